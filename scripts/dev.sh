@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test in one place. Every command first installs the
+# Debian packages that are missing, so a fresh Debian 12 machine needs nothing else.
+#   bash scripts/dev.sh console [args]   build (Release) and start the teacher console
+#   bash scripts/dev.sh editor [args]    build (Release) and start the configuration editor
+#   bash scripts/dev.sh test             build under ASan+UBSan, run every test, the
+#                                        ThreadSanitizer run of the net tests and the fuzz targets
+#   bash scripts/dev.sh bench            build (Release) and run the benchmarks
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  fonts-dejavu-core
+  unzip zip 7zip libxml2-utils python3
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_build() { # dir, cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+build_release() {
+  configure_build build/release -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=ON
+}
+
+run_program() { # name, args...
+  local name=$1; shift
+  build_release
+  local exe
+  exe=$(find build/release -maxdepth 2 -type f -name "$name" -perm -u+x | head -n 1)
+  if [ -z "$exe" ]; then
+    echo "$name is not built yet: its sources do not exist in this tree." >&2
+    exit 1
+  fi
+  exec "$exe" "$@"
+}
+
+run_fuzzers() {
+  CC=clang CXX=clang++ configure_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON
+  local seconds=${ORV_FUZZ_SECONDS:-20}
+  local pids=() names=() failed=0
+  for exe in build/fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$exe" ] || continue
+    local name=${exe##*/fuzz_}
+    local work
+    work=$(mktemp -d)
+    # Seeds are copied so that the run never rewrites the repository's corpus.
+    [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$work/"
+    "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/crash-$name-" "$work" >"build/fuzz/$name.log" 2>&1 &
+    pids+=($!); names+=("$name")
+  done
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "fuzz ${names[$i]}: clean ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/${names[$i]}.log" | grep -o '[0-9]*$') runs)"
+    else
+      echo "fuzz ${names[$i]}: FAILED"; tail -n 40 "build/fuzz/${names[$i]}.log"; failed=1
+    fi
+  done
+  return $failed
+}
+
+run_tests() {
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  local status=0
+
+  configure_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=address,undefined
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error || status=1
+
+  if ctest --test-dir build/asan -N -L net 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
+    configure_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=thread
+    ctest --test-dir build/tsan -j "$jobs" -L net --output-on-failure || status=1
+  fi
+
+  run_fuzzers || status=1
+  # The Release build carries the benchmarks; building it keeps them compiling.
+  build_release || status=1
+  return $status
+}
+
+install_missing
+case "${1:-}" in
+  console) shift; run_program OrvVandelL "$@" ;;
+  editor) shift; run_program OrvVandelK "$@" ;;
+  test) run_tests ;;
+  bench)
+    build_release
+    for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done ;;
+  *) sed -n '2,9p' "$0"; exit 2 ;;
+esac
