@@ -90,6 +90,10 @@ int IoCtl(int fd, unsigned long request, void* argument) {
     return ioctl(fd, request, argument);
 }
 
+int BindSocket(int fd, const sockaddr* address, socklen_t length) {
+    return bind(fd, address, length);
+}
+
 int BindIpv4(int fd, const sockaddr_in& address) {
     return bind(fd, AsSockaddr(address), sizeof address);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 
 namespace plat {
@@ -31,6 +32,7 @@ int SetTimeOption(int fd, int option, unsigned milliseconds);
 int SetLinger(int fd, bool on, int seconds);
 int IoCtl(int fd, unsigned long request, void* argument);
 
+int BindSocket(int fd, const sockaddr* address, socklen_t length);
 int BindIpv4(int fd, const sockaddr_in& address);
 // A blocking connect that a signal does not break off: after EINTR the
 // connection goes on in the background, so we wait for it and read its result.
