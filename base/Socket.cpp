@@ -129,6 +129,11 @@ int ISocket::SendOnce(const void* data, int length, unsigned milliseconds, const
         if (ready == 0) {
             return kSocketTimedOut;
         }
+        // Closed by another thread meanwhile: the number may already belong
+        // to another descriptor.
+        if (GetHandle() != handle) {
+            return kSocketNoSocket;
+        }
         const ssize_t sent = plat::SendBytes(handle, data, count, true, to);
         if (sent >= 0) {
             return static_cast<int>(sent);
@@ -198,6 +203,9 @@ int ISocket::RecvOnce(void* buffer, int size, unsigned milliseconds, CSockAddrIn
         }
         if (ready == 0) {
             return kSocketTimedOut;
+        }
+        if (GetHandle() != handle) {
+            return kSocketNoSocket;
         }
         const ssize_t received = plat::RecvBytes(handle, buffer, count, true, from);
         if (received >= 0) {

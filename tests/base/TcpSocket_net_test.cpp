@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -318,6 +319,34 @@ TEST(TcpSocket, SwitchesBetweenBlockingAndNonBlocking) {
     EXPECT_EQ(pair.server.Recv(buffer, sizeof buffer, kSocketNoWait), -1);
     ASSERT_TRUE(pair.server.SetBlocking(true));
     EXPECT_EQ(fcntl(pair.server.GetHandle(), F_GETFL) & O_NONBLOCK, 0);
+}
+
+// A select-based wait would write past its descriptor set here.
+TEST(TcpSocket, WaitsWorkOnDescriptorsAboveTheSelectLimit) {
+    constexpr int kHigh = 2000;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max <= static_cast<rlim_t>(kHigh)) {
+        GTEST_SKIP() << "descriptor limit too low";
+    }
+    rlimit raised = saved;
+    if (raised.rlim_cur != RLIM_INFINITY && raised.rlim_cur <= static_cast<rlim_t>(kHigh)) {
+        raised.rlim_cur = kHigh + 1;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    {
+        Pair pair;
+        pair.Open();
+        CTcpSocket high(fcntl(pair.server.GetHandle(), F_DUPFD_CLOEXEC, kHigh));
+        ASSERT_GE(high.GetHandle(), kHigh);
+        char buffer[4];
+        EXPECT_EQ(high.Recv(buffer, sizeof buffer, 20), kSocketTimedOut);
+        ASSERT_EQ(pair.client.Send("abc", 3, kLong), 3);
+        EXPECT_TRUE(high.WaitRead(kLong));
+        EXPECT_EQ(high.Recv(buffer, sizeof buffer, kLong), 3);
+        EXPECT_TRUE(high.WaitWrite(kLong));
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST(TcpSocket, ClosingTwiceClosesOnce) {
