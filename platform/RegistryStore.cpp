@@ -150,6 +150,9 @@ RegistryStatus RegistryStore::Load(RegistryDocument& document) {
 }
 
 RegistryStatus RegistryStore::Store(const RegistryDocument& document) {
+    const std::string text = SerializeRegistryDocument(document);
+    // A hive the reader would refuse as too large must never be written.
+    if (text.size() > kMaxRegistryFileSize) return RegistryStatus::IoError;
     const std::string folder = FolderOf(path_);
     std::string temporary = path_ + ".XXXXXX";
     const Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -158,7 +161,7 @@ RegistryStatus RegistryStore::Store(const RegistryDocument& document) {
     struct stat info {};
     const mode_t mode = ::stat(path_.c_str(), &info) == 0 ? (info.st_mode & 07777) : kNewHiveMode;
     int error = ::fchmod(fd.Get(), mode) == 0 ? 0 : errno;
-    if (error == 0) error = WriteAll(fd.Get(), SerializeRegistryDocument(document));
+    if (error == 0) error = WriteAll(fd.Get(), text);
     if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
     if (error != 0) {

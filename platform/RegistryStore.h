@@ -30,7 +30,7 @@ enum class RegistryStatus {
     BadName,       // a name or text that the file cannot hold
     Damaged,       // the hive file does not parse; it is left as it is
     AccessDenied,  // the file system refused (permissions, read-only)
-    IoError,       // any other failure of the file system
+    IoError,       // any other failure of the file system, or a hive grown too large
 };
 
 class RegistryStore {

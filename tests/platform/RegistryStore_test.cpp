@@ -118,6 +118,16 @@ TEST(RegistryStore, ADamagedHiveIsNeverOverwritten) {
     EXPECT_EQ(ReadFile(registry.LocalMachineFile()), damaged);
 }
 
+TEST(RegistryStore, AChangeThatWouldMakeTheHiveTooLargeIsRefused) {
+    TemporaryRegistry registry;
+    RegistryStore store(registry.LocalMachineFile());
+    ASSERT_EQ(store.SetValue("A", Dword("small", 1)), RegistryStatus::Ok);
+    const std::string before = ReadFile(store.Path());
+    const RegistryValue huge{"huge", kRegSz, std::string(kMaxRegistryFileSize, 'x')};
+    EXPECT_EQ(store.SetValue("A", huge), RegistryStatus::IoError);
+    EXPECT_EQ(ReadFile(store.Path()), before);
+}
+
 TEST(RegistryStore, AHiveThatIsASymbolicLinkIsNotFollowed) {
     TemporaryRegistry registry;
     const std::string target = registry.Folder() + "/elsewhere.xml";
