@@ -1,9 +1,9 @@
 #include "base/LogIntf.h"
 
+#include "base/FileFunctions.h"
 #include "base/IniFile.h"
-#include "base/LogEnvironment.h"
+#include "base/Paths.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -44,12 +44,10 @@ void CloseDescriptor(int fd) {
 }  // namespace
 
 CLogIntf::CLogIntf()
-    : m_host(logenv::ShortHostName()),
-      m_iniPath(logenv::ProgramPathWithExtension("ini")),
-      m_defaultLogPath(logenv::ProgramPathWithExtension("log")),
-      m_logFilePath(m_defaultLogPath) {
-    m_server.sin_family = AF_INET;
-}
+    : m_host(GetLocalComputerName()),
+      m_iniPath(ModuleIniPath()),
+      m_defaultLogPath(ModuleLogPath()),
+      m_logFilePath(m_defaultLogPath) {}
 
 CLogIntf::~CLogIntf() {
     try {
@@ -98,7 +96,7 @@ bool CLogIntf::IsNetOpen() const { return m_enabled && m_netActive && m_socket >
 bool CLogIntf::IsFileOpen() const { return m_enabled && m_useFile && m_fileFd >= 0; }
 bool CLogIntf::IsStdErrOpen() const { return (m_outputFlags & kOutputStdErr) != 0; }
 
-sockaddr_in CLogIntf::ServerAddress() {
+CSockAddrIn CLogIntf::ServerAddress() {
     CAutoCritSec hold(&m_lock);
     return m_server;
 }
@@ -142,8 +140,7 @@ void CLogIntf::ReadConfig() {
     // Configured paths may carry %NAME% references and Windows separators;
     // the expanded path serves both the folder and the file.
     std::string file = TrimPath(ini.ReadString(kSection, "File", ""));
-    file = TrimPath(logenv::ExpandEnvironment(file));
-    std::replace(file.begin(), file.end(), '\\', '/');
+    file = TrimPath(NativePath(ExpandPath(file)));
     {
         std::lock_guard lock(m_textMutex);
         m_tag = tag;
@@ -152,7 +149,8 @@ void CLogIntf::ReadConfig() {
 
     const std::string serverText = ini.ReadString(kSection, "ServerIP", "");
     if (!serverText.empty()) {
-        m_server.sin_addr.s_addr = logenv::ResolveIPv4(serverText);
+        // A port inside the text is ignored: ServerPort alone decides.
+        m_server.sin_addr.s_addr = ParseSockAddr(serverText).sin_addr.s_addr;
         int port = ini.ReadInteger(kSection, "ServerPort", kDefaultServerPort);
         // 0 means the default; a value no port can hold would be cut to a
         // stranger's port, so it gets the default as well.
@@ -195,7 +193,7 @@ bool CLogIntf::OpenFile() {
     if (path.empty()) return false;
     if (m_fileFd >= 0) return true;
 
-    logenv::CreateParentFolders(path);
+    ForceFileDir(path);
     // Always an append-mode open: each record is one atomic append, also when
     // another program writes the same file. A fresh log is made by truncating
     // only after the open succeeded, so a failed open never empties a log;

@@ -8,13 +8,13 @@
 // within 100 ms is dropped. Nothing here throws or logs its own failures.
 
 #include "base/CritSec.h"
+#include "base/SockAddr.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
-#include <netinet/in.h>
 #include <string>
 
 class CLogIntf {
@@ -88,7 +88,7 @@ public:
     std::string Tag() const;
     std::string LogFilePath() const;
     std::string IniPath() const;
-    sockaddr_in ServerAddress();
+    CSockAddrIn ServerAddress();
 
     // Tests hold it to see a record dropped.
     CCritSec1& WriterLock() { return m_lock; }
@@ -115,7 +115,7 @@ private:
     std::atomic<ClockFunction> m_clock{nullptr};
     const int m_facility = kFacilityUser;
 
-    sockaddr_in m_server{};  // guarded by m_lock; address 0 means no server
+    CSockAddrIn m_server;  // guarded by m_lock; address 0 means no server
 
     // Texts that formatting reads while the configuration may change them.
     mutable std::mutex m_textMutex;
