@@ -82,6 +82,7 @@ TEST(Thread, StartWhileRunningStartsNothing) {
     thread->Stop(2000);
     EXPECT_EQ(probe.runs, 1);
     thread->Release();
+    EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
 
 TEST(Thread, StopWithoutAThreadReturnsWithoutSignalling) {
@@ -108,6 +109,7 @@ TEST(Thread, RestartResetsTheStopEvent) {
     EXPECT_TRUE(thread->IsRunning());  // the second body did not see the old stop
     thread->Stop(2000);
     thread->Release();
+    EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
 
 TEST(Thread, SuspendedThreadWaitsForResume) {
@@ -192,6 +194,7 @@ TEST(Thread, StopOfAThreadThatEndsInTimeLogsNothing) {
     EXPECT_EQ(thread->ExitCode(), CThread::kExitNormal);
     EXPECT_EQ(log.Text(), "");
     thread->Release();
+    EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
 
 TEST(Thread, HardTerminateOfASuspendedThreadSkipsItsBody) {
