@@ -25,51 +25,12 @@ std::string_view TrimView(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-// One attribute entry inside the attribute text: [begin, end), with the "="
-// at equals (npos when the entry has none: a bare name with an empty value).
-struct Entry {
-    size_t begin = 0;
-    size_t end = 0;
-    size_t equals = npos;
-};
-
-// Entries are separated by blanks outside double quotes; the first entry whose
-// text before its first "=" is exactly name wins.
-bool FindEntry(std::string_view attrs, std::string_view name, Entry& found) {
-    bool quoted = false;
-    size_t i = 0;
-    while (i < attrs.size()) {
-        if (attrs[i] == ' ') {
-            ++i;
-            continue;
-        }
-        Entry entry;
-        entry.begin = i;
-        for (; i < attrs.size(); ++i) {
-            const char c = attrs[i];
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == ' ' && !quoted)
-                break;
-            else if (c == '=' && entry.equals == npos)
-                entry.equals = i;
-        }
-        entry.end = i;
-        const size_t nameEnd = entry.equals == npos ? entry.end : entry.equals;
-        if (attrs.substr(entry.begin, nameEnd - entry.begin) == name) {
-            found = entry;
-            return true;
-        }
-    }
-    return false;
-}
-
 // The Base64 of an entry's value: one leading quote dropped, and the next
 // quote too when it is the value's last character.
-std::string_view EncodedValue(std::string_view attrs, const Entry& entry) {
-    if (entry.equals == npos)
+std::string_view EncodedValue(std::string_view attrs, size_t equals, size_t end) {
+    if (equals == npos)
         return {};
-    std::string_view value = attrs.substr(entry.equals + 1, entry.end - entry.equals - 1);
+    std::string_view value = attrs.substr(equals + 1, end - equals - 1);
     if (!value.empty() && value.front() == '"')
         value.remove_prefix(1);
     const size_t quote = value.find('"');
@@ -78,11 +39,24 @@ std::string_view EncodedValue(std::string_view attrs, const Entry& entry) {
     return value;
 }
 
-// Wire texts are Windows-1252 and end at their first zero byte.
+// Wire texts are Windows-1252 and end at their first zero byte. Attribute
+// values are short: they are decoded on the stack, so that reading one costs
+// no allocation beyond its result.
 std::string DecodeText(std::string_view base64) {
+    constexpr size_t kStackText = 256;
     if (base64.empty())
         return {};
-    return plat::Cp1252ToUtf8(TBase64::DecodeString(std::string(base64)));
+    if (base64.size() >= kStackText)
+        return plat::Cp1252ToUtf8(TBase64::DecodeString(std::string(base64)));
+    char text[kStackText];
+    base64.copy(text, base64.size());
+    text[base64.size()] = '\0';
+    unsigned char bytes[kStackText];
+    int length = static_cast<int>(sizeof bytes);
+    if (TBase64::DecodeToBuffer(bytes, length, text) == TBase64::kInvalid)
+        return {};
+    const std::string_view decoded(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    return plat::Cp1252ToUtf8(decoded.substr(0, decoded.find('\0')));
 }
 
 std::string EncodeText(std::string_view text) {
@@ -220,6 +194,50 @@ void TKemCmd::ClearElement() {
     Name.clear();
     m_attrText.clear();
     m_body.clear();
+    m_entries.clear();
+}
+
+// Entries are separated by blanks outside double quotes; an entry's name is
+// its text before its first "=".
+void TKemCmd::IndexAttrText() {
+    m_entries.clear();
+    m_entries.reserve(8);
+    bool quoted = false;
+    size_t i = 0;
+    while (i < m_attrText.size()) {
+        if (m_attrText[i] == ' ') {
+            ++i;
+            continue;
+        }
+        AttrEntry entry;
+        entry.begin = i;
+        for (; i < m_attrText.size(); ++i) {
+            const char c = m_attrText[i];
+            // Blank, quote and "=" all sort before the letters that make up
+            // most of a Base64 value.
+            if (static_cast<unsigned char>(c) > '=')
+                continue;
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ' ' && !quoted)
+                break;
+            else if (c == '=' && entry.equals == npos)
+                entry.equals = i;
+        }
+        entry.end = i;
+        m_entries.push_back(entry);
+    }
+}
+
+// The first entry whose name is exactly name.
+const TKemCmd::AttrEntry* TKemCmd::FindAttr(std::string_view name) const {
+    const std::string_view attrs(m_attrText);
+    for (const AttrEntry& entry : m_entries) {
+        const size_t nameEnd = entry.equals == npos ? entry.end : entry.equals;
+        if (attrs.substr(entry.begin, nameEnd - entry.begin) == name)
+            return &entry;
+    }
+    return nullptr;
 }
 
 std::string TKemCmd::GetText() const {
@@ -321,8 +339,10 @@ bool TKemCmd::ParseHead(std::string_view text, size_t& consumed, ParseProgress* 
             continue;
         }
         Name.assign(name);
-        if (blank != npos)
+        if (blank != npos) {
             m_attrText.assign(TrimView(head.substr(blank + 1)));
+            IndexAttrText();
+        }
         if (progress)
             progress->Reset();
         consumed = close + 1;
@@ -364,24 +384,23 @@ bool TKemCmd::ParseBody(std::string_view text, size_t& consumed, ParseProgress* 
 }
 
 bool TKemCmd::HasAttr(std::string_view name) const {
-    Entry entry;
-    return FindEntry(m_attrText, name, entry);
+    return FindAttr(name) != nullptr;
 }
 
 std::string TKemCmd::GetAttr(std::string_view name) const {
-    Entry entry;
-    if (!FindEntry(m_attrText, name, entry))
+    const AttrEntry* entry = FindAttr(name);
+    if (!entry)
         return {};
-    return DecodeText(EncodedValue(m_attrText, entry));
+    return DecodeText(EncodedValue(m_attrText, entry->equals, entry->end));
 }
 
 bool TKemCmd::GetAttrBool(std::string_view name, bool defaultValue) const {
     static constexpr std::string_view kTrueWords[] = {"1", "j", "y", "on", "an", "ein"};
     static constexpr std::string_view kFalseWords[] = {"0", "n", "off", "aus"};
-    Entry entry;
-    if (!FindEntry(m_attrText, name, entry))
+    const AttrEntry* entry = FindAttr(name);
+    if (!entry)
         return defaultValue;
-    const std::string value = DecodeText(EncodedValue(m_attrText, entry));
+    const std::string value = DecodeText(EncodedValue(m_attrText, entry->equals, entry->end));
     for (std::string_view word : kTrueWords) {
         if (EqualsNoCaseAscii(value, word))
             return true;
@@ -394,17 +413,17 @@ bool TKemCmd::GetAttrBool(std::string_view name, bool defaultValue) const {
 }
 
 int32_t TKemCmd::GetAttrInt(std::string_view name, int32_t defaultValue) const {
-    Entry entry;
-    if (!FindEntry(m_attrText, name, entry))
+    const AttrEntry* entry = FindAttr(name);
+    if (!entry)
         return defaultValue;
-    return ParseDecimal<int32_t>(DecodeText(EncodedValue(m_attrText, entry)));
+    return ParseDecimal<int32_t>(DecodeText(EncodedValue(m_attrText, entry->equals, entry->end)));
 }
 
 int64_t TKemCmd::GetAttrInt64(std::string_view name, int64_t defaultValue) const {
-    Entry entry;
-    if (!FindEntry(m_attrText, name, entry))
+    const AttrEntry* entry = FindAttr(name);
+    if (!entry)
         return defaultValue;
-    return ParseDecimal<int64_t>(DecodeText(EncodedValue(m_attrText, entry)));
+    return ParseDecimal<int64_t>(DecodeText(EncodedValue(m_attrText, entry->equals, entry->end)));
 }
 
 void TKemCmd::SetAttr(std::string_view name, std::string_view value) {
@@ -419,6 +438,7 @@ void TKemCmd::SetAttr(std::string_view name, std::string_view value) {
     m_attrText += "=\"";
     m_attrText += EncodeText(value);
     m_attrText += '"';
+    IndexAttrText();
 }
 
 void TKemCmd::SetAttrBool(std::string_view name, bool value) {
@@ -434,19 +454,20 @@ void TKemCmd::SetAttrUInt(std::string_view name, uint32_t value) {
 }
 
 void TKemCmd::RemoveAttr(std::string_view name) {
-    Entry entry;
-    if (!FindEntry(m_attrText, name, entry))
+    const AttrEntry* entry = FindAttr(name);
+    if (!entry)
         return;
     // The entry goes with the blank that separates it from the next one; the
     // last entry takes the blank before it instead, so that replacing the
     // last attribute again and again does not pile up blanks.
-    size_t begin = entry.begin;
-    size_t end = entry.end;
+    size_t begin = entry->begin;
+    size_t end = entry->end;
     if (end < m_attrText.size())
         ++end;
     else if (begin > 0 && m_attrText[begin - 1] == ' ')
         --begin;
     m_attrText.erase(begin, end - begin);
+    IndexAttrText();
 }
 
 void TKemCmd::SetBodyText(std::string_view text) {

@@ -98,10 +98,23 @@ public:
     std::string Name;
 
 private:
+    // One entry of the attribute text: [begin, end), its "=" at equals (npos
+    // when it has none: a bare name with an empty value). Kept beside the text
+    // so that a handler reading several attributes does not re-split the text
+    // for each.
+    struct AttrEntry {
+        size_t begin = 0;
+        size_t end = 0;
+        size_t equals = std::string::npos;
+    };
+
     void ClearElement();
+    void IndexAttrText();
+    const AttrEntry* FindAttr(std::string_view name) const;
     bool ParseHead(std::string_view text, size_t& consumed, ParseProgress* progress, bool& hasBody);
     bool ParseBody(std::string_view text, size_t& consumed, ParseProgress* progress);
 
     std::string m_attrText;  // entries ` name="base64"`, one after another
     std::string m_body;      // Base64 of the body; empty when there is none
+    std::vector<AttrEntry> m_entries;  // the entries of m_attrText, in order
 };
