@@ -4,7 +4,7 @@
 #   bash scripts/dev.sh console [args]   build (Release) and start the teacher console
 #   bash scripts/dev.sh editor [args]    build (Release) and start the configuration editor
 #   bash scripts/dev.sh test             build under ASan+UBSan, run every test, the
-#                                        ThreadSanitizer run of the net tests and the fuzz targets
+#                                        ThreadSanitizer run of the net and thread tests and the fuzz targets
 #   bash scripts/dev.sh bench            build (Release) and run the benchmarks
 set -euo pipefail
 
@@ -81,6 +81,23 @@ run_fuzzers() {
   return $failed
 }
 
+passed=0
+failed=0
+run_ctest() { # build dir, ctest args...
+  local dir=$1; shift
+  local log="$dir/ctest.log" rc=0
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" 2>&1 | tee "$log" || rc=1
+  local line
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local f total
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((passed + total - f)); failed=$((failed + f))
+  fi
+  return $rc
+}
+
 run_tests() {
   export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -88,16 +105,18 @@ run_tests() {
   local status=0
 
   configure_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=address,undefined
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error || status=1
+  run_ctest build/asan --no-tests=error || status=1
 
-  if ctest --test-dir build/asan -N -L net 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
+  if ctest --test-dir build/asan -N -L 'net|threads' 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
     configure_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=thread
-    ctest --test-dir build/tsan -j "$jobs" -L net --output-on-failure || status=1
+    run_ctest build/tsan -L 'net|threads' || status=1
   fi
 
   run_fuzzers || status=1
   # The Release build carries the benchmarks; building it keeps them compiling.
   build_release || status=1
+  [ $status -eq 0 ] || echo "Some step failed: see above."
+  echo "tests: $passed passed, $failed failed"
   return $status
 }
 

@@ -1,0 +1,240 @@
+#include "base/FileFunctions.h"
+
+#include "base/Logger.h"
+#include "platform/DirectoryTree.h"
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+using FolderIdentity = std::pair<uint64_t, uint64_t>;
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Iterative match with one backtrack point: linear for a single "*", never
+// exponential for many.
+bool GlobMatches(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && FoldAscii(mask[m]) == FoldAscii(name[n])))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+struct MaskedPath {
+    std::string folder;  // "" or ending in "/"
+    std::string mask;
+};
+
+MaskedPath SplitMask(const std::string& pathWithMask) {
+    size_t slash = pathWithMask.rfind('/');
+    if (slash == std::string::npos) return {"", pathWithMask};
+    return {pathWithMask.substr(0, slash + 1), pathWithMask.substr(slash + 1)};
+}
+
+// Visits the files matching mask below folder; recursion enters matching
+// sub-folders that are real folders seen for the first time.
+template <typename OnFile>
+bool WalkMatching(const std::string& folder, const std::string& mask, bool recursive, std::set<FolderIdentity>& seen,
+                  OnFile& onFile) {
+    std::vector<plat::DirectoryEntry> entries;
+    if (!plat::ListDirectory(folder.empty() ? "." : folder, entries)) return false;
+    for (const plat::DirectoryEntry& entry : entries) {
+        if (!MatchesFileMask(entry.name, mask)) continue;
+        if (entry.kind == plat::FileKind::Regular) {
+            onFile(folder + entry.name);
+        } else if (entry.kind == plat::FileKind::Directory && recursive && !entry.isLink &&
+                   seen.insert({entry.device, entry.inode}).second) {
+            // A sub-folder that cannot be read is left out, not the whole walk.
+            WalkMatching(folder + entry.name + "/", mask, recursive, seen, onFile);
+        }
+    }
+    return true;
+}
+
+template <typename OnFile>
+void WalkFiles(const std::string& pathWithMask, bool recursive, OnFile onFile) {
+    MaskedPath split = SplitMask(pathWithMask);
+    std::set<FolderIdentity> seen;
+    FolderIdentity top;
+    if (plat::DirectoryIdentity(split.folder.empty() ? "." : split.folder, top.first, top.second)) seen.insert(top);
+    WalkMatching(split.folder, split.mask, recursive, seen, onFile);
+}
+
+std::string WithoutTrailingSlashes(const std::string& path) {
+    std::string result = path;
+    while (result.size() > 1 && result.back() == '/') result.pop_back();
+    return result;
+}
+
+std::string FolderOf(const std::string& filePath) {
+    size_t slash = filePath.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : filePath.substr(0, slash);
+}
+
+bool IsSharePath(const std::string& path) { return path.size() >= 2 && path[0] == '/' && path[1] == '/'; }
+
+// A share path is made only below what exists beneath the share, so that a
+// missing connection never turns into local folders named after the server.
+bool ForceDirUnc(const std::string& folder) {
+    const std::string path = WithoutTrailingSlashes(folder);
+    const size_t serverEnd = path.find('/', 2);
+    const size_t shareEnd = serverEnd == std::string::npos ? std::string::npos : path.find('/', serverEnd + 1);
+    size_t position = path.rfind('/');
+    while (position != std::string::npos && shareEnd != std::string::npos && position > shareEnd) {
+        if (IsExistingDirectory(path.substr(0, position))) break;
+        position = path.rfind('/', position - 1);
+    }
+    if (position == std::string::npos || position < 2) {
+        LogDebug("_forceDirUNC: UNC='%s' NOT found", folder.c_str());
+        return false;
+    }
+    for (size_t next = path.find('/', position + 1); next != std::string::npos; next = path.find('/', next + 1)) {
+        if (!CreateDirectoryIfMissing(path.substr(0, next))) break;
+    }
+    return CreateDirectoryIfMissing(path);
+}
+
+}  // namespace
+
+bool MatchesFileMask(std::string_view name, std::string_view mask) {
+    if (mask == "*.*" || mask == "*") return true;
+    if (GlobMatches(name, mask)) return true;
+    // "name.*" also finds "name", as the masks were written for Windows.
+    return mask.size() >= 2 && mask.ends_with(".*") && GlobMatches(name, mask.substr(0, mask.size() - 2));
+}
+
+int CountFiles(const std::string& pathWithMask, bool recursive) {
+    int count = 0;
+    WalkFiles(pathWithMask, recursive, [&](const std::string&) { ++count; });
+    return count;
+}
+
+int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive) {
+    std::unordered_set<std::string> known(list.begin(), list.end());
+    int added = 0;
+    WalkFiles(pathWithMask, recursive, [&](const std::string& path) {
+        if (!known.insert(path).second) return;
+        list.push_back(path);
+        ++added;
+    });
+    return added;
+}
+
+bool EnsureDirectory(const std::string& folder) { return plat::MakeDirectories(folder); }
+
+bool EnsureFileDirectory(const std::string& filePath) {
+    const std::string folder = FolderOf(filePath);
+    return folder.empty() || EnsureDirectory(folder);
+}
+
+bool ClearDirectory(const std::string& folder, bool recursive) {
+    return plat::ClearDirectory(WithoutTrailingSlashes(folder), recursive);
+}
+
+bool DeleteDirectoryTree(const std::string& folder) {
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string path = WithoutTrailingSlashes(folder);
+    if (plat::IsSymbolicLink(path)) {
+        errno = ELOOP;
+        return false;
+    }
+    if (plat::KindOf(path) != plat::FileKind::Directory) return true;
+    return plat::RemoveDirectoryTree(path);
+}
+
+bool CreateEmptyFile(const std::string& filePath) {
+    return EnsureFileDirectory(filePath) && plat::ReplaceFileContents(filePath, "");
+}
+
+int64_t GetFileSize64(const std::string& filePath) {
+    const int64_t size = plat::RegularFileSize(filePath);
+    return size < 0 ? 0 : size;
+}
+
+int WriteFileAt(const std::string& filePath, const void* buffer, int count, int64_t offset) {
+    if (count <= 0) return count;
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = plat::OpenRegularFile(filePath, true);
+    if (fd < 0) return -1;
+    const ssize_t written = plat::WriteAt(fd, buffer, static_cast<size_t>(count), offset);
+    plat::CloseDescriptor(fd);
+    return written < 0 ? -1 : static_cast<int>(written);
+}
+
+int ReadFileAt(const std::string& filePath, void* buffer, int count, int64_t offset) {
+    if (count <= 0) return count;
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = plat::OpenRegularFile(filePath, false);
+    if (fd < 0) return -1;
+    const ssize_t got = plat::ReadAt(fd, buffer, static_cast<size_t>(count), offset);
+    plat::CloseDescriptor(fd);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+bool ReadWholeFile(const std::string& filePath, std::string& out, size_t maxBytes) {
+    return plat::ReadRegularFile(filePath, out, maxBytes);
+}
+
+bool WriteWholeFile(const std::string& filePath, std::string_view data) {
+    return plat::ReplaceFileContents(filePath, data);
+}
+
+bool IsExistingFile(const std::string& path) { return plat::KindOf(path) == plat::FileKind::Regular; }
+
+bool IsExistingDirectory(const std::string& path) {
+    return plat::KindOf(WithoutTrailingSlashes(path)) == plat::FileKind::Directory;
+}
+
+bool CreateDirectoryIfMissing(const std::string& folder) { return plat::MakeDirectory(WithoutTrailingSlashes(folder)); }
+
+bool ForceDir(const std::string& folder) {
+    if (folder.empty()) return true;
+    if (IsSharePath(folder)) return ForceDirUnc(folder);
+    if (plat::MakeDirectories(folder)) return true;
+    const int error = errno;
+    LogError("ForceDir: '%s' not created, errno=%d", folder.c_str(), error);
+    errno = error;
+    return false;
+}
+
+bool ForceFileDir(const std::string& filePath) {
+    const size_t slash = filePath.rfind('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    return ForceDir(filePath.substr(0, slash));
+}
+
+bool CreateSharedDirectory(const std::string& folder) {
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return plat::MakeSharedDirectory(WithoutTrailingSlashes(folder));
+}

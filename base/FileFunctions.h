@@ -1,0 +1,79 @@
+#pragma once
+// Free functions for files and folders. They take literal paths: no %NAME%
+// expansion happens here (expand configured paths where they are read), and
+// "/" is the separator. None throws; failures come back as false, 0 or -1 with
+// errno telling why. Every descriptor is close-on-exec.
+//
+// Folder walks count regular files (also through links), skip FIFOs, sockets
+// and devices, and never descend through a link, so a link loop ends the walk
+// instead of looping. Deleting a tree removes links and never follows them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Windows-style file masks: "*" and "?", letters compared without regard to
+// ASCII case, "[" literal; a trailing ".*" also matches a name without a dot
+// ("*.*" matches every name).
+bool MatchesFileMask(std::string_view name, std::string_view mask);
+
+// The files matching "folder/mask". With recursive, sub-folders whose names
+// match the mask are searched too (so "*.txt" enters "notes.txt/" only).
+int CountFiles(const std::string& pathWithMask, bool recursive);
+// The same, adding each file's full path to list unless the list already holds
+// exactly that path; the number of paths added. Names are compared exactly:
+// "A.txt" and "a.txt" are two files here.
+int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive);
+
+// True when the folder exists afterwards (made with its parents if missing).
+bool EnsureDirectory(const std::string& folder);
+// EnsureDirectory of the path's folder; true for a bare file name.
+bool EnsureFileDirectory(const std::string& filePath);
+
+// Deletes the folder's files and, with recursive, its sub-folders. Continues
+// past an entry that cannot be deleted; false when anything was left.
+bool ClearDirectory(const std::string& folder, bool recursive);
+// Deletes the folder with everything in it. False for an empty argument or
+// when something is left; true when no folder has that name. A link given as
+// the folder is refused (false), never followed.
+bool DeleteDirectoryTree(const std::string& folder);
+
+// An empty file in place of whatever file had that name (its folder is made
+// first). The old file is replaced in one step, so it never ends up half cut.
+bool CreateEmptyFile(const std::string& filePath);
+
+// The size of a regular file, 0 when there is none.
+int64_t GetFileSize64(const std::string& filePath);
+
+// count bytes at offset into the file, created when missing and never
+// truncated; writing past the end extends it. A count of 0 or less is returned
+// unchanged without touching anything. The count written, or -1.
+int WriteFileAt(const std::string& filePath, const void* buffer, int count, int64_t offset);
+// Up to count bytes at offset; 0 at or past the end; -1 for a missing file
+// (not created) or anything that is not a regular file.
+int ReadFileAt(const std::string& filePath, void* buffer, int count, int64_t offset);
+
+// A whole file, read or replaced. WriteWholeFile writes a temporary file in
+// the same folder, flushes it to disk and renames it over the old one, so a
+// failure leaves the old content as it was.
+bool ReadWholeFile(const std::string& filePath, std::string& out, size_t maxBytes = 64u * 1024 * 1024);
+bool WriteWholeFile(const std::string& filePath, std::string_view data);
+
+// A regular file (not a folder, FIFO or device); false for an empty path.
+bool IsExistingFile(const std::string& path);
+// A folder, trailing "/" ignored.
+bool IsExistingDirectory(const std::string& path);
+// True when the folder exists afterwards; a file of that name makes it false.
+bool CreateDirectoryIfMissing(const std::string& folder);
+// Makes the folder and every missing parent, also of a relative path; true for
+// an empty path. A path that starts with two separators (a share path,
+// "//server/share/...") is created only below the deepest existing folder
+// beneath the share, never above it. Failures are logged.
+bool ForceDir(const std::string& folder);
+// ForceDir of the part before the path's last "/"; true when there is none.
+bool ForceFileDir(const std::string& filePath);
+// Makes the folder (an existing one is fine) and lets every user change it:
+// mode 0777 with the set-group-id bit, the Linux form of "Everyone full
+// access". False for an empty path or a link in the folder's place.
+bool CreateSharedDirectory(const std::string& folder);

@@ -1,0 +1,230 @@
+#include "platform/FileSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+// Tries to keep the temporary name unique without a random generator.
+std::atomic<unsigned> temporaryCounter{0};
+
+std::string ParentOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result = fsync(fd);
+    CloseDescriptor(fd);
+    return result == 0;
+}
+
+// A new file beside path, created exclusively so that nothing existing is
+// reused; mode 0666 lets the umask decide, as for any new file.
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + name + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    return WriteAt(fd, data.data(), data.size(), 0) == static_cast<ssize_t>(data.size());
+}
+
+}  // namespace
+
+FileKind KindOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0) return FileKind::Missing;
+    if (S_ISREG(info.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+    return FileKind::Other;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool MakeDirectory(const std::string& path, mode_t mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (mkdir(path.c_str(), mode) == 0) return true;
+    if (errno != EEXIST) return false;
+    // EEXIST also comes for a file of that name, which is no folder.
+    if (KindOf(path) == FileKind::Directory) return true;
+    errno = EEXIST;
+    return false;
+}
+
+bool MakeDirectories(const std::string& path, mode_t mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (KindOf(path) == FileKind::Directory) return true;
+    // Each parent in turn; a parent we may not create but that exists (or
+    // that we cannot even see, like a mount point above us) is no failure:
+    // only the last step decides.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (path[slash - 1] == '/') continue;
+        MakeDirectory(path.substr(0, slash), mode);
+    }
+    std::string whole = path;
+    while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+    return MakeDirectory(whole, mode);
+}
+
+int64_t RegularFileSize(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0) return -1;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int64_t>(info.st_size);
+}
+
+int OpenRegularFile(const std::string& path, bool forWriting) {
+    // O_NONBLOCK keeps a FIFO from stalling the open; for regular files it
+    // changes nothing.
+    int flags = (forWriting ? O_WRONLY | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        CloseDescriptor(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+void CloseDescriptor(int fd) {
+    if (fd < 0) return;
+    int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+ssize_t ReadAt(int fd, void* buffer, size_t count, int64_t offset) {
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t WriteAt(int fd, const void* buffer, size_t count, int64_t offset) {
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t put = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return -1;
+        if (put == 0) {
+            errno = EIO;
+            return -1;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view data) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string temporary;
+    int fd = CreateTemporaryBeside(path, temporary);
+    if (fd < 0) return false;
+    struct stat old {};
+    bool ok = true;
+    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    // The rename itself must reach the disk, or a crash may bring back the
+    // old name with the old content.
+    SyncFolder(ParentOf(path));
+    return true;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes) {
+    int fd = OpenRegularFile(path, false);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        CloseDescriptor(fd);
+        return false;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        CloseDescriptor(fd);
+        errno = EFBIG;
+        return false;
+    }
+    std::string data(static_cast<size_t>(info.st_size), '\0');
+    ssize_t got = ReadAt(fd, data.data(), data.size(), 0);
+    CloseDescriptor(fd);
+    if (got < 0) return false;
+    data.resize(static_cast<size_t>(got));
+    out = std::move(data);
+    return true;
+}
+
+bool MakeSharedDirectory(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0777 | S_ISGID) == 0;
+    CloseDescriptor(fd);
+    return ok;
+}
+
+}  // namespace plat

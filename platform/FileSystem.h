@@ -1,0 +1,60 @@
+#pragma once
+// File and folder primitives over POSIX. Every descriptor is close-on-exec;
+// opening for data never blocks on a FIFO or a device, because those are
+// refused; every failure returns false or -1 with errno telling why.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace plat {
+
+enum class FileKind { Missing, Regular, Directory, Other };
+
+// The kind of what path names, following symbolic links.
+FileKind KindOf(const std::string& path);
+
+// True when path itself is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
+
+// Makes one folder; true when a folder (not a file) has that name afterwards.
+bool MakeDirectory(const std::string& path, mode_t mode = 0777);
+
+// Makes a folder with every missing parent, like mkdir -p.
+bool MakeDirectories(const std::string& path, mode_t mode = 0777);
+
+// The size of a regular file, -1 for anything else.
+int64_t RegularFileSize(const std::string& path);
+
+// Opens a regular file for reading, or for writing (created when missing,
+// never truncated). -1 when it is missing, not a regular file, or fails.
+int OpenRegularFile(const std::string& path, bool forWriting);
+
+// Closes a descriptor, keeping errno.
+void CloseDescriptor(int fd);
+
+// Reads up to count bytes at offset, stopping only at the end of the file;
+// writes all count bytes at offset. Both retry after signals and short
+// transfers. -1 on failure.
+ssize_t ReadAt(int fd, void* buffer, size_t count, int64_t offset);
+ssize_t WriteAt(int fd, const void* buffer, size_t count, int64_t offset);
+
+// Replaces the file's content by data so that a reader sees either the old or
+// the new content, never a mix or an empty file: a temporary file in the same
+// folder is written, flushed to disk and renamed over the old one. An existing
+// file keeps its permission bits. On failure the old file is untouched and the
+// temporary file removed.
+bool ReplaceFileContents(const std::string& path, std::string_view data);
+
+// A whole regular file of at most maxBytes bytes.
+bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes);
+
+// Makes the folder (an existing one is fine) and opens it to every user:
+// mode 0777 with the set-group-id bit, so that files created inside belong to
+// the folder's group. The folder is changed through a descriptor opened
+// without following a link, so a link planted under that name is refused.
+bool MakeSharedDirectory(const std::string& path);
+
+}  // namespace plat

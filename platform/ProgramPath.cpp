@@ -1,0 +1,58 @@
+#include "platform/ProgramPath.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+std::mutex& OverrideLock() {
+    static std::mutex lock;  // guards TestOverride()
+    return lock;
+}
+
+std::string& TestOverride() {
+    static std::string path;
+    return path;
+}
+
+std::string ReadProcExe() {
+    std::string buffer(4096, '\0');
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return "";
+        if (static_cast<size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(length));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);  // cut off: try again with more room
+    }
+    // An executable replaced while running (an update) reads as "<path> (deleted)".
+    static constexpr std::string_view kDeleted = " (deleted)";
+    if (buffer.size() > kDeleted.size() && buffer.ends_with(kDeleted)) buffer.resize(buffer.size() - kDeleted.size());
+    return buffer;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+    {
+        std::lock_guard guard(OverrideLock());
+        if (!TestOverride().empty()) return TestOverride();
+    }
+    if (const char* path = std::getenv(kProgramPathVariable); path != nullptr && path[0] != '\0') return path;
+    return ReadProcExe();
+}
+
+void SetExecutablePathForTesting(const std::string& path) {
+    std::lock_guard guard(OverrideLock());
+    TestOverride() = path;
+}
+
+std::string ProgramDirectoryOverride() {
+    const char* folder = std::getenv(kProgramDirVariable);
+    return folder != nullptr ? folder : "";
+}
+
+}  // namespace plat

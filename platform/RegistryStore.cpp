@@ -1,0 +1,271 @@
+#include "platform/RegistryStore.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr const char* kRootVariable = "ORV_REGISTRY_ROOT";
+constexpr const char* kLocalMachineFolder = "/var/lib/orv/registry";
+constexpr const char* kLocalMachineFile = "HKLM.xml";
+constexpr const char* kCurrentUserFile = "HKCU.xml";
+constexpr mode_t kNewHiveMode = 0644;
+constexpr mode_t kFolderMode = 0755;
+
+// Closes a descriptor when it leaves scope; -1 means none.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ != -1) ::close(fd_);
+    }
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The status of a failed system call; a missing file at that point is an
+// I/O failure, not a missing key.
+RegistryStatus StatusOfErrno(int error) {
+    if (error == EACCES || error == EPERM || error == EROFS) return RegistryStatus::AccessDenied;
+    return RegistryStatus::IoError;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+std::string CurrentUserFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    // The base directory rules say a relative XDG path is to be ignored.
+    if (config && config[0] == '/') return std::string(config) + "/orv";
+    return HomeFolder() + "/.config/orv";
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// mkdir -p for the hive's folder.
+int EnsureFolder(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT) return errno;
+    const std::string parent = FolderOf(folder);
+    if (parent != folder) {
+        const int error = EnsureFolder(parent);
+        if (error != 0) return error;
+    }
+    if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) return errno;
+    return 0;
+}
+
+int ReadAll(int fd, std::string& out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        out.append(buffer, static_cast<size_t>(n));
+        // Anything larger is damaged anyway; stop before it costs memory.
+        if (out.size() > kMaxRegistryFileSize) return 0;
+    }
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+int LockExclusive(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(RegistryHive hive) : path_(HivePath(hive)) {}
+
+RegistryStore::RegistryStore(std::string hivePath) : path_(std::move(hivePath)) {}
+
+std::string RegistryStore::HivePath(RegistryHive hive) {
+    const char* fileName = hive == RegistryHive::LocalMachine ? kLocalMachineFile : kCurrentUserFile;
+    const char* root = std::getenv(kRootVariable);
+    if (root && *root) return std::string(root) + "/" + fileName;
+    if (hive == RegistryHive::LocalMachine) return std::string(kLocalMachineFolder) + "/" + fileName;
+    return CurrentUserFolder() + "/" + fileName;
+}
+
+RegistryStatus RegistryStore::Load(RegistryDocument& document) {
+    document = RegistryDocument();
+    parseError_.clear();
+    // A symbolic link in place of the hive is not followed: it could make a
+    // privileged writer replace a file elsewhere.
+    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.Get() == -1) {
+        // No file yet is an empty hive.
+        if (errno == ENOENT) return RegistryStatus::Ok;
+        if (errno == ELOOP) {
+            parseError_ = "the hive is a symbolic link";
+            return RegistryStatus::Damaged;
+        }
+        return StatusOfErrno(errno);
+    }
+    std::string text;
+    const int error = ReadAll(fd.Get(), text);
+    if (error != 0) return StatusOfErrno(error);
+    if (!ParseRegistryDocument(text, document, &parseError_)) return RegistryStatus::Damaged;
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus RegistryStore::Store(const RegistryDocument& document) {
+    const std::string text = SerializeRegistryDocument(document);
+    // A hive the reader would refuse as too large must never be written.
+    if (text.size() > kMaxRegistryFileSize) return RegistryStatus::IoError;
+    const std::string folder = FolderOf(path_);
+    std::string temporary = path_ + ".XXXXXX";
+    const Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.Get() == -1) return StatusOfErrno(errno);
+    // Keep the mode that the installer gave the hive (group-writable HKLM).
+    struct stat info {};
+    const mode_t mode = ::stat(path_.c_str(), &info) == 0 ? (info.st_mode & 07777) : kNewHiveMode;
+    int error = ::fchmod(fd.Get(), mode) == 0 ? 0 : errno;
+    if (error == 0) error = WriteAll(fd.Get(), text);
+    if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return StatusOfErrno(error);
+    }
+    // The rename itself must reach the disk too, or a power cut could bring
+    // the old hive back.
+    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() != -1) ::fsync(directory.Get());
+    return RegistryStatus::Ok;
+}
+
+template <typename Change>
+RegistryStatus RegistryStore::Modify(Change&& change) {
+    const int folderError = EnsureFolder(FolderOf(path_));
+    if (folderError != 0) return StatusOfErrno(folderError);
+    const std::string lockPath = path_ + ".lock";
+    const Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0664));
+    if (lock.Get() == -1) return StatusOfErrno(errno);
+    const int lockError = LockExclusive(lock.Get());
+    if (lockError != 0) return RegistryStatus::IoError;
+    RegistryDocument document;
+    const RegistryStatus loaded = Load(document);
+    if (loaded != RegistryStatus::Ok) return loaded;
+    bool changed = false;
+    const RegistryStatus result = change(document, changed);
+    if (result != RegistryStatus::Ok || !changed) return result;
+    return Store(document);
+    // The lock goes with the descriptor.
+}
+
+RegistryStatus RegistryStore::KeyExists(std::string_view keyPath) {
+    std::string path;
+    if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
+    RegistryDocument document;
+    const RegistryStatus loaded = Load(document);
+    if (loaded != RegistryStatus::Ok) return loaded;
+    return document.KeyExists(path) ? RegistryStatus::Ok : RegistryStatus::NotFound;
+}
+
+RegistryStatus RegistryStore::QueryValue(std::string_view keyPath, std::string_view name, RegistryValue& out) {
+    std::string path;
+    if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
+    RegistryDocument document;
+    const RegistryStatus loaded = Load(document);
+    if (loaded != RegistryStatus::Ok) return loaded;
+    const RegistryKey* key = document.FindKey(path);
+    const RegistryValue* value = key ? key->FindValue(name) : nullptr;
+    if (!value) return RegistryStatus::NotFound;
+    out = *value;
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus RegistryStore::CreateKey(std::string_view keyPath) {
+    std::string path;
+    if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
+    return Modify([&](RegistryDocument& document, bool& changed) {
+        if (path.empty() || document.FindKey(path)) return RegistryStatus::Ok;
+        document.keys.push_back(RegistryKey{path, {}});
+        changed = true;
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryStore::SetValue(std::string_view keyPath, const RegistryValue& value) {
+    std::string path;
+    if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
+    if (!IsStorableRegistryName(value.name)) return RegistryStatus::BadName;
+    return Modify([&](RegistryDocument& document, bool& changed) {
+        RegistryKey* key = document.FindKey(path);
+        if (!key) {
+            document.keys.push_back(RegistryKey{path, {}});
+            key = &document.keys.back();
+        }
+        // An existing value keeps the spelling of its name, as on Windows.
+        RegistryValue* existing = key->FindValue(value.name);
+        if (existing) {
+            changed = existing->type != value.type || existing->data != value.data;
+            existing->type = value.type;
+            existing->data = value.data;
+        } else {
+            key->values.push_back(value);
+            changed = true;
+        }
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryStore::DeleteValue(std::string_view keyPath, std::string_view name) {
+    std::string path;
+    if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
+    return Modify([&](RegistryDocument& document, bool& changed) {
+        RegistryKey* key = document.FindKey(path);
+        if (!key) return RegistryStatus::NotFound;
+        for (auto it = key->values.begin(); it != key->values.end(); ++it) {
+            if (RegistryNamesEqual(it->name, name)) {
+                key->values.erase(it);
+                changed = true;
+                return RegistryStatus::Ok;
+            }
+        }
+        return RegistryStatus::NotFound;
+    });
+}
+
+}  // namespace plat

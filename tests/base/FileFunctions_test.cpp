@@ -1,0 +1,299 @@
+#include "base/FileFunctions.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using orvtest::TempDir;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+TEST(FileMask, MatchesLikeWindowsMasks) {
+    struct Case { const char* name; const char* mask; bool matches; };
+    const Case cases[] = {
+        {"a.txt", "*.txt", true},
+        {"b.TXT", "*.txt", true},
+        {"a.txt.bak", "*.txt", false},
+        {"README", "*.*", true},
+        {"README", "*", true},
+        {"report", "report.*", true},
+        {"report.pdf", "report.*", true},
+        {"Test[1].txt", "Test[1].txt", true},
+        {"Test1.txt", "Test[1].txt", false},
+        {"ab", "a?", true},
+        {"a", "a?", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+        {"x", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
+}
+
+class FileFunctionsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(FileFunctionsTest, CountFilesEntersOnlySubFoldersMatchingTheMask) {
+    dir.WriteFile("a.txt", "1");
+    dir.WriteFile("b.TXT", "2");
+    dir.WriteFile("c.doc", "3");
+    dir.WriteFile("sub.txt/d.txt", "4");
+    dir.WriteFile("other/e.txt", "5");
+    EXPECT_EQ(CountFiles(dir.Path("*.txt"), false), 2);
+    EXPECT_EQ(CountFiles(dir.Path("*.txt"), true), 3);
+    EXPECT_EQ(CountFiles(dir.Path("*.*"), true), 5);
+    EXPECT_EQ(CountFiles(dir.Path("missing/*.*"), true), 0);
+}
+
+TEST_F(FileFunctionsTest, WalksSkipFifosAndEndInLinkLoops) {
+    dir.WriteFile("tree/a.txt", "1");
+    dir.WriteFile("tree/sub/b.txt", "2");
+    ASSERT_EQ(mkfifo(dir.Path("tree/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("..", dir.Path("tree/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink(".", dir.Path("tree/sub/self").c_str()), 0);
+    ASSERT_EQ(symlink("a.txt", dir.Path("tree/linked.txt").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.Path("tree/dangling").c_str()), 0);
+    EXPECT_EQ(CountFiles(dir.Path("tree/*.*"), true), 3);  // a, b and the link to a file
+    std::vector<std::string> list;
+    EXPECT_EQ(ListFiles(list, dir.Path("tree/*"), true), 3);
+    EXPECT_EQ(std::count(list.begin(), list.end(), dir.Path("tree/sub/b.txt")), 1);
+}
+
+TEST_F(FileFunctionsTest, ListFilesAddsEachPathOnceAndKeepsCase) {
+    dir.WriteFile("A.txt", "1");
+    dir.WriteFile("a.txt", "2");
+    std::vector<std::string> list;
+    EXPECT_EQ(ListFiles(list, dir.Path("*.txt"), false), 2);
+    EXPECT_EQ(ListFiles(list, dir.Path("*.txt"), false), 0);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{dir.Path("A.txt"), dir.Path("a.txt")}));
+}
+
+TEST_F(FileFunctionsTest, WriteAndReadAtOffsets) {
+    const std::string file = dir.Path("f.bin");
+    EXPECT_EQ(WriteFileAt(file, "x", 0, 0), 0);
+    EXPECT_FALSE(IsExistingFile(file));  // a count of 0 creates nothing
+    EXPECT_EQ(WriteFileAt(file, "0123456789", 10, 0), 10);
+    EXPECT_EQ(WriteFileAt(file, "A", 1, 0), 1);
+    EXPECT_EQ(dir.ReadFile("f.bin"), "A123456789");  // not truncated
+    EXPECT_EQ(WriteFileAt(file, "Z", 1, 12), 1);
+    EXPECT_EQ(dir.ReadFile("f.bin"), std::string("A123456789\0\0Z", 13));
+    EXPECT_EQ(WriteFileAt(file, "Z", 1, -1), -1);
+
+    char buffer[8] = {};
+    EXPECT_EQ(ReadFileAt(file, buffer, 4, 1), 4);
+    EXPECT_EQ(std::string(buffer, 4), "1234");
+    EXPECT_EQ(ReadFileAt(file, buffer, 8, 10), 3);
+    EXPECT_EQ(ReadFileAt(file, buffer, 8, 13), 0);
+    EXPECT_EQ(ReadFileAt(file, buffer, 8, 100), 0);
+    EXPECT_EQ(ReadFileAt(dir.Path("missing"), buffer, 8, 0), -1);
+    EXPECT_FALSE(IsExistingFile(dir.Path("missing")));
+    EXPECT_EQ(ReadFileAt(dir.path(), buffer, 8, 0), -1);  // a folder
+}
+
+TEST_F(FileFunctionsTest, BlockFunctionsRefuseAFifoWithoutBlocking) {
+    const std::string pipe = dir.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    char buffer[4];
+    EXPECT_EQ(ReadFileAt(pipe, buffer, 4, 0), -1);
+    EXPECT_EQ(WriteFileAt(pipe, "abcd", 4, 0), -1);
+    EXPECT_FALSE(IsExistingFile(pipe));
+    EXPECT_EQ(GetFileSize64(pipe), 0);
+    std::string content;
+    EXPECT_FALSE(ReadWholeFile(pipe, content));
+}
+
+TEST_F(FileFunctionsTest, FileSizeIsSixtyFourBit) {
+    const std::string file = dir.Path("big");
+    const int64_t size = 5LL * 1024 * 1024 * 1024 + 3;
+    {
+        int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: costs no space
+        close(fd);
+    }
+    EXPECT_EQ(GetFileSize64(file), size);
+    EXPECT_EQ(WriteFileAt(file, "e", 1, size), 1);
+    EXPECT_EQ(GetFileSize64(file), size + 1);
+    EXPECT_EQ(GetFileSize64(dir.Path("missing")), 0);
+}
+
+TEST_F(FileFunctionsTest, CreateEmptyFileEmptiesAndMakesItsFolder) {
+    dir.WriteFile("old.txt", "content");
+    EXPECT_TRUE(CreateEmptyFile(dir.Path("old.txt")));
+    EXPECT_EQ(dir.ReadFile("old.txt"), "");
+    EXPECT_TRUE(CreateEmptyFile(dir.Path("new/deep/file.txt")));
+    EXPECT_TRUE(IsExistingFile(dir.Path("new/deep/file.txt")));
+    dir.MakeFolder("folder");
+    EXPECT_FALSE(CreateEmptyFile(dir.Path("folder")));
+}
+
+TEST_F(FileFunctionsTest, WholeFileRoundTripsAndKeepsThePermissionBits) {
+    const std::string file = dir.Path("settings.xml");
+    EXPECT_TRUE(WriteWholeFile(file, "first"));
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    EXPECT_TRUE(WriteWholeFile(file, "second"));
+    std::string content;
+    EXPECT_TRUE(ReadWholeFile(file, content));
+    EXPECT_EQ(content, "second");
+    EXPECT_EQ(ModeOf(file) & 0777, 0640u);
+    EXPECT_FALSE(ReadWholeFile(file, content, 3));
+    EXPECT_EQ(errno, EFBIG);
+}
+
+// RLIMIT_FSIZE makes the write itself fail with EFBIG, also for root.
+TEST_F(FileFunctionsTest, FailedReplacementKeepsTheOldContent) {
+    const std::string file = dir.Path("settings.xml");
+    ASSERT_TRUE(WriteWholeFile(file, "old content"));
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteWholeFile(file, std::string(1000, 'n'));
+    const int error = errno;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(dir.ReadFile("settings.xml"), "old content");
+    std::vector<std::string> left;
+    ListFiles(left, dir.Path("*"), false);
+    std::vector<std::string> hidden;
+    ListFiles(hidden, dir.Path(".*"), false);
+    EXPECT_EQ(left, std::vector<std::string>{file});  // no temporary file stays behind
+    EXPECT_EQ(hidden, std::vector<std::string>{});
+}
+
+TEST_F(FileFunctionsTest, FailedRenameKeepsTheTargetAndLeavesNoTemporary) {
+    dir.WriteFile("target/inside.txt", "x");
+    EXPECT_FALSE(WriteWholeFile(dir.Path("target"), "data"));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("target")));
+    EXPECT_EQ(CountFiles(dir.Path("*"), false), 0);
+}
+
+TEST_F(FileFunctionsTest, DeleteTreeRemovesReadOnlyContent) {
+    dir.WriteFile("tree/ro.txt", "1");
+    dir.WriteFile("tree/locked/inner.txt", "2");
+    ASSERT_EQ(chmod(dir.Path("tree/ro.txt").c_str(), 0400), 0);
+    ASSERT_EQ(chmod(dir.Path("tree/locked").c_str(), 0500), 0);
+    ASSERT_EQ(mkfifo(dir.Path("tree/pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(DeleteDirectoryTree(dir.Path("tree")));
+    EXPECT_FALSE(IsExistingDirectory(dir.Path("tree")));
+    EXPECT_TRUE(DeleteDirectoryTree(dir.Path("tree")));  // already gone
+    EXPECT_FALSE(DeleteDirectoryTree(""));
+}
+
+TEST_F(FileFunctionsTest, DeleteTreeNeverFollowsALinkOutOfIt) {
+    dir.WriteFile("outside/keep.txt", "precious");
+    dir.WriteFile("tree/sub/a.txt", "1");
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("tree/sub/link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.Path("outside/keep.txt").c_str(), dir.Path("tree/filelink").c_str()), 0);
+    EXPECT_TRUE(DeleteDirectoryTree(dir.Path("tree")));
+    EXPECT_FALSE(IsExistingDirectory(dir.Path("tree")));
+    EXPECT_EQ(dir.ReadFile("outside/keep.txt"), "precious");
+
+    // A link given as the tree itself is refused.
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("alias").c_str()), 0);
+    EXPECT_FALSE(DeleteDirectoryTree(dir.Path("alias")));
+    EXPECT_FALSE(ClearDirectory(dir.Path("alias"), true));
+    EXPECT_EQ(dir.ReadFile("outside/keep.txt"), "precious");
+}
+
+TEST_F(FileFunctionsTest, ClearDirectoryKeepsSubFoldersUnlessRecursive) {
+    dir.WriteFile("f/a.txt", "1");
+    dir.WriteFile("f/sub/b.txt", "2");
+    EXPECT_TRUE(ClearDirectory(dir.Path("f"), false));
+    EXPECT_FALSE(IsExistingFile(dir.Path("f/a.txt")));
+    EXPECT_TRUE(IsExistingFile(dir.Path("f/sub/b.txt")));
+    EXPECT_TRUE(ClearDirectory(dir.Path("f"), true));
+    EXPECT_FALSE(IsExistingDirectory(dir.Path("f/sub")));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("f")));
+    EXPECT_FALSE(ClearDirectory(dir.Path("missing"), true));
+}
+
+TEST_F(FileFunctionsTest, ForceDirMakesEveryMissingParent) {
+    EXPECT_TRUE(ForceDir(dir.Path("a/b/c")));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("a/b/c/")));
+    EXPECT_TRUE(ForceDir(dir.Path("a/b/c")));
+    EXPECT_TRUE(ForceDir(dir.Path("x//y/")));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("x/y")));
+    EXPECT_TRUE(ForceDir(""));
+
+    dir.WriteFile("file", "x");
+    EXPECT_FALSE(ForceDir(dir.Path("file")));
+    EXPECT_FALSE(ForceDir(dir.Path("file/below")));
+    EXPECT_FALSE(CreateDirectoryIfMissing(dir.Path("file")));
+    EXPECT_FALSE(EnsureDirectory(dir.Path("file")));
+    EXPECT_TRUE(EnsureDirectory(dir.Path("e/f")));
+}
+
+TEST_F(FileFunctionsTest, ForceDirMakesRelativePaths) {
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const bool made = ForceDir("rel/sub/leaf");
+    const bool fileDir = ForceFileDir("other/deeper/file.txt");
+    ASSERT_EQ(chdir(previous), 0);
+    free(previous);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("rel/sub/leaf")));
+    EXPECT_TRUE(fileDir);
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("other/deeper")));
+    EXPECT_FALSE(IsExistingDirectory(dir.Path("other/deeper/file.txt")));
+    EXPECT_TRUE(ForceFileDir("bare.txt"));
+    EXPECT_TRUE(ForceFileDir(""));
+}
+
+TEST_F(FileFunctionsTest, SharePathsAreMadeOnlyBelowTheShare) {
+    // "/" + an absolute path reads as //<first>/<second>/...: the temporary
+    // folder's first two components stand for server and share.
+    dir.MakeFolder("share");
+    const std::string share = "/" + dir.Path("share");
+    EXPECT_TRUE(ForceDir(share + "/x/y"));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("share/x/y")));
+    EXPECT_FALSE(ForceDir("//orv-no-such-server/share/x/y"));
+    EXPECT_FALSE(IsExistingDirectory("/orv-no-such-server"));
+    EXPECT_FALSE(ForceDir("//server"));  // no share part
+}
+
+TEST_F(FileFunctionsTest, SharedDirectoryIsOpenToEveryone) {
+    const std::string folder = dir.Path("Austausch");
+    EXPECT_TRUE(CreateSharedDirectory(folder));
+    EXPECT_EQ(ModeOf(folder) & 0777, 0777u);
+    EXPECT_TRUE(CreateSharedDirectory(folder + "/"));  // an existing folder is fine
+    EXPECT_FALSE(CreateSharedDirectory(""));
+
+    dir.MakeFolder("private");
+    ASSERT_EQ(chmod(dir.Path("private").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(dir.Path("private").c_str(), dir.Path("planted").c_str()), 0);
+    EXPECT_FALSE(CreateSharedDirectory(dir.Path("planted")));
+    EXPECT_EQ(ModeOf(dir.Path("private")) & 0777, 0700u);
+}
+
+TEST_F(FileFunctionsTest, ExistenceTestsTellFilesFromFolders) {
+    dir.WriteFile("f.txt", "x");
+    EXPECT_TRUE(IsExistingFile(dir.Path("f.txt")));
+    EXPECT_FALSE(IsExistingFile(dir.path()));
+    EXPECT_FALSE(IsExistingFile(""));
+    EXPECT_TRUE(IsExistingDirectory(dir.path() + "//"));
+    EXPECT_FALSE(IsExistingDirectory(dir.Path("f.txt")));
+    EXPECT_FALSE(IsExistingDirectory(""));
+    EXPECT_FALSE(IsExistingFile(dir.Path("f*")));  // no wildcards in a plain path
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The hive parser reads files that administrators edit by hand: whatever it
+// accepts must write back to a file that reads as the same values.
+#include "platform/RegistryFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    plat::RegistryDocument document;
+    std::string error;
+    if (!plat::ParseRegistryDocument(text, document, &error)) {
+        if (error.empty() || !document.keys.empty()) std::abort();
+        return 0;
+    }
+    const std::string written = plat::SerializeRegistryDocument(document);
+    plat::RegistryDocument again;
+    if (!plat::ParseRegistryDocument(written, again, &error)) std::abort();
+    if (!(again == document)) std::abort();
+    if (plat::SerializeRegistryDocument(again) != written) std::abort();
+    return 0;
+}
