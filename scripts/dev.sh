@@ -4,7 +4,7 @@
 #   bash scripts/dev.sh console [args]   build (Release) and start the teacher console
 #   bash scripts/dev.sh editor [args]    build (Release) and start the configuration editor
 #   bash scripts/dev.sh test             build under ASan+UBSan, run every test, the
-#                                        ThreadSanitizer run of the net tests and the fuzz targets
+#                                        ThreadSanitizer run of the net and thread tests and the fuzz targets
 #   bash scripts/dev.sh bench            build (Release) and run the benchmarks
 set -euo pipefail
 
@@ -107,9 +107,9 @@ run_tests() {
   configure_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=address,undefined
   run_ctest build/asan --no-tests=error || status=1
 
-  if ctest --test-dir build/asan -N -L net 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
+  if ctest --test-dir build/asan -N -L 'net|threads' 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
     configure_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=thread
-    run_ctest build/tsan -L net || status=1
+    run_ctest build/tsan -L 'net|threads' || status=1
   fi
 
   run_fuzzers || status=1

@@ -1,11 +1,19 @@
 #include "base/Thread.h"
 
+#include "base/AutoLogger.h"
+#include "base/LogIntf.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +82,7 @@ TEST(Thread, StartWhileRunningStartsNothing) {
     thread->Stop(2000);
     EXPECT_EQ(probe.runs, 1);
     thread->Release();
+    EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
 
 TEST(Thread, StopWithoutAThreadReturnsWithoutSignalling) {
@@ -100,6 +109,7 @@ TEST(Thread, RestartResetsTheStopEvent) {
     EXPECT_TRUE(thread->IsRunning());  // the second body did not see the old stop
     thread->Stop(2000);
     thread->Release();
+    EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
 
 TEST(Thread, SuspendedThreadWaitsForResume) {
@@ -126,12 +136,45 @@ TEST(Thread, StopResumesASuspendedThreadSoItEndsNormally) {
     EXPECT_TRUE(WaitFor(probe.destroyed, 1));
 }
 
+// Standard error of the program's log, redirected to a file for one test.
+class CapturedLog {
+public:
+    CapturedLog() {
+        m_dir = std::filesystem::temp_directory_path() / ("thread_log_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "prog.ini") << "[SYSLOG]\nEnable=1\nPError=1\n";
+        m_fd = open((m_dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        GlobalLogIntf().SetIniPath((m_dir / "prog.ini").string());
+        GlobalLogIntf().SetStdErrFd(m_fd);
+        OpenLog(false);
+    }
+    ~CapturedLog() {
+        CloseLog();
+        GlobalLogIntf().SetStdErrFd(2);
+        close(m_fd);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string Text() const {
+        std::ifstream in(m_dir / "stderr.txt", std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+private:
+    std::filesystem::path m_dir;
+    int m_fd = -1;
+};
+
 TEST(Thread, StopAbandonsABodyThatIgnoresTheEvent) {
+    CapturedLog log;
     Probe probe;
     auto* thread = new ProbeThread(probe, true);
     ASSERT_TRUE(thread->Start());
     ASSERT_TRUE(WaitFor(probe.runs, 1));
     thread->Stop(0);
+    EXPECT_NE(log.Text().find("<12>"), std::string::npos);
+    EXPECT_NE(log.Text().find(" CThread::Stop Hard Terminate\r\n"), std::string::npos);
     EXPECT_FALSE(thread->IsRunning());
     EXPECT_EQ(thread->ExitCode(), CThread::kExitTerminated);
     EXPECT_FALSE(thread->StartThread(false));  // the abandoned body still runs
@@ -140,6 +183,18 @@ TEST(Thread, StopAbandonsABodyThatIgnoresTheEvent) {
     EXPECT_EQ(probe.destroyed, 0);  // the body still holds its reference
     probe.release = true;
     EXPECT_TRUE(WaitFor(probe.destroyed, 1));
+}
+
+TEST(Thread, StopOfAThreadThatEndsInTimeLogsNothing) {
+    CapturedLog log;
+    Probe probe;
+    auto* thread = new ProbeThread(probe, false);
+    ASSERT_TRUE(thread->Start());
+    thread->Stop(2000);
+    EXPECT_EQ(thread->ExitCode(), CThread::kExitNormal);
+    EXPECT_EQ(log.Text(), "");
+    thread->Release();
+    EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
 
 TEST(Thread, HardTerminateOfASuspendedThreadSkipsItsBody) {

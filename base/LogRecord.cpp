@@ -1,0 +1,122 @@
+// The hot path of the log writer: one record per call, formatted in the
+// caller's stack buffer without heap allocation, written under the lock.
+#include "base/LogIntf.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Fixed, never the locale's: a German locale would give "Dez".
+constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+void LocalTimeNow(std::tm& now) {
+    const std::time_t seconds = std::time(nullptr);
+    if (!localtime_r(&seconds, &now)) now = std::tm{};
+}
+
+bool IsTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Texts come from the network (student, computer and file names): a line
+// break inside one would forge a further record, so every control
+// character but the tab becomes a blank. Only the record's own end is CR LF.
+void NeutraliseControls(char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) bytes[i] = ' ';
+    }
+}
+
+// The length of bytes without a UTF-8 character that the cut split at its
+// end; anything that is not UTF-8 there is kept as it is.
+size_t WithoutSplitCharacter(const char* bytes, size_t length) {
+    size_t start = length;
+    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80; ++i) --start;
+    if (start == 0) return length;
+    const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length - (start - 1) < need ? start - 1 : length;
+}
+
+void WriteOnce(int fd, const char* bytes, size_t length) {
+    for (;;) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        return;
+    }
+}
+
+}  // namespace
+
+void CLogIntf::LogLine(bool askNet, bool askFile, bool askStdErr, int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Log(askNet, askFile, askStdErr, level, format, args);
+    va_end(args);
+}
+
+void CLogIntf::Log(bool askNet, bool askFile, bool askStdErr, int level, const char* format, va_list args) {
+    askNet = askNet && IsNetOpen();
+    askFile = askFile && IsFileOpen();
+    askStdErr = askStdErr && IsStdErrOpen();
+    if (!askNet && !askFile && !askStdErr) return;
+    if (!format) return;
+
+    level &= 0x3FF;
+    if ((m_mask & (1 << (level & 7))) == 0) return;
+    if ((level & 0x3F8) == 0) level |= m_facility;
+
+    std::tm now{};
+    const ClockFunction clock = m_clock;
+    (clock ? clock : LocalTimeNow)(now);
+    const int month = now.tm_mon >= 0 && now.tm_mon < 12 ? now.tm_mon : 0;
+
+    char record[kRecordBufferBytes];
+    size_t length = 0;
+    {
+        std::lock_guard lock(m_textMutex);
+        const int n = std::snprintf(record, kRecordLimit + 1, "<%d>%.3s%3d %02d:%02d:%02d %s ", level,
+                                    kMonths + 3 * month, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec,
+                                    m_host.c_str());
+        if (n < 0) return;
+        length = std::min(static_cast<size_t>(n), kRecordLimit);
+        if (!m_tag.empty()) {
+            if (length + m_tag.size() + 2 >= kRecordLimit) return;
+            m_tag.copy(record + length, m_tag.size());
+            length += m_tag.size();
+            record[length++] = ':';
+            record[length++] = ' ';
+        }
+    }
+    if (length >= kRecordLimit) return;
+
+    const int n = std::vsnprintf(record + length, kRecordLimit - length + 1, format, args);
+    if (n > 0) {
+        const size_t room = kRecordLimit - length;
+        size_t textLength = static_cast<size_t>(n);
+        if (textLength > room) textLength = WithoutSplitCharacter(record + length, room);
+        length += textLength;
+    }
+
+    NeutraliseControls(record, length);
+    while (length > 0 && IsTrailingSpace(record[length - 1])) --length;
+    if (length == 0) return;
+    record[length++] = '\r';
+    record[length++] = '\n';
+    record[length] = '\0';
+    WriteRecord(record, length);
+}
+
+void CLogIntf::WriteRecord(const char* record, size_t length) {
+    if (!m_lock.TryEnterFor(kRecordLockMs, kLockPollMs)) return;  // dropped
+    if (IsNetOpen()) {
+        sendto(m_socket, record, length, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&m_server),
+               sizeof m_server);
+    }
+    if (IsFileOpen()) WriteOnce(m_fileFd, record, length);
+    if (IsStdErrOpen()) WriteOnce(m_stdErrFd, record, length);
+    m_lock.Leave();
+}

@@ -1,0 +1,20 @@
+// The INI reader takes files that other programs write (the station
+// administration's import files): no input may crash it or make it hang.
+#include "base/IniFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    IniFile ini;
+    ini.Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (const auto& section : ini.SectionNames()) {
+        for (const auto& key : ini.KeyNames(section)) {
+            (void)ini.ReadString(section, key, "");
+            (void)ini.ReadInteger(section, key, 0);
+        }
+    }
+    (void)ini.ReadString("SYSLOG", "Ident", "x");
+    return 0;
+}
