@@ -135,7 +135,7 @@ TEST_F(ConfigFilesTest, SettingsSurviveASaveWithCharactersOutsideWindows1252) {
     ASSERT_TRUE(SaveSystemConfig());
     const std::string bytes = Read(SettingsPath());
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n", 0), 0u);
-    EXPECT_NE(bytes.find("J\xFCrgen M\xFCller \x80 &#321;ukasz"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("J\xFCrgen M\xFCller &#8364; &#321;ukasz"), std::string::npos) << bytes;
     ReleaseConfigs();
     ASSERT_TRUE(LoadConfigs());
     EXPECT_EQ(XmlReadString(GetConfigNode(), "Lehrer", ""), "Jürgen Müller € Łukasz");

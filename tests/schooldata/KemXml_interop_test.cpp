@@ -75,15 +75,15 @@ TEST_F(KemXmlInteropTest, EverySchoolFileWrittenIsReadableByOtherTools) {
     ASSERT_TRUE(kem.SelectKlasse("5a"));
     kem.SetWebWeaverServer("dav.schule.example");
     kem.SetClassLock("PcProtect", true);
-    // The euro sign goes in as well, but is not compared: the files are
-    // declared ISO-8859-1 and hold Windows-1252, where 0x80 is the euro sign;
-    // a strict ISO-8859-1 reader sees U+0080 there.
     kem.SetTfKServer("10 €");
     ASSERT_TRUE(kem.AddMember("ŁukaszŻółć <\"'&>"));
     ExpectReadableByOtherTools(file, "Data/Schulen/Schule/Klassen/Klasse/Schueler[2]", "login",
                                "ŁukaszŻółć <\"'&>");
     ExpectReadableByOtherTools(file, "Data/Schulen/Schule/Klassen/Klasse/Config/WebWeaver/Server", "",
                                "dav.schule.example");
+    // The euro sign is 0x80 in Windows-1252 but a control in ISO-8859-1, which
+    // the files declare: it must reach other readers as the euro sign.
+    ExpectReadableByOtherTools(file, "Data/Schulen/Schule/Klassen/Klasse/Config/TfK/Server", "", "10 €");
 }
 
 TEST_F(KemXmlInteropTest, ConfigurationFilesWrittenAreReadableByOtherTools) {
@@ -95,6 +95,7 @@ TEST_F(KemXmlInteropTest, ConfigurationFilesWrittenAreReadableByOtherTools) {
     ASSERT_TRUE(SaveConfig());
     ASSERT_TRUE(SaveSystemConfig());
     ExpectReadableByOtherTools(SettingsPath(), "Config/Lehrer", "", "Jürgen ß Łukasz");
+    ExpectReadableByOtherTools(SettingsPath(), "Config/Preis", "", "10 €");
     ExpectReadableByOtherTools(SystemConfigPath(), "Config/NetShareDir", "", "/srv/tausch");
 }
 
