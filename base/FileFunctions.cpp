@@ -236,5 +236,24 @@ bool CreateSharedDirectory(const std::string& folder) {
         errno = ENOENT;
         return false;
     }
-    return plat::MakeSharedDirectory(WithoutTrailingSlashes(folder));
+    const std::string path = WithoutTrailingSlashes(folder);
+    const plat::SharedDirectoryOutcome outcome = plat::MakeSharedDirectory(path);
+    const int error = errno;
+    switch (outcome) {
+        case plat::SharedDirectoryOutcome::Shared:
+            return true;
+        case plat::SharedDirectoryOutcome::SharedWithoutAcl:
+            // The mode bits alone must do; files created inside then follow
+            // the creator's umask.
+            LogDebug("CreateSharedDirectory: '%s' has no ACL support, mode bits only", path.c_str());
+            return true;
+        case plat::SharedDirectoryOutcome::ModeFailed:
+            LogError("CreateSharedDirectory: '%s' not opened to everyone, errno=%d", path.c_str(), error);
+            break;
+        case plat::SharedDirectoryOutcome::AclFailed:
+            LogError("CreateSharedDirectory: default ACL of '%s' not set, errno=%d", path.c_str(), error);
+            break;
+    }
+    errno = error;
+    return false;
 }

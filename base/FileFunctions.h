@@ -73,7 +73,10 @@ bool CreateDirectoryIfMissing(const std::string& folder);
 bool ForceDir(const std::string& folder);
 // ForceDir of the part before the path's last "/"; true when there is none.
 bool ForceFileDir(const std::string& filePath);
-// Makes the folder (an existing one is fine) and lets every user change it:
-// mode 0777 with the set-group-id bit, the Linux form of "Everyone full
-// access". False for an empty path or a link in the folder's place.
+// Makes the folder (an existing one is fine) and lets every user change it and
+// everything created in it later: mode 0777 with the set-group-id bit and a
+// default ACL granting everyone read, write and search, the Linux form of
+// "Everyone full access, inherited". A file system without ACLs keeps the mode
+// bits only, which counts as success. False (logged) for an empty path, a link
+// in the folder's place, or a mode or ACL that could not be set.
 bool CreateSharedDirectory(const std::string& folder);

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -283,6 +285,39 @@ TEST_F(FileFunctionsTest, SharedDirectoryIsOpenToEveryone) {
     ASSERT_EQ(symlink(dir.Path("private").c_str(), dir.Path("planted").c_str()), 0);
     EXPECT_FALSE(CreateSharedDirectory(dir.Path("planted")));
     EXPECT_EQ(ModeOf(dir.Path("private")) & 0777, 0700u);
+}
+
+TEST_F(FileFunctionsTest, SharedDirectoryGetsADefaultAclForEveryone) {
+    const std::string folder = dir.Path("Austausch");
+    ASSERT_TRUE(CreateSharedDirectory(folder));
+    std::string stored(256, '\0');
+    const ssize_t size = getxattr(folder.c_str(), "system.posix_acl_default", stored.data(), stored.size());
+    if (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENODATA)) {
+        GTEST_SKIP() << "the temporary file system keeps no ACLs";
+    }
+    ASSERT_GE(size, 0) << std::strerror(errno);
+    stored.resize(static_cast<size_t>(size));
+    // Version 2, then user::rwx group::rwx mask::rwx other::rwx without ids.
+    const unsigned char expected[] = {
+        2, 0, 0, 0,
+        0x01, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x04, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x10, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x20, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+    };
+    EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+
+    // A file a student creates later is writable by everyone, whatever the
+    // creator's umask says; so is a folder.
+    const mode_t previous = umask(022);
+    const int fd = open((folder + "/arbeit.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const bool made = mkdir((folder + "/sub").c_str(), 0777) == 0;
+    umask(previous);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ModeOf(folder + "/arbeit.txt") & 0777, 0666u);
+    EXPECT_EQ(ModeOf(folder + "/sub") & 0777, 0777u);
 }
 
 TEST_F(FileFunctionsTest, ExistenceTestsTellFilesFromFolders) {
