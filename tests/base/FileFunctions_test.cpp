@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -82,6 +83,47 @@ TEST_F(FileFunctionsTest, ListFilesAddsEachPathOnceAndKeepsCase) {
     EXPECT_EQ(ListFiles(list, dir.Path("*.txt"), false), 0);
     std::sort(list.begin(), list.end());
     EXPECT_EQ(list, (std::vector<std::string>{dir.Path("A.txt"), dir.Path("a.txt")}));
+}
+
+TEST_F(FileFunctionsTest, RecursiveListNeverFollowsALinkOutOfTheTree) {
+    dir.WriteFile("outside/secret.txt", "x");
+    dir.WriteFile("tree/a.txt", "1");
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("tree/link").c_str()), 0);
+    std::vector<std::string> list;
+    EXPECT_EQ(ListFiles(list, dir.Path("tree/*"), true), 1);
+    EXPECT_EQ(list, std::vector<std::string>{dir.Path("tree/a.txt")});
+    EXPECT_EQ(CountFiles(dir.Path("tree/*"), true), 1);
+    EXPECT_EQ(ForEachFileRecursive(dir.Path("tree"), "*", AddFileSize), 1);
+}
+
+TEST_F(FileFunctionsTest, ForEachFileAddsUpTheCallbackResults) {
+    dir.WriteFile("a.txt", "12345");
+    dir.WriteFile("b.TXT", "123");
+    dir.WriteFile("c.doc", "1234567");
+    dir.WriteFile("sub/d.txt", "12");
+    dir.WriteFile("sub/deeper/e.txt", "1");
+    EXPECT_EQ(ForEachFile(dir.Path("*.txt"), AddFileSize), 8);
+    EXPECT_EQ(ForEachFileRecursive(dir.path(), "*.txt", AddFileSize), 11);  // every sub-folder
+    EXPECT_EQ(ForEachFile(dir.Path("missing/*"), AddFileSize), 0);
+
+    std::vector<std::string> folders;
+    ForEachFileRecursive(dir.path(), "e.txt", [&](const std::string& folder, const FoundFile& file) -> int64_t {
+        folders.push_back(folder);
+        EXPECT_EQ(file.name, "e.txt");
+        EXPECT_GE(file.folderFd, 0);
+        return 0;
+    });
+    EXPECT_EQ(folders, std::vector<std::string>{dir.Path("sub/deeper/")});
+
+    // A callback that throws counts nothing and the walk goes on.
+    int calls = 0;
+    const int64_t sum = ForEachFile(dir.Path("*"), [&](const std::string&, const FoundFile& file) -> int64_t {
+        ++calls;
+        if (file.name == "a.txt") throw std::runtime_error("callback failed");
+        return 1;
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(sum, 2);
 }
 
 TEST_F(FileFunctionsTest, WriteAndReadAtOffsets) {
@@ -180,6 +222,47 @@ TEST_F(FileFunctionsTest, FailedReplacementKeepsTheOldContent) {
     ListFiles(hidden, dir.Path(".*"), false);
     EXPECT_EQ(left, std::vector<std::string>{file});  // no temporary file stays behind
     EXPECT_EQ(hidden, std::vector<std::string>{});
+}
+
+// A block write that fails part-way reports -1, not the part written, and
+// never shortens the file it writes into.
+TEST_F(FileFunctionsTest, FailedBlockWriteReportsFailureAndNeverTruncates) {
+    const std::string file = dir.Path("transfer.bin");
+    ASSERT_EQ(WriteFileAt(file, "0123456789", 10, 0), 10);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 12;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string block(100, 'b');
+    const int written = WriteFileAt(file, block.data(), static_cast<int>(block.size()), 8);
+    const bool emptied = CreateEmptyFile(dir.Path("other.bin"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(dir.ReadFile("transfer.bin").substr(0, 8), "01234567");
+    EXPECT_GE(GetFileSize64(file), 10);
+    EXPECT_TRUE(emptied);  // an empty file fits any limit
+}
+
+// Too deep to delete: the tree stays and no success is reported.
+TEST_F(FileFunctionsTest, TreeDeletionThatFailsReportsIt) {
+    std::string deep = dir.Path("deep");
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < 300 && fd >= 0; ++level) {
+        ASSERT_EQ(mkdirat(fd, "d", 0700), 0);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_FALSE(DeleteDirectoryTree(deep));
+    EXPECT_TRUE(IsExistingDirectory(deep));
+    EXPECT_FALSE(ClearDirectory(deep, true));
 }
 
 TEST_F(FileFunctionsTest, FailedRenameKeepsTheTargetAndLeavesNoTemporary) {
