@@ -403,7 +403,16 @@ bool CZipArchiv::WriteCentralEntry(const SZipFileEntry& entry) {
     const bool folder = entry.IsFolder();
     unsigned char bytes[kCentralHeaderSize] = {};
     Put32(bytes + 0, kCentralSignature);
-    Put16(bytes + 4, kCentralVersionMadeBy);
+    // Info-ZIP's unzip converts names of FAT-made entries from the OEM code
+    // page even when they are flagged UTF-8, which garbles them; entries with
+    // UTF-8 names say they come from Unix and carry a Unix mode as well.
+    const bool utf8 = (entry.header.flags & kFlagUtf8Name) != 0;
+    uint32_t attributes = entry.attributes | (folder ? kAttributeDirectory : kAttributeArchive);
+    if (utf8) {
+        const uint32_t mode = folder ? 040755 : ((attributes & kAttributeReadOnly) ? 0100444 : 0100644);
+        attributes |= mode << 16;
+    }
+    Put16(bytes + 4, utf8 ? kCentralVersionMadeByUnix : kCentralVersionMadeBy);
     Put16(bytes + 6, kCentralVersionNeeded);
     Put16(bytes + 8, entry.header.flags);
     Put16(bytes + 10, entry.header.method);
@@ -415,7 +424,7 @@ bool CZipArchiv::WriteCentralEntry(const SZipFileEntry& entry) {
     Put16(bytes + 28, entry.header.nameLength);
     Put16(bytes + 30, entry.header.extraLength);
     Put16(bytes + 32, static_cast<uint16_t>(comment.size()));
-    Put32(bytes + 38, entry.attributes | (folder ? kAttributeDirectory : kAttributeArchive));
+    Put32(bytes + 38, attributes);
     Put32(bytes + 42, static_cast<uint32_t>(entry.headerPosition));
     if (m_stream->Write(bytes, kCentralHeaderSize) != static_cast<int>(kCentralHeaderSize)) return false;
     // Name and extra field are copied from the local header, so both copies

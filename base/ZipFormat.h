@@ -19,6 +19,7 @@ inline constexpr size_t kEndRecordSize = 22;
 
 inline constexpr uint16_t kLocalVersionNeeded = 20;
 inline constexpr uint16_t kCentralVersionMadeBy = 20;  // host 0: MS-DOS/FAT
+inline constexpr uint16_t kCentralVersionMadeByUnix = 0x0300 | 20;
 inline constexpr uint16_t kCentralVersionNeeded = 10;
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;
