@@ -71,8 +71,15 @@ bool CZipArchiv::ReadLocalHeader(SZipFileEntry& entry) {
         m_stream->Seek(entry.headerPosition, false);
         return false;
     }
+    // A name that is empty (or starts with a zero byte) names nothing; such a
+    // header ends the chain like a damaged one.
+    const std::string name = DecodeText(stored, (header.flags & kFlagUtf8Name) != 0);
+    if (name.empty()) {
+        m_stream->Seek(entry.headerPosition, false);
+        return false;
+    }
     entry.header = header;
-    SetNames(entry, DecodeText(stored, (header.flags & kFlagUtf8Name) != 0));
+    SetNames(entry, name);
     if (!m_stream->Seek(header.extraLength, true)) return false;
     entry.dataPosition = m_stream->GetPosition();
     entry.fileTime = plat::DosDateTimeToFileTime(header.dosDate, header.dosTime);
