@@ -255,6 +255,13 @@ bool CProcess::Wait(uint32_t ms) {
     return false;
 }
 
+plat::WaitResult CProcess::WaitOrEvent(int eventFd, uint32_t ms) {
+    if (!m_process.Valid()) return plat::WaitResult::Failed;
+    const plat::WaitResult result = m_process.WaitOrEvent(eventFd, ms);
+    if (result == plat::WaitResult::Exited) FetchExitCode();
+    return result;
+}
+
 void CProcess::Stop(uint32_t ms) {
     if (!m_process.Valid()) return;
     ms = std::max(ms, kMinimumStopWaitMs);

@@ -86,6 +86,8 @@ public:
     // True while the program still runs after waiting ms; false without a
     // process or when it has ended (its exit code is then read).
     bool Wait(uint32_t ms);
+    // Waits up to ms for the program's end or for eventFd to become readable.
+    plat::WaitResult WaitOrEvent(int eventFd, uint32_t ms);
     // Asks the program to end, waits ms (at least 100), then forces it;
     // clears the object in every case.
     void Stop(uint32_t ms);
