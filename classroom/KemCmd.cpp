@@ -114,6 +114,24 @@ Int ParseDecimal(std::string_view text) {
     return static_cast<Int>(-static_cast<Int>(value));
 }
 
+// The position of the next character from which on an entry of attribute
+// text reads differently: a quote always, a blank outside quotes, an "=" while
+// the entry has none yet; the text's size when there is none. Inside a quoted
+// value whose entry has its "=" only the closing quote matters, and memchr
+// finds it without a decision per character of the value.
+size_t NextAttrSyntax(std::string_view attrs, size_t from, bool quoted, bool wantEquals) {
+    if (quoted && !wantEquals) {
+        const size_t quote = attrs.find('"', from);
+        return quote == npos ? attrs.size() : quote;
+    }
+    for (size_t i = from; i < attrs.size(); ++i) {
+        const char c = attrs[i];
+        if (c == '"' || (c == ' ' && !quoted) || (c == '=' && wantEquals))
+            return i;
+    }
+    return attrs.size();
+}
+
 void BuildFallback(ParseProgress& progress) {
     const std::string& tag = progress.endTag;
     progress.tagFallback.assign(tag.size(), 0);
@@ -180,9 +198,7 @@ void ParseProgress::Reset() {
     tagFallback.clear();
 }
 
-TKemCmd::TKemCmd() {
-    ClearElement();
-}
+TKemCmd::TKemCmd() = default;
 
 TKemCmd::~TKemCmd() = default;
 
@@ -198,30 +214,31 @@ void TKemCmd::ClearElement() {
 }
 
 // Entries are separated by blanks outside double quotes; an entry's name is
-// its text before its first "=".
+// its text before its first "=". A quote left open carries over into the
+// entries that follow.
 void TKemCmd::IndexAttrText() {
     m_entries.clear();
     m_entries.reserve(8);
+    const std::string_view attrs(m_attrText);
     bool quoted = false;
     size_t i = 0;
-    while (i < m_attrText.size()) {
-        if (m_attrText[i] == ' ') {
+    while (i < attrs.size()) {
+        if (attrs[i] == ' ') {
             ++i;
             continue;
         }
         AttrEntry entry;
         entry.begin = i;
-        for (; i < m_attrText.size(); ++i) {
-            const char c = m_attrText[i];
-            // Blank, quote and "=" all sort before the letters that make up
-            // most of a Base64 value.
-            if (static_cast<unsigned char>(c) > '=')
-                continue;
+        for (;; ++i) {
+            i = NextAttrSyntax(attrs, i, quoted, entry.equals == npos);
+            if (i == attrs.size())
+                break;
+            const char c = attrs[i];
             if (c == '"')
                 quoted = !quoted;
-            else if (c == ' ' && !quoted)
+            else if (c == ' ')
                 break;
-            else if (c == '=' && entry.equals == npos)
+            else if (entry.equals == npos)
                 entry.equals = i;
         }
         entry.end = i;
