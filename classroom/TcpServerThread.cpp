@@ -250,8 +250,9 @@ void TTcpServerThread::HandleAccept() {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) LogError("HandleAccept: Accept failed");
         return;
     }
-    if (static_cast<size_t>(ConnectionCount()) >= kMaxConnections) {
-        LogWarning("HandleAccept: %zu connections, refused %s", kMaxConnections, SockAddrToString(peer).c_str());
+    if (static_cast<size_t>(ConnectionCount()) >= m_maxConnections.load()) {
+        LogWarning("HandleAccept: %zu connections, refused %s", m_maxConnections.load(),
+                   SockAddrToString(peer).c_str());
         plat::CloseSocket(handle);
         return;
     }

@@ -11,6 +11,7 @@
 #include "base/SockAddr.h"
 #include "base/TcpSocket.h"
 #include "base/Thread.h"
+#include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
 
 #include <atomic>
@@ -54,6 +55,8 @@ public:
     // After a successful Listen, the port actually bound.
     uint16_t GetPort() const { return m_port.load(); }
     bool IsStopping() const { return m_stop.load(); }
+    // Connections beyond this many are accepted and closed at once.
+    void SetMaxConnections(size_t count) { m_maxConnections = count; }
 
 protected:
     ~TTcpServerThread() override;
@@ -87,6 +90,7 @@ private:
     mutable CCritSec1 m_lock;
     std::vector<TTcpConn*> m_connections;  // one reference each
 
+    std::atomic<size_t> m_maxConnections{kMaxConnections};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};
     std::atomic<std::thread::id> m_threadId{};
