@@ -5,13 +5,10 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
-#include <set>
+#include <cstdint>
 #include <unordered_set>
-#include <utility>
 
 namespace {
-
-using FolderIdentity = std::pair<uint64_t, uint64_t>;
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -49,33 +46,16 @@ MaskedPath SplitMask(const std::string& pathWithMask) {
     return {pathWithMask.substr(0, slash + 1), pathWithMask.substr(slash + 1)};
 }
 
-// Visits the files matching mask below folder; recursion enters matching
-// sub-folders that are real folders seen for the first time.
-template <typename OnFile>
-bool WalkMatching(const std::string& folder, const std::string& mask, bool recursive, std::set<FolderIdentity>& seen,
-                  OnFile& onFile) {
-    std::vector<plat::DirectoryEntry> entries;
-    if (!plat::ListDirectory(folder.empty() ? "." : folder, entries)) return false;
-    for (const plat::DirectoryEntry& entry : entries) {
-        if (!MatchesFileMask(entry.name, mask)) continue;
-        if (entry.kind == plat::FileKind::Regular) {
-            onFile(folder + entry.name);
-        } else if (entry.kind == plat::FileKind::Directory && recursive && !entry.isLink &&
-                   seen.insert({entry.device, entry.inode}).second) {
-            // A sub-folder that cannot be read is left out, not the whole walk.
-            WalkMatching(folder + entry.name + "/", mask, recursive, seen, onFile);
-        }
-    }
-    return true;
-}
-
+// Visits the files matching mask in the folder and, with recursive, in the
+// sub-folders whose names match too.
 template <typename OnFile>
 void WalkFiles(const std::string& pathWithMask, bool recursive, OnFile onFile) {
-    MaskedPath split = SplitMask(pathWithMask);
-    std::set<FolderIdentity> seen;
-    FolderIdentity top;
-    if (plat::DirectoryIdentity(split.folder.empty() ? "." : split.folder, top.first, top.second)) seen.insert(top);
-    WalkMatching(split.folder, split.mask, recursive, seen, onFile);
+    const MaskedPath split = SplitMask(pathWithMask);
+    plat::WalkDirectory(split.folder, [&](const plat::WalkEntry& found) {
+        if (!MatchesFileMask(found.entry.name, split.mask)) return false;
+        if (found.entry.kind == plat::FileKind::Regular) onFile(found.folder + found.entry.name);
+        return recursive;
+    });
 }
 
 std::string WithoutTrailingSlashes(const std::string& path) {
@@ -138,6 +118,45 @@ int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, b
     });
     return added;
 }
+
+namespace {
+
+int64_t CallSafely(const FileCallback& callback, const plat::WalkEntry& found) {
+    const FoundFile file{found.entry.name, found.entry.size, found.entry.modified, found.entry.isLink, found.folderFd};
+    try {
+        return callback(found.folder, file);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int64_t WalkWithCallback(const std::string& folder, const std::string& mask, bool recursive,
+                         const FileCallback& callback) {
+    int64_t sum = 0;
+    plat::WalkDirectory(folder, [&](const plat::WalkEntry& found) {
+        if (found.entry.kind == plat::FileKind::Regular && MatchesFileMask(found.entry.name, mask)) {
+            // Saturates instead of overflowing on absurd callback results.
+            int64_t next = 0;
+            const int64_t add = CallSafely(callback, found);
+            sum = __builtin_add_overflow(sum, add, &next) ? (add > 0 ? INT64_MAX : INT64_MIN) : next;
+        }
+        return recursive;
+    });
+    return sum;
+}
+
+}  // namespace
+
+int64_t ForEachFile(const std::string& pattern, const FileCallback& callback) {
+    const MaskedPath split = SplitMask(pattern);
+    return WalkWithCallback(split.folder, split.mask, false, callback);
+}
+
+int64_t ForEachFileRecursive(const std::string& folder, const std::string& mask, const FileCallback& callback) {
+    return WalkWithCallback(folder, mask, true, callback);
+}
+
+int64_t AddFileSize(const std::string&, const FoundFile& file) { return file.size; }
 
 bool EnsureDirectory(const std::string& folder) { return plat::MakeDirectories(folder); }
 
@@ -236,5 +255,24 @@ bool CreateSharedDirectory(const std::string& folder) {
         errno = ENOENT;
         return false;
     }
-    return plat::MakeSharedDirectory(WithoutTrailingSlashes(folder));
+    const std::string path = WithoutTrailingSlashes(folder);
+    const plat::SharedDirectoryOutcome outcome = plat::MakeSharedDirectory(path);
+    const int error = errno;
+    switch (outcome) {
+        case plat::SharedDirectoryOutcome::Shared:
+            return true;
+        case plat::SharedDirectoryOutcome::SharedWithoutAcl:
+            // The mode bits alone must do; files created inside then follow
+            // the creator's umask.
+            LogDebug("CreateSharedDirectory: '%s' has no ACL support, mode bits only", path.c_str());
+            return true;
+        case plat::SharedDirectoryOutcome::ModeFailed:
+            LogError("CreateSharedDirectory: '%s' not opened to everyone, errno=%d", path.c_str(), error);
+            break;
+        case plat::SharedDirectoryOutcome::AclFailed:
+            LogError("CreateSharedDirectory: default ACL of '%s' not set, errno=%d", path.c_str(), error);
+            break;
+    }
+    errno = error;
+    return false;
 }

@@ -9,6 +9,7 @@
 // instead of looping. Deleting a tree removes links and never follows them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,28 @@ int CountFiles(const std::string& pathWithMask, bool recursive);
 // exactly that path; the number of paths added. Names are compared exactly:
 // "A.txt" and "a.txt" are two files here.
 int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive);
+
+// What ForEachFile reports of each file found.
+struct FoundFile {
+    std::string name;
+    int64_t size = 0;      // of the file a link points to, for a link
+    int64_t modified = 0;  // seconds since 1970
+    bool isLink = false;
+    int folderFd = -1;     // the open folder, valid during the call only; act
+                           // on the file relative to it (unlinkat, openat)
+};
+// Called with the file's folder ("" or ending in "/") and the file; the walks
+// add up what it returns. An exception from it counts 0 and the walk goes on.
+using FileCallback = std::function<int64_t(const std::string& folder, const FoundFile& file)>;
+
+// The callback for every file (regular, or a link to one) matching
+// "folder/mask"; the sum of its results.
+int64_t ForEachFile(const std::string& pattern, const FileCallback& callback);
+// The same for the files matching mask in folder and every sub-folder. Links
+// to folders are not entered, nor anything that loops.
+int64_t ForEachFileRecursive(const std::string& folder, const std::string& mask, const FileCallback& callback);
+// A callback giving each file's size, so the walk adds up the sizes.
+int64_t AddFileSize(const std::string& folder, const FoundFile& file);
 
 // True when the folder exists afterwards (made with its parents if missing).
 bool EnsureDirectory(const std::string& folder);
@@ -73,7 +96,10 @@ bool CreateDirectoryIfMissing(const std::string& folder);
 bool ForceDir(const std::string& folder);
 // ForceDir of the part before the path's last "/"; true when there is none.
 bool ForceFileDir(const std::string& filePath);
-// Makes the folder (an existing one is fine) and lets every user change it:
-// mode 0777 with the set-group-id bit, the Linux form of "Everyone full
-// access". False for an empty path or a link in the folder's place.
+// Makes the folder (an existing one is fine) and lets every user change it and
+// everything created in it later: mode 0777 with the set-group-id bit and a
+// default ACL granting everyone read, write and search, the Linux form of
+// "Everyone full access, inherited". A file system without ACLs keeps the mode
+// bits only, which counts as success. False (logged) for an empty path, a link
+// in the folder's place, or a mode or ACL that could not be set.
 bool CreateSharedDirectory(const std::string& folder);

@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/OsRelease.h"
 #include "platform/ProgramPath.h"
 #include "platform/SpecialFolders.h"
 
@@ -159,5 +160,7 @@ std::string ModuleLogPath() {
 bool IsWindowsVersionAtLeast(unsigned, unsigned, unsigned) { return true; }
 
 bool IsVistaOrLater() { return IsWindowsVersionAtLeast(6, 0, 0); }
+
+std::string GetEditionName() { return plat::SystemEditionName(); }
 
 std::string GetLocalComputerName() { return plat::ShortHostName(); }

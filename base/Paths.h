@@ -70,5 +70,10 @@ bool GetNamedFolder(std::string& out, const std::string& keyword, bool create = 
 bool IsWindowsVersionAtLeast(unsigned major, unsigned minor, unsigned servicePackMajor);
 bool IsVistaOrLater();
 
+// The name of the system's edition: the distribution's variant or pretty
+// name from os-release (for example "Debian GNU/Linux 12 (bookworm)"),
+// "Linux" when none is found. Linux has no Windows-style editions.
+std::string GetEditionName();
+
 // This computer's short host name, "" on failure.
 std::string GetLocalComputerName();

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace plat {
@@ -15,6 +17,11 @@ namespace {
 constexpr int kMaxRemovalDepth = 256;
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Beyond this depth a walk does not descend; it bounds descriptors and stack.
+constexpr int kMaxWalkDepth = 256;
+
+using FolderIdentity = std::pair<uint64_t, uint64_t>;
 
 // Remembers the first failure's errno over a series of steps.
 struct Outcome {
@@ -107,13 +114,12 @@ bool ClearAt(int folderFd, bool recursive, int depth) {
     return outcome.Finish();
 }
 
-}  // namespace
-
-bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& out) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+// The entries of an open folder with what they name; entries that vanish
+// while being looked at are left out.
+bool ReadEntries(int fd, std::vector<DirectoryEntry>& out) {
     std::vector<std::string> names;
     bool ok = ReadNames(fd, names);
+    const int error = errno;
     for (const std::string& name : names) {
         DirectoryEntry entry;
         entry.name = name;
@@ -126,11 +132,53 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& out) 
             entry.kind = KindOfMode(info.st_mode);
             entry.device = info.st_dev;
             entry.inode = info.st_ino;
+            entry.size = entry.kind == FileKind::Regular ? static_cast<int64_t>(info.st_size) : 0;
+            entry.modified = static_cast<int64_t>(info.st_mtime);
         }
         out.push_back(std::move(entry));
     }
+    errno = error;
+    return ok;
+}
+
+void WalkAt(int fd, const std::string& prefix, const WalkVisitor& visit, std::set<FolderIdentity>& seen, int depth) {
+    std::vector<DirectoryEntry> entries;
+    ReadEntries(fd, entries);
+    for (const DirectoryEntry& entry : entries) {
+        const bool descend = visit(WalkEntry{prefix, entry, fd});
+        if (!descend || entry.isLink || entry.kind != FileKind::Directory || depth >= kMaxWalkDepth) continue;
+        if (!seen.insert({entry.device, entry.inode}).second) continue;
+        const int sub = openat(fd, entry.name.c_str(), kOpenFolder);
+        if (sub < 0) continue;
+        struct stat info {};
+        // The name may have been swapped for another folder since it was
+        // listed; only the listed one is entered.
+        if (fstat(sub, &info) == 0 && info.st_dev == entry.device && info.st_ino == entry.inode) {
+            WalkAt(sub, prefix + entry.name + "/", visit, seen, depth + 1);
+        }
+        CloseDescriptor(sub);
+    }
+}
+
+}  // namespace
+
+bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& out) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ReadEntries(fd, out);
     CloseDescriptor(fd);
     return ok;
+}
+
+bool WalkDirectory(const std::string& folder, const WalkVisitor& visit) {
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::set<FolderIdentity> seen;
+    struct stat info {};
+    if (fstat(fd, &info) == 0) seen.insert({info.st_dev, info.st_ino});
+    WalkAt(fd, folder.empty() || folder.back() == '/' ? folder : folder + "/", visit, seen, 0);
+    CloseDescriptor(fd);
+    return true;
 }
 
 bool DirectoryIdentity(const std::string& folder, uint64_t& device, uint64_t& inode) {

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,34 @@ struct DirectoryEntry {
     bool isLink = false;
     uint64_t device = 0;              // identity of the target, to spot a loop
     uint64_t inode = 0;
+    int64_t size = 0;                 // of the target, for a regular file
+    int64_t modified = 0;             // seconds since 1970, of the target
 };
+
+// One entry met by WalkDirectory.
+struct WalkEntry {
+    const std::string& folder;        // as given (with a "/" added), then + "name/" per
+                                      // level; "" for the current folder
+    const DirectoryEntry& entry;
+    int folderFd;                     // the open folder, valid during the call only: act on
+                                      // the entry relative to it (unlinkat, openat), so that
+                                      // a folder swapped for a link meanwhile cannot redirect
+                                      // the action out of the tree
+};
+
+// Returns true to descend into the entry; asked for every entry, obeyed only
+// for real sub-folders.
+using WalkVisitor = std::function<bool(const WalkEntry&)>;
+
+// Visits the entries of folder ("" for the current folder; a given link is
+// followed, it is the caller's choice) and of the sub-folders the visitor
+// chooses. A sub-folder is opened relative to its parent without following a
+// link, and entered only when it is still the folder that was listed and was
+// not entered before, so the walk never leaves the tree through a link, not
+// even one planted after the listing, and ends in loops. Sub-folders that
+// cannot be read are skipped; false (errno set) only when folder itself
+// cannot be read.
+bool WalkDirectory(const std::string& folder, const WalkVisitor& visit);
 
 // The entries of a folder, without "." and "..". False (errno set) when the
 // folder cannot be read.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace plat {
@@ -214,17 +215,44 @@ bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes)
     return true;
 }
 
-bool MakeSharedDirectory(const std::string& path) {
+std::string DefaultAclForEveryone() {
+    constexpr uint32_t kVersion = 2;
+    constexpr uint16_t kUserObj = 0x01, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+    constexpr uint16_t kReadWriteSearch = 4 | 2 | 1;
+    constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(kVersion, 4);
+    for (uint16_t tag : {kUserObj, kGroupObj, kMask, kOther}) {
+        put(tag, 2);
+        put(kReadWriteSearch, 2);
+        put(kNoId, 4);
+    }
+    return bytes;
+}
+
+SharedDirectoryOutcome MakeSharedDirectory(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;
-        return false;
+        return SharedDirectoryOutcome::ModeFailed;
     }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return SharedDirectoryOutcome::ModeFailed;
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0777 | S_ISGID) == 0;
+    if (fd < 0) return SharedDirectoryOutcome::ModeFailed;
+    if (fchmod(fd, 0777 | S_ISGID) != 0) {
+        CloseDescriptor(fd);
+        return SharedDirectoryOutcome::ModeFailed;
+    }
+    const std::string acl = DefaultAclForEveryone();
+    const int result = fsetxattr(fd, kDefaultAclAttribute, acl.data(), acl.size(), 0);
+    const int error = errno;
     CloseDescriptor(fd);
-    return ok;
+    if (result == 0) return SharedDirectoryOutcome::Shared;
+    errno = error;
+    return (error == ENOTSUP || error == EOPNOTSUPP) ? SharedDirectoryOutcome::SharedWithoutAcl
+                                                     : SharedDirectoryOutcome::AclFailed;
 }
 
 }  // namespace plat

@@ -51,10 +51,28 @@ bool ReplaceFileContents(const std::string& path, std::string_view data);
 // A whole regular file of at most maxBytes bytes.
 bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes);
 
+// The extended attribute that holds a folder's default ACL, and its value
+// granting read, write and search to owner, group, mask and others: version 2
+// header, then the entries ACL_USER_OBJ, ACL_GROUP_OBJ, ACL_MASK, ACL_OTHER,
+// each (tag, permissions, no id) in little-endian order, as the kernel reads
+// it. Written directly, so that no ACL library is needed.
+inline constexpr const char* kDefaultAclAttribute = "system.posix_acl_default";
+std::string DefaultAclForEveryone();
+
+enum class SharedDirectoryOutcome {
+    Shared,            // mode and default ACL set
+    SharedWithoutAcl,  // mode set; the file system keeps no ACLs
+    ModeFailed,        // folder missing, a link, or its mode not changed
+    AclFailed,         // mode set, default ACL refused
+};
+
 // Makes the folder (an existing one is fine) and opens it to every user:
 // mode 0777 with the set-group-id bit, so that files created inside belong to
-// the folder's group. The folder is changed through a descriptor opened
-// without following a link, so a link planted under that name is refused.
-bool MakeSharedDirectory(const std::string& path);
+// the folder's group, plus a default ACL so that files and folders created
+// inside later are writable by every user too (the umask no longer narrows
+// them). The folder is changed through a descriptor opened without following
+// a link, so a link planted under that name is refused. errno tells why for
+// ModeFailed and AclFailed.
+SharedDirectoryOutcome MakeSharedDirectory(const std::string& path);
 
 }  // namespace plat

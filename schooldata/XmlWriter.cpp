@@ -57,8 +57,11 @@ void AppendEscaped(std::string& out, std::string_view text, Context context) {
             out += static_cast<char>(c);
             continue;
         }
+        // Bytes 0x80-0x9F mean other characters in ISO-8859-1, which the
+        // declaration names, than in Windows-1252 ("€" is 0x80): a reference
+        // reads the same in both, so every XML tool sees the right character.
         int byte = plat::CodePointToCp1252(c);
-        if (byte >= 0)
+        if (byte >= 0xA0)
             out += static_cast<char>(byte);
         else
             AppendReference(out, c);

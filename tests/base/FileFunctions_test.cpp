@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +83,47 @@ TEST_F(FileFunctionsTest, ListFilesAddsEachPathOnceAndKeepsCase) {
     EXPECT_EQ(ListFiles(list, dir.Path("*.txt"), false), 0);
     std::sort(list.begin(), list.end());
     EXPECT_EQ(list, (std::vector<std::string>{dir.Path("A.txt"), dir.Path("a.txt")}));
+}
+
+TEST_F(FileFunctionsTest, RecursiveListNeverFollowsALinkOutOfTheTree) {
+    dir.WriteFile("outside/secret.txt", "x");
+    dir.WriteFile("tree/a.txt", "1");
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("tree/link").c_str()), 0);
+    std::vector<std::string> list;
+    EXPECT_EQ(ListFiles(list, dir.Path("tree/*"), true), 1);
+    EXPECT_EQ(list, std::vector<std::string>{dir.Path("tree/a.txt")});
+    EXPECT_EQ(CountFiles(dir.Path("tree/*"), true), 1);
+    EXPECT_EQ(ForEachFileRecursive(dir.Path("tree"), "*", AddFileSize), 1);
+}
+
+TEST_F(FileFunctionsTest, ForEachFileAddsUpTheCallbackResults) {
+    dir.WriteFile("a.txt", "12345");
+    dir.WriteFile("b.TXT", "123");
+    dir.WriteFile("c.doc", "1234567");
+    dir.WriteFile("sub/d.txt", "12");
+    dir.WriteFile("sub/deeper/e.txt", "1");
+    EXPECT_EQ(ForEachFile(dir.Path("*.txt"), AddFileSize), 8);
+    EXPECT_EQ(ForEachFileRecursive(dir.path(), "*.txt", AddFileSize), 11);  // every sub-folder
+    EXPECT_EQ(ForEachFile(dir.Path("missing/*"), AddFileSize), 0);
+
+    std::vector<std::string> folders;
+    ForEachFileRecursive(dir.path(), "e.txt", [&](const std::string& folder, const FoundFile& file) -> int64_t {
+        folders.push_back(folder);
+        EXPECT_EQ(file.name, "e.txt");
+        EXPECT_GE(file.folderFd, 0);
+        return 0;
+    });
+    EXPECT_EQ(folders, std::vector<std::string>{dir.Path("sub/deeper/")});
+
+    // A callback that throws counts nothing and the walk goes on.
+    int calls = 0;
+    const int64_t sum = ForEachFile(dir.Path("*"), [&](const std::string&, const FoundFile& file) -> int64_t {
+        ++calls;
+        if (file.name == "a.txt") throw std::runtime_error("callback failed");
+        return 1;
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(sum, 2);
 }
 
 TEST_F(FileFunctionsTest, WriteAndReadAtOffsets) {
@@ -178,6 +222,47 @@ TEST_F(FileFunctionsTest, FailedReplacementKeepsTheOldContent) {
     ListFiles(hidden, dir.Path(".*"), false);
     EXPECT_EQ(left, std::vector<std::string>{file});  // no temporary file stays behind
     EXPECT_EQ(hidden, std::vector<std::string>{});
+}
+
+// A block write that fails part-way reports -1, not the part written, and
+// never shortens the file it writes into.
+TEST_F(FileFunctionsTest, FailedBlockWriteReportsFailureAndNeverTruncates) {
+    const std::string file = dir.Path("transfer.bin");
+    ASSERT_EQ(WriteFileAt(file, "0123456789", 10, 0), 10);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 12;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string block(100, 'b');
+    const int written = WriteFileAt(file, block.data(), static_cast<int>(block.size()), 8);
+    const bool emptied = CreateEmptyFile(dir.Path("other.bin"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(dir.ReadFile("transfer.bin").substr(0, 8), "01234567");
+    EXPECT_GE(GetFileSize64(file), 10);
+    EXPECT_TRUE(emptied);  // an empty file fits any limit
+}
+
+// Too deep to delete: the tree stays and no success is reported.
+TEST_F(FileFunctionsTest, TreeDeletionThatFailsReportsIt) {
+    std::string deep = dir.Path("deep");
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < 300 && fd >= 0; ++level) {
+        ASSERT_EQ(mkdirat(fd, "d", 0700), 0);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_FALSE(DeleteDirectoryTree(deep));
+    EXPECT_TRUE(IsExistingDirectory(deep));
+    EXPECT_FALSE(ClearDirectory(deep, true));
 }
 
 TEST_F(FileFunctionsTest, FailedRenameKeepsTheTargetAndLeavesNoTemporary) {
@@ -283,6 +368,39 @@ TEST_F(FileFunctionsTest, SharedDirectoryIsOpenToEveryone) {
     ASSERT_EQ(symlink(dir.Path("private").c_str(), dir.Path("planted").c_str()), 0);
     EXPECT_FALSE(CreateSharedDirectory(dir.Path("planted")));
     EXPECT_EQ(ModeOf(dir.Path("private")) & 0777, 0700u);
+}
+
+TEST_F(FileFunctionsTest, SharedDirectoryGetsADefaultAclForEveryone) {
+    const std::string folder = dir.Path("Austausch");
+    ASSERT_TRUE(CreateSharedDirectory(folder));
+    std::string stored(256, '\0');
+    const ssize_t size = getxattr(folder.c_str(), "system.posix_acl_default", stored.data(), stored.size());
+    if (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENODATA)) {
+        GTEST_SKIP() << "the temporary file system keeps no ACLs";
+    }
+    ASSERT_GE(size, 0) << std::strerror(errno);
+    stored.resize(static_cast<size_t>(size));
+    // Version 2, then user::rwx group::rwx mask::rwx other::rwx without ids.
+    const unsigned char expected[] = {
+        2, 0, 0, 0,
+        0x01, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x04, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x10, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x20, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+    };
+    EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+
+    // A file a student creates later is writable by everyone, whatever the
+    // creator's umask says; so is a folder.
+    const mode_t previous = umask(022);
+    const int fd = open((folder + "/arbeit.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const bool made = mkdir((folder + "/sub").c_str(), 0777) == 0;
+    umask(previous);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ModeOf(folder + "/arbeit.txt") & 0777, 0666u);
+    EXPECT_EQ(ModeOf(folder + "/sub") & 0777, 0777u);
 }
 
 TEST_F(FileFunctionsTest, ExistenceTestsTellFilesFromFolders) {

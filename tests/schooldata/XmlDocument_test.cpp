@@ -160,7 +160,7 @@ TEST_F(XmlDocumentTest, TextIsWrittenInWindows1252WithReferencesForTheRest) {
     };
     const Case cases[] = {
         {"Müller-Lüdenscheidt ß", "M\xFCller-L\xFC" "denscheidt \xDF", "Müller-Lüdenscheidt ß"},
-        {"10 €", "10 \x80", "10 €"},
+        {"10 € Š", "10 &#8364; &#352;", "10 € Š"},  // 0x80-0x9F would mislead ISO-8859-1 readers
         {"Łukasz 漢字", "&#321;ukasz &#28450;&#23383;", "Łukasz 漢字"},
         {"a<b>&\"c\"", "a&lt;b&gt;&amp;\"c\"", "a<b>&\"c\""},
         {"x\ny", "x\r\ny", "x\ny"},

@@ -1,0 +1,40 @@
+#include "schooldata/MessageBoxes.h"
+
+#include "base/Logger.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<IMessageBoxPresenter*> g_presenter{nullptr};
+
+int Show(const std::string& caption, const std::string& text, unsigned flags, int unattendedResult) {
+    IMessageBoxPresenter* presenter = g_presenter.load();
+    if (presenter == nullptr) {
+        LogInfo("MessageBox( %s) without a window: %s", caption.c_str(), text.c_str());
+        return unattendedResult;
+    }
+    return presenter->ShowMessageBox(MessageBoxRequest{caption, text, flags});
+}
+
+}  // namespace
+
+IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* presenter) {
+    return g_presenter.exchange(presenter);
+}
+
+bool QuestionBox(const std::string& caption, const std::string& text) {
+    return Show(caption, text, kQuestionBoxFlags, kIdNo) == kIdYes;
+}
+
+bool ConfirmBox(const std::string& text) { return QuestionBox(kConfirmCaption, text); }
+
+void ErrorBox(const std::string& text, bool topMost) {
+    Show(kErrorCaption, text, topMost ? kErrorBoxTopMostFlags : kErrorBoxFlags, kIdOk);
+}
+
+void InfoBox(const std::string& text, bool topMost) {
+    Show(kInfoCaption, text, topMost ? kInfoBoxTopMostFlags : kInfoBoxFlags, kIdOk);
+}
+
+void ExceptionBox(const std::string& text) { Show(std::string(), text, kErrorBoxFlags, kIdOk); }
