@@ -97,6 +97,7 @@ int TglbAdvertiser::TimerInterval() const {
 bool TglbAdvertiser::Init() {
     if (m_env.dataModuleReady && !m_env.dataModuleReady())
         return false;
+    Deactivate();
     const AdvertSettings settings = Settings();
     m_target = settings.target;
     m_advertPort = static_cast<uint16_t>(settings.advertPort);

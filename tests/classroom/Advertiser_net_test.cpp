@@ -290,8 +290,20 @@ TEST_F(AdvertiserNetTest, FindIsAnsweredOnlyWhenItMatches) {
         ASSERT_TRUE(SendMarkerAndWait("MARKER" + std::to_string(++marker)));
         EXPECT_EQ(SentCount("add"), before + (c.answered ? 1 : 0)) << WriteWireElement("Advertise", c.query);
     }
-    // Queries are not stored.
+    // Queries are not stored, and neither are the console's own adverts that
+    // came back to it: only the markers are.
     EXPECT_FALSE(advertiser.Peers().FindByPc("OTHER"));
+    EXPECT_EQ(advertiser.Peers().Count(), marker);
+}
+
+TEST_F(AdvertiserNetTest, DatagramFromAnOwnAddressIsIgnored) {
+    TglbAdvertiser& advertiser = Make();
+    const std::string advert =
+        WriteWireElement("Advertise", {{"pc", "OTHER"}, {"action", "add"}, {"raum", "R101"}});
+    advertiser.HandleAdvert("192.0.2.10", 4000, advert);
+    EXPECT_EQ(advertiser.Peers().Count(), 0);
+    advertiser.HandleAdvert("192.0.2.11", 4000, advert);
+    EXPECT_EQ(advertiser.Peers().Count(), 1);
 }
 
 TEST_F(AdvertiserNetTest, HostileDatagramsAreDroppedWithoutHarm) {
