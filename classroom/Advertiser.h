@@ -8,6 +8,7 @@
 // Main thread only: datagrams arrive through the event loop, the timer is a
 // main-thread timer, and the search reads the socket directly (it blocks the
 // window for at most kSearchPasses x (200 + 50 x 10) ms plus the handling).
+// Create it after the application object, whose event loop serves it.
 
 #include "base/CritSec.h"
 #include "classroom/AdvertConstants.h"
