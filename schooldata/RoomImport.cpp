@@ -1,4 +1,4 @@
-#include "console/RoomImport.h"
+#include "schooldata/RoomImport.h"
 
 #include "base/CsvFile.h"
 #include "base/FileFunctions.h"

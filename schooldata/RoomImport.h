@@ -7,7 +7,8 @@
 // glbRoomName when the file names the room of this PC itself.
 //
 // Names and keys are compared without regard to case (a-z and ä, ö, ü).
-// Everything here runs on the main thread.
+// Everything here runs on the main thread. It is the teacher console's, kept
+// beside the room functions because it needs nothing of the console.
 
 #include <string>
 #include <vector>
