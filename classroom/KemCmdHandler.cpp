@@ -1,0 +1,53 @@
+#include "classroom/KemCmdHandler.h"
+
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
+#include "classroom/KemCmd.h"
+#include "classroom/KemCmdList.h"
+#include "classroom/NetText.h"
+
+void UnknownCommandHandler(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {
+    if (cmd == nullptr) return;
+    LogError("Unknown command=<%s> ", CleanNetText(cmd->Name).c_str());
+}
+
+TKemCmdHandlerFunc TKemCmdHandler::SetDefaultHandler(TKemCmdHandlerFunc handler) {
+    return std::exchange(m_defaultHandler, handler);
+}
+
+TKemCmdHandlerFunc TKemCmdHandler::GetDefaultHandler() const { return m_defaultHandler; }
+
+TKemCmdHandlerFunc TKemCmdHandler::FindHandler(const std::string& name) const {
+    for (const auto& [key, handler] : m_handlers) {
+        if (StrCompareNoCase(key, name) == 0) return handler;
+    }
+    return nullptr;
+}
+
+TKemCmdHandlerFunc TKemCmdHandler::AddHandler(const std::string& name, TKemCmdHandlerFunc handler) {
+    if (name.empty() || handler == nullptr) return nullptr;
+    for (auto& [key, registered] : m_handlers) {
+        if (StrCompareNoCase(key, name) == 0) return std::exchange(registered, handler);
+    }
+    m_handlers.emplace_back(name, handler);
+    return nullptr;
+}
+
+void TKemCmdHandler::Dispatch(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (cmd == nullptr || cmd->Name.empty()) return;
+    TKemCmdHandlerFunc handler = FindHandler(cmd->Name);
+    if (handler == nullptr) handler = m_defaultHandler;
+    if (handler != nullptr) handler(conn, cmd, commands);
+}
+
+void TKemCmdHandler::DispatchAll(TTcpConn* conn, TKemCmdList* commands) {
+    if (commands == nullptr) return;
+    while (std::unique_ptr<TKemCmd> cmd = commands->Pop()) {
+        Dispatch(conn, cmd.get(), commands);
+    }
+}
+
+TKemCmdHandler& glbKemCmdHandler() {
+    static TKemCmdHandler table;
+    return table;
+}

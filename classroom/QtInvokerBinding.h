@@ -1,0 +1,18 @@
+#pragma once
+// Lets the Qt event loop of the thread that creates it pump the main-thread
+// invoker: every queued call posts one queued slot call to this object, which
+// runs on that thread. Create it in main() after the application object and
+// keep it until the loop has ended.
+
+#include <QObject>
+
+class CMainThreadInvoker;
+
+class QtInvokerBinding : public QObject {
+public:
+    explicit QtInvokerBinding(CMainThreadInvoker& invoker, QObject* parent = nullptr);
+    ~QtInvokerBinding() override;
+
+private:
+    CMainThreadInvoker& m_invoker;
+};

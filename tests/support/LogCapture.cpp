@@ -1,0 +1,37 @@
+#include "tests/support/LogCapture.h"
+
+#include "base/AutoLogger.h"
+#include "base/LogIntf.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+LogCapture::LogCapture() {
+    char pattern[] = "/tmp/orv_logcapture_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_dir = made != nullptr ? made : std::filesystem::temp_directory_path();
+    m_fd = open((m_dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::ofstream(m_dir / "prog.ini") << "[syslog]\nEnable=1\nPError=1\nMask=255\nIdent=ORV\n";
+    CLogIntf& log = GlobalLogIntf();
+    log.SetIniPath((m_dir / "prog.ini").string());
+    log.SetDefaultLogPath((m_dir / "prog.log").string());
+    log.SetStdErrFd(m_fd);
+    OpenLog(false);
+}
+
+LogCapture::~LogCapture() {
+    CloseLog();
+    GlobalLogIntf().SetStdErrFd(2);
+    if (m_fd >= 0) close(m_fd);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+std::string LogCapture::Text() const {
+    std::ifstream in(m_dir / "stderr.txt", std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}

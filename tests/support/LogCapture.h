@@ -1,0 +1,23 @@
+#pragma once
+// Points the program's log writer at a temporary file that stands for
+// standard error, for as long as the object lives, so that a test can read
+// the records its code wrote. One at a time per process.
+
+#include <filesystem>
+#include <string>
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Everything written since the capture began.
+    std::string Text() const;
+    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+
+private:
+    std::filesystem::path m_dir;
+    int m_fd = -1;
+};
