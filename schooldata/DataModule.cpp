@@ -70,8 +70,9 @@ std::string FindIconFile(const std::string& fileName) {
     return programPath;
 }
 
-TglbDataModule::TglbDataModule(DataModuleHooks hooks, ExchangeShareFactory makeShare)
-    : m_Hooks(std::move(hooks)), m_NetShare(makeShare ? makeShare() : nullptr) {
+TglbDataModule::TglbDataModule(DataModuleHooks hooks, plat::INetResources* resources)
+    : m_Hooks(std::move(hooks)),
+      m_NetShare(resources ? std::make_unique<TNetShare>(*resources) : std::make_unique<TNetShare>()) {
     glbDataModule = this;
     RegisterModuleVersion();
     if (m_Hooks.startUp) {
@@ -86,10 +87,7 @@ TglbDataModule::TglbDataModule(DataModuleHooks hooks, ExchangeShareFactory makeS
 
 TglbDataModule::~TglbDataModule() {
     DataModuleDestroy();
-    RunGuarded("share removal", [this] {
-        if (m_NetShare)
-            m_NetShare->Remove();
-    });
+    RunGuarded("share removal", [this] { m_NetShare.reset(); });
     if (glbDataModule == this)
         glbDataModule = nullptr;
 }
@@ -161,7 +159,7 @@ void TglbDataModule::BuildLink(TShellLink& link, const std::string& iconFile, co
 bool TglbDataModule::CreateNetShare(const std::string& shareName, const std::string& folder) {
     DeleteShareLinks();
     const std::string normalized = NormalizeBackslashes(folder);
-    if (!m_NetShare || !m_NetShare->CreateShare(shareName, normalized, kExchangeRemark)) {
+    if (!m_NetShare->CreateShare(shareName, normalized, kExchangeRemark)) {
         LogError("TglbDataModule::CreateNetShare( '%s', '%s') failed\n", shareName.c_str(), normalized.c_str());
         return false;
     }
@@ -171,7 +169,7 @@ bool TglbDataModule::CreateNetShare(const std::string& shareName, const std::str
 
 bool TglbDataModule::ConnectNetShare(const std::string& networkPath, const std::string& linkFileName) {
     DeleteShareLinks();
-    if (!m_NetShare || !m_NetShare->Connect(networkPath)) {
+    if (!m_NetShare->Connect(networkPath, "", "")) {
         LogError("TglbDataModule::ConnectNetShare( '%s') failed\n", networkPath.c_str());
         return false;
     }

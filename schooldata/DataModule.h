@@ -14,7 +14,7 @@
 // MAC accessors and IsKvMode are also called from the console's server
 // thread; they hold the system configuration's lock (RoomComputers.h).
 
-#include "schooldata/ExchangeShare.h"
+#include "base/NetShare.h"
 #include "schooldata/RoomComputers.h"
 #include "schooldata/ShellLink.h"
 
@@ -64,9 +64,11 @@ class TglbDataModule {
 public:
     // Records the program's version, then runs the start-up hook; an
     // exception from the hook leaves the constructor (nothing is held yet).
-    explicit TglbDataModule(DataModuleHooks hooks = {}, ExchangeShareFactory makeShare = &MakeNetShare);
-    // Runs DataModuleDestroy when it has not run, then removes whatever share
-    // or connection is still held.
+    // The share uses the system's shares and connections, or resources that
+    // the caller lends for the module's lifetime (tests).
+    explicit TglbDataModule(DataModuleHooks hooks = {}, plat::INetResources* resources = nullptr);
+    // Runs DataModuleDestroy when it has not run; the share then removes
+    // whatever it still holds.
     ~TglbDataModule();
     TglbDataModule(const TglbDataModule&) = delete;
     TglbDataModule& operator=(const TglbDataModule&) = delete;
@@ -132,7 +134,7 @@ private:
                    const std::string& description, const std::string& folder, const std::string& fileName);
 
     DataModuleHooks m_Hooks;
-    std::unique_ptr<IExchangeShare> m_NetShare;
+    std::unique_ptr<TNetShare> m_NetShare;
     TShellLink lnkNetShare;
     TShellLink lnkNetShare2;
     TShellLink lnkAktuellClass;

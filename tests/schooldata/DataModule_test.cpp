@@ -5,7 +5,9 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
-#include "tests/support/RecordingServices.h"
+#include "platform/NetResources.h"
+#include "tests/support/RecordingNetResources.h"
+#include "tests/support/RecordingProgramStarter.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +31,13 @@ protected:
         root().MakeFolder("home/Desktop");
         root().MakeFolder("programs");
         env().Set("ORV_PROGRAM_DIR", root().Path("programs"));
-        orvtest::RecordingShareLog() = {};
         ASSERT_TRUE(LoadConfig(true, true));
-    }
-    void TearDown() override {
-        orvtest::RecordingShareLog() = {};
-        SchoolFixture::TearDown();
     }
     std::string Documents() const { return Home() + "/Documents"; }
     std::string Desktop() const { return Home() + "/Desktop"; }
-    static std::vector<std::string>& Operations() { return orvtest::RecordingShareLog().operations; }
+    std::vector<std::string>& Operations() { return resources_.calls; }
+
+    orvtest::RecordingNetResources resources_;
     static bool Exists(const std::string& path) { return fs::exists(path); }
 };
 
@@ -63,7 +62,7 @@ TEST_F(DataModuleTest, ConstructionRunsTheStartUpHookAndDestructionEverythingEls
     std::vector<std::string> order;
     {
         TglbDataModule module({[&] { order.push_back("start"); }, [&] { order.push_back("clean"); }},
-                              &orvtest::MakeRecordingShare);
+                              &resources_);
         EXPECT_EQ(glbDataModule, &module);
         ASSERT_TRUE(module.CreateNetShare(kExchangeShareName, Home() + "/x"));
         ASSERT_TRUE(module.CreateClassLinks(Home() + "/klasse"));
@@ -72,32 +71,33 @@ TEST_F(DataModuleTest, ConstructionRunsTheStartUpHookAndDestructionEverythingEls
     }
     EXPECT_EQ(glbDataModule, nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"start", "use", "clean"}));
-    EXPECT_EQ(Operations().back(), "remove OrvVandelTausch");
+    EXPECT_EQ(Operations().back(), "DeleteShare OrvVandelTausch");
     EXPECT_FALSE(Exists(Desktop() + "/OrvVandelTausch.desktop"));
     EXPECT_FALSE(Exists(Desktop() + "/OrvVandel-Klasse.desktop"));
     EXPECT_NE(root().ReadFile("data/OrvVandelL.xml").find("<Marker>1</Marker>"), std::string::npos);
 }
 
 TEST_F(DataModuleTest, AFailingStartUpHookLeavesNoInstance) {
-    EXPECT_THROW(TglbDataModule({[] { throw std::runtime_error("exit 4"); }, {}}, &orvtest::MakeRecordingShare),
+    EXPECT_THROW(TglbDataModule({[] { throw std::runtime_error("exit 4"); }, {}}, &resources_),
                  std::runtime_error);
     EXPECT_EQ(glbDataModule, nullptr);
 }
 
 TEST_F(DataModuleTest, AFailingCleanUpHookStillSavesTheSettings) {
     {
-        TglbDataModule module({{}, [] { throw std::runtime_error("clean-up"); }}, &orvtest::MakeRecordingShare);
+        TglbDataModule module({{}, [] { throw std::runtime_error("clean-up"); }}, &resources_);
         XmlWriteString(GetConfigNode(), "Marker", "2");
     }
     EXPECT_NE(root().ReadFile("data/OrvVandelL.xml").find("<Marker>2</Marker>"), std::string::npos);
 }
 
 TEST_F(DataModuleTest, LocalShareGetsOneDesktopLinkToTheFolder) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     const std::string folder = Home() + "/Tausch ä";
     ASSERT_TRUE(module.CreateNetShare(kExchangeShareName, Home() + "//Tausch ä"));
-    EXPECT_EQ(Operations(), (std::vector<std::string>{"create OrvVandelTausch " + folder +
-                                                      " Schüler Tauschverzeichnis"}));
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"AddShare OrvVandelTausch|" + folder +
+                                                      "|Schüler Tauschverzeichnis"}));
+    EXPECT_TRUE(fs::is_directory(folder));
     const std::string link = Desktop() + "/OrvVandelTausch.desktop";
     ASSERT_EQ(module.NetShareLink().FileName, link);
     EXPECT_EQ(module.NetShareLink().Path, kExplorerTarget);
@@ -111,16 +111,19 @@ TEST_F(DataModuleTest, LocalShareGetsOneDesktopLinkToTheFolder) {
 }
 
 TEST_F(DataModuleTest, ANewShareReplacesTheOldOneAndAFailedOneLeavesNothing) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     ASSERT_TRUE(module.CreateNetShare(kExchangeShareName, Home() + "/a"));
     ASSERT_TRUE(module.CreateNetShare(kExchangeShareName, Home() + "/b"));
     ASSERT_EQ(Operations().size(), 3u);
-    EXPECT_EQ(Operations()[1], "remove OrvVandelTausch");
+    EXPECT_EQ(Operations()[1], "DeleteShare OrvVandelTausch");
     EXPECT_NE(root().ReadFile("home/Desktop/OrvVandelTausch.desktop").find("/b\n"), std::string::npos);
 
-    orvtest::RecordingShareLog().failConnect = true;
+    resources_.addConnection.push_back(plat::kNetNoNetwork);
     EXPECT_FALSE(module.ConnectNetShare("\\\\srv\\x", ""));
-    EXPECT_TRUE(orvtest::RecordingShareLog().held.empty());
+    EXPECT_EQ(Operations().end()[-2], "DeleteShare OrvVandelTausch");
+    resources_.calls.clear();
+    module.DeleteShareLinks();
+    EXPECT_TRUE(Operations().empty());
     EXPECT_FALSE(Exists(Desktop() + "/OrvVandelTausch.desktop"));
     EXPECT_TRUE(module.NetShareLink().FileName.empty());
 }
@@ -137,10 +140,10 @@ TEST_F(DataModuleTest, ConnectedShareGetsLinksInDocumentsAndOnTheDesktop) {
         {"../../PC/07", "07.desktop"},
         {"PC:07\x01", "PC_07_.desktop"},
     };
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     for (const Case& c : cases) {
         ASSERT_TRUE(module.ConnectNetShare("\\\\srv\\Tausch", c.given)) << c.given;
-        EXPECT_EQ(Operations().back(), "connect \\\\srv\\Tausch");
+        EXPECT_EQ(Operations().back(), "AddConnection \\\\srv\\Tausch||");
         for (const std::string& folder : {Documents(), Desktop()}) {
             const std::string path = folder + "/" + c.file;
             ASSERT_TRUE(Exists(path)) << path;
@@ -150,13 +153,36 @@ TEST_F(DataModuleTest, ConnectedShareGetsLinksInDocumentsAndOnTheDesktop) {
         module.DeleteShareLinks();
         EXPECT_FALSE(Exists(Documents() + "/" + c.file));
         EXPECT_FALSE(Exists(Desktop() + "/" + c.file));
-        EXPECT_EQ(Operations().back(), "remove \\\\srv\\Tausch");
+        EXPECT_EQ(Operations().back(), "CancelConnection \\\\srv\\Tausch|force");
     }
     EXPECT_EQ(fs::directory_iterator(Home() + "/Documents"), fs::directory_iterator());
 }
 
+TEST_F(DataModuleTest, ExistingSharesAreReusedOnlyForTheSameFolderAndVanishedOnesCountAsRemoved) {
+    TglbDataModule module({}, &resources_);
+    const std::string folder = Home() + "/Tausch";
+    resources_.addShare = {plat::kNetDuplicateShare};
+    resources_.folders[kExchangeShareName] = folder + "/";
+    ASSERT_TRUE(module.CreateNetShare(kExchangeShareName, folder));
+    EXPECT_EQ(Operations().back(), "ShareFolder OrvVandelTausch");
+
+    resources_.deleteShare = {plat::kNetNetNameNotFound};
+    resources_.addShare = {plat::kNetDuplicateShare};
+    resources_.folders[kExchangeShareName] = Home() + "/other";
+    resources_.calls.clear();
+    ASSERT_TRUE(module.CreateNetShare(kExchangeShareName, folder));
+    EXPECT_EQ(Operations(), (std::vector<std::string>{
+                                "DeleteShare OrvVandelTausch",
+                                "AddShare OrvVandelTausch|" + folder + "|Schüler Tauschverzeichnis",
+                                "ShareFolder OrvVandelTausch",
+                                "DeleteShare OrvVandelTausch",
+                                "AddShare OrvVandelTausch|" + folder + "|Schüler Tauschverzeichnis",
+                            }));
+    EXPECT_TRUE(Exists(Desktop() + "/OrvVandelTausch.desktop"));
+}
+
 TEST_F(DataModuleTest, ClassLinksAreWrittenTwiceAndRemovedByPathOnly) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     root().WriteFile("home/Desktop/Other.desktop", "keep");
     ASSERT_TRUE(module.CreateClassLinks(SchulenDir() + "/Schule//5a"));
     for (const std::string& folder : {Documents(), Desktop()}) {
@@ -181,7 +207,7 @@ TEST_F(DataModuleTest, IconComesFromBesideTheProgramWhenPresent) {
 }
 
 TEST_F(DataModuleTest, ExchangeFolderFallsBackFromTheSettingToDocumentsToTheDataFolder) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     struct Case {
         const char* name;
         std::string setting;
@@ -208,7 +234,7 @@ TEST_F(DataModuleTest, ExchangeFolderFallsBackFromTheSettingToDocumentsToTheData
 }
 
 TEST_F(DataModuleTest, FoldersFallBackToTheDataFolderWhenMissing) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     EXPECT_EQ(module.GetMyDocumentsDir(), Documents());
     EXPECT_EQ(module.GetDesktopDir(), Desktop());
     EXPECT_EQ(module.GetDocumentsVandelDir(), Documents() + "/ORV/Vandel2019");
@@ -218,7 +244,7 @@ TEST_F(DataModuleTest, FoldersFallBackToTheDataFolderWhenMissing) {
 }
 
 TEST_F(DataModuleTest, ConfigurationEditorIsStartedWithTheQuotedDataFolderAndAwaited) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     orvtest::RecordingProgramStarter starter;
     glbConfigProgram = root().Path("programs/OrvVandelK");
     root().WriteFile("programs/OrvVandelK", "#!/bin/sh\n");
@@ -234,7 +260,7 @@ TEST_F(DataModuleTest, ConfigurationEditorIsStartedWithTheQuotedDataFolderAndAwa
 }
 
 TEST_F(DataModuleTest, MissingConfigurationEditorShowsTheErrorBox) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     orvtest::RecordingProgramStarter starter;
     glbConfigProgram = root().Path("programs/OrvVandelK");
     module.StartConfigProgram();
@@ -255,7 +281,7 @@ TEST_F(DataModuleTest, RunProgramDoesNothingWithoutAPath) {
 }
 
 TEST_F(DataModuleTest, ProgramSettingsAreSingleKeysOfTheLocalSettings) {
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     EXPECT_FALSE(module.GetUseWebWeaver());
     EXPECT_EQ(module.GetWebWeaverServer(), "");
     module.SetWebWeaverServer("ww.example");
@@ -269,6 +295,23 @@ TEST_F(DataModuleTest, ProgramSettingsAreSingleKeysOfTheLocalSettings) {
     EXPECT_TRUE(module.GetUseWebWeaver());
     EXPECT_TRUE(module.GetUseTfK());
     EXPECT_FALSE(module.IsLoginRequired());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataModuleTest, RealEditorGetsTheDataFolderAsOneArgumentAndIsAwaited) {
+    TglbDataModule module({}, &resources_);
+    glbDataDir = root().Path("data with blank");
+    glbConfigProgram = root().Path("programs/OrvVandelK");
+    const std::string record = root().Path("args.txt");
+    // The file appears only after a pause, so it is there only if the start waited.
+    root().WriteFile("programs/OrvVandelK",
+                     "#!/bin/sh\nsleep 0.2\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n");
+    fs::permissions(glbConfigProgram, fs::perms::owner_all);
+    module.StartConfigProgram();
+    EXPECT_EQ(root().ReadFile("args.txt"), "/path=" + glbDataDir + "\n");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
-#include "tests/support/RecordingServices.h"
+#include "tests/support/RecordingNetResources.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,8 @@ protected:
     }
     std::string SavedSystemConfig() const { return root().ReadFile("common/ORV/Vandel/OrvVandel.xml"); }
     static std::string Name(const IXMLNode& node) { return node.Attribute("name").value_or("<none>"); }
+
+    orvtest::RecordingNetResources resources_;
 };
 
 TEST_F(RoomComputersTest, NamelessRoomServesEveryNameAndComesFirst) {
@@ -100,7 +102,7 @@ TEST_F(RoomComputersTest, NothingIsAddedWhenOnlyAnotherRoomExists) {
 
 TEST_F(RoomComputersTest, AddingAnExistingComputerKeepsItsMac) {
     LoadSystem("<Room name=\"R1\"><COMPUTER name=\"PC01\" mac=\"aa\"/></Room>");
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     EXPECT_TRUE(module.AddComputer("pc01", "bb", true));
     std::string mac;
     ASSERT_TRUE(module.GetComputerMac("PC01", mac));
@@ -124,7 +126,7 @@ TEST_F(RoomComputersTest, IndexCountAndNamesSkipNamelessAndEmptyComputers) {
     EXPECT_EQ(Name(GetComputerNode(1)), "B");
     EXPECT_FALSE(GetComputerNode(2));
     EXPECT_EQ(Name(FindComputerNode("b")), "B");
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     std::vector<std::string> names{"before"};
     EXPECT_EQ(module.GetComputerNames(names), 3);
     EXPECT_EQ(names, (std::vector<std::string>{"before", "A", "B"}));
@@ -133,7 +135,7 @@ TEST_F(RoomComputersTest, IndexCountAndNamesSkipNamelessAndEmptyComputers) {
 TEST_F(RoomComputersTest, MacIsSetOnlyWhenGivenAndNotSaved) {
     LoadSystem("<Room name=\"R1\"><COMPUTER name=\"PC01\" mac=\"aa\"/></Room>");
     const std::string before = SavedSystemConfig();
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     std::string mac;
     EXPECT_TRUE(module.SetComputerMac("pc01", ""));
     ASSERT_TRUE(module.GetComputerMac("pc01", mac));
@@ -149,7 +151,7 @@ TEST_F(RoomComputersTest, MacIsSetOnlyWhenGivenAndNotSaved) {
 
 TEST_F(RoomComputersTest, ComputersAreAddedRemovedAndSaved) {
     LoadSystem("<Room name=\"R2\"><COMPUTER name=\"PC01\"/></Room><Room name=\"R1\"/>");
-    TglbDataModule module({}, &orvtest::MakeRecordingShare);
+    TglbDataModule module({}, &resources_);
     ASSERT_TRUE(module.AddComputer("PC01", "m1", true));
     ASSERT_TRUE(module.AddComputer("PC02", "m2", false));
     EXPECT_EQ(SavedSystemConfig().find("PC02"), std::string::npos);

@@ -1,14 +1,10 @@
 #pragma once
-// Recording stand-ins for the data module's process starter and exchange
-// share. The starter is installed for its lifetime; the share is handed to
-// the data module through a factory and reports to a shared log that the test
-// keeps.
+// A recording stand-in for the program starter of the school data,
+// installed for its lifetime.
 
-#include "schooldata/ExchangeShare.h"
 #include "schooldata/ProgramStarter.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,20 +34,5 @@ public:
 private:
     IProgramStarter* previous_ = nullptr;
 };
-
-// One shared log of share operations: "create <name> <folder> <remark>",
-// "connect <path>", "remove".
-struct ShareLog {
-    std::vector<std::string> operations;
-    bool failCreate = false;
-    bool failConnect = false;
-    bool failRemove = false;
-    // What the fake holds: "" or the share name / remote path.
-    std::string held;
-};
-
-// The log that MakeRecordingShare's shares write to; reset by each test.
-ShareLog& RecordingShareLog();
-std::unique_ptr<IExchangeShare> MakeRecordingShare();
 
 }  // namespace orvtest
