@@ -38,3 +38,7 @@ void InfoBox(const std::string& text, bool topMost) {
 }
 
 void ExceptionBox(const std::string& text) { Show(std::string(), text, kErrorBoxFlags, kIdOk); }
+
+int FlaggedBox(const std::string& caption, const std::string& text, unsigned flags) {
+    return Show(caption, text, flags, kIdOk);
+}

@@ -68,3 +68,6 @@ void ErrorBox(const std::string& text, bool topMost = false);
 void InfoBox(const std::string& text, bool topMost = false);
 // The box of an unexpected error, titled with the application's name.
 void ExceptionBox(const std::string& text);
+// A box with exactly these flags (for the boxes that the helpers above do not
+// cover); answered kIdOk without a presenter.
+int FlaggedBox(const std::string& caption, const std::string& text, unsigned flags);
