@@ -114,6 +114,27 @@ Int ParseDecimal(std::string_view text) {
     return static_cast<Int>(-static_cast<Int>(value));
 }
 
+// The position of the next character from which on an entry of attribute
+// text reads differently: a quote always, a blank outside quotes, an "=" while
+// the entry has none yet; the text's size when there is none. Inside a quoted
+// value whose entry has its "=" only the closing quote matters, so the value
+// is stepped over with a single test per character. (Values are mostly a few
+// characters long, too short for memchr's set-up to pay off.)
+size_t NextAttrSyntax(std::string_view attrs, size_t from, bool quoted, bool wantEquals) {
+    size_t i = from;
+    if (quoted && !wantEquals) {
+        while (i < attrs.size() && attrs[i] != '"')
+            ++i;
+        return i;
+    }
+    for (; i < attrs.size(); ++i) {
+        const char c = attrs[i];
+        if (c == '"' || (c == ' ' && !quoted) || (c == '=' && wantEquals))
+            return i;
+    }
+    return i;
+}
+
 void BuildFallback(ParseProgress& progress) {
     const std::string& tag = progress.endTag;
     progress.tagFallback.assign(tag.size(), 0);
@@ -180,9 +201,7 @@ void ParseProgress::Reset() {
     tagFallback.clear();
 }
 
-TKemCmd::TKemCmd() {
-    ClearElement();
-}
+TKemCmd::TKemCmd() = default;
 
 TKemCmd::~TKemCmd() = default;
 
@@ -194,45 +213,60 @@ void TKemCmd::ClearElement() {
     Name.clear();
     m_attrText.clear();
     m_body.clear();
-    m_entries.clear();
+    m_entryCount = 0;
+    m_moreEntries.clear();
+}
+
+void TKemCmd::AddEntry(const AttrEntry& entry) {
+    if (m_entryCount < kInlineEntries)
+        m_inlineEntries[m_entryCount] = entry;
+    else
+        m_moreEntries.push_back(entry);
+    ++m_entryCount;
+}
+
+const TKemCmd::AttrEntry& TKemCmd::Entry(size_t index) const {
+    return index < kInlineEntries ? m_inlineEntries[index] : m_moreEntries[index - kInlineEntries];
 }
 
 // Entries are separated by blanks outside double quotes; an entry's name is
-// its text before its first "=".
+// its text before its first "=". A quote left open carries over into the
+// entries that follow.
 void TKemCmd::IndexAttrText() {
-    m_entries.clear();
-    m_entries.reserve(8);
+    m_entryCount = 0;
+    m_moreEntries.clear();
+    const std::string_view attrs(m_attrText);
     bool quoted = false;
     size_t i = 0;
-    while (i < m_attrText.size()) {
-        if (m_attrText[i] == ' ') {
+    while (i < attrs.size()) {
+        if (attrs[i] == ' ') {
             ++i;
             continue;
         }
         AttrEntry entry;
         entry.begin = i;
-        for (; i < m_attrText.size(); ++i) {
-            const char c = m_attrText[i];
-            // Blank, quote and "=" all sort before the letters that make up
-            // most of a Base64 value.
-            if (static_cast<unsigned char>(c) > '=')
-                continue;
+        for (;; ++i) {
+            i = NextAttrSyntax(attrs, i, quoted, entry.equals == npos);
+            if (i == attrs.size())
+                break;
+            const char c = attrs[i];
             if (c == '"')
                 quoted = !quoted;
-            else if (c == ' ' && !quoted)
+            else if (c == ' ')
                 break;
-            else if (c == '=' && entry.equals == npos)
+            else if (entry.equals == npos)
                 entry.equals = i;
         }
         entry.end = i;
-        m_entries.push_back(entry);
+        AddEntry(entry);
     }
 }
 
 // The first entry whose name is exactly name.
 const TKemCmd::AttrEntry* TKemCmd::FindAttr(std::string_view name) const {
     const std::string_view attrs(m_attrText);
-    for (const AttrEntry& entry : m_entries) {
+    for (size_t index = 0; index < m_entryCount; ++index) {
+        const AttrEntry& entry = Entry(index);
         const size_t nameEnd = entry.equals == npos ? entry.end : entry.equals;
         if (attrs.substr(entry.begin, nameEnd - entry.begin) == name)
             return &entry;

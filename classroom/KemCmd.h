@@ -7,6 +7,7 @@
 // Windows-1252 (the student PCs run Windows). Byte bodies are never converted.
 // Nothing here logs or throws: a peer's malformed text is dropped silently.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -110,11 +111,20 @@ private:
 
     void ClearElement();
     void IndexAttrText();
+    void AddEntry(const AttrEntry& entry);
+    const AttrEntry& Entry(size_t index) const;
     const AttrEntry* FindAttr(std::string_view name) const;
     bool ParseHead(std::string_view text, size_t& consumed, ParseProgress* progress, bool& hasBody);
     bool ParseBody(std::string_view text, size_t& consumed, ParseProgress* progress);
 
     std::string m_attrText;  // entries ` name="base64"`, one after another
     std::string m_body;      // Base64 of the body; empty when there is none
-    std::vector<AttrEntry> m_entries;  // the entries of m_attrText, in order
+    // The entries of m_attrText, in order. Elements seldom carry more than a
+    // few attributes, and a receive buffer yields hundreds of elements at a
+    // time: keeping the first entries in the object itself spares each of
+    // them an allocation of its own for the index.
+    static constexpr size_t kInlineEntries = 8;
+    std::array<AttrEntry, kInlineEntries> m_inlineEntries;
+    std::vector<AttrEntry> m_moreEntries;  // entries after the inline ones
+    size_t m_entryCount = 0;
 };

@@ -83,7 +83,18 @@ int ToCodePage(char32_t cp, const Reverse& reverse) {
     return reverse.Find(cp);
 }
 
+// ASCII is the same in both code pages and in UTF-8. Nearly every protocol
+// value is plain ASCII (numbers, flags, names), so such text is copied whole
+// instead of being converted byte by byte. OR-ing all bytes has no branch per
+// byte, which keeps the check cheap next to the copy it saves.
+bool IsAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (char ch : text) any |= static_cast<unsigned char>(ch);
+    return any < 0x80;
+}
+
 std::string Decode8Bit(std::string_view bytes, const char16_t (&high)[128]) {
+    if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char ch : bytes) {
@@ -95,6 +106,10 @@ std::string Decode8Bit(std::string_view bytes, const char16_t (&high)[128]) {
 }
 
 std::string Encode8Bit(std::string_view text, const Reverse& reverse, bool* lossless) {
+    if (IsAscii(text)) {
+        if (lossless) *lossless = true;
+        return std::string(text);
+    }
     std::string out;
     out.reserve(text.size());
     bool all = true;

@@ -237,6 +237,25 @@ TEST(KemCmd, ReadsNumbersLikeStrtolButClamped) {
     EXPECT_EQ(none.GetAttrInt64("v", -5), -5);
 }
 
+// The first entries of the index live in the element itself and later ones
+// elsewhere; every entry must be found on both sides of that boundary, also
+// in a copy and after a removal.
+TEST(KemCmd, FindsEveryAttributeOfALongAttributeText) {
+    std::string attrs;
+    for (int i = 0; i < 20; ++i)
+        attrs += (i ? " a" : "a") + std::to_string(i) + "=\"" + TBase64::EncodeString(std::to_string(100 + i)) + "\"";
+    TKemCmd cmd = Received(attrs);
+    cmd.RemoveAttr("a3");
+    cmd.RemoveAttr("a12");
+    const TKemCmd copy = cmd;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "a" + std::to_string(i);
+        const bool removed = i == 3 || i == 12;
+        EXPECT_EQ(copy.HasAttr(name), !removed) << name;
+        EXPECT_EQ(copy.GetAttrInt(name, -1), removed ? -1 : 100 + i) << name;
+    }
+}
+
 TEST(KemCmd, SettingAnAttributeReplacesItAtTheEnd) {
     struct Case {
         const char* what;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using namespace plat;
@@ -40,6 +42,30 @@ TEST(TextCodec, KnownCharactersMapToTheirBytes) {
         EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
         EXPECT_EQ(Utf8ToCp850(c.utf8), c.cp850) << c.utf8;
     }
+}
+
+// Plain ASCII takes a shortcut; one byte above it anywhere, even after a long
+// ASCII run, must still send the whole text through the conversion.
+TEST(TextCodec, ConvertsTextsOfAsciiWithOrWithoutOtherCharacters) {
+    const std::string run(100, 'x');
+    struct Case { std::string cp1252; std::string utf8; };
+    const Case cases[] = {
+        {"", ""},
+        {std::string("a\0b\x7F", 4), std::string("a\0b\x7F", 4)},
+        {run, run},
+        {"\xE4" + run, "\xC3\xA4" + run},
+        {run + "\x80", run + "\xE2\x82\xAC"},
+        {run + "\xFF" + run, run + "\xC3\xBF" + run},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << testing::PrintToString(c.cp1252);
+        bool lossless = false;
+        EXPECT_EQ(Utf8ToCp1252(c.utf8, &lossless), c.cp1252) << testing::PrintToString(c.utf8);
+        EXPECT_TRUE(lossless);
+    }
+    bool lossless = true;
+    EXPECT_EQ(Utf8ToCp1252(run + "\xE4\xB8\xAD", &lossless), run + "?");
+    EXPECT_FALSE(lossless);
 }
 
 TEST(TextCodec, UnmappableCharactersBecomeQuestionMarks) {

@@ -1,0 +1,475 @@
+// Writing side of the zip archive: creating, adding entries, the central
+// directory.
+#include "base/ZipArchiv.h"
+
+#include "base/File.h"
+#include "base/FileFunctions.h"
+#include "base/Logger.h"
+#include "base/Paths.h"
+#include "base/ZipFile.h"
+#include "platform/DirectoryTree.h"
+#include "platform/FileHandle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using namespace zipformat;
+
+namespace {
+
+void SetNames(SZipFileEntry& entry, const std::string& name) {
+    entry.name = name;
+    std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+    entry.simpleName = entry.name;
+    size_t slash = entry.name.rfind('/');
+    entry.path = slash == std::string::npos ? std::string() : entry.name.substr(0, slash + 1);
+}
+
+// Name and comment share the UTF-8 flag: both are stored as UTF-8 when either
+// does not fit code page 850.
+std::string StoredName(const SZipFileEntry& entry) {
+    bool utf8 = (entry.header.flags & kFlagUtf8Name) != 0;
+    if (utf8) return entry.name;
+    bool needsUtf8 = false;
+    std::string stored = EncodeText(entry.name, needsUtf8);
+    return needsUtf8 ? entry.name : stored;
+}
+
+std::string StoredComment(const SZipFileEntry& entry) {
+    if (entry.header.flags & kFlagUtf8Name) return entry.comment;
+    bool needsUtf8 = false;
+    return EncodeText(entry.comment, needsUtf8);
+}
+
+void ChooseTextFlag(SZipFileEntry& entry) {
+    bool nameUtf8 = false, commentUtf8 = false;
+    EncodeText(entry.name, nameUtf8);
+    EncodeText(entry.comment, commentUtf8);
+    entry.header.flags = static_cast<uint16_t>((entry.header.flags & ~kFlagUtf8Name) |
+                                               (nameUtf8 || commentUtf8 ? kFlagUtf8Name : 0));
+}
+
+bool HasWildcard(const std::string& mask) { return mask.find_first_of("*?") != std::string::npos; }
+
+uint32_t FolderAttributes(const plat::FileStatus& status) {
+    return kAttributeDirectory | (status.ownerWritable ? 0 : kAttributeReadOnly);
+}
+
+}  // namespace
+
+CZipArchiv::CZipArchiv() { Reset(); }
+
+CZipArchiv::~CZipArchiv() { Reset(); }
+
+void CZipArchiv::Reset() {
+    if (m_stream) {
+        if (!Flush()) LogError("zip: the directory of %s could not be written", m_stream->GetName().c_str());
+        m_stream.Reset();
+    }
+    m_entries.clear();
+    m_sorted = false;
+    m_comment.clear();
+    m_dirty = false;
+    m_dataEnd = 0;
+    m_callback = nullptr;
+    m_callbackContext = nullptr;
+}
+
+bool CZipArchiv::Flush() {
+    if (!m_dirty || !m_stream || !m_stream->IsOpen()) return true;
+    bool ok = WriteDirectory();
+    m_dirty = !ok;
+    return ok;
+}
+
+bool CZipArchiv::Close() {
+    bool ok = Flush();
+    m_dirty = false;  // reported here; the reset must not try again
+    Reset();
+    return ok;
+}
+
+void CZipArchiv::SetCallback(ZipProgressCallback callback, void* context) {
+    m_callback = callback;
+    m_callbackContext = context;
+}
+
+int CZipArchiv::Progress(const std::string& name, uint64_t done, uint64_t total, uint64_t destinationSize,
+                         bool toArchive, bool stored, int phase) {
+    if (!m_callback) return 1;
+    return m_callback(name, done, total, destinationSize, toArchive, stored, phase, m_callbackContext);
+}
+
+bool CZipArchiv::Create(const std::string& path) {
+    auto file = MakeRef<CFile>(path, false, plat::OpenDisposition::OpenAlways, true);
+    if (!file->IsOpen() || !file->SetEnd()) {
+        Reset();
+        return false;
+    }
+    file.Reset();
+    return Open(path);
+}
+
+bool CZipArchiv::Open(const std::string& path) {
+    auto file = MakeRef<CFile>(path, false, plat::OpenDisposition::OpenAlways, true);
+    return Open(file.Get());
+}
+
+bool CZipArchiv::Open(CReaderWriter* stream) {
+    Reset();
+    if (!stream || !stream->IsOpen()) return false;
+    m_stream = RefPtr<CReaderWriter>::Share(stream);
+    if (m_stream->GetSize() == 0) {
+        m_dirty = true;  // even an archive without entries gets its end record
+        return true;
+    }
+    if (!ReadDirectory()) {
+        m_stream.Reset();
+        return false;
+    }
+    return true;
+}
+
+bool CZipArchiv::EnsureCopyBuffer() {
+    if (!m_copyBuffer) m_copyBuffer.reset(new (std::nothrow) unsigned char[kCopyBufferSize]);
+    return m_copyBuffer != nullptr;
+}
+
+bool CZipArchiv::InitEntry(SZipFileEntry& entry, const std::string& name, plat::FileTime time, uint32_t attributes) {
+    if (name.empty()) return false;
+    entry = SZipFileEntry{};
+    SetNames(entry, name);
+    entry.fileTime = time;
+    entry.attributes = attributes;
+    entry.header.signature = kLocalSignature;
+    entry.header.versionNeeded = kLocalVersionNeeded;
+    entry.header.method = kMethodStored;
+    plat::FileTimeToDosDateTime(time, entry.header.dosDate, entry.header.dosTime);
+    ChooseTextFlag(entry);
+    if (StoredName(entry).size() > kMaxNameBytes) return false;
+    return true;
+}
+
+bool CZipArchiv::WriteLocalHeader(SZipFileEntry& entry) {
+    entry.headerPosition = m_stream->GetPosition();
+    const std::string stored = StoredName(entry);
+    if (stored.size() > kMaxNameBytes) return false;
+    entry.header.nameLength = static_cast<uint16_t>(stored.size());
+    entry.header.extraLength = 0;
+    unsigned char bytes[kLocalHeaderSize];
+    zipformat::WriteLocalHeader(entry.header, bytes);
+    if (m_stream->Write(bytes, kLocalHeaderSize) != static_cast<int>(kLocalHeaderSize)) return false;
+    if (m_stream->Write(stored.data(), static_cast<int>(stored.size())) != static_cast<int>(stored.size())) return false;
+    entry.dataPosition = m_stream->GetPosition();
+    return true;
+}
+
+void CZipArchiv::Invalidate(int64_t position) {
+    static const unsigned char zeros[4] = {0, 0, 0, 0};
+    if (!m_stream->Seek(position, false)) return;
+    m_stream->Write(zeros, sizeof zeros);
+    m_stream->Seek(position, false);
+}
+
+bool CZipArchiv::CanAddEntry(const std::string& name) {
+    if (!m_stream || !m_stream->IsOpen()) return false;
+    if (FindEntry(name) >= 0) return false;
+    if (m_entries.size() >= kMaxEntries) {
+        LogWarning("zip: %s not added, the archive holds the most entries it can", name.c_str());
+        return false;
+    }
+    if (m_dataEnd > kMaxOffset) {
+        LogWarning("zip: %s not added, the archive has reached 4 GiB", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CZipArchiv::AddEmptyEntry(const std::string& name, const std::string& comment, plat::FileTime time,
+                               uint32_t attributes) {
+    if (!CanAddEntry(name)) return false;
+    SZipFileEntry entry;
+    if (!InitEntry(entry, name, time, attributes)) return false;
+    entry.comment = comment;
+    ChooseTextFlag(entry);
+    if (!m_stream->Seek(m_dataEnd, false)) return false;
+    if (!WriteLocalHeader(entry)) {
+        Invalidate(m_dataEnd);
+        return false;
+    }
+    m_dirty = true;
+    m_dataEnd = m_stream->GetPosition();
+    m_entries.push_back(std::move(entry));
+    m_sorted = false;
+    return true;
+}
+
+bool CZipArchiv::AddStream(CReaderWriter* source, const std::string& name, const std::string& comment,
+                           plat::FileTime time, uint32_t attributes) {
+    if (!source || !m_stream || !m_stream->IsOpen()) return false;
+    const int64_t sourceSize = source->GetSize();
+    if (sourceSize == 0) return AddEmptyEntry(name, comment, time, attributes);
+    if (sourceSize > kMaxSize) {
+        LogWarning("zip: %s not added, 4 GiB or more", name.c_str());
+        return false;
+    }
+    if (!CanAddEntry(name)) return false;
+    SZipFileEntry entry;
+    if (!InitEntry(entry, name, time, attributes)) return false;
+    entry.comment = comment;
+    ChooseTextFlag(entry);
+    if (!m_stream->Seek(m_dataEnd, false)) return false;
+    if (!WriteLocalHeader(entry)) {
+        Invalidate(m_dataEnd);
+        return false;
+    }
+    m_dirty = true;
+    const char mode = sourceSize > kStoreThreshold ? 'w' : 'c';
+    auto writer = MakeRef<COffsetFile>(m_stream.Get(), "zip_writer");
+    auto entryStream = MakeRef<CZipFile>();
+    if (!writer->IsOpen() || !entryStream->Open(writer.Get(), mode, kDeflateLevel, 0)) {
+        Invalidate(m_dataEnd);
+        return false;
+    }
+    uint64_t copied = 0;
+    // A source that grows while it is read stops at the largest size the
+    // format can state.
+    std::optional<uint32_t> crc =
+        CopyEntryData(entryStream.Get(), source, true, &copied, static_cast<uint64_t>(kMaxSize));
+    const int64_t compressedSize = writer->GetPosition();
+    entryStream.Reset();
+    writer.Reset();
+    if (!crc || compressedSize > kMaxSize) {
+        if (crc) LogWarning("zip: %s not added, its data reaches 4 GiB", name.c_str());
+        Invalidate(m_dataEnd);
+        return false;
+    }
+    entry.header.method = mode == 'w' ? kMethodDeflated : kMethodStored;
+    entry.header.crc = *crc;
+    entry.header.compressedSize = static_cast<uint32_t>(compressedSize);
+    entry.header.uncompressedSize = static_cast<uint32_t>(copied);  // what was read, not what was stated
+    const int64_t end = entry.dataPosition + compressedSize;
+    if (!m_stream->Seek(m_dataEnd, false) || !WriteLocalHeader(entry)) {
+        Invalidate(m_dataEnd);
+        return false;
+    }
+    m_dataEnd = end;
+    m_entries.push_back(std::move(entry));
+    m_sorted = false;
+    return true;
+}
+
+std::optional<uint32_t> CZipArchiv::CopyEntryData(CZipFile* entryStream, CReaderWriter* other, bool toArchive,
+                                                  uint64_t* copied, uint64_t limit) {
+    if (copied) *copied = 0;
+    if (!entryStream || entryStream->Mode() == 0 || !other) return std::nullopt;
+    const bool stored = entryStream->Mode() == 'c';
+    CReaderWriter* source = toArchive ? other : static_cast<CReaderWriter*>(entryStream);
+    CReaderWriter* destination = toArchive ? static_cast<CReaderWriter*>(entryStream) : other;
+    const std::string name = other->GetName();
+    const int64_t total = source->GetSize();
+    if (total == 0) return 0u;
+    if (!EnsureCopyBuffer()) return std::nullopt;
+    if (Progress(name, 0, total, 0, toArchive, stored, 0) == 0) return std::nullopt;
+    if (!source->Seek(0, false) || !destination->Seek(0, false)) return std::nullopt;
+    uint64_t done = 0;
+    for (;;) {
+        const int n = source->Read(m_copyBuffer.get(), static_cast<int>(kCopyBufferSize));
+        if (n == 0) break;
+        if (n < 0) return std::nullopt;
+        done += static_cast<uint64_t>(n);
+        if (done > limit) return std::nullopt;
+        for (int written = 0; written < n;) {
+            const int w = destination->Write(m_copyBuffer.get() + written, n - written);
+            if (w <= 0) return std::nullopt;
+            written += w;
+        }
+        if (Progress(name, done, total, destination->GetSize(), toArchive, stored, 1) == 0) return std::nullopt;
+    }
+    if (toArchive) entryStream->DeflateFlush(Z_FINISH);
+    const uint64_t destinationSize = toArchive ? entryStream->GetSize() : other->GetSize();
+    const uint32_t crc = entryStream->Crc();
+    if (!entryStream->Close()) return std::nullopt;
+    Progress(name, done, total, destinationSize, toArchive, stored, 2);
+    if (copied) *copied = done;
+    return crc;
+}
+
+bool CZipArchiv::IsArchiveFile(uint64_t device, uint64_t inode) {
+    auto* file = dynamic_cast<CFile*>(m_stream.Get());
+    uint64_t ownDevice = 0, ownInode = 0;
+    return file && file->GetIdentity(ownDevice, ownInode) && ownDevice == device && ownInode == inode;
+}
+
+bool CZipArchiv::AddFileFromDisk(const std::string& diskPath, const std::string& archiveName,
+                                 const std::string& comment) {
+    auto file = MakeRef<CFile>(diskPath, true, plat::OpenDisposition::OpenExisting);
+    if (!file->IsOpen()) {
+        LogWarning("zip: %s cannot be read and is left out: %s", diskPath.c_str(), strerror(file->GetError()));
+        return false;
+    }
+    uint64_t device = 0, inode = 0;
+    if (file->GetIdentity(device, inode) && IsArchiveFile(device, inode)) {
+        LogWarning("zip: %s is the archive itself and is left out", diskPath.c_str());
+        return false;
+    }
+    plat::FileTime time = 0;
+    file->GetLastWriteTime(time);
+    return AddStream(file.Get(), archiveName, comment, time, file->GetAttributes());
+}
+
+bool CZipArchiv::AddFile(const std::string& path, const std::string& comment) {
+    return AddFileFromDisk(path, ExtractFileName(path), comment);
+}
+
+// chain holds the folders of the current descent, so that a link back to one
+// of them ends the descent instead of looping.
+int CZipArchiv::AddMatching(const std::string& pattern, size_t baseLength,
+                            std::set<std::pair<uint64_t, uint64_t>>& chain) {
+    const size_t slash = pattern.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    std::vector<plat::DirectoryEntry> found;
+    if (!plat::ListDirectory(dir.empty() ? "." : dir, found)) return 0;
+    std::sort(found.begin(), found.end(),
+              [](const plat::DirectoryEntry& a, const plat::DirectoryEntry& b) { return a.name < b.name; });
+    const bool wildcard = HasWildcard(mask);
+    int count = 0;
+    for (const plat::DirectoryEntry& item : found) {
+        if (wildcard ? !MatchesFileMask(item.name, mask) : item.name != mask) continue;
+        std::string full = dir + item.name;
+        if (full.size() < baseLength) continue;
+        if (item.kind == plat::FileKind::Regular) {
+            if (AddFileFromDisk(full, full.substr(baseLength), std::string())) ++count;
+            continue;
+        }
+        if (item.kind != plat::FileKind::Directory) {
+            LogWarning("zip: %s is no file or folder and is left out", full.c_str());
+            continue;
+        }
+        if (!chain.insert({item.device, item.inode}).second) {
+            LogWarning("zip: %s leads back into its own folder and is left out", full.c_str());
+            continue;
+        }
+        full += "/";
+        plat::FileStatus status;
+        if (plat::DescribePath(full, status)) {
+            AddEmptyEntry(full.substr(baseLength), std::string(),
+                          plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
+                          FolderAttributes(status));
+        }
+        count += AddMatching(full + mask, baseLength, chain);
+        chain.erase({item.device, item.inode});
+    }
+    return count;
+}
+
+int CZipArchiv::AddFiles(const std::string& pattern) {
+    const std::string native = NativePath(pattern);
+    const size_t slash = native.rfind('/');
+    const size_t baseLength = slash == std::string::npos ? 0 : slash + 1;
+    std::set<std::pair<uint64_t, uint64_t>> chain;
+    uint64_t device = 0, inode = 0;
+    if (plat::DirectoryIdentity(baseLength ? native.substr(0, baseLength) : ".", device, inode)) {
+        chain.insert({device, inode});
+    }
+    return AddMatching(native, baseLength, chain);
+}
+
+int CZipArchiv::AddDirectory(const std::string& path) {
+    std::string folder = NativePath(path);
+    if (folder.size() > 1) folder = TrimTrailingSlashes(folder);
+    const size_t slash = folder.rfind('/');
+    const size_t baseLength = slash == std::string::npos ? 0 : slash + 1;
+    std::set<std::pair<uint64_t, uint64_t>> chain;
+    if (!folder.empty()) {
+        plat::FileStatus status;
+        if (!plat::DescribePath(folder, status) || !status.directory) return 0;
+        chain.insert({status.device, status.inode});
+        folder += "/";
+        if (folder.size() > baseLength) {
+            AddEmptyEntry(folder.substr(baseLength), std::string(),
+                          plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
+                          FolderAttributes(status));
+        }
+    }
+    return AddMatching(folder + "*", baseLength, chain);
+}
+
+bool CZipArchiv::WriteCentralEntry(const SZipFileEntry& entry) {
+    const std::string comment = StoredComment(entry);
+    if (comment.size() > 0xFFFF) return false;
+    const bool folder = entry.IsFolder();
+    unsigned char bytes[kCentralHeaderSize] = {};
+    Put32(bytes + 0, kCentralSignature);
+    // Info-ZIP's unzip converts names of FAT-made entries from the OEM code
+    // page even when they are flagged UTF-8, which garbles them; entries with
+    // UTF-8 names say they come from Unix and carry a Unix mode as well.
+    const bool utf8 = (entry.header.flags & kFlagUtf8Name) != 0;
+    uint32_t attributes = entry.attributes | (folder ? kAttributeDirectory : kAttributeArchive);
+    if (utf8) {
+        const uint32_t mode = folder ? 040755 : ((attributes & kAttributeReadOnly) ? 0100444 : 0100644);
+        attributes |= mode << 16;
+    }
+    Put16(bytes + 4, utf8 ? kCentralVersionMadeByUnix : kCentralVersionMadeBy);
+    Put16(bytes + 6, kCentralVersionNeeded);
+    Put16(bytes + 8, entry.header.flags);
+    Put16(bytes + 10, entry.header.method);
+    Put16(bytes + 12, entry.header.dosTime);
+    Put16(bytes + 14, entry.header.dosDate);
+    Put32(bytes + 16, entry.header.crc);
+    Put32(bytes + 20, entry.header.compressedSize);
+    Put32(bytes + 24, entry.header.uncompressedSize);
+    Put16(bytes + 28, entry.header.nameLength);
+    Put16(bytes + 30, entry.header.extraLength);
+    Put16(bytes + 32, static_cast<uint16_t>(comment.size()));
+    Put32(bytes + 38, attributes);
+    Put32(bytes + 42, static_cast<uint32_t>(entry.headerPosition));
+    if (m_stream->Write(bytes, kCentralHeaderSize) != static_cast<int>(kCentralHeaderSize)) return false;
+    // Name and extra field are copied from the local header, so both copies
+    // are the same bytes.
+    int64_t source = entry.headerPosition + static_cast<int64_t>(kLocalHeaderSize);
+    int64_t destination = m_stream->GetPosition();
+    size_t left = static_cast<size_t>(entry.header.nameLength) + entry.header.extraLength;
+    unsigned char block[kNameBlockSize];
+    while (left > 0) {
+        const int chunk = static_cast<int>(std::min(left, kNameBlockSize));
+        if (!m_stream->Seek(source, false) || m_stream->Read(block, chunk) != chunk) return false;
+        if (!m_stream->Seek(destination, false) || m_stream->Write(block, chunk) != chunk) return false;
+        source += chunk;
+        destination += chunk;
+        left -= static_cast<size_t>(chunk);
+    }
+    return comment.empty() || m_stream->Write(comment.data(), static_cast<int>(comment.size())) ==
+                                  static_cast<int>(comment.size());
+}
+
+bool CZipArchiv::WriteDirectory() {
+    SortEntries();
+    const int64_t dataEnd = FindDataEnd();
+    if (dataEnd < 0 || dataEnd > kMaxOffset || m_entries.size() > kMaxEntries) return false;
+    for (const SZipFileEntry& entry : m_entries) {
+        if (!WriteCentralEntry(entry)) return false;
+    }
+    const int64_t directoryEnd = m_stream->GetPosition();
+    if (directoryEnd > kMaxOffset) {
+        LogWarning("zip: the directory of %s would pass 4 GiB", m_stream->GetName().c_str());
+        return false;
+    }
+    bool unused = false;
+    const std::string comment = EncodeText(m_comment, unused).substr(0, 0xFFFF);
+    unsigned char bytes[kEndRecordSize] = {};
+    Put32(bytes + 0, kEndSignature);
+    Put16(bytes + 8, static_cast<uint16_t>(m_entries.size()));
+    Put16(bytes + 10, static_cast<uint16_t>(m_entries.size()));
+    Put32(bytes + 12, static_cast<uint32_t>(directoryEnd - dataEnd));
+    Put32(bytes + 16, static_cast<uint32_t>(dataEnd));
+    Put16(bytes + 20, static_cast<uint16_t>(comment.size()));
+    if (m_stream->Write(bytes, kEndRecordSize) != static_cast<int>(kEndRecordSize)) return false;
+    if (!comment.empty() && m_stream->Write(comment.data(), static_cast<int>(comment.size())) !=
+                                static_cast<int>(comment.size())) {
+        return false;
+    }
+    return m_stream->SetEnd();
+}

@@ -1,0 +1,257 @@
+// The student server on loopback, driven by simulated student PCs.
+
+#include "classroom/KemCmd.h"
+#include "classroom/KemCmdBuilders.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/ServerConstants.h"
+#include "tests/support/ServerFixture.h"
+#include "tests/support/SimulatedStudent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> g_identified{0};
+std::atomic<int> g_answers{0};
+std::atomic<int> g_defaultAnswers{0};
+CMainThreadInvoker* g_invoker = nullptr;
+
+void CountIdentify(TTcpConn*, TKemCmd*, TKemCmdList*) { ++g_identified; }
+
+// Sends the element back with the same attributes and body.
+void Echo(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
+    TKemCmd reply;
+    reply.Name = "Echo";
+    reply.SetAttr("who", cmd->GetAttr("who"));
+    reply.SetAttr("seq", cmd->GetAttr("seq"));
+    reply.SetBodyText(cmd->GetBodyText());
+    conn->SendText(reply.GetText(), kSendTimeoutMs);
+}
+
+// A question to the teacher: waits for the main thread.
+void Ask(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
+    const bool asked = g_invoker->Invoke([] { ++g_answers; });
+    if (!asked) ++g_defaultAnswers;
+    conn->SendText(BuildPongCmd(), kSendTimeoutMs);
+}
+
+void Throw(TTcpConn*, TKemCmd*, TKemCmdList*) { throw std::runtime_error("handler failed"); }
+
+class TcpServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_identified = 0;
+        g_answers = 0;
+        g_defaultAnswers = 0;
+    }
+
+    void StartServer(uint32_t recvTimeoutSec = 30) {
+        server = std::make_unique<ServerFixture>(recvTimeoutSec);
+        g_invoker = &server->Invoker();
+        server->Table().AddHandler("Identify", CountIdentify);
+        server->Table().AddHandler("Echo", Echo);
+        server->Table().AddHandler("Ask", Ask);
+        server->Table().AddHandler("Throw", Throw);
+        ASSERT_TRUE(server->Start());
+        ASSERT_NE(server->Port(), 0);
+    }
+
+    std::unique_ptr<SimulatedStudent> Connect(StudentIdentity id = {}) {
+        auto student = std::make_unique<SimulatedStudent>(id);
+        EXPECT_TRUE(student->Connect(server->Port()));
+        return student;
+    }
+
+    // One Echo round trip; true when the answer came back intact.
+    static bool RoundTrip(SimulatedStudent& student, const std::string& seq) {
+        const size_t before = student.Count("Echo");
+        if (!student.Send("Echo", {{"who", student.Identity().pc}, {"seq", seq}})) return false;
+        const auto echo = student.WaitFor("Echo", before + 1);
+        return echo && echo->Attr("seq") == seq && echo->Attr("who") == student.Identity().pc;
+    }
+
+    TKemSrvConn* FirstConnection() {
+        CAutoCritSec lock(&server->Server().Lock());
+        return static_cast<TKemSrvConn*>(server->Server().getConnection(0));
+    }
+
+    std::unique_ptr<ServerFixture> server;
+};
+
+TEST_F(TcpServerTest, StudentIsDispatchedPingedAfterSilenceAndRemovedWhenItCloses) {
+    StartServer(1);
+    auto student = Connect();
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 1; }));
+    student->SetAnswerPing(false);
+    const auto ping = student->WaitFor("Ping");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->raw, R"(<Ping pingtime="MQ=="/>)");
+    ASSERT_TRUE(student->WaitForCount("Ping", 2));  // again after every further silence
+    EXPECT_EQ(server->Server().ConnectionCount(), 1);
+
+    student->CloseGracefully();
+    EXPECT_TRUE(student->WaitForClosed());
+    EXPECT_TRUE(server->PumpUntil([&] { return server->Server().ConnectionCount() == 0 && server->Changes() >= 1; }));
+}
+
+TEST_F(TcpServerTest, AnElementSplitIntoSingleBytesIsDispatchedOnceAfterItsLastByte) {
+    StartServer();
+    auto student = std::make_unique<SimulatedStudent>();
+    ASSERT_TRUE(student->Connect(server->Port(), false));
+    ASSERT_TRUE(student->SendRaw(WriteWireElement("Identify", {{"pc", "PC7"}}), 1));
+    ASSERT_TRUE(RoundTrip(*student, "after"));
+    EXPECT_EQ(g_identified.load(), 1);
+}
+
+TEST_F(TcpServerTest, BytesAfterAZeroByteInAChunkAreDropped) {
+    StartServer();
+    auto student = Connect();
+    std::string chunk = WriteWireElement("Echo", {{"seq", "1"}});
+    chunk += '\0';
+    chunk += WriteWireElement("Echo", {{"seq", "2"}});
+    ASSERT_TRUE(student->SendRaw(chunk));
+    // The next element only after the chunk was read, or it would share the
+    // read and be dropped with the rest.
+    const auto first = student->WaitFor("Echo", 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Attr("seq"), "1");
+    ASSERT_TRUE(RoundTrip(*student, "3"));
+    const auto second = student->WaitFor("Echo", 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Attr("seq"), "3");
+}
+
+TEST_F(TcpServerTest, StopReturnsWithStudentsConnectedAndClosesThem) {
+    StartServer();
+    std::vector<std::unique_ptr<SimulatedStudent>> students;
+    for (int i = 0; i < 5; ++i) students.push_back(Connect({"PC" + std::to_string(i)}));
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 5; }));
+    server->Stop();
+    EXPECT_EQ(server->Server().ConnectionCount(), 0);
+    for (auto& student : students) EXPECT_TRUE(student->WaitForClosed());
+}
+
+TEST_F(TcpServerTest, StopServesAQuestionPendingOnTheServerThread) {
+    StartServer();
+    auto student = Connect();
+    ASSERT_TRUE(student->Send("Ask"));
+    // Wait, without pumping, until the handler's question is queued.
+    for (int i = 0; i < 10000 && server->Invoker().Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server->Invoker().Pending(), 1u);
+    server->Stop();
+    EXPECT_EQ(g_answers.load(), 1);
+    EXPECT_TRUE(student->WaitForClosed());
+}
+
+TEST_F(TcpServerTest, AQuestionAskedWhileTheProgramClosesGetsItsDefaultAnswer) {
+    StartServer();
+    auto student = Connect();
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 1; }));
+    server->Invoker().SetClosing(true);
+    ASSERT_TRUE(student->Send("Ask"));
+    EXPECT_TRUE(student->WaitFor("Pong"));
+    EXPECT_EQ(g_defaultAnswers.load(), 1);
+    EXPECT_EQ(g_answers.load(), 0);
+    server->Stop();
+}
+
+TEST_F(TcpServerTest, SeveralChangesBeforeTheMainThreadLooksCauseOneRefresh) {
+    StartServer();
+    std::vector<std::unique_ptr<SimulatedStudent>> students;
+    for (int i = 0; i < 3; ++i) students.push_back(Connect({"PC" + std::to_string(i)}));
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 3; }));
+    server->Invoker().Pump();
+    const int before = server->Changes();
+    for (auto& student : students) student->Reset();
+    // Wait, without pumping, until the server has dropped all three.
+    for (int i = 0; i < 10000 && server->Server().ConnectionCount() > 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server->Server().ConnectionCount(), 0);
+    server->Invoker().Pump();
+    EXPECT_EQ(server->Changes(), before + 1);
+}
+
+TEST_F(TcpServerTest, TeacherDisconnectClosesTheStudentAndTheServerDropsIt) {
+    StartServer();
+    auto student = Connect();
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 1; }));
+    {
+        TKemSrvConn* conn = FirstConnection();
+        ASSERT_NE(conn, nullptr);
+        CConnRef ref(conn);
+        conn->DoDisconnect();
+        EXPECT_EQ(conn->SendText(BuildPongCmd(), kSendTimeoutMs), -2);
+    }
+    EXPECT_TRUE(student->WaitForClosed());
+    EXPECT_TRUE(server->PumpUntil([&] { return server->Server().ConnectionCount() == 0 && server->Changes() >= 1; }));
+}
+
+TEST_F(TcpServerTest, AnExceptionInAHandlerClosesOnlyThatConnection) {
+    StartServer();
+    auto good = Connect({"GOOD"});
+    auto bad = Connect({"BAD"});
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 2; }));
+    ASSERT_TRUE(bad->Send("Throw"));
+    EXPECT_TRUE(bad->WaitForClosed());
+    EXPECT_TRUE(RoundTrip(*good, "still here"));
+    EXPECT_TRUE(server->PumpUntil([&] { return server->Server().ConnectionCount() == 1; }));
+}
+
+TEST_F(TcpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
+    StartServer();
+    server->Server().SetMaxConnections(2);
+    auto first = Connect({"PC1"});
+    auto second = Connect({"PC2"});
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 2; }));
+    auto third = Connect({"PC3"});
+    EXPECT_TRUE(third->WaitForClosed());
+    EXPECT_TRUE(RoundTrip(*first, "1"));
+    EXPECT_TRUE(RoundTrip(*second, "2"));
+    EXPECT_EQ(g_identified.load(), 2);
+}
+
+TEST_F(TcpServerTest, ASendThatCannotCompleteClosesTheConnectionWithoutAnotherElementAfterIt) {
+    StartServer();
+    auto student = Connect();
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 1; }));
+    student->SetReading(false);
+    TKemSrvConn* conn = FirstConnection();
+    ASSERT_NE(conn, nullptr);
+    CConnRef ref(conn);
+    const std::string body(256 * 1024, 'x');
+    TKemCmd big;
+    big.Name = "Big";
+    big.SetBodyText(body);
+    const std::string text = big.GetText();
+    int sent = 0;
+    int result = 0;
+    // The socket buffers hold some megabytes at most; a bounded loop.
+    for (int i = 0; i < 400; ++i) {
+        result = conn->SendText(text, 100);
+        if (result != static_cast<int>(text.size())) break;
+        ++sent;
+    }
+    ASSERT_NE(result, static_cast<int>(text.size()));
+    EXPECT_EQ(conn->SendText(BuildPongCmd(), kSendTimeoutMs), -2);
+    student->SetReading(true);
+    EXPECT_TRUE(student->WaitForClosed());
+    const auto received = student->Received();
+    size_t bigs = 0;
+    for (const WireElement& element : received) {
+        if (element.name != "Big") continue;
+        ++bigs;
+        EXPECT_EQ(element.body, body);
+    }
+    EXPECT_EQ(bigs, static_cast<size_t>(sent));
+    EXPECT_EQ(student->Count("Pong"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// A running student server on a free loopback port, with its own handler
+// table and a main-thread invoker that the test thread pumps. Holds the
+// server until Stop, then releases it.
+
+#include "classroom/KemCmdHandler.h"
+#include "classroom/KemTcpServer.h"
+#include "classroom/MainThreadInvoker.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+class ServerFixture {
+public:
+    // recvTimeoutSec: the keep-alive time-out that new connections take.
+    explicit ServerFixture(uint32_t recvTimeoutSec = 30);
+    ~ServerFixture();
+    ServerFixture(const ServerFixture&) = delete;
+    ServerFixture& operator=(const ServerFixture&) = delete;
+
+    bool Start();
+    void Stop();
+
+    // Pumps the invoker until done() or the time-out.
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+
+    uint16_t Port() const { return m_server->GetPort(); }
+    TKemTcpServer& Server() { return *m_server; }
+    TKemCmdHandler& Table() { return m_table; }
+    CMainThreadInvoker& Invoker() { return m_invoker; }
+    int Changes() const { return m_changes.load(); }
+
+private:
+    uint32_t m_oldRecvTimeout;
+    CMainThreadInvoker m_invoker;  // bound to the thread that builds the fixture
+    TKemCmdHandler m_table;
+    TKemTcpServer* m_server;
+    std::atomic<int> m_changes{0};
+    bool m_stopped = false;
+};

@@ -1,0 +1,131 @@
+#pragma once
+// A student PC for loopback tests: connects to the console's port, identifies
+// itself, answers what the student program answers (Pong, BlockStatus, file
+// blocks, screen blocks, listings) and records every element it receives.
+// Thread-safe; every wait is bounded. It can be told to misbehave: answer
+// slowly or not at all, send raw bytes in any chunking, close early or reset.
+//
+// Wire values are passed as they travel (Windows-1252 bytes for texts).
+
+#include "tests/support/StudentWire.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct StudentIdentity {
+    std::string pc = "SCHUELER01";
+    std::string user = "schueler";
+    std::string name = "Meier";
+    std::string vorname = "Anna";
+    std::string mac = "00-11-22-33-44-55";
+};
+
+// The lock flags as the student reports them in BlockStatus.
+struct StudentLocks {
+    bool printer = false, usb = false, cd = false, inet = false, sound = false, pc = false, klausur = false;
+};
+
+class SimulatedStudent {
+public:
+    using Ms = std::chrono::milliseconds;
+    static constexpr Ms kDefaultWait{10000};
+
+    explicit SimulatedStudent(StudentIdentity identity = {});
+    ~SimulatedStudent();
+    SimulatedStudent(const SimulatedStudent&) = delete;
+    SimulatedStudent& operator=(const SimulatedStudent&) = delete;
+
+    // Connects to 127.0.0.1:port and starts answering; sends Identify first
+    // when asked to.
+    bool Connect(uint16_t port, bool sendIdentify = true);
+
+    // Behaviour, changeable at any time.
+    void SetAnswerPing(bool on) { m_answerPing = on; }
+    // No answers at all (elements are still recorded).
+    void SetSilent(bool on) { m_silent = on; }
+    // Stops taking bytes off the socket, so that the console's sends fill
+    // the buffers and time out; reading again resumes where it stopped.
+    void SetReading(bool on) { m_reading = on; }
+    void SetReplyDelay(Ms delay) { m_replyDelayMs = delay.count(); }
+    void SetProtected(bool on) { m_protected = on; }
+    // Reboot and Shutdown end the connection, as the PC goes down.
+    void SetCloseOnPower(bool on) { m_closeOnPower = on; }
+    // "{HOME}" of the file commands; nothing outside it is touched.
+    void SetHomeDir(const std::filesystem::path& home);
+    // Lines added to each ListFile answer, after the files of the home folder.
+    void SetListExtraLines(std::vector<std::string> lines);
+    // The picture that GetScreen serves.
+    void SetScreenPicture(std::string bytes);
+
+    // Sending: false when the connection is gone.
+    bool Send(std::string_view name, const WireAttrs& attrs = {}, std::string_view body = {});
+    // Raw bytes in pieces of chunk bytes (0: one piece), each its own send.
+    bool SendRaw(std::string_view bytes, size_t chunk = 0);
+    bool SendIdentify();
+    bool SendIdentifyAs(const StudentIdentity& identity);
+
+    // Our side stops sending; the reader goes on until the console closes.
+    void CloseGracefully();
+    // Ends the connection with a reset (no FIN; unread data is thrown away).
+    void Reset();
+
+    // Everything received, in order.
+    std::vector<WireElement> Received() const;
+    size_t Count(std::string_view name) const;
+    // Waits until the nth (from 1) element of this name has arrived.
+    std::optional<WireElement> WaitFor(std::string_view name, size_t nth = 1, Ms timeout = kDefaultWait) const;
+    bool WaitForCount(std::string_view name, size_t count, Ms timeout = kDefaultWait) const;
+    // Waits until the console has closed the connection (or it failed).
+    bool WaitForClosed(Ms timeout = kDefaultWait) const;
+    bool IsClosedByPeer() const;
+    StudentLocks Locks() const;
+    std::vector<std::filesystem::path> DeletedFiles() const;
+    const StudentIdentity& Identity() const { return m_identity; }
+
+private:
+    void ReadLoop();
+    void Handle(const WireElement& element);
+    bool SendLocked(std::string_view bytes);
+    void ReplyBlockStatus();
+    void ReplyListFile(const WireElement& element);
+    void ReplyReadFile(const WireElement& element);
+    void ReplyWriteFile(const WireElement& element);
+    void ReplyGetScreen(const WireElement& element);
+    std::optional<std::filesystem::path> MapPath(const std::string& wirePath) const;
+    void StopReader();
+
+    const StudentIdentity m_identity;
+    std::atomic<int> m_fd{-1};
+    std::thread m_reader;
+    std::atomic<bool> m_stop{false};
+
+    std::atomic<bool> m_answerPing{true};
+    std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_reading{true};
+    std::atomic<int64_t> m_replyDelayMs{0};
+    std::atomic<bool> m_protected{false};
+    std::atomic<bool> m_closeOnPower{false};
+
+    std::mutex m_sendMutex;  // one element at a time on the wire
+
+    // Guards everything below; m_changed tells waiters about new elements.
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<WireElement> m_received;
+    bool m_closed = false;
+    StudentLocks m_locks;
+    std::filesystem::path m_home;
+    std::vector<std::string> m_extraLines;
+    std::string m_picture;
+    int32_t m_pictureId = 0;
+    std::vector<std::filesystem::path> m_deleted;
+};
