@@ -131,8 +131,7 @@ TEST_F(ScreenLauncherProcessTest, StartsTheProgramWithExactlyTheExpectedArgument
         EXPECT_TRUE(c.active()) << c.name;
         ASSERT_TRUE(WaitForStarts(++starts)) << c.name;
         EXPECT_EQ(Starts().back(), c.args) << c.name;
-        const std::string okLine =
-            std::string(c.logged) + m_programDir.Path("OrvScreen") + ">";
+        const std::string okLine = std::string(c.logged) + m_programDir.Path("OrvScreen") + ">";
         EXPECT_TRUE(log.Contains(okLine)) << c.name << "\n" << log.Text();
         EXPECT_TRUE(log.Contains(">  OK")) << c.name;
         EXPECT_TRUE(c.stop()) << c.name;

@@ -142,7 +142,9 @@ TEST_F(ScreenStreamConfigTest, DefaultsStreamToTheBroadcastAddressOnPort3865) {
 }
 
 TEST_F(ScreenStreamConfigTest, ReadsAddressAndPortFromTheSystemConfiguration) {
-    WriteSystemConfig("    <ScreenStreamIP>239.1.2.3</ScreenStreamIP>\r\n    <ScreenStreamPort>4100</ScreenStreamPort>\r\n");
+    WriteSystemConfig(
+        "    <ScreenStreamIP>239.1.2.3</ScreenStreamIP>\r\n"
+        "    <ScreenStreamPort>4100</ScreenStreamPort>\r\n");
     ASSERT_TRUE(LoadConfigs());
     EXPECT_TRUE(InitScreenStream());
     EXPECT_EQ(ScreenStreamAddr.load(), Ip(239, 1, 2, 3));
