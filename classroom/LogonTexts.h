@@ -25,4 +25,4 @@ inline constexpr int32_t kTcpPingTimeoutMin = 5;
 // Texts that a student PC reports about itself are cut to these many bytes
 // before they reach the list, a log line or a box.
 inline constexpr size_t kMaxStudentTextBytes = 255;
-inline constexpr size_t kMaxMacTextBytes = 1024;
+inline constexpr size_t kMaxStudentMacBytes = 1024;

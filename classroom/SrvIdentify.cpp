@@ -39,7 +39,7 @@ IdentifyRequest ReadIdentify(const TKemCmd& cmd) {
     request.user = CleanStudentText(cmd.GetAttr("user"), kMaxStudentTextBytes);
     request.name = CleanStudentText(cmd.GetAttr("name"), kMaxStudentTextBytes);
     request.vorname = CleanStudentText(cmd.GetAttr("vorname"), kMaxStudentTextBytes);
-    request.mac = CleanStudentText(cmd.GetAttr("mac"), kMaxMacTextBytes);
+    request.mac = CleanStudentText(cmd.GetAttr("mac"), kMaxStudentMacBytes);
     return request;
 }
 
