@@ -1,0 +1,124 @@
+#pragma once
+// One row of the student list: a class member or a room computer, or row 0,
+// "Alle", which stands for all students. Shared by the main thread (the list
+// window, the teacher's commands) and the server thread (the handlers), so it
+// is reference counted: the list holds one reference, and a thread that uses
+// an entry after leaving the list's lock takes its own first.
+//
+// Threads: the texts (Name, Vorname, Pc, User, MacList) are read and written
+// under the student list's lock (KemUserListLock). The flags and the state are
+// atomics. The link to the connection has its own small lock and holds a
+// reference on the connection, so that a sender never finds it freed.
+
+#include "base/Object2.h"
+#include "base/RefPtr.h"
+#include "classroom/FileList.h"
+#include "classroom/LockTypes.h"
+#include "classroom/ServerConstants.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TKemSrvConn;
+
+inline constexpr int32_t kUserNotConnected = 0;
+inline constexpr int32_t kUserLoggedOn = 2;
+
+class CKemUser : public TObject2 {
+public:
+    // An entry with empty texts.
+    CKemUser();
+    // Init, then SetNames.
+    CKemUser(const std::string& name, const std::string& vorname, const std::string& user, const std::string& pc);
+
+    // All texts empty, IsAll, Accepted and ComputerOnly cleared, a fresh
+    // transfer list and picture, then Reset.
+    void Init();
+    // Back to "not connected": state, locks and per-session flags; a room
+    // computer also gives back the names it took at log-on. Conn, Pc,
+    // MacList, IsAll and ScreenTcp stay.
+    void Reset();
+    // Stores the texts trimmed and takes the room configuration's MAC list
+    // of the computer.
+    void SetNames(const std::string& name, const std::string& vorname, const std::string& user,
+                  const std::string& pc);
+    // Stores the text and writes a non-empty one into the room configuration.
+    void SetMacList(const std::string& text);
+    // The lock flags from the computer's lock mask.
+    void LoadBlockMask();
+    // Ignored outside 0..15.
+    void SetBlockFlag(int type, bool on);
+    // False outside 0..15.
+    bool IsBlocked(int type) const;
+    bool IsExamMode() const { return IsBlocked(kLockKlausur); }
+    // Ends the connection (its end unlinks the entry) and resets the entry.
+    // An accepted entry may leave the list meanwhile: the caller holds a
+    // reference for the whole call.
+    void Disconnect();
+
+    // Texts for messages, logs and list cells; without a name they fall back
+    // to 'PC "<computer>"'. Call under the list's lock.
+    std::string GetDisplayName() const;
+    std::string GetNameCommaFirstName() const;
+    std::string GetFirstNameName() const;
+    std::string GetShortName() const;
+    // The owner text of collected and returned files.
+    std::string GetTransferName() const;
+
+    // The linked connection, with a reference of the caller's own; empty
+    // when none.
+    RefPtr<TKemSrvConn> GetConn() const;
+    bool HasConn() const;
+    // Links conn (taking a reference) and returns the connection linked
+    // before, whose reference passes to the caller.
+    RefPtr<TKemSrvConn> ExchangeConn(TKemSrvConn* conn);
+    // Unlinks conn when it is the one linked; true when it was.
+    bool ClearConnIf(TKemSrvConn* conn);
+
+    // Sends on the linked connection, bounded by the connection's own send
+    // (a send that cannot complete closes that connection). The socket
+    // layer's negative code, -2 without a connection.
+    int SendText(const std::string& text, unsigned timeoutMs = kSendTimeoutMs);
+    // OpenShare or CloseShare, as this student's share flag and the exchange
+    // share say; nothing for row 0 or without a connection.
+    void SendShareState();
+
+    // Under the list's lock.
+    std::string Name;
+    std::string Vorname;
+    std::string Pc;
+    std::string User;
+    std::string MacList;  // ";"-separated
+
+    std::atomic<bool> Protected{false};
+    std::atomic<bool> IsAll{false};
+    std::atomic<bool> ComputerOnly{false};
+    std::atomic<bool> Accepted{false};
+    std::atomic<int32_t> State{kUserNotConnected};
+    std::array<std::atomic<bool>, kLockFlagCount> Blocked{};
+    std::atomic<bool> TransferSelected{true};
+    std::atomic<bool> ShareOpen{false};
+    std::atomic<bool> ScreenView{false};
+    std::atomic<bool> ScreenSend{false};
+    std::atomic<bool> ScreenRecv{false};
+    std::atomic<bool> ScreenTcp{false};
+    std::atomic<bool> ScreenShotBreak{true};
+    std::atomic<uint32_t> StreamPort{0};
+
+    std::unique_ptr<TFileList> FileList;
+    std::string ScreenShot;  // the picture being assembled (server thread)
+
+protected:
+    ~CKemUser() noexcept(false) override;
+
+private:
+    mutable std::mutex m_connLock;  // guards m_conn
+    TKemSrvConn* m_conn = nullptr;  // holds one reference while linked
+};
+
+// Holds one reference on an entry for a scope.
+using CKemUserRef = RefPtr<CKemUser>;

@@ -1,0 +1,111 @@
+#pragma once
+// The console's model of the classroom: row 0, "Alle", then the room's
+// computers and the class members, each a reference-counted CKemUser. Read
+// and changed by the main thread and by the server thread's handlers.
+//
+// Threads and locks: every look-up and change holds Lock (recursive, so
+// operations nest and callers may bracket several of them). Lock order:
+// Lock -> the lock masks -> nothing; Lock -> an entry's transfer list. No
+// lock is held while calling into the main thread, and sends to students are
+// made after Lock is left, through each connection's own bounded send, so
+// that a student that does not read cannot hold up the server thread.
+// Callers that send to students must therefore not hold Lock themselves.
+
+#include "base/CritSec.h"
+#include "classroom/KemUser.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+class TKemSrvConn;
+
+class CKemUserList {
+public:
+    CKemUserList();
+    virtual ~CKemUserList();
+    CKemUserList(const CKemUserList&) = delete;
+    CKemUserList& operator=(const CKemUserList&) = delete;
+
+    void Lock() { m_lock.Enter(); }
+    void Unlock() { m_lock.Leave(); }
+    CCritSec1& LockSection() { return m_lock; }
+
+    // ReleaseAll and both accepted lists emptied.
+    virtual void Clear();
+    // Every entry taken out under Lock and released outside it.
+    void ReleaseAll();
+
+    // Appends the entry, taking over the caller's reference; -1 for null (the
+    // caller keeps its reference).
+    int Add(CKemUser* entry);
+    // The entry of the computer, else of the name pair, updated unless it is
+    // logged on; else a new one (a room computer when both names are empty).
+    // Null when none can be made. Without a reference of the caller's own.
+    CKemUser* AddOrUpdate(const std::string& name, const std::string& vorname, const std::string& user,
+                          const std::string& pc);
+    // Unlinks the entry from its connection (which is closed), gives a room
+    // computer's borrowed names back, and takes the entry out of the list
+    // when forced or when it was only accepted for this log-on.
+    void Delete(CKemUser* entry, bool force);
+
+    // Look-ups never match row 0. Without a reference of the caller's own:
+    // use the result under Lock or take one there.
+    CKemUser* FindByComputer(const std::string& pc);
+    CKemUser* FindByName(const std::string& name, const std::string& vorname);
+    bool Contains(const CKemUser* entry);
+
+    int Count();
+    CKemUser* GetUser(int index);
+    std::string GetComputerName(int index);
+    int32_t GetState(int index);
+    std::string GetNameCommaFirstName(int index);
+    std::string GetShortName(int index);
+    // Entries from index 1 that are logged on.
+    int CountLoggedOn();
+
+    // The names and computers admitted to this session, compared without case.
+    void AddKnownComputer(const std::string& pc);
+    bool IsKnownComputer(const std::string& pc);
+    void AddKnownName(const std::string& name, const std::string& vorname);
+    void RemoveKnownName(const std::string& name, const std::string& vorname);
+    bool IsKnownName(const std::string& name, const std::string& vorname);
+
+    // Row 0 first, then logged-on entries, then entries with both names,
+    // then by name, first name and computer in German order.
+    void Sort();
+
+    // "Mit Namen anmelden": the current class's setting, else the program's.
+    bool GetAutoAskName();
+    void SetAutoAskName(bool on);
+
+    // Sets the lock flag and the computer's lock mask (row 0: the default
+    // mask) and sends the lock to a connected student.
+    void SetBlock(CKemUser* entry, int type, bool on);
+    // SetBlock for every entry, row 0 first.
+    void SetBlockAll(int type, bool on);
+
+private:
+    struct LockSend {
+        RefPtr<TKemSrvConn> conn;
+        std::string text;
+    };
+
+    // Under Lock: flag and mask; the send that is due, if any.
+    LockSend SetBlockLocked(CKemUser* entry, int type, bool on);
+    static void SendLocks(std::vector<LockSend>& sends);
+    static std::string NameKey(const std::string& name, const std::string& vorname);
+
+    CCritSec1 m_lock;                // guards every field below and the entries' texts
+    std::vector<CKemUser*> m_users;  // one reference each
+    std::set<std::string> m_knownNames;      // StrToUpper("Name,Vorname"), trimmed parts
+    std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
+};
+
+// The console's one list: made by the start-up, freed by DoneServer.
+extern CKemUserList* glbKemUserList;
+// GetUser on glbKemUserList; null when there is none.
+CKemUser* GetKemUser(int index);
+// The lock that guards the entries' texts: that of glbKemUserList, null when
+// there is none.
+CCritSec1* KemUserListLock();

@@ -1,0 +1,45 @@
+#include "classroom/UserListSort.h"
+
+#include "classroom/KemUser.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+struct SortKey {
+    CKemUser* entry;
+    bool isAll;
+    int32_t state;
+    bool named;
+    QString display;
+    QString vorname;
+    QString pc;
+};
+
+}  // namespace
+
+void SortUsers(std::vector<CKemUser*>& users) {
+    std::vector<SortKey> keys;
+    keys.reserve(users.size());
+    for (CKemUser* entry : users) {
+        keys.push_back({entry, entry->IsAll.load(), entry->State.load(),
+                        !entry->Name.empty() && !entry->Vorname.empty(),
+                        QString::fromStdString(entry->GetDisplayName()), QString::fromStdString(entry->Vorname),
+                        QString::fromStdString(entry->Pc)});
+    }
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    std::sort(keys.begin(), keys.end(), [&collator](const SortKey& a, const SortKey& b) {
+        if (a.isAll != b.isAll) return a.isAll;
+        if (a.state != b.state) return a.state > b.state;
+        if (a.named != b.named) return a.named;
+        if (int c = collator.compare(a.display, b.display)) return c < 0;
+        if (int c = collator.compare(a.vorname, b.vorname)) return c < 0;
+        return collator.compare(a.pc, b.pc) < 0;
+    });
+    for (size_t i = 0; i < keys.size(); ++i) users[i] = keys[i].entry;
+}

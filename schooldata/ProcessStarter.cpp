@@ -1,0 +1,20 @@
+// The default program starter: the base library's one-shot starts.
+#include "schooldata/ProgramStarter.h"
+
+#include "base/Process.h"
+
+namespace {
+
+class ProcessStarter : public IProgramStarter {
+public:
+    bool Start(const std::string& path, const std::string& parameters, bool wait) override {
+        return wait ? RunProcessAndWait(path, parameters) : RunProcess(path, parameters);
+    }
+};
+
+}  // namespace
+
+IProgramStarter& DefaultProgramStarter() {
+    static ProcessStarter starter;
+    return starter;
+}

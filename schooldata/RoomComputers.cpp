@@ -1,0 +1,188 @@
+#include "schooldata/RoomComputers.h"
+
+#include "base/StringFunctions.h"
+#include "platform/TextCodec.h"
+#include "schooldata/AppPaths.h"
+#include "schooldata/ConfigFiles.h"
+#include "schooldata/XmlTools.h"
+
+#include <mutex>
+#include <optional>
+
+bool glbKvMode = false;
+bool glbStationMode = false;
+
+namespace {
+
+// Holds the system configuration's document lock while a function walks or
+// changes the rooms, so that no save or edit of the other thread lands
+// between the steps of one walk. The lock is recursive: the node operations
+// inside take it again.
+class SystemConfigLock {
+public:
+    SystemConfigLock() : root_(SystemConfigRoot()) {
+        if (root_.DocState())
+            lock_ = std::unique_lock<std::recursive_mutex>(root_.DocState()->mutex);
+    }
+    const IXMLRootType& root() const { return root_; }
+
+private:
+    IXMLRootType root_;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
+bool IsTag(const IXMLNode& node, const char* tag) { return SameTextNoCase(node.LocalName(), tag); }
+
+std::string NameOf(const IXMLNode& node) { return node.Attribute(kComputerNameAttribute).value_or(""); }
+
+IXMLNode FindRoomIn(const IXMLNode& root, const std::string& roomName) {
+    const std::string name = roomName.empty() ? glbRoomName : roomName;
+    for (const IXMLNode& child : root.ChildElements()) {
+        if (!IsTag(child, kRoomTag))
+            continue;
+        std::optional<std::string> attribute = child.Attribute(kRoomNameAttribute);
+        if (!attribute || SameTextNoCase(*attribute, name))
+            return child;
+    }
+    return {};
+}
+
+// The computers of a room with a non-empty name, in document order. A
+// nameless or empty-named element is skipped rather than ending the walk or
+// counting twice, so that the index, the count and the search agree.
+std::vector<IXMLNode> NamedComputers(const IXMLNode& room) {
+    std::vector<IXMLNode> computers;
+    for (const IXMLNode& child : room.ChildElements()) {
+        if (IsTag(child, kComputerTag) && !NameOf(child).empty())
+            computers.push_back(child);
+    }
+    return computers;
+}
+
+IXMLNode FindComputerIn(const IXMLNode& room, const std::string& name) {
+    if (name.empty())
+        return {};
+    for (const IXMLNode& computer : NamedComputers(room)) {
+        if (SameTextNoCase(NameOf(computer), name))
+            return computer;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool SameTextNoCase(const std::string& a, const std::string& b) {
+    return StrToUpper(a) == StrToUpper(b);
+}
+
+std::string CleanStoredText(const std::string& text, size_t maxBytes) {
+    std::string clean;
+    clean.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = pos;
+        const char32_t c = plat::NextCodePoint(text, pos);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+            continue;
+        if (c == plat::kReplacementCharacter && text.compare(start, pos - start, "\xEF\xBF\xBD") != 0)
+            continue;  // broken UTF-8
+        clean.append(text, start, pos - start);
+    }
+    clean = Trim(clean);
+    if (clean.size() <= maxBytes)
+        return clean;
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
+        --cut;
+    return Trim(clean.substr(0, cut));
+}
+
+IXMLNode FindRoomNode(const std::string& roomName) {
+    SystemConfigLock lock;
+    if (!lock.root())
+        return {};
+    return FindRoomIn(lock.root(), roomName);
+}
+
+bool GetRoomSelection(const std::string& roomName) {
+    SystemConfigLock lock;
+    const IXMLNode room = FindRoomNode(roomName);
+    return room && XmlReadInt(room, kRoomSelectionKey, 0) > 0;
+}
+
+bool SetRoomSelection(bool on, const std::string& roomName) {
+    {
+        SystemConfigLock lock;
+        if (const IXMLNode room = FindRoomNode(roomName))
+            XmlWriteInt(room, kRoomSelectionKey, on ? 1 : 0);
+    }
+    return SaveSystemConfig();
+}
+
+std::string GetRoomComment(const std::string& roomName) {
+    SystemConfigLock lock;
+    const IXMLNode room = FindRoomNode(roomName);
+    return room ? XmlReadString(room, kRoomCommentKey, kRoomCommentDefault) : std::string();
+}
+
+IXMLNode GetComputerNode(int index) {
+    SystemConfigLock lock;
+    const IXMLNode room = FindRoomNode("");
+    if (!room)
+        return {};
+    const std::vector<IXMLNode> computers = NamedComputers(room);
+    const size_t position = index < 0 ? 0 : static_cast<size_t>(index);
+    return position < computers.size() ? computers[position] : IXMLNode();
+}
+
+int GetComputerCount() {
+    SystemConfigLock lock;
+    const IXMLNode room = FindRoomNode("");
+    return room ? static_cast<int>(NamedComputers(room).size()) : 0;
+}
+
+IXMLNode FindComputerNode(const std::string& computerName) {
+    SystemConfigLock lock;
+    const IXMLNode room = FindRoomNode("");
+    if (!room)
+        return {};
+    return FindComputerIn(room, CleanStoredText(computerName, kMaxComputerNameBytes));
+}
+
+IXMLNode AddComputerNode(const std::string& computerName, const std::string& macText, bool forced) {
+    const std::string name = CleanStoredText(computerName, kMaxComputerNameBytes);
+    if (name.empty())
+        return {};
+    SystemConfigLock lock;
+    if (!lock.root())
+        return {};
+    if (IXMLNode existing = FindComputerNode(name))
+        return existing;
+    if (glbStationMode && !forced)
+        return {};
+    IXMLNode room = FindRoomIn(lock.root(), "");
+    if (!room) {
+        // Finds a room named exactly "Room" (which then belongs to another
+        // room name) or makes a nameless one, which serves every name.
+        XmlNodeByPath(lock.root(), kNewRoomTag);
+        room = FindRoomIn(lock.root(), "");
+    }
+    if (!room)
+        return {};
+    IXMLNode computer = room.AppendChild(kComputerTag);
+    if (!computer)
+        return {};
+    computer.SetAttribute(kComputerNameAttribute, name);
+    computer.SetAttribute(kComputerMacAttribute, CleanStoredText(macText, kMaxMacTextBytes));
+    return computer;
+}
+
+bool RemoveComputerNode(const std::string& computerName) {
+    if (glbStationMode)
+        return false;
+    SystemConfigLock lock;
+    const IXMLNode computer = FindComputerNode(computerName);
+    if (!computer)
+        return false;
+    return computer.Parent().RemoveChild(computer);
+}

@@ -1,0 +1,359 @@
+#include "classroom/KemUserList.h"
+
+#include "classroom/BlockMasks.h"
+#include "classroom/ClassroomSite.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/LockTypes.h"
+#include "tests/support/StudentWire.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class FakeSite : public IClassroomSite {
+public:
+    std::string LocalComputerName() override { return "TEACHER"; }
+    bool IsKvMode() override { return false; }
+    bool GetRoomSelection() override { return false; }
+    std::string GetComputerMac(const std::string& pc) override {
+        auto it = macs.find(pc);
+        return it == macs.end() ? std::string() : it->second;
+    }
+    void SetComputerMac(const std::string& pc, const std::string& macText) override {
+        if (!macText.empty()) macs[pc] = macText;
+    }
+    std::map<std::string, std::string> macs;
+};
+
+// A connection over one end of a socket pair; the test reads the other end.
+struct PairedConn {
+    PairedConn() {
+        int fds[2];
+        EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+        conn = new TKemSrvConn(nullptr, fds[0], CSockAddrIn{});
+        peer = fds[1];
+        fcntl(peer, F_SETFL, O_NONBLOCK);
+    }
+    ~PairedConn() {
+        conn->Release();
+        close(peer);
+    }
+    // Every element received so far.
+    std::vector<WireElement> Read() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reader.Feed(buffer, static_cast<size_t>(n));
+        }
+        std::vector<WireElement> out;
+        while (auto element = reader.Next()) out.push_back(*element);
+        return out;
+    }
+    TKemSrvConn* conn;
+    int peer;
+    WireReader reader;
+};
+
+class KemUserListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousSite = SetClassroomSite(&site);
+        previousList = glbKemUserList;
+        list = new CKemUserList;
+        glbKemUserList = list;
+        ClearBlockMasks();
+        SetDefaultBlockMask(0);
+        auto* all = new CKemUser("Alle", "", "", "Computer");
+        all->IsAll = true;
+        all->State = kUserLoggedOn;
+        list->Add(all);
+    }
+    void TearDown() override {
+        delete list;
+        glbKemUserList = previousList;
+        SetClassroomSite(previousSite);
+        ClearBlockMasks();
+        SetDefaultBlockMask(0);
+    }
+    CKemUser* AddMember(const std::string& name, const std::string& vorname) {
+        list->AddKnownName(name, vorname);
+        return list->AddOrUpdate(name, vorname, "", "");
+    }
+    CKemUser* AddComputer(const std::string& pc) {
+        list->AddKnownComputer(pc);
+        return list->AddOrUpdate("", "", "", pc);
+    }
+    void Link(CKemUser* entry, TKemSrvConn* conn) {
+        entry->ExchangeConn(conn);
+        conn->SetUser(entry);
+        entry->State = kUserLoggedOn;
+    }
+
+    FakeSite site;
+    IClassroomSite* previousSite = nullptr;
+    CKemUserList* previousList = nullptr;
+    CKemUserList* list = nullptr;
+};
+
+TEST_F(KemUserListTest, LookUpsIgnoreCaseAndNeverMatchRowZero) {
+    CKemUser* meyer = list->AddOrUpdate("MEYER", "anna", "", "PC01");
+    CKemUser* nameless = list->AddOrUpdate("", "", "", "X");
+    struct Case {
+        std::string name, vorname;
+        CKemUser* expected;
+    };
+    const Case cases[] = {
+        {"Meyer", "Anna", meyer},   {"", "", nullptr},         {"PC \"X\"", "", nameless},
+        {"Alle", "", nullptr},      {"Meyer", "", nullptr},    {"meyer", "ANNA", meyer},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, list->FindByName(c.name, c.vorname)) << c.name;
+    EXPECT_EQ(meyer, list->FindByComputer("pc01"));
+    EXPECT_EQ(nullptr, list->FindByComputer("computer"));
+    EXPECT_EQ(nullptr, list->FindByComputer(""));
+}
+
+TEST_F(KemUserListTest, AddOrUpdateKeepsLoggedOnEntryAndMarksNamelessAsRoomComputer) {
+    CKemUser* pc01 = AddComputer("PC01");
+    ASSERT_NE(nullptr, pc01);
+    EXPECT_TRUE(pc01->ComputerOnly);
+    pc01->State = kUserLoggedOn;
+    EXPECT_EQ(pc01, list->AddOrUpdate("Neu", "Name", "u", "pc01"));
+    EXPECT_EQ("", pc01->Name);
+
+    CKemUser* named = list->AddOrUpdate(" Schulz ", " Tom ", "tom", " PC07 ");
+    ASSERT_NE(nullptr, named);
+    EXPECT_FALSE(named->ComputerOnly);
+    EXPECT_EQ("Schulz", named->Name);
+    EXPECT_EQ("PC07", named->Pc);
+    EXPECT_EQ(3, list->Count());
+}
+
+TEST_F(KemUserListTest, SetNamesTakesTheRoomsMacList) {
+    site.macs["PC02"] = "00-11-22-33-44-55";
+    CKemUser* entry = AddComputer("PC02");
+    EXPECT_EQ("00-11-22-33-44-55", entry->MacList);
+    entry->SetMacList("AA-BB-CC-DD-EE-FF");
+    EXPECT_EQ("AA-BB-CC-DD-EE-FF", site.macs["PC02"]);
+}
+
+TEST_F(KemUserListTest, EndOfRoomComputerWithMemberNamesBringsTheMemberBack) {
+    CKemUser* member = AddMember("Meyer", "Anna");
+    CKemUser* pc01 = AddComputer("PC01");
+    // The member logged on at PC01: her own row went, the computer took the names.
+    list->Delete(member, true);
+    pc01->Name = "Meyer";
+    pc01->Vorname = "Anna";
+
+    PairedConn link;
+    Link(pc01, link.conn);
+    link.conn->OnDisconnect();  // the server thread's notice of the end
+
+    EXPECT_EQ(kUserNotConnected, pc01->State);
+    EXPECT_FALSE(pc01->HasConn());
+    EXPECT_EQ("", pc01->Name);
+    CKemUser* back = list->FindByName("Meyer", "Anna");
+    ASSERT_NE(nullptr, back);
+    EXPECT_NE(pc01, back);
+    EXPECT_EQ("", back->Pc);
+}
+
+TEST_F(KemUserListTest, DeleteOfLinkedRoomComputerResetsItWithoutBringingMemberBack) {
+    AddMember("Meyer", "Anna");
+    CKemUser* pc01 = AddComputer("PC01");
+    list->Delete(list->FindByName("Meyer", "Anna"), true);
+    pc01->Name = "Meyer";
+    pc01->Vorname = "Anna";
+    PairedConn link;
+    Link(pc01, link.conn);
+
+    list->Delete(pc01, true);
+
+    EXPECT_TRUE(list->Contains(pc01));
+    EXPECT_FALSE(pc01->HasConn());
+    EXPECT_EQ(nullptr, link.conn->GetUser());
+    EXPECT_TRUE(link.conn->IsClosing());
+    EXPECT_EQ(nullptr, list->FindByName("Meyer", "Anna"));
+}
+
+TEST_F(KemUserListTest, DeleteRemovesForcedMembersAndAcceptedEntriesOnly) {
+    struct Case {
+        const char* what;
+        bool computerOnly;
+        bool accepted;
+        bool force;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"room computer, forced", true, false, true, true},
+        {"member, forced", false, false, true, false},
+        {"member, not forced", false, false, false, true},
+        {"accepted, not forced", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        CKemUser* entry = c.computerOnly ? AddComputer("PCX") : AddMember("Name", "Vor");
+        entry->Accepted = c.accepted;
+        entry->State = kUserLoggedOn;
+        list->Delete(entry, c.force);
+        EXPECT_EQ(c.stays, list->Contains(entry)) << c.what;
+        list->Clear();
+    }
+}
+
+TEST_F(KemUserListTest, LockMasksFollowDefaultUntilFirstLookUp) {
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        std::string pc;
+        uint32_t expected;
+    };
+    const Step steps[] = {
+        {"empty name gives the default", [] { SetDefaultBlockMask(0x8); }, "", 0x8},
+        {"first look-up takes the default", [] {}, "PC01", 0x8},
+        {"later default does not reach it", [] { SetDefaultBlockMask(0x2); }, "pc01", 0x8},
+        {"a new computer takes the new default", [] {}, "PC02", 0x2},
+        {"set mask, any case", [] { SetBlockMask("pc03", 0x40); }, "PC03", 0x40},
+        {"empty name stores nothing", [] { SetBlockMask("", 0xFF); }, "", 0x2},
+        {"clear forgets the computers", [] { ClearBlockMasks(); }, "PC01", 0x2},
+        {"umlauts fold as elsewhere", [] { SetBlockMask("pc-ä1", 0x10); }, "PC-Ä1", 0x10},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        EXPECT_EQ(step.expected, GetBlockMask(step.pc)) << step.what;
+    }
+}
+
+TEST_F(KemUserListTest, SetBlockOnRowZeroChangesOnlyTheDefaultMask) {
+    CKemUser* all = list->GetUser(0);
+    GetBlockMask("PC01");  // looked up before the change
+    list->SetBlock(all, kLockSound, true);
+    EXPECT_TRUE(all->IsBlocked(kLockSound));
+    EXPECT_EQ(1u << kLockSound, GetDefaultBlockMask());
+    EXPECT_EQ(0u, GetBlockMask("PC01"));
+    EXPECT_EQ(1u << kLockSound, GetBlockMask("PC02"));
+}
+
+TEST_F(KemUserListTest, SetBlockUpdatesFlagAndMaskAndSendsOnlyToLinkedEntry) {
+    CKemUser* linked = AddComputer("PC01");
+    CKemUser* away = AddComputer("PC02");
+    PairedConn link;
+    Link(linked, link.conn);
+
+    list->SetBlock(away, kLockUSB, true);
+    list->SetBlock(linked, kLockPc, true);
+    list->SetBlock(linked, 9, true);  // a type without element: mask only
+
+    EXPECT_TRUE(away->IsBlocked(kLockUSB));
+    EXPECT_EQ(1u << kLockUSB, GetBlockMask("PC02"));
+    EXPECT_EQ((1u << kLockPc) | (1u << 9), GetBlockMask("PC01"));
+    const std::vector<WireElement> got = link.Read();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ("<BlockPc block=\"MQ==\"/>", got[0].raw);
+}
+
+TEST_F(KemUserListTest, SetBlockAllSendsEachLockedStudentItsElement) {
+    PairedConn a, b;
+    CKemUser* pc01 = AddComputer("PC01");
+    CKemUser* pc02 = AddComputer("PC02");
+    CKemUser* pc03 = AddComputer("PC03");
+    Link(pc01, a.conn);
+    Link(pc03, b.conn);
+
+    list->SetBlockAll(kLockInternet, true);
+
+    for (CKemUser* entry : {list->GetUser(0), pc01, pc02, pc03}) EXPECT_TRUE(entry->IsBlocked(kLockInternet));
+    EXPECT_EQ(1u << kLockInternet, GetDefaultBlockMask());
+    for (PairedConn* link : {&a, &b}) {
+        const std::vector<WireElement> got = link->Read();
+        ASSERT_EQ(1u, got.size());
+        EXPECT_EQ("BlockInternet", got[0].name);
+        EXPECT_EQ("1", got[0].Attr("block"));
+    }
+}
+
+TEST_F(KemUserListTest, LoadBlockMaskTakesTheComputersMask) {
+    CKemUser* entry = AddComputer("PC01");
+    SetBlockMask("PC01", (1u << kLockPc) | (1u << kLockKlausur));
+    entry->LoadBlockMask();
+    EXPECT_TRUE(entry->IsBlocked(kLockPc));
+    EXPECT_TRUE(entry->IsExamMode());
+    EXPECT_FALSE(entry->IsBlocked(kLockSound));
+    EXPECT_FALSE(entry->IsBlocked(16));
+    EXPECT_FALSE(entry->IsBlocked(-1));
+}
+
+TEST_F(KemUserListTest, NameTextsFallBackToTheComputer) {
+    struct Case {
+        std::string name, vorname;
+        std::string display, commaFirst, firstName, shortName, transfer;
+    };
+    const Case cases[] = {
+        {"Meyer", "Anna", "Meyer", "Meyer, Anna", "Anna Meyer", "Meyer, A.", "Meyer,Anna"},
+        {"Meyer", "", "Meyer", "Meyer", "Meyer", "Meyer", "Meyer"},
+        {"", "Anna", "PC \"PC9\"", "Anna", "Anna", ", A.", "PC \"PC9\""},
+        {"", "", "PC \"PC9\"", "PC \"PC9\"", "PC \"PC9\"", "PC \"PC9\"", "PC \"PC9\""},
+        {"Öz", "Ülkü", "Öz", "Öz, Ülkü", "Ülkü Öz", "Öz, Ü.", "Öz,Ülkü"},
+    };
+    for (const Case& c : cases) {
+        CKemUserRef entry = CKemUserRef::Adopt(new CKemUser(c.name, c.vorname, "", "PC9"));
+        EXPECT_EQ(c.display, entry->GetDisplayName());
+        EXPECT_EQ(c.commaFirst, entry->GetNameCommaFirstName());
+        EXPECT_EQ(c.firstName, entry->GetFirstNameName());
+        EXPECT_EQ(c.shortName, entry->GetShortName());
+        EXPECT_EQ(c.transfer, entry->GetTransferName());
+    }
+}
+
+TEST_F(KemUserListTest, SortPutsRowZeroThenLoggedOnThenNamedThenGermanOrder) {
+    list->Clear();
+    struct Row {
+        std::string name, vorname, pc;
+        bool all;
+        int32_t state;
+    };
+    const Row rows[] = {
+        {"", "", "PC05", false, 0},         {"Zander", "Zoe", "PC04", false, 2}, {"becker", "Ben", "PC03", false, 0},
+        {"Ärger", "Anna", "PC02", false, 0}, {"Alle", "", "Computer", true, 0}, {"Bauer", "", "PC06", false, 0},
+        {"Adler", "Tim", "PC01", false, 0},
+    };
+    for (const Row& row : rows) {
+        auto* entry = new CKemUser(row.name, row.vorname, "", row.pc);
+        entry->IsAll = row.all;
+        entry->State = row.state;
+        list->Add(entry);
+    }
+    list->Sort();
+    const std::vector<std::string> expected = {"Computer", "PC04", "PC01", "PC02", "PC03", "PC06", "PC05"};
+    std::vector<std::string> got;
+    for (int i = 0; i < list->Count(); ++i) got.push_back(list->GetComputerName(i));
+    EXPECT_EQ(expected, got);
+}
+
+TEST_F(KemUserListTest, AcceptedListsIgnoreCaseAndBlanks) {
+    list->AddKnownName(" Meyer ", "Anna");
+    list->AddKnownComputer(" pc01 ");
+    list->AddKnownComputer("  ");
+    EXPECT_TRUE(list->IsKnownName("MEYER", " anna"));
+    EXPECT_FALSE(list->IsKnownName("Meyer", ""));
+    EXPECT_TRUE(list->IsKnownComputer("PC01"));
+    EXPECT_FALSE(list->IsKnownComputer(""));
+    list->RemoveKnownName("meyer", "ANNA");
+    EXPECT_FALSE(list->IsKnownName("Meyer", "Anna"));
+}
+
+TEST_F(KemUserListTest, CountLoggedOnSkipsRowZero) {
+    AddComputer("PC01")->State = kUserLoggedOn;
+    AddComputer("PC02");
+    EXPECT_EQ(1, list->CountLoggedOn());
+    EXPECT_EQ(kUserLoggedOn, list->GetState(1));
+    EXPECT_EQ(0, list->GetState(99));
+    EXPECT_EQ("", list->GetComputerName(-1));
+}
+
+}  // namespace
