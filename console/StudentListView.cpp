@@ -100,13 +100,18 @@ void TStudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const int width = presenter.ColumnWidth(column);
         const QRect cellRect(left, rect.top(), width, rect.height());
         const TCellVisual cell = presenter.Cell(row, column, listCount, selected);
+        // The transfer column's title and bar run on to the row's right edge.
+        const bool status = presenter.ColumnDef(column)->Type == kColTransferStatus;
+        const int statusLeft = left + kProgressIndentLeft;
+        const int statusRight = rect.left() + rect.width() - kProgressIndentRight;
         switch (cell.kind) {
             case TCellKind::Text: {
                 QFont font = m_view.font();
                 font.setBold(cell.bold);
                 painter->setFont(font);
                 painter->setPen(ToQColor(cell.color));
-                const QRect textRect = cellRect.adjusted(kNameIndent, 0, 0, 0);
+                const QRect textRect = status ? QRect(statusLeft, rect.top(), statusRight - statusLeft, rect.height())
+                                              : cellRect.adjusted(kNameIndent, 0, 0, 0);
                 // Plain text, cut to the cell: names come from the network.
                 const QString text = QFontMetrics(font).elidedText(QString::fromStdString(cell.text), Qt::ElideRight,
                                                                    std::max(0, textRect.width()));
@@ -122,8 +127,8 @@ void TStudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                     icons.CheckBox(cell.image));
                 break;
             case TCellKind::Progress: {
-                const int barLeft = left + kProgressIndentLeft;
-                const int barRight = rect.left() + rect.width() - kProgressIndentRight;
+                const int barLeft = statusLeft;
+                const int barRight = statusRight;
                 if (barRight <= barLeft) break;
                 const TProgressBar bar =
                     DrawProgressBar(barLeft, rect.top(), barRight, rect.top() + rect.height(), cell.progress);

@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +21,13 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// Mouse events as the window system would deliver them to the list.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
 
 bool Contains(const Calls& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -57,8 +64,8 @@ protected:
     }
     QPoint CellCentre(int row, int column) const { return view.CellRect(row, column).center(); }
     void ClickAt(QPoint press, QPoint release, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(view.viewport(), button, Qt::NoModifier, press);
-        QTest::mouseRelease(view.viewport(), button, Qt::NoModifier, release);
+        SendMouse(view.viewport(), QEvent::MouseButtonPress, press, button);
+        SendMouse(view.viewport(), QEvent::MouseButtonRelease, release, button);
     }
 
     QApplication& app = orvtest::GuiApplication();
@@ -159,10 +166,10 @@ TEST_F(StudentListViewTest, RefreshAskedDuringRefreshRunsAfterIt) {
 
 TEST_F(StudentListViewTest, HoverShowsHintOnlyWhenTheCellChanges) {
     const int row = RowOf("Carl");
-    QTest::mouseMove(view.viewport(), CellCentre(row, 3));
+    SendMouse(view.viewport(), QEvent::MouseMove, CellCentre(row, 3), Qt::NoButton);
     EXPECT_EQ("\"X Carl\" ist nicht angemeldet", host.status);
     const int changes = host.statusChanges;
-    QTest::mouseMove(view.viewport(), CellCentre(row, 3) + QPoint(1, 0));
+    SendMouse(view.viewport(), QEvent::MouseMove, CellCentre(row, 3) + QPoint(1, 0), Qt::NoButton);
     EXPECT_EQ(changes, host.statusChanges);
 }
 
