@@ -307,7 +307,10 @@ QRect TStudentListView::CellRect(int row, int column) const {
 bool TStudentListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != viewport()) return QListView::eventFilter(watched, event);
     switch (event->type()) {
-        case QEvent::MouseButtonPress: MouseDown(static_cast<QMouseEvent*>(event)); break;
+        // The second press of a double click is a press like any other, so
+        // that it is a second click.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: MouseDown(static_cast<QMouseEvent*>(event)); break;
         case QEvent::MouseButtonRelease: MouseUp(static_cast<QMouseEvent*>(event)); break;
         case QEvent::MouseMove: MouseMove(static_cast<QMouseEvent*>(event)); break;
         case QEvent::Enter:

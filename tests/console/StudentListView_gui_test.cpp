@@ -24,7 +24,8 @@ using Calls = std::vector<std::string>;
 
 // Mouse events as the window system would deliver them to the list.
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const Qt::MouseButtons buttons = down ? Qt::MouseButtons(button) : Qt::NoButton;
     QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
@@ -91,6 +92,14 @@ TEST_F(StudentListViewTest, ReleaseFourPixelsAwayIsNoClick) {
     EXPECT_TRUE(commands.calls.empty());
     ClickAt(at, at + QPoint(3, 3));
     EXPECT_EQ((Calls{"SetBlock Adam 1 1"}), commands.calls);
+}
+
+TEST_F(StudentListViewTest, DoubleClickIsTwoClicks) {
+    const QPoint at = CellCentre(RowOf("Adam"), 1);
+    ClickAt(at, at);
+    SendMouse(view.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    EXPECT_EQ((Calls{"SetBlock Adam 1 1", "SetBlock Adam 1 0"}), commands.calls);
 }
 
 TEST_F(StudentListViewTest, ClickActsOnTheDrawnRowWhenTheListWasResorted) {
