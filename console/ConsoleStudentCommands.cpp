@@ -4,6 +4,8 @@
 #include "base/Logger.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
+#include "classroom/ScreenLauncher.h"
+#include "classroom/ScreenStream.h"
 
 #include <arpa/inet.h>
 
@@ -131,7 +133,7 @@ uint32_t TConsoleStudentCommands::PeerAddress(CKemUser* user) {
 
 uint32_t TConsoleStudentCommands::StreamUdpPort() {
     if (m_hooks.streamUdpPort) return m_hooks.streamUdpPort();
-    return 0;
+    return ScreenStreamUdpPort.load();
 }
 
 bool TConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, uint32_t port, uint32_t fwait) {
@@ -142,8 +144,7 @@ bool TConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, ui
 
 bool TConsoleStudentCommands::StartLocalScreenRecvTcp(uint32_t ip, uint32_t port, uint32_t sourcePort) {
     if (m_hooks.startLocalScreenRecvTcp) return m_hooks.startLocalScreenRecvTcp(ip, port, sourcePort);
-    NotWired("StartLocalScreenRecvTcp");
-    return false;
+    return ::StartLocalScreenRecvTcp(ip, port, sourcePort);
 }
 
 void TConsoleStudentCommands::SetTransferSelected(CKemUser* user, bool on) {

@@ -1,9 +1,11 @@
 #pragma once
 // The student list's commands over a CKemUserList (the console's is
 // glbKemUserList). The commands to students that other parts of the server
-// carry out (power, data partition, screen streams) are reached through the
-// hooks below until those parts are in place; without a hook such a command
-// is logged and does nothing.
+// carry out (power, data partition, the students' screen streams, the
+// transfer count) are reached through the hooks below until those parts are
+// in place; without a hook such a command is logged once and does nothing.
+// The stream port and the local TCP receiver default to the screen
+// launcher's own; their hooks exist for tests.
 
 #include "console/StudentCommands.h"
 
