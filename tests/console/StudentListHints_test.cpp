@@ -11,7 +11,7 @@
 namespace {
 
 using orvtest::MakeUser;
-using orvtest::UserSpec;
+using orvtest::UserFields;
 
 class HintTest : public ::testing::Test {
 protected:

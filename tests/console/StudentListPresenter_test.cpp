@@ -12,12 +12,12 @@
 namespace {
 
 using orvtest::MakeUser;
-using orvtest::UserSpec;
+using orvtest::UserFields;
 
 class PresenterTest : public ::testing::Test {
 protected:
-    TStudentRow Row(const UserSpec& spec) {
-        users.push_back(MakeUser(spec));
+    TStudentRow Row(const UserFields& fields) {
+        users.push_back(MakeUser(fields));
         return MakeStudentRow(*users.back(), host.nameChoice);
     }
     void Build(int tab) {

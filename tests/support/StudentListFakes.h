@@ -178,7 +178,7 @@ public:
     }
 };
 
-struct UserSpec {
+struct UserFields {
     std::string name{};
     std::string vorname{};
     std::string pc{};
@@ -190,14 +190,14 @@ struct UserSpec {
     std::string mac{};
 };
 
-inline CKemUserRef MakeUser(const UserSpec& spec) {
-    CKemUserRef user = CKemUserRef::Adopt(new CKemUser(spec.name, spec.vorname, "", spec.pc));
-    user->State = spec.loggedOn ? kUserLoggedOn : kUserNotConnected;
-    user->IsAll = spec.isAll;
-    user->Protected = spec.isProtected;
-    user->Accepted = spec.accepted;
-    user->ComputerOnly = spec.computerOnly;
-    user->MacList = spec.mac;
+inline CKemUserRef MakeUser(const UserFields& fields) {
+    CKemUserRef user = CKemUserRef::Adopt(new CKemUser(fields.name, fields.vorname, "", fields.pc));
+    user->State = fields.loggedOn ? kUserLoggedOn : kUserNotConnected;
+    user->IsAll = fields.isAll;
+    user->Protected = fields.isProtected;
+    user->Accepted = fields.accepted;
+    user->ComputerOnly = fields.computerOnly;
+    user->MacList = fields.mac;
     return user;
 }
 
