@@ -2,19 +2,19 @@
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
-#include "base/Paths.h"
 #include "base/ZipArchiv.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "platform/SpecialFolders.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 std::string GetPackagePath(const std::string& prefix) {
-    std::string folder;
-    // Without the temporary folder the name would be relative to whatever
-    // the working folder is; better no package than one in an unknown place.
-    if (!GetNamedFolder(folder, "TEMPDIR") || folder.empty()) return {};
+    // The private temporary folder itself, without the fall-back to the
+    // working folder: better no package than one in an unknown place.
+    std::string folder = plat::PrivateTempDirectory();
+    if (folder.empty()) return {};
     if (folder.back() != '/') folder += '/';
     return folder + prefix + kPackageFileName;
 }
