@@ -33,7 +33,12 @@ void CKemUser::StartTransfer() {
     {
         CAutoCritSec guard(&FileList->Lock);
         TFileItem* item = FileList->Item(0);
-        if (item == nullptr) return;
+        if (item == nullptr) {
+            // Nothing for this student (a return without its files): done,
+            // rather than counted as running for ever.
+            FileList->Finished = true;
+            return;
+        }
         LogInfo("Starte DateiTransfer: %s  (%s)", owner.c_str(), item->Source.c_str());
         int64_t sent = 0;
         text = BuildFirstWriteFileCmd(item->Source, item->Target, &sent);
