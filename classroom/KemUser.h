@@ -79,6 +79,14 @@ public:
     // Unlinks conn when it is the one linked; true when it was.
     bool ClearConnIf(TKemSrvConn* conn);
 
+    // File transfers. StartTransfer sends the first block of item 0 to a
+    // logged-on, selected entry; call it without the list's lock.
+    void StartTransfer();
+    bool IsTransferEnded();
+    bool IsTransferCancelled();
+    // 0 without TransferSelected, else the list's progress in percent.
+    int GetTransferProgress();
+
     // Sends on the linked connection, bounded by the connection's own send
     // (a send that cannot complete closes that connection). The socket
     // layer's negative code, -2 without a connection.

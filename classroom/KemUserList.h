@@ -85,6 +85,21 @@ public:
     // SetBlock for every entry, row 0 first.
     void SetBlockAll(int type, bool on);
 
+    // File transfers of the entries from index 1. The sends (StartTransfersAll)
+    // leave the list's lock first; the others hold it.
+    void StartTransfersAll();
+    void ClearTransfersAll();
+    void CancelTransfersAll();
+    // Logged on and selected; of those, the ones whose list has not ended.
+    int CountTransferSelected();
+    int CountTransferRunning();
+    // One distribution item of path for every logged-on, selected entry;
+    // the number of items given.
+    int InitDistribution(const std::string& path);
+    // A return item for every file that carries the entry's owner tag; the
+    // number of items given.
+    int InitReturn(const std::vector<std::string>& files);
+
 private:
     struct LockSend {
         RefPtr<TKemSrvConn> conn;
