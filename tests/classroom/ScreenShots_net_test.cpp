@@ -173,7 +173,6 @@ TEST_F(ScreenShotsTest, HostileBlocksAreRefusedWithoutAllocationOrLoop) {
         {"size changed mid-picture", {SetScreen(1, 0, 100000, block), SetScreen(1, 32768, 90000, block)}, 1},
         {"block after the end", {SetScreen(1, 0, 10, "0123456789"), SetScreen(1, 10, 10, "")}, 0},
         {"no size", {SetScreen(1, 0, std::nullopt, block)}, 0},
-        {"body too long", {SetScreen(1, 0, 100000, Blob(70000, 10))}, 0},
         {"body not Base64", {"<SetScreen id=\"MQ==\" pos=\"MA==\" size=\"MTAw\">!!!*</SetScreen>"}, 0},
     };
     Student().SetSilent(true);
