@@ -3,6 +3,7 @@
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemUser.h"
+#include "classroom/TcpConn.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/RecordingScreenshotSink.h"
 #include "tests/support/StudentWire.h"
@@ -19,8 +20,12 @@ namespace {
 std::atomic<int> g_syncs{0};
 
 // Handlers of one connection run in arrival order: once this one has run for
-// a marker, every element the student sent before it has been handled.
-void SyncHandler(TTcpConn*, TKemCmd*, TKemCmdList*) { ++g_syncs; }
+// a marker, every element the student sent before it has been handled. Its
+// answer follows every request those elements caused on the same stream.
+void SyncHandler(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
+    conn->SendText(WriteWireElement("TestSyncAck"), 2000);
+    ++g_syncs;
+}
 
 std::string Blob(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
@@ -50,6 +55,7 @@ protected:
         const int target = g_syncs.load() + 1;
         ASSERT_TRUE(Student().Send("TestSync"));
         ASSERT_TRUE(cls.Server().PumpUntil([&] { return g_syncs.load() >= target; }));
+        ASSERT_TRUE(Student().WaitForCount("TestSyncAck", static_cast<size_t>(target)));
         cls.Server().Invoker().Pump();
     }
 
