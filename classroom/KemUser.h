@@ -95,6 +95,23 @@ public:
     // share say; nothing for row 0 or without a connection.
     void SendShareState();
 
+    // The teacher's commands to this one student (main thread; SendShareState
+    // also on the server thread). They take no lock of their own beyond the
+    // short reads of the texts, and each send is bounded by the connection.
+    void SendWakeup();
+    void Reboot();
+    void Shutdown();
+    void ClearDataPartition();
+    void RequestIdentify(bool force);
+    void SetShareOpen(bool on);
+    void SetScreenView(bool on);
+    // The screen streams of this entry: row 0 drives the local screen
+    // program, a student its own through stream commands.
+    bool StopScreenStream();
+    bool StartScreenSend(uint32_t ip, uint32_t port);
+    bool StartScreenSendTcp(uint32_t ip, uint32_t port, uint32_t fwait);
+    bool StartScreenRecv(uint32_t ip, uint32_t port);
+
     // Under the list's lock.
     std::string Name;
     std::string Vorname;
@@ -119,6 +136,10 @@ public:
 
     std::unique_ptr<TFileList> FileList;
     std::string ScreenShot;  // the picture being assembled (server thread)
+    // Server thread: the next byte the assembly waits for, -1 while no
+    // picture is being assembled; and the picture's id.
+    int64_t ScreenShotNext = -1;
+    int64_t ScreenShotId = 0;
 
 protected:
     ~CKemUser() noexcept(false) override;
