@@ -9,6 +9,7 @@
 #include "console/MainController.h"
 #include "console/MainView.h"
 #include "console/SessionServices.h"
+#include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
