@@ -41,7 +41,7 @@ QIcon ChoiceIcon(const QStyle* style, int image) {
 
 // One row of the student list as the placeholder view shows it.
 QString RowText(CKemUser& user) {
-    std::string text = user.IsAll ? user.Name : user.GetDisplayName();
+    std::string text = user.IsAll ? user.Name : user.Name.empty() ? user.GetDisplayName() : user.GetNameCommaFirstName();
     if (!user.IsAll && !user.Pc.empty() && !user.Name.empty()) text += " (" + user.Pc + ")";
     if (!user.IsAll && user.State == kUserLoggedOn) text += "  angemeldet";
     return Q(text);
