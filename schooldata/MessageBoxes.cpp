@@ -37,6 +37,10 @@ void InfoBox(const std::string& text, bool topMost) {
     Show(kInfoCaption, text, topMost ? kInfoBoxTopMostFlags : kInfoBoxFlags, kIdOk);
 }
 
+int PlainMessageBox(const std::string& caption, const std::string& text, unsigned flags) {
+    return Show(caption, text, flags, (flags & kMbYesNo) != 0 ? kIdNo : kIdOk);
+}
+
 void ExceptionBox(const std::string& text) { Show(std::string(), text, kErrorBoxFlags, kIdOk); }
 
 int FlaggedBox(const std::string& caption, const std::string& text, unsigned flags) {

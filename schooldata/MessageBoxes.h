@@ -66,6 +66,9 @@ bool QuestionBox(const std::string& caption, const std::string& text);
 bool ConfirmBox(const std::string& text);
 void ErrorBox(const std::string& text, bool topMost = false);
 void InfoBox(const std::string& text, bool topMost = false);
+// A box with the caller's caption and flags (the forms' own boxes, for
+// example a caption "Warnung" with only an OK button); the button chosen.
+int PlainMessageBox(const std::string& caption, const std::string& text, unsigned flags = kMbOk);
 // The box of an unexpected error, titled with the application's name.
 void ExceptionBox(const std::string& text);
 // A box with exactly these flags (for the boxes that the helpers above do not

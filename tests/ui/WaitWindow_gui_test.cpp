@@ -1,0 +1,122 @@
+#include "ui/WaitWindow.h"
+
+#include "tests/support/GuiApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <string>
+
+namespace {
+
+class WaitWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { orvtest::GuiApplication(); }
+};
+
+TEST_F(WaitWindowTest, ShowsCaptionMessageAndBitteWarten) {
+    auto window = ShowWaitWindow(0, 0, "Import", "Lese %d Dateien\nvon %s", 3, "Stick");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Import"));
+    EXPECT_EQ(window->findChild<QLabel*>("lbTop")->text(), QStringLiteral("Lese 3 Dateien<br>von Stick"));
+    EXPECT_EQ(window->findChild<QLabel*>("lbBottom")->text(),
+              QStringLiteral("<FONT SIZE=\"+2\"><B><I>Bitte warten</I></B></FONT>"));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    WaitAndFree(std::move(window));
+}
+
+TEST_F(WaitWindowTest, NullFormatGivesAnEmptyMessage) {
+    auto window = ShowWaitWindow(0, 0, "x", nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->findChild<QLabel*>("lbTop")->text().isEmpty());
+}
+
+TEST_F(WaitWindowTest, MinimumTimeStartsTheTimerAsClamped) {
+    struct Case {
+        const char* name;
+        bool inMs;
+        int given;
+        bool doneAtOnce;
+        int interval;
+    };
+    const Case cases[] = {
+        {"0 s", false, 0, true, 0},
+        {"2 s", false, 2, false, 2000},
+        {"5000 s", false, 5000, false, 3600000},
+        {"0 ms", true, 0, false, 100},
+        {"3600001 ms", true, 3600001, false, 3600000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = c.inMs ? ShowWaitWindowMs(c.given, 0, "x", "y") : ShowWaitWindow(c.given, 0, "x", "y");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->IsDone(), c.doneAtOnce);
+        QTimer* timer = window->findChild<QTimer*>("Timer1");
+        EXPECT_EQ(timer->isActive(), !c.doneAtOnce);
+        if (!c.doneAtOnce) {
+            EXPECT_EQ(timer->interval(), c.interval);
+        }
+    }
+}
+
+TEST_F(WaitWindowTest, WaitAndFreeReturnsWhenTheTimeHasRunOut) {
+    auto window = ShowWaitWindowMs(0, 1, "x", "y");
+    ASSERT_TRUE(window);
+    QPointer<QTimer> timer = window->findChild<QTimer*>("Timer1");
+    WaitAndFree(std::move(window));
+    EXPECT_TRUE(timer.isNull());
+}
+
+TEST_F(WaitWindowTest, WaitAndFreeAcceptsNull) { WaitAndFree(nullptr); }
+
+TEST_F(WaitWindowTest, EscapeDoesNotHideTheWindow) {
+    auto window = ShowWaitWindow(0, 0, "x", "y");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &escape);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WaitWindowTest, WindowSizeFollowsTheMessage) {
+    struct Case {
+        const char* name;
+        std::string message;
+        int width;   // 0: not checked
+        int height;  // 0: not checked
+    };
+    std::string manyLines;
+    for (int i = 0; i < 60; ++i) manyLines += "Zeile\n";
+    const Case cases[] = {
+        {"short", "Kurz", 250, 0},
+        {"long line", std::string(5000, 'x'), 800, 0},
+        {"60 lines", manyLines, 0, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = ShowWaitWindow(0, 0, "x", "%s", c.message.c_str());
+        if (c.width != 0) {
+            EXPECT_EQ(window->width(), c.width);
+        }
+        if (c.height != 0) {
+            EXPECT_EQ(window->height(), c.height);
+        }
+    }
+}
+
+TEST_F(WaitWindowTest, VisibleAnimationAddsItsHeight) {
+    auto still = ShowWaitWindow(0, 0, "x", "Kurz");
+    auto moving = ShowWaitWindow(0, 1, "x", "Kurz");
+    auto* indicator = moving->findChild<QProgressBar*>("Animate1");
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_FALSE(still->findChild<QProgressBar*>("Animate1")->isVisible());
+    EXPECT_EQ(moving->height(), still->height() + indicator->height() + 10);
+}
+
+}  // namespace

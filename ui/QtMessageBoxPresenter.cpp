@@ -1,0 +1,100 @@
+#include "ui/QtMessageBoxPresenter.h"
+
+#include "base/Logger.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QString>
+#include <QThread>
+
+namespace {
+
+constexpr unsigned kIconMask = 0xF0;
+constexpr unsigned kIconWarning = 0x30;
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    switch (flags & kIconMask) {
+    case kMbIconError: return QMessageBox::Critical;
+    case kMbIconQuestion: return QMessageBox::Question;
+    case kIconWarning: return QMessageBox::Warning;
+    case kMbIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+bool IsYesNo(unsigned flags) { return (flags & 0xF) == kMbYesNo; }
+
+QString DisplayText(const std::string& text) {
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+QtMessageBoxPresenter::QtMessageBoxPresenter(Invoker invoker)
+    : m_invoker(std::move(invoker)), m_exec([](QMessageBox& box) { box.exec(); }) {}
+
+QtMessageBoxPresenter::~QtMessageBoxPresenter() = default;
+
+void QtMessageBoxPresenter::SetExecFunction(ExecFunction exec) { m_exec = std::move(exec); }
+
+int QtMessageBoxPresenter::ShowMessageBox(const MessageBoxRequest& request) {
+    if (OnMainThread()) return ShowOnMainThread(request);
+    int result = DefaultResult(request.flags);
+    if (!m_invoker || !m_invoker([&] { result = ShowOnMainThread(request); })) {
+        LogInfo("MessageBox( %s) not shown, no way to the main thread: %s", request.caption.c_str(),
+                request.text.c_str());
+        return DefaultResult(request.flags);
+    }
+    return result;
+}
+
+int QtMessageBoxPresenter::ShowOnMainThread(const MessageBoxRequest& request) {
+    // A new application-modal box is raised and activated when it opens,
+    // which is all the set-foreground flag asks for.
+    std::unique_ptr<QMessageBox> box = BuildBox(request);
+    m_exec(*box);
+    return ResultOf(*box, request.flags);
+}
+
+std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxRequest& request) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setTextFormat(Qt::PlainText);
+    box->setText(DisplayText(request.text));
+    box->setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
+                                                : DisplayText(request.caption));
+    box->setIcon(IconOf(request.flags));
+    if (IsYesNo(request.flags)) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+    }
+    // Without an owner the box must not end up behind a stay-on-top window.
+    box->setWindowModality(Qt::ApplicationModal);
+    if ((request.flags & kMbTopMost) != 0) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box;
+}
+
+int QtMessageBoxPresenter::ResultOf(const QMessageBox& box, unsigned flags) {
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr) return DefaultResult(flags);
+    switch (box.standardButton(clicked)) {
+    case QMessageBox::Yes: return kIdYes;
+    case QMessageBox::No: return kIdNo;
+    case QMessageBox::Ok: return kIdOk;
+    default: return DefaultResult(flags);
+    }
+}
+
+int QtMessageBoxPresenter::DefaultResult(unsigned flags) { return IsYesNo(flags) ? kIdNo : kIdCancel; }

@@ -1,0 +1,165 @@
+#include "ui/WaitWindow.h"
+
+#include "ui/WaitWindowLayout.h"
+#include "ui/WindowPlacement.h"
+
+#include "base/FormTools.h"
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <cstdarg>
+#include <new>
+
+namespace {
+
+constexpr QSize kDesignClient(285, 145);
+constexpr QSize kAnimationSize(240, 18);
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* MakeHtmlLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+void Place(QWidget* part, QPoint at) {
+    part->move(at);
+    part->resize(part->sizeHint());
+}
+
+std::unique_ptr<TfrmWaitMsgWindow> MakeWindow(int animation, const std::string& caption, const char* format,
+                                              va_list args) {
+    std::string message;
+    if (format != nullptr) FormatStringV(message, format, args);
+    try {
+        auto window = std::make_unique<TfrmWaitMsgWindow>();
+        window->SetAnimation(animation);
+        window->SetTexts(caption, message, kWaitBottomText);
+        return window;
+    } catch (const std::bad_alloc&) {
+        LogError("ShowWaitWindow: the window could not be made");
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+TfrmWaitMsgWindow::TfrmWaitMsgWindow()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmWaitMsgWindow"));
+    setModal(false);
+    m_top = MakeHtmlLabel(this, "lbTop");
+    m_animation = new QProgressBar(this);
+    m_animation->setObjectName(QStringLiteral("Animate1"));
+    m_animation->setRange(0, 0);
+    m_animation->setTextVisible(false);
+    m_animation->setFixedSize(kAnimationSize);
+    m_animation->hide();
+    m_bottom = MakeHtmlLabel(this, "lbBottom");
+    m_bottom->setText(QString::fromUtf8(kWaitBottomText));
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_timer->stop();
+        m_done = true;
+    });
+    setFixedSize(kDesignClient);
+}
+
+TfrmWaitMsgWindow::~TfrmWaitMsgWindow() = default;
+
+void TfrmWaitMsgWindow::SetAnimation(int index) {
+    m_animation->setVisible(index != 0);
+    Arrange();
+}
+
+void TfrmWaitMsgWindow::SetTexts(const std::string& caption, const std::string& top, const std::string& bottom) {
+    setWindowTitle(FromUtf8(caption));
+    m_top->setText(FromUtf8(TextToHtmlLines(top)));
+    m_bottom->setText(FromUtf8(TextToHtmlLines(bottom)));
+    Arrange();
+}
+
+void TfrmWaitMsgWindow::SetTopText(const std::string& text) {
+    m_top->setText(FromUtf8(TextToHtmlLines(text)));
+    Arrange();
+}
+
+void TfrmWaitMsgWindow::SetBottomText(const std::string& text) {
+    m_bottom->setText(FromUtf8(TextToHtmlLines(text)));
+    Arrange();
+}
+
+void TfrmWaitMsgWindow::Arrange() {
+    // isVisibleTo: the indicator's own flag, whether or not the window shows.
+    const bool animated = m_animation->isVisibleTo(this);
+    const WaitWindowLayout layout = ArrangeWaitWindow(
+        m_top->sizeHint(), m_bottom->sizeHint(), animated ? std::optional<QSize>(m_animation->size()) : std::nullopt);
+    Place(m_top, layout.top);
+    if (layout.animation) m_animation->move(*layout.animation);
+    Place(m_bottom, layout.bottom);
+    setFixedSize(layout.client);
+}
+
+void TfrmWaitMsgWindow::ShowFor(int seconds) { Start(WaitMsForSeconds(seconds)); }
+
+void TfrmWaitMsgWindow::ShowForMs(int ms) { Start(ClampWaitMs(ms)); }
+
+void TfrmWaitMsgWindow::Start(int ms) {
+    m_done = false;
+    m_timer->stop();
+    if (ms > 0)
+        m_timer->start(ms);
+    else
+        m_done = true;
+    show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmWaitMsgWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_centred) CenterWindow(this);
+}
+
+void TfrmWaitMsgWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+std::unique_ptr<TfrmWaitMsgWindow> ShowWaitWindow(int seconds, int animation, const std::string& caption,
+                                                  const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    auto window = MakeWindow(animation, caption, format, args);
+    va_end(args);
+    if (window) window->ShowFor(seconds);
+    return window;
+}
+
+std::unique_ptr<TfrmWaitMsgWindow> ShowWaitWindowMs(int ms, int animation, const std::string& caption,
+                                                    const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    auto window = MakeWindow(animation, caption, format, args);
+    va_end(args);
+    if (window) window->ShowForMs(ms);
+    return window;
+}
+
+void WaitAndFree(std::unique_ptr<TfrmWaitMsgWindow> window) {
+    if (!window || window->IsDone()) return;
+    QEventLoop loop;
+    // Queued, so the window's own handler has set the flag when the loop ends.
+    QObject::connect(window->Timer(), &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    while (!window->IsDone()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
