@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <clocale>
 #include <exception>
@@ -35,6 +36,10 @@ QMainWindow* g_mainWindow = nullptr;  // main thread; set while the main window 
 // and not quit(), because a window that refuses to close must not keep a
 // program alive that the system asked to end.
 void EndOnRequest() {
+    static bool ending = false;
+    if (ending)
+        return;
+    ending = true;
     LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
     MainThreadInvoker().SetClosing(true);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -64,9 +69,12 @@ int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
         std::unique_ptr<QMainWindow> mainWindow = CreateMainWindow();
         g_mainWindow = mainWindow.get();
         mainWindow->show();
+        QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
         // A request that came during the start-up is not lost: exec() would
         // forget the exit asked for before it ran.
-        if (!TerminationRequested())
+        if (TerminationRequested())
+            EndOnRequest();
+        else
             app.exec();
         MainThreadInvoker().SetClosing(true);
         g_mainWindow = nullptr;
