@@ -98,11 +98,13 @@ int ISocket::RecvFrom(void* buffer, int size, unsigned milliseconds, CSockAddrIn
     return RecvOnce(buffer, size, milliseconds, &from);
 }
 
-// After a readiness wait the send does not block: a blocking send of a large
-// buffer would otherwise wait for a peer that reads nothing for as long as it
-// likes, whatever the time-out says. A send that finds no room after all goes
-// back to waiting for the rest of the time-out.
-int ISocket::SendOnce(const void* data, int length, unsigned milliseconds, const CSockAddrIn* to) {
+// After a readiness wait the transfer does not block: a blocking send of a
+// large buffer would otherwise wait for a peer that reads nothing for as long
+// as it likes, whatever the time-out says. A transfer that finds no room or no
+// data after all goes back to waiting for the rest of the time-out.
+// io(handle, nonBlocking) makes one send or receive and returns its count.
+template <typename Io>
+int ISocket::TransferOnce(int length, const void* buffer, unsigned milliseconds, short events, Io io) {
     const int handle = GetHandle();
     if (handle == kNoSocketHandle) {
         return kSocketNoSocket;
@@ -113,16 +115,15 @@ int ISocket::SendOnce(const void* data, int length, unsigned milliseconds, const
     if (length == 0) {
         return 0;
     }
-    if (data == nullptr) {
+    if (buffer == nullptr) {
         return kSocketBadArguments;
     }
-    const size_t count = static_cast<size_t>(length);
     if (milliseconds == kSocketNoWait) {
-        return static_cast<int>(plat::SendBytes(handle, data, count, false, to));
+        return static_cast<int>(io(handle, false));
     }
     const Clock::time_point start = Clock::now();
     for (;;) {
-        const int ready = plat::WaitReady(handle, POLLOUT, LeftOf(start, milliseconds));
+        const int ready = plat::WaitReady(handle, events, LeftOf(start, milliseconds));
         if (ready < 0) {
             return kSocketBadArguments;
         }
@@ -134,9 +135,9 @@ int ISocket::SendOnce(const void* data, int length, unsigned milliseconds, const
         if (GetHandle() != handle) {
             return kSocketNoSocket;
         }
-        const ssize_t sent = plat::SendBytes(handle, data, count, true, to);
-        if (sent >= 0) {
-            return static_cast<int>(sent);
+        const ssize_t count = io(handle, true);
+        if (count >= 0) {
+            return static_cast<int>(count);
         }
         if (!WouldBlock()) {
             return kSocketBadArguments;
@@ -145,6 +146,12 @@ int ISocket::SendOnce(const void* data, int length, unsigned milliseconds, const
             return kSocketTimedOut;
         }
     }
+}
+
+int ISocket::SendOnce(const void* data, int length, unsigned milliseconds, const CSockAddrIn* to) {
+    return TransferOnce(length, data, milliseconds, POLLOUT, [&](int handle, bool nonBlocking) {
+        return plat::SendBytes(handle, data, static_cast<size_t>(length), nonBlocking, to);
+    });
 }
 
 int ISocket::SendLoop(const void* data, int length, unsigned milliseconds, const CSockAddrIn* to) {
@@ -178,46 +185,9 @@ int ISocket::SendLoop(const void* data, int length, unsigned milliseconds, const
 }
 
 int ISocket::RecvOnce(void* buffer, int size, unsigned milliseconds, CSockAddrIn* from) {
-    const int handle = GetHandle();
-    if (handle == kNoSocketHandle) {
-        return kSocketNoSocket;
-    }
-    if (size < 0) {
-        return kSocketBadArguments;
-    }
-    if (size == 0) {
-        return 0;
-    }
-    if (buffer == nullptr) {
-        return kSocketBadArguments;
-    }
-    const size_t count = static_cast<size_t>(size);
-    if (milliseconds == kSocketNoWait) {
-        return static_cast<int>(plat::RecvBytes(handle, buffer, count, false, from));
-    }
-    const Clock::time_point start = Clock::now();
-    for (;;) {
-        const int ready = plat::WaitReady(handle, POLLIN, LeftOf(start, milliseconds));
-        if (ready < 0) {
-            return kSocketBadArguments;
-        }
-        if (ready == 0) {
-            return kSocketTimedOut;
-        }
-        if (GetHandle() != handle) {
-            return kSocketNoSocket;
-        }
-        const ssize_t received = plat::RecvBytes(handle, buffer, count, true, from);
-        if (received >= 0) {
-            return static_cast<int>(received);
-        }
-        if (!WouldBlock()) {
-            return kSocketBadArguments;
-        }
-        if (LeftOf(start, milliseconds) == 0) {
-            return kSocketTimedOut;
-        }
-    }
+    return TransferOnce(size, buffer, milliseconds, POLLIN, [&](int handle, bool nonBlocking) {
+        return plat::RecvBytes(handle, buffer, static_cast<size_t>(size), nonBlocking, from);
+    });
 }
 
 bool ISocket::GetPeerName(CSockAddrIn& address) const {

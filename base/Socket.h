@@ -90,6 +90,8 @@ protected:
     void StoreHandle(int handle) { m_handle.store(handle); }
 
 private:
+    template <typename Io>
+    int TransferOnce(int length, const void* buffer, unsigned milliseconds, short events, Io io);
     int SendOnce(const void* data, int length, unsigned milliseconds, const CSockAddrIn* to);
     int SendLoop(const void* data, int length, unsigned milliseconds, const CSockAddrIn* to);
     int RecvOnce(void* buffer, int size, unsigned milliseconds, CSockAddrIn* from);

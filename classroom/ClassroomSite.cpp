@@ -1,18 +1,28 @@
 #include "classroom/ClassroomSite.h"
 
 #include "base/Paths.h"
+#include "schooldata/DataModule.h"
+#include "schooldata/RoomComputers.h"
 
 #include <atomic>
 
 namespace {
 
-class DefaultSite : public IClassroomSite {
+// The console's own: the shared data module and the current room of the
+// system configuration, which guard themselves with the document's lock.
+class DataModuleSite : public IClassroomSite {
 public:
     std::string LocalComputerName() override { return GetLocalComputerName(); }
-    bool IsKvMode() override { return false; }
-    bool GetRoomSelection() override { return false; }
-    std::string GetComputerMac(const std::string&) override { return {}; }
-    void SetComputerMac(const std::string&, const std::string&) override {}
+    bool IsKvMode() override { return glbDataModule ? glbDataModule->IsKvMode() : glbKvMode; }
+    bool GetRoomSelection() override { return ::GetRoomSelection(""); }
+    std::string GetComputerMac(const std::string& pc) override {
+        std::string mac;
+        if (glbDataModule) glbDataModule->GetComputerMac(pc, mac);
+        return mac;
+    }
+    void SetComputerMac(const std::string& pc, const std::string& macText) override {
+        if (glbDataModule) glbDataModule->SetComputerMac(pc, macText);
+    }
 };
 
 std::atomic<IClassroomSite*> g_site{nullptr};
@@ -21,7 +31,7 @@ std::atomic<IClassroomSite*> g_site{nullptr};
 
 IClassroomSite& ClassroomSite() {
     if (IClassroomSite* site = g_site.load()) return *site;
-    static DefaultSite defaultSite;
+    static DataModuleSite defaultSite;
     return defaultSite;
 }
 

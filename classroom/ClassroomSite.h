@@ -23,8 +23,8 @@ public:
     virtual void SetComputerMac(const std::string& pc, const std::string& macText) = 0;
 };
 
-// The site in use: the installed one, else a default that knows this
-// computer's host name and nothing else (not Kv, no selection, no MACs).
+// The site in use: the installed one, else the console's own, which asks
+// the shared data module and the current room.
 IClassroomSite& ClassroomSite();
 // Installs a site (null: the default again) and returns the previous one.
 // The site must outlive its use; install it before any server runs.

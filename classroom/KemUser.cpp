@@ -56,6 +56,8 @@ void CKemUser::Init() {
     ComputerOnly = false;
     FileList = std::make_unique<TFileList>();
     ScreenShot.clear();
+    ScreenShotNext = -1;
+    ScreenShotId = 0;
     Reset();
 }
 

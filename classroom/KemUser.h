@@ -79,6 +79,14 @@ public:
     // Unlinks conn when it is the one linked; true when it was.
     bool ClearConnIf(TKemSrvConn* conn);
 
+    // File transfers. StartTransfer sends the first block of item 0 to a
+    // logged-on, selected entry; call it without the list's lock.
+    void StartTransfer();
+    bool IsTransferEnded();
+    bool IsTransferCancelled();
+    // 0 without TransferSelected, else the list's progress in percent.
+    int GetTransferProgress();
+
     // Sends on the linked connection, bounded by the connection's own send
     // (a send that cannot complete closes that connection). The socket
     // layer's negative code, -2 without a connection.
@@ -86,6 +94,23 @@ public:
     // OpenShare or CloseShare, as this student's share flag and the exchange
     // share say; nothing for row 0 or without a connection.
     void SendShareState();
+
+    // The teacher's commands to this one student (main thread; SendShareState
+    // also on the server thread). They take no lock of their own beyond the
+    // short reads of the texts, and each send is bounded by the connection.
+    void SendWakeup();
+    void Reboot();
+    void Shutdown();
+    void ClearDataPartition();
+    void RequestIdentify(bool force);
+    void SetShareOpen(bool on);
+    void SetScreenView(bool on);
+    // The screen streams of this entry: row 0 drives the local screen
+    // program, a student its own through stream commands.
+    bool StopScreenStream();
+    bool StartScreenSend(uint32_t ip, uint32_t port);
+    bool StartScreenSendTcp(uint32_t ip, uint32_t port, uint32_t fwait);
+    bool StartScreenRecv(uint32_t ip, uint32_t port);
 
     // Under the list's lock.
     std::string Name;
@@ -111,6 +136,10 @@ public:
 
     std::unique_ptr<TFileList> FileList;
     std::string ScreenShot;  // the picture being assembled (server thread)
+    // Server thread: the next byte the assembly waits for, -1 while no
+    // picture is being assembled; and the picture's id.
+    int64_t ScreenShotNext = -1;
+    int64_t ScreenShotId = 0;
 
 protected:
     ~CKemUser() noexcept(false) override;

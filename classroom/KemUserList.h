@@ -85,6 +85,58 @@ public:
     // SetBlock for every entry, row 0 first.
     void SetBlockAll(int type, bool on);
 
+    // File transfers of the entries from index 1. The sends (StartTransfersAll)
+    // leave the list's lock first; the others hold it.
+    void StartTransfersAll();
+    void ClearTransfersAll();
+    void CancelTransfersAll();
+    // Logged on and selected; of those, the ones whose list has not ended.
+    int CountTransferSelected();
+    int CountTransferRunning();
+    // One distribution item of path for every logged-on, selected entry;
+    // the number of items given.
+    int InitDistribution(const std::string& path);
+    // A return item for every file that carries the entry's owner tag; the
+    // number of items given.
+    int InitReturn(const std::vector<std::string>& files);
+
+    // The teacher's commands to every student (main thread). Each takes the
+    // entries under Lock and then works through them after Lock is left, so
+    // that a student that does not read holds up neither the server thread
+    // nor the list: each send is bounded by its connection, which closes
+    // when a send cannot complete.
+    void WakeAll();
+    void DisconnectAll();
+    void RebootAll();
+    void ShutdownAll();
+    void ClearDataPartitionAll();
+    void RequestIdentifyAll();
+    bool AnyExamMode();
+    // Nothing for an index outside the list.
+    void SetScreenViewAt(int index, bool on);
+    void SetShareOpenAt(int index, bool on);
+    void SetTransferSelected(int index, bool on);
+    // Every entry, row 0 included (it takes the value and sends nothing).
+    void SetScreenViewAll(bool on);
+    void SetShareOpenAll(bool on);
+    void SetTransferSelectedAll(bool on);
+    // Logged-on entries from index 1 with the share or the view on.
+    int CountSharesOpen();
+    int CountScreenViews();
+
+    // Screen broadcasts over the list.
+    bool StopUserScreenStream(CKemUser* entry);
+    bool StopScreenStreamAt(int index);
+    void StopScreenStreamsAll();
+    // The first entry that sends its screen (without a reference of the
+    // caller's own), and its index (-1 when none).
+    CKemUser* FindScreenSender();
+    int IndexOfScreenSender();
+    bool StartScreenSender(CKemUser* entry, uint32_t ip, uint32_t port);
+    bool StartScreenReceiver(CKemUser* entry, uint32_t ip, uint32_t port);
+    bool StartScreenReceiverAt(int index, uint32_t ip, uint32_t port);
+    void StartScreenReceiversAll(uint32_t ip, uint32_t port);
+
 private:
     struct LockSend {
         RefPtr<TKemSrvConn> conn;

@@ -55,6 +55,8 @@ public:
     // After a successful Listen, the port actually bound.
     uint16_t GetPort() const { return m_port.load(); }
     bool IsStopping() const { return m_stop.load(); }
+    // The main thread's invoker, through which handlers ask the teacher.
+    CMainThreadInvoker& Invoker() { return m_invoker; }
     // Connections beyond this many are accepted and closed at once.
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
 
@@ -71,7 +73,6 @@ protected:
 
     // OnDisconnect, then DeleteConnection.
     void Disconnect(TTcpConn* conn);
-    CMainThreadInvoker& Invoker() { return m_invoker; }
 
 private:
     void DeleteAll();

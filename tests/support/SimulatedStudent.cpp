@@ -269,7 +269,7 @@ void SimulatedStudent::ReplyReadFile(const WireElement& e) {
     const std::optional<std::filesystem::path> path = MapPath(e.Attr("from"));
     std::ifstream in;
     if (path) in.open(*path, std::ios::binary);
-    if (!in) {
+    if (!path || !in.is_open()) {
         Send("WriteFile", {{"to", to}, {"errmsg", "Datei nicht gefunden"}});
         return;
     }

@@ -1,0 +1,83 @@
+#pragma once
+// The numbers, setting keys and texts of the adverts, the search for other
+// consoles and the start of the student server, in one place.
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr const char* kAdvertiseName = "Advertise";
+
+// Attributes of the advert element, in the order this console writes them.
+inline constexpr const char* kAdvAttrPc = "pc";
+inline constexpr const char* kAdvAttrUser = "user";
+inline constexpr const char* kAdvAttrAction = "action";
+inline constexpr const char* kAdvAttrRaum = "raum";
+inline constexpr const char* kAdvAttrKlasse = "klasse";
+inline constexpr const char* kAdvAttrLehrer = "lehrer";
+inline constexpr const char* kAdvAttrPcList = "pclist";
+inline constexpr const char* kAdvAttrServer = "server";
+
+inline constexpr const char* kAdvActionAdd = "add";
+inline constexpr const char* kAdvActionDel = "del";
+inline constexpr const char* kAdvActionFind = "find";
+inline constexpr const char* kAdvActionGet = "get";
+
+// Settings of the system configuration and their defaults.
+inline constexpr const char* kAdvertiseIpKey = "AdvertiseIP";
+inline constexpr const char* kAdvertisePortKey = "AdvertisePort";
+inline constexpr const char* kAdvertiseTimeoutKey = "AdvertiseTimeout";
+inline constexpr const char* kTcpCtrlServerPortKey = "TcpCtrlServerPort";
+inline constexpr const char* kLimitedBroadcast = "255.255.255.255";
+inline constexpr int kDefaultAdvertisePort = 4875;
+inline constexpr int kDefaultAdvertiseTimeoutMs = 10000;
+inline constexpr int kDefaultTcpCtrlServerPort = 4875;
+
+// The advert interval is kept within these bounds whenever the timer is armed.
+inline constexpr int kAdvertIntervalMinMs = 1000;
+inline constexpr int kAdvertIntervalMaxMs = 600000;
+
+// The search for other consoles: passes, the wait for the first answer of a
+// pass, the wait for each further one, and the answers handled per pass. They
+// bound how long the teacher's window stays blocked.
+inline constexpr int kSearchPasses = 2;
+inline constexpr int kSearchFirstWaitMs = 200;
+inline constexpr int kSearchNextWaitMs = 10;
+inline constexpr int kSearchMaxPerPass = 50;
+
+// Pauses of the main thread: after the "get" before the first "add", and
+// between the two withdrawals, which go twice because a datagram can be lost.
+inline constexpr int kAdvertAfterGetMs = 50;
+inline constexpr int kAdvertDelPauseMs = 100;
+
+// One datagram is read into this many bytes; a longer one is no advert.
+inline constexpr size_t kAdvertDatagramMax = 8192;
+// Datagrams taken off the socket per wake-up of the event loop, so that a
+// flood cannot keep the window from its other work.
+inline constexpr int kAdvertReadsPerWake = 64;
+
+// What one foreign advert may bring in: each text is cut to these lengths
+// and freed of control characters before it is stored, logged or shown.
+inline constexpr size_t kAdvertTextMax = 128;
+inline constexpr size_t kAdvertPcListMax = 4096;
+// Entries of other consoles kept at most, so that a flood of distinct
+// adverts cannot grow the list without bound.
+inline constexpr size_t kAdvertPeersMax = 256;
+
+// Adverts from this address are kept but never count as another console.
+inline constexpr const char* kLoopbackAddress = "127.0.0.1";
+// Rooms and classes of this name are shared by everybody and never conflict.
+inline constexpr const char* kDefaultName = "DEFAULT";
+
+inline constexpr int kControlServerBacklog = 30;
+
+// The teacher's messages.
+inline constexpr const char* kPcInUseBegin = "Der PC \"";
+inline constexpr const char* kPcInUseEnd = "\" wird bereits benutzt.\r\n";
+inline constexpr const char* kRaumOfferedBegin = "Der Raum \"";
+inline constexpr const char* kKlasseOfferedBegin = "Die Klasse \"";
+inline constexpr const char* kOfferedEnd = "\" wird bereits angeboten.\r\n";
+inline constexpr const char* kContactUser = "Kontaktieren Sie folgenden Benutzer\r\nPC=";
+inline constexpr const char* kContactUserName = "   Benutzer=";
+inline constexpr const char* kServerFailedBegin = "Netzwerkfehler\r\nDer ControlServer konnte";
+inline constexpr const char* kServerFailedPort = " an Port ";
+inline constexpr const char* kServerFailedEnd = " nicht gestartet werden!";

@@ -1,0 +1,67 @@
+#include "classroom/DistributionPackage.h"
+
+#include "base/FileFunctions.h"
+#include "base/Logger.h"
+#include "base/ZipArchiv.h"
+#include "classroom/TransferConstants.h"
+#include "classroom/TransferNames.h"
+#include "platform/SpecialFolders.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+std::string GetPackagePath(const std::string& prefix) {
+    // The private temporary folder itself, without the fall-back to the
+    // working folder: better no package than one in an unknown place.
+    std::string folder = plat::PrivateTempDirectory();
+    if (folder.empty()) return {};
+    if (folder.back() != '/') folder += '/';
+    return folder + prefix + kPackageFileName;
+}
+
+RefPtr<CZipArchiv> CreatePackage(const std::string& prefix) {
+    const std::string path = GetPackagePath(prefix);
+    if (path.empty()) return {};
+    RefPtr<CZipArchiv> archive = MakeRef<CZipArchiv>();
+    if (!archive->Create(path)) {
+        LogError("CreatePackage: %s kann nicht angelegt werden", path.c_str());
+        return {};
+    }
+    return archive;
+}
+
+void DeletePackage(const std::string& prefix) {
+    const std::string path = GetPackagePath(prefix);
+    if (path.empty() || !IsExistingFile(path)) return;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) LogError("DeletePackage: %s nicht gelöscht", path.c_str());
+}
+
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
+    if (lines.empty()) return {};
+    if (lines.size() == 1 && IsFileLine(lines[0])) {
+        const std::string path = StripListPrefix(lines[0]);
+        if (IsCompressedFile(path)) return path;
+    }
+    RefPtr<CZipArchiv> archive = CreatePackage(kPackagePrefix);
+    if (!archive) return {};
+    for (const std::string& line : lines) {
+        const std::string path = StripListPrefix(line);
+        if (IsFolderLine(line)) {
+            archive->AddDirectory(path);
+        } else if (archive->AddFiles(path) <= 0) {
+            LogError("PrepareDistributionPackage: keine Datei zu <%s>", path.c_str());
+        }
+    }
+    // Only a closed archive has its directory: students must never be sent
+    // a package that no one can open.
+    const std::string path = GetPackagePath(kPackagePrefix);
+    if (!archive->Close()) {
+        LogError("PrepareDistributionPackage: %s konnte nicht abgeschlossen werden", path.c_str());
+        archive.Reset();
+        DeletePackage(kPackagePrefix);
+        return {};
+    }
+    return path;
+}
+
+void DeleteDistributionPackage() { DeletePackage(kPackagePrefix); }

@@ -1,0 +1,28 @@
+#pragma once
+// The distribution package: the files and folders that the teacher chose to
+// hand out, packed into one zip file in the private temporary folder, so
+// that each student receives one file. A single file that is compressed
+// already goes out as it is.
+
+#include "base/RefPtr.h"
+
+#include <string>
+#include <vector>
+
+class CZipArchiv;
+
+// The temporary folder with its "/" + prefix + "KemPackTmp.zip"; "" when
+// there is no temporary folder (nothing may then be written).
+std::string GetPackagePath(const std::string& prefix);
+// A new, empty archive at GetPackagePath(prefix); empty on failure.
+RefPtr<CZipArchiv> CreatePackage(const std::string& prefix);
+// Deletes the package file when it exists.
+void DeletePackage(const std::string& prefix);
+
+// The file to distribute for the distribution list's lines ("Datei: " or
+// "Verz.: " + path): the one compressed file itself, else the package made
+// from every line. "" when there is nothing to send or the package could not
+// be written whole.
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines);
+// DeletePackage of the console's package.
+void DeleteDistributionPackage();

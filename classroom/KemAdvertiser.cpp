@@ -1,0 +1,270 @@
+#include "classroom/KemAdvertiser.h"
+
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
+#include "classroom/AdvertConstants.h"
+#include "classroom/NetText.h"
+#include "classroom/NetworkIdentity.h"
+
+namespace {
+
+bool NeedsQuotes(const std::string& item) {
+    if (item.empty())
+        return true;
+    for (const char c : item) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == ',' || c == '"')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AdvEqualsNoCase(const std::string& a, const std::string& b) {
+    return StrToUpper(a) == StrToUpper(b);
+}
+
+std::string MakeCommaText(const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        const std::string& item = items[i];
+        if (!NeedsQuotes(item)) {
+            text += item;
+            continue;
+        }
+        text += '"';
+        for (const char c : item) {
+            if (c == '"')
+                text += '"';
+            text += c;
+        }
+        text += '"';
+    }
+    return text;
+}
+
+TKemAdvertiser::TKemAdvertiser() {
+    TKemAdvertiser::Clear();
+}
+
+void TKemAdvertiser::Clear() {
+    TKemCmd::Clear();
+    SenderIp.clear();
+    SenderPort = 0;
+    Name = kAdvertiseName;
+    const NetworkIdentity& own = OwnNetworkIdentity();
+    SetPc(own.computerName);
+    SetUser(own.userName);
+}
+
+bool TKemAdvertiser::Parse(std::string& buffer) {
+    Name.clear();
+    if (!TKemCmd::Parse(buffer))
+        return false;
+    return Name == kAdvertiseName;
+}
+
+std::string TKemAdvertiser::GetPc() const { return GetAttr(kAdvAttrPc); }
+void TKemAdvertiser::SetPc(std::string_view value) { SetAttr(kAdvAttrPc, value); }
+std::string TKemAdvertiser::GetUser() const { return GetAttr(kAdvAttrUser); }
+void TKemAdvertiser::SetUser(std::string_view value) { SetAttr(kAdvAttrUser, value); }
+std::string TKemAdvertiser::GetAction() const { return GetAttr(kAdvAttrAction); }
+void TKemAdvertiser::SetAction(std::string_view value) { SetAttr(kAdvAttrAction, value); }
+std::string TKemAdvertiser::GetRaum() const { return GetAttr(kAdvAttrRaum); }
+void TKemAdvertiser::SetRaum(std::string_view value) { SetAttr(kAdvAttrRaum, value); }
+std::string TKemAdvertiser::GetKlasse() const { return GetAttr(kAdvAttrKlasse); }
+void TKemAdvertiser::SetKlasse(std::string_view value) { SetAttr(kAdvAttrKlasse, value); }
+std::string TKemAdvertiser::GetLehrer() const { return GetAttr(kAdvAttrLehrer); }
+void TKemAdvertiser::SetLehrer(std::string_view value) { SetAttr(kAdvAttrLehrer, value); }
+std::string TKemAdvertiser::GetPcList() const { return GetAttr(kAdvAttrPcList); }
+void TKemAdvertiser::SetPcList(std::string_view value) { SetAttr(kAdvAttrPcList, value); }
+int32_t TKemAdvertiser::GetServer() const { return GetAttrInt(kAdvAttrServer, 0); }
+void TKemAdvertiser::SetServer(int32_t value) { SetAttrInt(kAdvAttrServer, value); }
+
+std::string TKemAdvertiser::GetDisplayText() const {
+    const std::string klasse = GetKlasse();
+    const std::string lehrer = GetLehrer();
+    if (!klasse.empty() && !lehrer.empty())
+        return klasse + "  (" + lehrer + ")";
+    return klasse.empty() ? lehrer : klasse;
+}
+
+bool TKemAdvertiser::SameAs(const TKemAdvertiser* other) const {
+    if (!other)
+        return false;
+    return SenderPort == other->SenderPort && GetServer() == other->GetServer() && SenderIp == other->SenderIp &&
+           AdvEqualsNoCase(GetPc(), other->GetPc()) && AdvEqualsNoCase(GetRaum(), other->GetRaum()) &&
+           AdvEqualsNoCase(GetKlasse(), other->GetKlasse()) && AdvEqualsNoCase(GetLehrer(), other->GetLehrer()) &&
+           AdvEqualsNoCase(GetUser(), other->GetUser());
+}
+
+void TKemAdvertiser::Assign(const TKemAdvertiser& other) {
+    if (&other == this)
+        return;
+    Clear();
+    SenderPort = other.SenderPort;
+    SetServer(other.GetServer());
+    SenderIp = other.SenderIp;
+    SetPc(other.GetPc());
+    SetRaum(other.GetRaum());
+    SetPcList(other.GetPcList());
+    SetKlasse(other.GetKlasse());
+    SetLehrer(other.GetLehrer());
+    SetUser(other.GetUser());
+    SetAction(other.GetAction());
+}
+
+bool ReadAdvertDatagram(std::string_view bytes, TKemAdvertiser& advert) {
+    if (bytes.size() > kAdvertDatagramMax)
+        return false;
+    std::string text(bytes);
+    TKemAdvertiser parsed;
+    if (!parsed.Parse(text))
+        return false;
+    // Rebuilt from the known attributes alone, each cleaned; the base Clear
+    // keeps this console's own names out of a datagram that lacks them.
+    advert.TKemCmd::Clear();
+    advert.SenderIp.clear();
+    advert.SenderPort = 0;
+    advert.Name = kAdvertiseName;
+    for (const char* name : {kAdvAttrPc, kAdvAttrUser, kAdvAttrAction, kAdvAttrRaum, kAdvAttrKlasse,
+                             kAdvAttrLehrer, kAdvAttrPcList}) {
+        const size_t limit = std::string_view(name) == kAdvAttrPcList ? kAdvertPcListMax : kAdvertTextMax;
+        advert.SetAttr(name, CleanNetText(parsed.GetAttr(name), limit));
+    }
+    if (parsed.HasAttr(kAdvAttrServer))
+        advert.SetServer(parsed.GetServer());
+    return true;
+}
+
+int TKemAdvList::Count() const {
+    CAutoCritSec hold(&m_lock);
+    return static_cast<int>(m_entries.size());
+}
+
+std::optional<TKemAdvertiser> TKemAdvList::Get(int index) const {
+    CAutoCritSec hold(&m_lock);
+    if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
+        return std::nullopt;
+    return *m_entries[static_cast<size_t>(index)];
+}
+
+bool TKemAdvList::Hidden(const TKemAdvertiser& entry) {
+    return entry.SenderIp == kLoopbackAddress;
+}
+
+std::optional<TKemAdvertiser> TKemAdvList::GetPeer(int index) const {
+    CAutoCritSec hold(&m_lock);
+    std::optional<TKemAdvertiser> entry = Get(index);
+    if (entry && Hidden(*entry))
+        return std::nullopt;
+    return entry;
+}
+
+std::string TKemAdvList::GetDisplayText(int index) const {
+    const std::optional<TKemAdvertiser> entry = GetPeer(index);
+    return entry ? entry->GetDisplayText() : std::string();
+}
+
+template <typename Getter>
+int TKemAdvList::IndexOf(const std::string& text, Getter getter, bool hidden) const {
+    if (text.empty())
+        return -1;
+    CAutoCritSec hold(&m_lock);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TKemAdvertiser& entry = *m_entries[i];
+        if (Hidden(entry) == hidden && AdvEqualsNoCase(getter(entry), text))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TKemAdvList::IndexOfDisplayText(const std::string& text) const {
+    return IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetDisplayText(); }, false);
+}
+
+std::optional<TKemAdvertiser> TKemAdvList::FindByDisplayText(const std::string& text) const {
+    return Get(IndexOfDisplayText(text));
+}
+
+std::optional<TKemAdvertiser> TKemAdvList::FindByPc(const std::string& text) const {
+    return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetPc(); }, false));
+}
+
+std::optional<TKemAdvertiser> TKemAdvList::FindByKlasse(const std::string& text) const {
+    return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetKlasse(); }, false));
+}
+
+std::optional<TKemAdvertiser> TKemAdvList::FindByRaum(const std::string& text) const {
+    return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetRaum(); }, false));
+}
+
+int TKemAdvList::FindFor(const TKemAdvertiser& advert) const {
+    const bool hidden = Hidden(advert);
+    int index = IndexOf(advert.GetDisplayText(), [](const TKemAdvertiser& e) { return e.GetDisplayText(); }, hidden);
+    if (index < 0)
+        index = IndexOf(advert.GetRaum(), [](const TKemAdvertiser& e) { return e.GetRaum(); }, hidden);
+    if (index < 0)
+        index = IndexOf(advert.GetKlasse(), [](const TKemAdvertiser& e) { return e.GetKlasse(); }, hidden);
+    if (index < 0)
+        index = IndexOf(advert.GetPc(), [](const TKemAdvertiser& e) { return e.GetPc(); }, hidden);
+    return index;
+}
+
+bool TKemAdvList::AddOrUpdate(const TKemAdvertiser& advert) {
+    CAutoCritSec hold(&m_lock);
+    const int index = FindFor(advert);
+    if (index >= 0) {
+        TKemAdvertiser& entry = *m_entries[static_cast<size_t>(index)];
+        if (entry.SameAs(&advert))
+            return false;
+        entry.Assign(advert);
+        return true;
+    }
+    if (m_entries.size() >= kAdvertPeersMax) {
+        if (!m_fullLogged)
+            LogWarning("AdvAdd: list full (%zu), further consoles ignored", m_entries.size());
+        m_fullLogged = true;
+        return false;
+    }
+    auto entry = std::make_unique<TKemAdvertiser>();
+    entry->Assign(advert);
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
+void TKemAdvList::Delete(int index) {
+    CAutoCritSec hold(&m_lock);
+    if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
+        return;
+    m_entries.erase(m_entries.begin() + index);
+    m_fullLogged = false;
+}
+
+void TKemAdvList::Clear() {
+    CAutoCritSec hold(&m_lock);
+    m_entries.clear();
+    m_fullLogged = false;
+}
+
+std::string BuildAdvertiseGetCmd() {
+    TKemAdvertiser advert;
+    advert.SetAction(kAdvActionGet);
+    return advert.GetText();
+}
+
+std::string BuildAdvertiseDelCmd() {
+    TKemAdvertiser advert;
+    advert.SetAction(kAdvActionDel);
+    return advert.GetText();
+}
+
+std::string BuildAdvertiseFindCmd(const std::string& klasse, const std::string& raum) {
+    TKemAdvertiser advert;
+    advert.SetAction(kAdvActionFind);
+    advert.SetRaum(Trim(raum));
+    advert.SetKlasse(Trim(klasse));
+    return advert.GetText();
+}

@@ -1,0 +1,178 @@
+// The student list's and the entries' file-transfer operations: set-up,
+// start, cancel and the counters, on the main thread.
+
+#include "base/FileFunctions.h"
+#include "base/Logger.h"
+#include "classroom/FileTransfer.h"
+#include "classroom/KemCmdBuilders.h"
+#include "classroom/KemUserList.h"
+#include "classroom/ServerConstants.h"
+#include "classroom/TransferConstants.h"
+#include "classroom/TransferNames.h"
+
+#include <exception>
+#include <vector>
+
+std::string BuildFirstWriteFileCmd(const std::string& source, const std::string& target, int64_t* sent) {
+    char block[kFirstBlockSize];
+    const int64_t size = GetFileSize64(source);
+    int read = ReadFileAt(source, block, kFirstBlockSize, 0);
+    if (read < 0) read = 0;
+    if (sent) *sent = read;
+    return BuildWriteFileCmd(source, target, false, 0, size, block, read);
+}
+
+void CKemUser::StartTransfer() {
+    if (State != kUserLoggedOn || !TransferSelected) return;
+    std::string owner;
+    {
+        CAutoCritSec guard(KemUserListLock());
+        owner = GetTransferName();
+    }
+    std::string text;
+    {
+        CAutoCritSec guard(&FileList->Lock);
+        TFileItem* item = FileList->Item(0);
+        if (item == nullptr) {
+            // Nothing for this student (a return without its files): done,
+            // rather than counted as running for ever.
+            FileList->Finished = true;
+            return;
+        }
+        LogInfo("Starte DateiTransfer: %s  (%s)", owner.c_str(), item->Source.c_str());
+        int64_t sent = 0;
+        text = BuildFirstWriteFileCmd(item->Source, item->Target, &sent);
+        if (sent > item->Sent) item->Sent = sent;
+    }
+    SendText(text, kSendDefaultTimeoutMs);
+}
+
+bool CKemUser::IsTransferEnded() { return FileList->IsEnded(); }
+
+bool CKemUser::IsTransferCancelled() {
+    CAutoCritSec guard(&FileList->Lock);
+    return FileList->Cancel;
+}
+
+int CKemUser::GetTransferProgress() {
+    if (!TransferSelected) return 0;
+    return FileList->Progress();
+}
+
+void CKemUserList::StartTransfersAll() {
+    std::vector<CKemUserRef> entries;
+    {
+        CAutoCritSec guard(&m_lock);
+        for (size_t i = 1; i < m_users.size(); ++i) {
+            if (m_users[i]) entries.push_back(CKemUserRef::Share(m_users[i]));
+        }
+    }
+    // Each first block is sent outside the lock: a student that does not
+    // read holds up only its own start, never the server thread.
+    for (CKemUserRef& entry : entries) entry->StartTransfer();
+}
+
+void CKemUserList::ClearTransfersAll() {
+    CAutoCritSec guard(&m_lock);
+    for (size_t i = 1; i < m_users.size(); ++i) {
+        try {
+            if (m_users[i]) m_users[i]->FileList->Clear();
+        } catch (...) {
+        }
+    }
+}
+
+void CKemUserList::CancelTransfersAll() {
+    CAutoCritSec guard(&m_lock);
+    for (size_t i = 1; i < m_users.size(); ++i) {
+        if (m_users[i] == nullptr) continue;
+        TFileList& list = *m_users[i]->FileList;
+        CAutoCritSec listGuard(&list.Lock);
+        if (!list.Cancel && !list.Finished) list.Cancel = true;
+    }
+}
+
+int CKemUserList::CountTransferSelected() {
+    CAutoCritSec guard(&m_lock);
+    int count = 0;
+    for (size_t i = 1; i < m_users.size(); ++i) {
+        const CKemUser* entry = m_users[i];
+        if (entry && entry->State == kUserLoggedOn && entry->TransferSelected) ++count;
+    }
+    return count;
+}
+
+int CKemUserList::CountTransferRunning() {
+    CAutoCritSec guard(&m_lock);
+    int count = 0;
+    for (size_t i = 1; i < m_users.size(); ++i) {
+        CKemUser* entry = m_users[i];
+        if (entry && entry->State == kUserLoggedOn && entry->TransferSelected && !entry->FileList->IsEnded())
+            ++count;
+    }
+    return count;
+}
+
+int CKemUserList::InitDistribution(const std::string& path) {
+    CAutoCritSec guard(&m_lock);
+    const std::string target = std::string(kRemoteExchangeDir) + LocalFileName(path);
+    int count = 0;
+    for (size_t i = 1; i < m_users.size(); ++i) {
+        try {
+            CKemUser* entry = m_users[i];
+            if (entry == nullptr) {
+                LogDebug("Initialisiere Austeilen: user(%u) = NULL", static_cast<unsigned>(i));
+                continue;
+            }
+            if (entry->State != kUserLoggedOn) {
+                if (entry->IsAll || (!entry->Name.empty() && !entry->Vorname.empty()))
+                    LogDebug("Initialisiere Austeilen: \"%s\" nicht verbunden", entry->GetFirstNameName().c_str());
+                continue;
+            }
+            if (!entry->TransferSelected) {
+                LogDebug("Initialisiere Austeilen: \"%s\" nicht ausgewählt", entry->GetFirstNameName().c_str());
+                continue;
+            }
+            if (entry->FileList->AddOrFind(path, target, 0, kTransferDistribute)) ++count;
+            LogDebug("Initialisiere Austeilen: \"%s\" Dateien=%d", entry->GetFirstNameName().c_str(),
+                     entry->FileList->Count());
+        } catch (const std::exception&) {
+            LogError(" Fehler bei Initialisierung Austeilen i=%u", static_cast<unsigned>(i));
+        }
+    }
+    return count;
+}
+
+int CKemUserList::InitReturn(const std::vector<std::string>& files) {
+    CAutoCritSec guard(&m_lock);
+    int count = 0;
+    for (size_t i = 1; i < m_users.size(); ++i) {
+        try {
+            CKemUser* entry = m_users[i];
+            if (entry == nullptr) {
+                LogDebug("Initialisiere Zurückgeben: user(%u) = NULL", static_cast<unsigned>(i));
+                continue;
+            }
+            if (entry->State != kUserLoggedOn) {
+                LogDebug("Initialisiere Zurückgeben: \"%s\"  nicht verbunden", entry->GetFirstNameName().c_str());
+                continue;
+            }
+            if (!entry->TransferSelected) {
+                LogDebug("Initialisiere Zurückgeben: \"%s\" nicht ausgewählt", entry->GetFirstNameName().c_str());
+                continue;
+            }
+            const std::string owner = entry->GetTransferName();
+            for (const std::string& file : files) {
+                const std::string name = GetReturnFileName(owner, file);
+                if (name.empty()) continue;
+                if (entry->FileList->AddOrFind(file, std::string(kRemoteExchangeDir) + name, 0, kTransferReturn))
+                    ++count;
+            }
+            LogDebug("Initialisiere Zurückgeben: \"%s\" Dateien=%d", entry->GetFirstNameName().c_str(),
+                     entry->FileList->Count());
+        } catch (const std::exception&) {
+            LogError(" Fehler bei Initialisierung Zurückgeben i=%u", static_cast<unsigned>(i));
+        }
+    }
+    return count;
+}

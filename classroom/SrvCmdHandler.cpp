@@ -1,0 +1,153 @@
+#include "classroom/SrvCmdHandler.h"
+
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
+#include "classroom/KemCmd.h"
+#include "classroom/KemCmdBuilders.h"
+#include "classroom/KemCmdHandler.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/KemTcpServer.h"
+#include "classroom/KemUserList.h"
+#include "classroom/LockTypes.h"
+#include "classroom/LogonTexts.h"
+#include "classroom/ServerConstants.h"
+#include "schooldata/ConfigFiles.h"
+#include "schooldata/KemXml.h"
+#include "schooldata/XmlTools.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsRegistration(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    return conn == nullptr && cmd == nullptr && commands == nullptr;
+}
+
+// The entry linked to the connection, with a reference; empty when none.
+CKemUserRef LinkedUser(TKemSrvConn* conn) {
+    CKemUserList* list = glbKemUserList;
+    if (conn == nullptr || list == nullptr) return {};
+    CAutoCritSec guard(&list->LockSection());
+    CKemUser* user = conn->GetUser();
+    // The link is a plain pointer: only an entry still in the list is alive.
+    if (user == nullptr || !list->Contains(user)) return {};
+    return CKemUserRef::Share(user);
+}
+
+void NotifyChanged(TKemSrvConn* conn) {
+    if (TKemTcpServer* server = conn->Server()) server->NotifyChanged();
+}
+
+// The order in which the student reports its flags.
+struct ReportedFlag {
+    const char* attribute;
+    int type;
+};
+constexpr ReportedFlag kReportedFlags[] = {
+    {"printer", kLockPrinter}, {"usb", kLockUSB}, {"cd", kLockCD},          {"inet", kLockInternet},
+    {"sound", kLockSound},     {"pc", kLockPc},   {"klausur", kLockKlausur},
+};
+
+}  // namespace
+
+std::string CleanStudentText(const std::string& text, size_t maxBytes) {
+    std::string kept;
+    kept.reserve(std::min(text.size(), maxBytes + 4));
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) continue;
+        kept += c;
+    }
+    kept = Trim(kept);
+    if (kept.size() <= maxBytes) return kept;
+    size_t cut = maxBytes;
+    // Back to the start of the character that does not fit whole.
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
+    return Trim(kept.substr(0, cut));
+}
+
+uint32_t ReadTcpPingTimeout() {
+    const int32_t seconds = XmlReadInt(GetSystemConfigNode(), kTcpPingTimeoutKey, kTcpPingTimeoutDefault);
+    if (seconds < 0) {
+        LogWarning("TcpPingTimeout=%d invalid, using %d", seconds, kTcpPingTimeoutDefault);
+        return kTcpPingTimeoutDefault;
+    }
+    if (seconds > 0 && seconds < kTcpPingTimeoutMin) return kTcpPingTimeoutMin;
+    return static_cast<uint32_t>(seconds);
+}
+
+void InitCommandHandler() {
+    LogDebug("Initialize CommandHandler");
+    TTcpConn::SetDefaultRecvTimeout(ReadTcpPingTimeout());
+    SrvPingHandler(nullptr, nullptr, nullptr);
+    SrvPongHandler(nullptr, nullptr, nullptr);
+    SrvMsgHandler(nullptr, nullptr, nullptr);
+    SrvBlockStatusHandler(nullptr, nullptr, nullptr);
+    SrvIdentifyHandler(nullptr, nullptr, nullptr);
+    // The file-transfer handlers (WriteFile, ReadFile, ListFile), the
+    // screenshot handler (SetScreen) and the screen streams' start join here,
+    // in this place of the order.
+    SrvClearDataPartitionHandler(nullptr, nullptr, nullptr);
+}
+
+void DoneServer() {
+    delete glbKemUserList;
+    glbKemUserList = nullptr;
+    delete glbKemXml;
+    glbKemXml = nullptr;
+}
+
+void SrvPingHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (IsRegistration(conn, cmd, commands)) {
+        glbKemCmdHandler().AddHandler("Ping", SrvPingHandler);
+        return;
+    }
+    if (conn == nullptr) return;
+    if (dynamic_cast<TKemSrvConn*>(conn) == nullptr) {
+        conn->Close();
+        return;
+    }
+    conn->SendText(BuildPongCmd(), kSendTimeoutMs);
+}
+
+void SrvPongHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (IsRegistration(conn, cmd, commands)) {
+        glbKemCmdHandler().AddHandler("Pong", SrvPongHandler);
+        return;
+    }
+    if (conn != nullptr && dynamic_cast<TKemSrvConn*>(conn) == nullptr) conn->Close();
+}
+
+void SrvMsgHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (IsRegistration(conn, cmd, commands)) {
+        glbKemCmdHandler().AddHandler("ErrorMsg", SrvMsgHandler);
+        glbKemCmdHandler().AddHandler("InfoMsg", SrvMsgHandler);
+    }
+}
+
+void SrvBlockStatusHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (IsRegistration(conn, cmd, commands)) {
+        glbKemCmdHandler().AddHandler("BlockStatus", SrvBlockStatusHandler);
+        return;
+    }
+    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
+    if (srv == nullptr || cmd == nullptr) return;
+    CKemUserRef user = LinkedUser(srv);
+    if (!user) return;
+    if (cmd->HasAttr("protected")) user->Protected = cmd->GetAttrBool("protected", false);
+    for (const ReportedFlag& flag : kReportedFlags) {
+        if (cmd->HasAttr(flag.attribute)) user->SetBlockFlag(flag.type, cmd->GetAttrBool(flag.attribute, false));
+    }
+    user.Reset();
+    NotifyChanged(srv);
+}
+
+void SrvClearDataPartitionHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (IsRegistration(conn, cmd, commands)) {
+        glbKemCmdHandler().AddHandler("ClearDataPartition", SrvClearDataPartitionHandler);
+        return;
+    }
+    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
+    if (srv == nullptr || !LinkedUser(srv)) return;
+    NotifyChanged(srv);
+}

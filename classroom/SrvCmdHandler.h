@@ -1,0 +1,44 @@
+#pragma once
+// The console's answers to what a student program sends about itself: its
+// log-on, its lock state and keep-alives; the registration of every student
+// handler and the clean-up of the student list.
+//
+// Handlers run on the server thread, one element at a time. Called with
+// three null arguments a handler registers itself in glbKemCmdHandler under
+// its element name.
+
+#include <cstdint>
+#include <string>
+
+class CKemUser;
+class TKemCmd;
+class TKemCmdList;
+class TKemSrvConn;
+class TTcpConn;
+
+// Once at start-up, after glbKemUserList exists: the ping time-out of new
+// connections and the registration of every handler.
+void InitCommandHandler();
+// Frees glbKemUserList, then glbKemXml.
+void DoneServer();
+// The system configuration's TcpPingTimeout in seconds: 0 stays 0 (no
+// pings), 1 to 4 become 5, a negative value gives the default.
+uint32_t ReadTcpPingTimeout();
+
+void SrvPingHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+void SrvPongHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+void SrvMsgHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+void SrvBlockStatusHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+void SrvClearDataPartitionHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+
+// Steps of the log-on; failures inside are logged and swallowed.
+void AcceptIdentify(CKemUser* entry, TKemSrvConn* conn);
+void AcceptIdentifyKv(CKemUser* entry, TKemSrvConn* conn);
+void SendLogonBlocks(CKemUser* entry);
+void SrvIdentifyKv(TKemSrvConn* conn, const std::string& pc, const std::string& user, const std::string& mac);
+
+// A text that a student PC reported, made fit for the list, the logs and the
+// boxes: control characters dropped, blanks trimmed, cut to maxBytes on a
+// character boundary.
+std::string CleanStudentText(const std::string& text, size_t maxBytes);

@@ -1,0 +1,360 @@
+// The log-on of a student PC: whether it is admitted, which entry of the
+// student list it takes, the questions to the teacher about doubles and
+// about names on no list, and what the student is sent once it is in.
+//
+// The list's lock is held only for look-ups and changes; questions go to
+// the main thread after it is left, so the main thread can keep working
+// (and refreshing the list) while the teacher thinks.
+
+#include "classroom/SrvCmdHandler.h"
+
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
+#include "classroom/ClassroomSite.h"
+#include "classroom/KemCmd.h"
+#include "classroom/KemCmdBuilders.h"
+#include "classroom/KemCmdHandler.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/KemTcpServer.h"
+#include "classroom/KemUserList.h"
+#include "classroom/LogonTexts.h"
+#include "classroom/MainThreadInvoker.h"
+#include "classroom/ServerConstants.h"
+#include "schooldata/MessageBoxes.h"
+
+#include <exception>
+
+namespace {
+
+struct IdentifyRequest {
+    std::string pc, user, name, vorname, mac;
+
+    // "Vorname Name", as the texts show it.
+    std::string FullName() const { return vorname + " " + name; }
+};
+
+IdentifyRequest ReadIdentify(const TKemCmd& cmd) {
+    IdentifyRequest request;
+    request.pc = CleanStudentText(cmd.GetAttr("pc"), kMaxStudentTextBytes);
+    request.user = CleanStudentText(cmd.GetAttr("user"), kMaxStudentTextBytes);
+    request.name = CleanStudentText(cmd.GetAttr("name"), kMaxStudentTextBytes);
+    request.vorname = CleanStudentText(cmd.GetAttr("vorname"), kMaxStudentTextBytes);
+    request.mac = CleanStudentText(cmd.GetAttr("mac"), kMaxStudentMacBytes);
+    return request;
+}
+
+// Identify with "identified" 0, then the connection is closed.
+void Reject(TTcpConn* conn, const std::string& text, int32_t timeout) {
+    if (conn == nullptr) return;
+    conn->SendText(BuildIdentifyRejectCmd(text, timeout), kSendTimeoutMs);
+    conn->Close();
+}
+
+void NotifyChanged(TKemSrvConn* conn) {
+    if (TKemTcpServer* server = conn->Server()) server->NotifyChanged();
+}
+
+// The teacher's Yes or No, asked on the main thread while this thread waits.
+// A question that cannot be shown because the program closes counts as No.
+bool AskTeacher(TKemSrvConn* conn, const std::string& text) {
+    TKemTcpServer* server = conn->Server();
+    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
+    bool yes = false;
+    if (!invoker.Invoke([&yes, &text] { yes = ConfirmBox(text); })) {
+        LogInfo("Identify: question not asked, the program closes");
+        return false;
+    }
+    return yes;
+}
+
+void SendGetIdentify(TKemSrvConn* conn) { conn->SendText(BuildGetIdentifyCmd(true), kSendTimeoutMs); }
+
+// Links entry and connection under the list's lock. A connection linked to
+// the entry before (the same PC logged on again before its old connection
+// was found dead) loses its link and is closed, so that its end cannot log
+// off the entry; an entry linked to this connection before (a second log-on
+// on one connection) is unlinked and handed back to the list.
+void Link(CKemUserList& list, CKemUser* entry, TKemSrvConn* conn) {
+    RefPtr<TKemSrvConn> old;
+    {
+        CAutoCritSec guard(&list.LockSection());
+        CKemUser* previous = conn->GetUser();
+        if (previous != nullptr && previous != entry && list.Contains(previous) && previous->ClearConnIf(conn)) {
+            previous->State = kUserNotConnected;
+            list.Delete(previous, false);
+        }
+        old = entry->ExchangeConn(conn);
+        conn->SetUser(entry);
+        entry->State = kUserLoggedOn;
+    }
+    if (old && old.Get() != conn) {
+        LogInfo("Identify: previous connection of '%s' closed", old->PeerText().c_str());
+        if (old->GetUser() == entry) old->SetUser(nullptr);
+        old->Close();
+    }
+}
+
+std::string FirstNameName(CKemUserList& list, CKemUser* entry) {
+    CAutoCritSec guard(&list.LockSection());
+    return entry->GetFirstNameName();
+}
+
+std::string GreetingText(CKemUserList& list, CKemUser* entry) {
+    return "Anmeldung von " + FirstNameName(list, entry) + " erfolgreich.";
+}
+
+std::string DoubleLogonQuestion(CKemUserList& list, const IdentifyRequest& request, CKemUser* other) {
+    CAutoCritSec guard(&list.LockSection());
+    return "Achtung!\r\n" + request.FullName() + " möchte sich anmelden.\r\n(PC=" + request.pc +
+           " Benutzer=" + request.user +
+           ")\r\nEs besteht aber schon eine Anmeldung unter diesem Namen.\r\n(PC=" + other->Pc +
+           " Benutzer=" + other->User +
+           ")\r\nWenn Sie die Anmeldung zulassen, wird die bisherige Verbindung geschlossen.\r\nWollen Sie die "
+           "Anmeldung zulassen?\r\n";
+}
+
+std::string NotFoundQuestion(const IdentifyRequest& request) {
+    return "Achtung!\r\n\"" + request.FullName() +
+           "\" nicht gefunden.\r\nWollen Sie die Anmeldung trotzdem zulassen?\r\n(PC=" + request.pc +
+           " Benutzer=" + request.user + ")";
+}
+
+std::string RefusedText(const IdentifyRequest& request) {
+    return "Die Anmeldung von \"" + request.FullName() +
+           "\" wurde abgelehnt.\r\nEventuell wurde der Name falsch geschrieben.\r\nWiederholen Sie die Anmeldung "
+           "mit den richtigen Daten\r\noder fragen Sie Ihren Lehrer.\r\n";
+}
+
+struct LookUp {
+    CKemUserRef logon;      // the entry this log-on takes
+    CKemUserRef nameEntry;  // the entry of the reported names, when the computer had one
+};
+
+LookUp FindLogonEntry(CKemUserList& list, const IdentifyRequest& request) {
+    LookUp result;
+    CAutoCritSec guard(&list.LockSection());
+    const std::string fullName = request.FullName();
+    LogInfo("Identify: search for computer '%s'", request.pc.c_str());
+    CKemUser* logon = list.FindByComputer(request.pc);
+    if (logon != nullptr) {
+        if (!request.mac.empty()) logon->SetMacList(request.mac);
+        LogInfo("Identify: search for user '%s'", fullName.c_str());
+        if (CKemUser* byName = list.FindByName(request.name, request.vorname)) {
+            LogInfo("Identify: user '%s' found", fullName.c_str());
+            result.nameEntry = CKemUserRef::Share(byName);
+        } else {
+            LogInfo("Identify: user '%s' not found", fullName.c_str());
+        }
+    } else {
+        LogInfo("Identify: computer '%s' not found", request.pc.c_str());
+        LogInfo("Identify: search for user '%s'", fullName.c_str());
+        logon = list.FindByName(request.name, request.vorname);
+        if (logon == nullptr) {
+            LogInfo("Identify: user '%s' not found", fullName.c_str());
+            if (list.IsKnownComputer(request.pc)) {
+                LogInfo("Identify: computer '%s' accepted add user", request.pc.c_str());
+                logon = list.AddOrUpdate(request.name, request.vorname, request.user, request.pc);
+            } else if (list.IsKnownName(request.name, request.vorname)) {
+                LogInfo("Identify: user '%s' accepted add computer", fullName.c_str());
+                logon = list.AddOrUpdate(request.name, request.vorname, request.user, request.pc);
+            }
+        }
+    }
+    result.logon = CKemUserRef::Share(logon);
+    return result;
+}
+
+// The name entry is the same student on another entry. False ends the
+// log-on (the teacher kept the old one).
+bool ResolveDouble(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest& request, LookUp& found) {
+    CKemUser* other = found.nameEntry.Get();
+    if (other->State == kUserLoggedOn) {
+        RefPtr<TKemSrvConn> otherConn = other->GetConn();
+        if (otherConn.Get() == conn) {
+            // A second log-on on this very connection: not a double.
+            CAutoCritSec guard(&list.LockSection());
+            if (other->ClearConnIf(conn)) other->State = kUserNotConnected;
+            if (conn->GetUser() == other) conn->SetUser(nullptr);
+        } else if (!AskTeacher(conn, DoubleLogonQuestion(list, request, other))) {
+            Reject(conn, kDoubleLogonRejectText, kIdentifyTimeoutNone);
+            list.Delete(found.logon.Get(), false);
+            return false;
+        } else if (otherConn) {
+            otherConn->SendText(BuildIdentifyRejectCmd(kDoubleLogonRejectText, kIdentifyTimeoutNone),
+                                kSendTimeoutMs);
+        }
+    }
+    list.Delete(other, true);
+    return true;
+}
+
+void IdentifyInList(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest& request) {
+    LogInfo("Identify: from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
+    LookUp found = FindLogonEntry(list, request);
+    const bool noNames = request.name.empty() && request.vorname.empty();
+
+    if (found.logon) {
+        if (found.nameEntry && found.nameEntry.Get() != found.logon.Get() &&
+            !ResolveDouble(list, conn, request, found))
+            return;
+        if (noNames && list.GetAutoAskName()) {
+            SendGetIdentify(conn);
+            return;
+        }
+    } else {
+        if (ClassroomSite().GetRoomSelection()) {
+            LogInfo("Identify: pc='%s'  not in this Group", request.pc.c_str());
+            Reject(conn, "", kIdentifyTimeoutNone);
+            return;
+        }
+        if (noNames) {
+            LogInfo("Identify: Send GetName from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
+            SendGetIdentify(conn);
+            return;
+        }
+    }
+
+    if (!found.logon || (list.GetAutoAskName() && !list.IsKnownName(request.name, request.vorname))) {
+        if (!AskTeacher(conn, NotFoundQuestion(request))) {
+            Reject(conn, RefusedText(request), kIdentifyTimeoutNone);
+            return;
+        }
+        if (!found.logon) {
+            CAutoCritSec guard(&list.LockSection());
+            found.logon =
+                CKemUserRef::Share(list.AddOrUpdate(request.name, request.vorname, request.user, request.pc));
+        }
+        if (!found.logon) {
+            LogError("%s", kUserListAddFailedText);
+            Reject(conn, kUserListAddFailedText, kIdentifyTimeoutNone);
+            return;
+        }
+        found.logon->Accepted = true;
+    }
+
+    {
+        CAutoCritSec guard(&list.LockSection());
+        found.logon->SetNames(request.name, request.vorname, request.user, request.pc);
+        LogInfo("Anmeldung von %s erfolgreich.", found.logon->GetFirstNameName().c_str());
+    }
+    AcceptIdentify(found.logon.Get(), conn);
+    NotifyChanged(conn);
+}
+
+}  // namespace
+
+void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    if (conn == nullptr && cmd == nullptr && commands == nullptr) {
+        glbKemCmdHandler().AddHandler("Identify", SrvIdentifyHandler);
+        return;
+    }
+    if (cmd == nullptr) return;
+    const IdentifyRequest request = ReadIdentify(*cmd);
+    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
+    CKemUserList* list = glbKemUserList;
+    if (srv == nullptr || list == nullptr) {
+        LogError("Identify: conn2=NULL from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
+        Reject(conn, kInternalServerErrorText, kIdentifyTimeoutShort);
+        return;
+    }
+    // Both names must be known: an unknown host name must not turn away a
+    // student that reports none either.
+    const std::string local = ClassroomSite().LocalComputerName();
+    if (!request.pc.empty() && !local.empty() && StrToUpper(request.pc) == StrToUpper(local)) {
+        LogInfo("Identify: local client connection ignored pc=%s", request.pc.c_str());
+        Reject(srv, kSameComputerText, kIdentifyTimeoutShort);
+        return;
+    }
+    if (ClassroomSite().IsKvMode()) {
+        SrvIdentifyKv(srv, request.pc, request.user, request.mac);
+        return;
+    }
+    IdentifyInList(*list, srv, request);
+}
+
+void AcceptIdentify(CKemUser* entry, TKemSrvConn* conn) {
+    CKemUserList* list = glbKemUserList;
+    if (entry == nullptr || conn == nullptr || list == nullptr) return;
+    try {
+        Link(*list, entry, conn);
+        const std::string text = GreetingText(*list, entry);
+        LogInfo("%s", text.c_str());
+        conn->SendText(BuildIdentifyAcceptCmd(text, kIdentifyTimeoutShort), kSendTimeoutMs);
+        SendLogonBlocks(entry);
+    } catch (const std::exception&) {
+        LogError("ERROR catch: AcceptIdentify");
+    }
+}
+
+void SendLogonBlocks(CKemUser* entry) {
+    CKemUserList* list = glbKemUserList;
+    if (entry == nullptr || list == nullptr) return;
+    try {
+        entry->State = kUserLoggedOn;
+        {
+            CAutoCritSec guard(&list->LockSection());
+            entry->LoadBlockMask();
+        }
+        entry->SendShareState();
+        list->Sort();
+        entry->SendText(BuildSetBlockCmd(entry->IsBlocked(kLockPc), entry->IsBlocked(kLockSound),
+                                         entry->IsBlocked(kLockInternet), entry->IsBlocked(kLockCD),
+                                         entry->IsBlocked(kLockUSB), entry->IsBlocked(kLockPrinter),
+                                         entry->IsBlocked(kLockKlausur)));
+    } catch (const std::exception&) {
+        LogError("ERROR catch: SendLogonBlocks");
+    }
+}
+
+void SrvIdentifyKv(TKemSrvConn* conn, const std::string& pc, const std::string& user, const std::string& mac) {
+    CKemUserList* list = glbKemUserList;
+    if (conn == nullptr || list == nullptr) return;
+    LogInfo("KV Identify: from pc=%s  user=%s", pc.c_str(), user.c_str());
+    CKemUserRef entry;
+    {
+        CAutoCritSec guard(&list->LockSection());
+        CKemUser* found = list->FindByComputer(pc);
+        if (found == nullptr && list->IsKnownComputer(pc)) found = list->AddOrUpdate("", "", "", pc);
+        entry = CKemUserRef::Share(found);
+        if (entry) {
+            entry->SetNames("", "", user, pc);
+            if (!mac.empty()) entry->SetMacList(mac);
+        }
+    }
+    if (entry) {
+        AcceptIdentifyKv(entry.Get(), conn);
+        entry.Reset();
+        NotifyChanged(conn);
+        return;
+    }
+    const std::string text = "Die Anmeldung wurde abgelehnt, da der \r\nComputer \"" + pc + "\" dem Raum nicht bekannt ist.";
+    LogError("Identify: from <%s> not accepted (Computer not configured)", pc.c_str());
+    Reject(conn, text, kIdentifyTimeoutNone);
+}
+
+void AcceptIdentifyKv(CKemUser* entry, TKemSrvConn* conn) {
+    CKemUserList* list = glbKemUserList;
+    if (entry == nullptr || conn == nullptr || list == nullptr) return;
+    try {
+        Link(*list, entry, conn);
+        list->Sort();
+        const std::string text = GreetingText(*list, entry);
+        conn->SendText(BuildIdentifyAcceptCmd(text, kIdentifyTimeoutShort), kSendTimeoutMs);
+        CKemUserRef all;
+        {
+            CAutoCritSec guard(&list->LockSection());
+            CKemUser* first = list->GetUser(0);
+            if (first != nullptr && first->IsAll) all = CKemUserRef::Share(first);
+        }
+        if (all) {
+            conn->SendText(BuildSetBlockShortCmd(all->IsBlocked(kLockPc), all->IsBlocked(kLockSound),
+                                                 all->IsBlocked(kLockInternet)),
+                           kSendTimeoutMs);
+        } else {
+            conn->SendText(BuildGetBlockCmd(), kSendTimeoutMs);
+        }
+        LogInfo("Identify: <%s> accepted", FirstNameName(*list, entry).c_str());
+    } catch (const std::exception&) {
+        LogError("ERROR catch: AcceptIdentifyKv");
+    }
+}

@@ -1,0 +1,67 @@
+#include "classroom/DistributionPackage.h"
+
+#include "base/FileFunctions.h"
+#include "base/ZipArchiv.h"
+#include "tests/support/EnvironmentFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+class DistributionPackageTest : public orvtest::EnvironmentFixture {
+protected:
+    std::string Src(const std::string& relative) const { return root().Path("src/" + relative); }
+};
+
+TEST_F(DistributionPackageTest, PackageLivesInThePrivateTemporaryFolder) {
+    const std::string path = GetPackagePath("Austeilen");
+    EXPECT_EQ(0u, path.rfind(TempBase() + "/", 0)) << path;
+    EXPECT_EQ("/AusteilenKemPackTmp.zip", path.substr(path.rfind('/')));
+}
+
+TEST_F(DistributionPackageTest, OneCompressedFileIsSentAsItIs) {
+    root().WriteFile("src/x.jpg.d/bild.zip", "PK");
+    EXPECT_EQ(Src("x.jpg.d/bild.zip"), PrepareDistributionPackage({"Datei: " + Src("x.jpg.d/bild.zip")}));
+    EXPECT_FALSE(IsExistingFile(GetPackagePath("Austeilen")));
+    EXPECT_EQ("", PrepareDistributionPackage({}));
+}
+
+TEST_F(DistributionPackageTest, FilesAndFoldersArePackedWhole) {
+    const std::string big(100 * 1024, 'q');
+    root().WriteFile("src/brief.txt", "Hallo");
+    root().WriteFile("src/\xC3\x9C" "bung.txt", "Umlaut");
+    root().WriteFile("src/Material/a.txt", "A");
+    root().WriteFile("src/Material/Bilder/b.bin", big);
+    const std::string path = PrepareDistributionPackage(
+        {"Datei: " + Src("brief.txt"), "Datei: " + Src("\xC3\x9C" "bung.txt"), "Verz.: " + Src("Material")});
+    ASSERT_EQ(GetPackagePath("Austeilen"), path);
+
+    auto archive = MakeRef<CZipArchiv>();
+    ASSERT_TRUE(archive->Open(path));
+    std::set<std::string> names;
+    for (size_t i = 0; i < archive->GetEntryCount(); ++i) names.insert(archive->GetEntry(i)->name);
+    const std::set<std::string> expected = {"brief.txt", "\xC3\x9C" "bung.txt", "Material/", "Material/a.txt",
+                                            "Material/Bilder/", "Material/Bilder/b.bin"};
+    EXPECT_EQ(expected, names);
+    ASSERT_TRUE(ForceDir(root().Path("out")));
+    EXPECT_EQ(6, archive->Extract(root().Path("out"), "*", true));
+    archive->Close();
+    EXPECT_EQ(big, root().ReadFile("out/Material/Bilder/b.bin"));
+    EXPECT_EQ("Umlaut", root().ReadFile("out/\xC3\x9C" "bung.txt"));
+
+    DeleteDistributionPackage();
+    EXPECT_FALSE(IsExistingFile(path));
+}
+
+TEST_F(DistributionPackageTest, NoTemporaryFolderMeansNoPackage) {
+    // A file where the temporary folder's parent should be.
+    root().WriteFile("blocked", "x");
+    env().Set("TMPDIR", root().Path("blocked"));
+    root().WriteFile("src/a.txt", "A");
+    EXPECT_EQ("", PrepareDistributionPackage({"Datei: " + Src("a.txt")}));
+}
+
+}  // namespace

@@ -1,0 +1,447 @@
+// Students log on over loopback: class members, room computers, doubles,
+// names on no list, the compact mode, lock commands and hostile names. The
+// test thread is the main thread: it pumps the invoker while it waits, so
+// the teacher's questions and the change notices are served.
+
+#include "classroom/BlockMasks.h"
+#include "classroom/ClassroomSite.h"
+#include "classroom/KemCmdHandler.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/KemUserList.h"
+#include "classroom/LockTypes.h"
+#include "classroom/ShareState.h"
+#include "classroom/SrvCmdHandler.h"
+#include "schooldata/ConfigFiles.h"
+#include "schooldata/KemXml.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SchoolFixture.h"
+#include "tests/support/ServerFixture.h"
+#include "tests/support/SimulatedStudent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeSite : public IClassroomSite {
+public:
+    std::string LocalComputerName() override { return "TEACHER"; }
+    bool IsKvMode() override { return kv.load(); }
+    bool GetRoomSelection() override { return selection.load(); }
+    std::string GetComputerMac(const std::string& pc) override {
+        std::lock_guard guard(mutex);
+        auto it = macs.find(pc);
+        return it == macs.end() ? std::string() : it->second;
+    }
+    void SetComputerMac(const std::string& pc, const std::string& macText) override {
+        std::lock_guard guard(mutex);
+        if (!macText.empty()) macs[pc] = macText;
+    }
+    std::atomic<bool> kv{false};
+    std::atomic<bool> selection{false};
+    std::mutex mutex;
+    std::map<std::string, std::string> macs;
+};
+
+StudentIdentity Student(const std::string& pc, const std::string& name = "", const std::string& vorname = "") {
+    StudentIdentity id;
+    id.pc = pc;
+    id.user = "schueler";
+    id.name = name;
+    id.vorname = vorname;
+    return id;
+}
+
+std::vector<std::string> Names(const std::vector<WireElement>& elements) {
+    std::vector<std::string> names;
+    for (const WireElement& e : elements) names.push_back(e.name);
+    return names;
+}
+
+class LogonNetTest : public orvtest::SchoolFixture {
+protected:
+    void SetUp() override {
+        SchoolFixture::SetUp();
+        AddSchool("S", "Schule", {{"K", {}, ""}});
+        WriteSettings("");
+        WriteSystemConfig("");
+        ASSERT_TRUE(LoadConfigs());
+        glbKemXml = new TKemXml;
+        ASSERT_TRUE(glbKemXml->GetSchule("Schule"));
+        ASSERT_TRUE(glbKemXml->SelectKlasse("K"));
+        glbKemXml->SetClassAutoAskName(false);
+
+        previousSite = SetClassroomSite(&site);
+        ClearBlockMasks();
+        SetDefaultBlockMask(0);
+        SetShareState({});
+        glbKemUserList = new CKemUserList;
+        auto* all = new CKemUser("Alle", "", "", "Computer");
+        all->IsAll = true;
+        all->State = kUserLoggedOn;
+        glbKemUserList->Add(all);
+        for (const char* pc : {"PC01", "PC02", "PC03"}) {
+            glbKemUserList->AddKnownComputer(pc);
+            glbKemUserList->AddOrUpdate("", "", "", pc);
+        }
+        for (auto [name, vorname] : {std::pair{"Meyer", "Anna"}, std::pair{"Schulz", "Tom"}}) {
+            glbKemUserList->AddKnownName(name, vorname);
+            glbKemUserList->AddOrUpdate(name, vorname, "", "");
+        }
+
+        InitCommandHandler();
+        server = std::make_unique<ServerFixture>();
+        for (const char* name :
+             {"Ping", "Pong", "ErrorMsg", "InfoMsg", "BlockStatus", "Identify", "ClearDataPartition"})
+            server->Table().AddHandler(name, glbKemCmdHandler().FindHandler(name));
+        ASSERT_TRUE(server->Start());
+    }
+
+    void TearDown() override {
+        students.clear();
+        server->Stop();
+        server.reset();
+        delete glbKemUserList;
+        glbKemUserList = nullptr;
+        SetClassroomSite(previousSite);
+        ClearBlockMasks();
+        SetDefaultBlockMask(0);
+        SetShareState({});
+        SchoolFixture::TearDown();
+    }
+
+    // silent: records what arrives and answers nothing, from the start.
+    SimulatedStudent& Connect(const StudentIdentity& id, bool silent = false) {
+        students.push_back(std::make_unique<SimulatedStudent>(id));
+        students.back()->SetSilent(silent);
+        EXPECT_TRUE(students.back()->Connect(server->Port()));
+        return *students.back();
+    }
+
+    bool Wait(const std::function<bool()>& done) { return server->PumpUntil(done, 10s); }
+    bool WaitCount(SimulatedStudent& s, const char* name, size_t count = 1) {
+        return Wait([&] { return s.Count(name) >= count; });
+    }
+    // Logs on and waits for the lock settings, the last element of a log-on.
+    SimulatedStudent& LogOn(const StudentIdentity& id, bool silent = false) {
+        SimulatedStudent& s = Connect(id, silent);
+        EXPECT_TRUE(WaitCount(s, "SetBlock")) << id.pc;
+        return s;
+    }
+
+    struct EntryView {
+        bool found = false;
+        std::string name, vorname, pc;
+        int32_t state = 0;
+        bool linked = false, accepted = false;
+    };
+    EntryView ByComputer(const std::string& pc) { return View(glbKemUserList->FindByComputer(pc)); }
+    EntryView ByName(const std::string& name, const std::string& vorname) {
+        return View(glbKemUserList->FindByName(name, vorname));
+    }
+    EntryView View(CKemUser* entry) {
+        EntryView view;
+        if (entry == nullptr) return view;
+        view.found = true;
+        view.name = entry->Name;
+        view.vorname = entry->Vorname;
+        view.pc = entry->Pc;
+        view.state = entry->State;
+        view.linked = entry->HasConn();
+        view.accepted = entry->Accepted;
+        return view;
+    }
+    // Under the list's lock, since the server thread changes the entries.
+    template <typename F>
+    auto Locked(F f) {
+        CAutoCritSec guard(&glbKemUserList->LockSection());
+        return f();
+    }
+
+    FakeSite site;
+    IClassroomSite* previousSite = nullptr;
+    std::unique_ptr<ServerFixture> server;
+    std::vector<std::unique_ptr<SimulatedStudent>> students;
+};
+
+TEST_F(LogonNetTest, ClassMemberAtRoomComputerGetsGreetingShareStateAndLocksInOrder) {
+    SetBlockMask("PC01", (1u << kLockPc) | (1u << kLockKlausur));
+    SimulatedStudent& s = LogOn(Student("PC01", "Meyer", "Anna"));
+
+    const std::vector<WireElement> got = s.Received();
+    ASSERT_EQ((std::vector<std::string>{"Identify", "CloseShare", "SetBlock"}), Names(got));
+    EXPECT_EQ("1", got[0].Attr("identified"));
+    EXPECT_EQ("5", got[0].Attr("timeout"));
+    EXPECT_EQ("Anmeldung von Anna Meyer erfolgreich.", got[0].body);
+    const WireAttrs expectedLocks = {{"pc", "1"},  {"sound", "0"},   {"inet", "0"},   {"cd", "0"},
+                                     {"usb", "0"}, {"printer", "0"}, {"klausur", "1"}};
+    EXPECT_EQ(expectedLocks, got[2].attrs);
+
+    const EntryView pc01 = Locked([&] { return ByComputer("PC01"); });
+    EXPECT_EQ("Meyer", pc01.name);
+    EXPECT_EQ(kUserLoggedOn, pc01.state);
+    EXPECT_TRUE(pc01.linked);
+    // The member's own row went: the name now finds the computer's row.
+    EXPECT_EQ("PC01", Locked([&] { return ByName("Meyer", "Anna"); }).pc);
+    EXPECT_TRUE(Wait([&] { return server->Changes() >= 1; }));
+}
+
+TEST_F(LogonNetTest, OpenShareIsSentWhenTheShareIsOpenForTheStudent) {
+    SetShareState({true, "/srv/tausch", "\\\\TEACHER\\OrvVandelTausch", "OrvVandelTausch.lnk"});
+    Locked([&] { return glbKemUserList->FindByComputer("PC02"); })->ShareOpen = true;
+    SimulatedStudent& s = LogOn(Student("PC02"));
+    const auto share = s.WaitFor("OpenShare", 1, 0ms);
+    ASSERT_TRUE(share);
+    EXPECT_EQ("\\\\TEACHER\\OrvVandelTausch", share->Attr("remote"));
+    EXPECT_EQ("OrvVandelTausch.lnk", share->Attr("lnk"));
+    EXPECT_EQ("Anmeldung von PC \"PC02\" erfolgreich.", s.WaitFor("Identify", 1, 0ms)->body);
+}
+
+TEST_F(LogonNetTest, AutoAskNameAsksRoomComputerForNamesThenAdmitsTheMember) {
+    glbKemXml->SetClassAutoAskName(true);
+    SimulatedStudent& s = Connect(Student("PC01"), true);
+    ASSERT_TRUE(WaitCount(s, "GetIdentify"));
+    EXPECT_EQ("1", s.WaitFor("GetIdentify", 1, 0ms)->Attr("force"));
+    EXPECT_FALSE(Locked([&] { return ByComputer("PC01"); }).linked);
+
+    s.SetSilent(false);
+    s.SendIdentifyAs(Student("PC01", "Schulz", "Tom"));
+    ASSERT_TRUE(WaitCount(s, "SetBlock"));
+    EXPECT_TRUE(boxes().Shown().empty());
+    EXPECT_EQ("Tom", Locked([&] { return ByComputer("PC01"); }).vorname);
+}
+
+TEST_F(LogonNetTest, AutoAskNameAsksTheTeacherAboutANameOnNoList) {
+    glbKemXml->SetClassAutoAskName(true);
+    boxes().Answer(kIdYes);
+    LogOn(Student("PC02", "Fremd", "Fritz"));
+    ASSERT_EQ(1u, boxes().Shown().size());
+    EXPECT_EQ(
+        "Achtung!\r\n\"Fritz Fremd\" nicht gefunden.\r\nWollen Sie die Anmeldung trotzdem zulassen?\r\n(PC=PC02 "
+        "Benutzer=schueler)",
+        boxes().Shown()[0].text);
+    EXPECT_TRUE(Locked([&] { return ByComputer("PC02"); }).accepted);
+}
+
+TEST_F(LogonNetTest, DoubleLogOnAsksAndNoKeepsTheOldOne) {
+    SimulatedStudent& first = LogOn(Student("PC01", "Meyer", "Anna"));
+    boxes().Answer(kIdNo);
+    SimulatedStudent& second = Connect(Student("PC02", "Meyer", "Anna"));
+    ASSERT_TRUE(WaitCount(second, "Identify"));
+    ASSERT_TRUE(Wait([&] { return second.IsClosedByPeer(); }));
+
+    const auto answer = second.WaitFor("Identify", 1, 0ms);
+    EXPECT_EQ("0", answer->Attr("identified"));
+    EXPECT_EQ("0", answer->Attr("timeout"));
+    EXPECT_EQ("Die Verbindung wurde auf Grund einer doppelten Anmeldung getrennt.\r\n", answer->body);
+    ASSERT_EQ(1u, boxes().Shown().size());
+    EXPECT_EQ(
+        "Achtung!\r\nAnna Meyer möchte sich anmelden.\r\n(PC=PC02 Benutzer=schueler)\r\nEs besteht aber schon eine "
+        "Anmeldung unter diesem Namen.\r\n(PC=PC01 Benutzer=schueler)\r\nWenn Sie die Anmeldung zulassen, wird die "
+        "bisherige Verbindung geschlossen.\r\nWollen Sie die Anmeldung zulassen?\r\n",
+        boxes().Shown()[0].text);
+    EXPECT_FALSE(first.IsClosedByPeer());
+    EXPECT_EQ("PC01", Locked([&] { return ByName("Meyer", "Anna"); }).pc);
+    EXPECT_EQ(kUserLoggedOn, Locked([&] { return ByComputer("PC01"); }).state);
+}
+
+TEST_F(LogonNetTest, DoubleLogOnYesClosesTheOldConnection) {
+    SimulatedStudent& first = LogOn(Student("PC01", "Meyer", "Anna"));
+    boxes().Answer(kIdYes);
+    SimulatedStudent& second = LogOn(Student("PC02", "Meyer", "Anna"));
+    ASSERT_TRUE(Wait([&] { return first.IsClosedByPeer(); }));
+
+    const auto notice = first.WaitFor("Identify", 2, 0ms);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ("0", notice->Attr("identified"));
+    EXPECT_EQ("Die Verbindung wurde auf Grund einer doppelten Anmeldung getrennt.\r\n", notice->body);
+    EXPECT_EQ("1", second.WaitFor("Identify", 1, 0ms)->Attr("identified"));
+    const EntryView pc01 = Locked([&] { return ByComputer("PC01"); });
+    EXPECT_TRUE(pc01.found);  // a room computer stays in the list
+    EXPECT_EQ("", pc01.name);
+    EXPECT_EQ("PC02", Locked([&] { return ByName("Meyer", "Anna"); }).pc);
+}
+
+TEST_F(LogonNetTest, NameOnNoListFromUnknownComputer) {
+    struct Case {
+        int answer;
+        bool admitted;
+    };
+    for (const Case c : {Case{kIdNo, false}, Case{kIdYes, true}}) {
+        boxes().Clear();
+        boxes().Answer(c.answer);
+        SimulatedStudent& s = Connect(Student("FREMD-PC", "Fremd", "Fritz"));
+        ASSERT_TRUE(WaitCount(s, "Identify"));
+        const auto answer = s.WaitFor("Identify", 1, 0ms);
+        EXPECT_EQ(c.admitted ? "1" : "0", answer->Attr("identified"));
+        EXPECT_EQ(1u, boxes().Shown().size());
+        if (!c.admitted) {
+            EXPECT_EQ(
+                "Die Anmeldung von \"Fritz Fremd\" wurde abgelehnt.\r\nEventuell wurde der Name falsch "
+                "geschrieben.\r\nWiederholen Sie die Anmeldung mit den richtigen Daten\r\noder fragen Sie Ihren "
+                "Lehrer.\r\n",
+                answer->body);
+            EXPECT_TRUE(Wait([&] { return s.IsClosedByPeer(); }));
+            EXPECT_FALSE(Locked([&] { return ByComputer("FREMD-PC"); }).found);
+            continue;
+        }
+        ASSERT_TRUE(WaitCount(s, "SetBlock"));
+        EXPECT_TRUE(Locked([&] { return ByComputer("FREMD-PC"); }).accepted);
+        // An accepted entry leaves the list with its connection.
+        s.CloseGracefully();
+        EXPECT_TRUE(Wait([&] { return !Locked([&] { return ByComputer("FREMD-PC"); }).found; }));
+    }
+}
+
+TEST_F(LogonNetTest, UnknownComputerWithoutNamesOrInSelectionMode) {
+    SimulatedStudent& asked = Connect(Student("FREMD-PC"), true);
+    ASSERT_TRUE(WaitCount(asked, "GetIdentify"));
+    EXPECT_EQ("1", asked.WaitFor("GetIdentify", 1, 0ms)->Attr("force"));
+
+    site.selection = true;
+    SimulatedStudent& refused = Connect(Student("FREMD2", "Fremd", "Fritz"));
+    ASSERT_TRUE(WaitCount(refused, "Identify"));
+    ASSERT_TRUE(Wait([&] { return refused.IsClosedByPeer(); }));
+    const auto answer = refused.WaitFor("Identify", 1, 0ms);
+    EXPECT_EQ("0", answer->Attr("identified"));
+    EXPECT_EQ("", answer->body);
+    EXPECT_TRUE(boxes().Shown().empty());
+}
+
+TEST_F(LogonNetTest, StudentOnTheTeachersOwnComputerIsTurnedAway) {
+    SimulatedStudent& s = Connect(Student("teacher"));
+    ASSERT_TRUE(WaitCount(s, "Identify"));
+    ASSERT_TRUE(Wait([&] { return s.IsClosedByPeer(); }));
+    const auto answer = s.WaitFor("Identify", 1, 0ms);
+    EXPECT_EQ("KV on same computer active", answer->body);
+    EXPECT_EQ("5", answer->Attr("timeout"));
+}
+
+TEST_F(LogonNetTest, BlockStatusChangesOnlyTheReportedFlags) {
+    // Silent, so that no answer of its own to SetBlock overtakes the report.
+    SimulatedStudent& s = LogOn(Student("PC01"), true);
+    const int before = server->Changes();
+    ASSERT_TRUE(s.Send("BlockStatus", {{"sound", "1"}, {"protected", "1"}}));
+    ASSERT_TRUE(Wait([&] {
+        return Locked([&] { return glbKemUserList->FindByComputer("PC01")->IsBlocked(kLockSound); });
+    }));
+    CKemUser* pc01 = Locked([&] { return glbKemUserList->FindByComputer("PC01"); });
+    for (int type = kLockTypeFirst; type <= kLockTypeLast; ++type)
+        EXPECT_EQ(type == kLockSound, pc01->IsBlocked(type)) << type;
+    EXPECT_TRUE(pc01->Protected);
+    EXPECT_EQ(0u, GetBlockMask("PC01"));  // reports never change the mask
+    EXPECT_TRUE(Wait([&] { return server->Changes() > before; }));
+}
+
+TEST_F(LogonNetTest, PingIsAnsweredAndClearDataPartitionRefreshes) {
+    SimulatedStudent& s = LogOn(Student("PC01"));
+    ASSERT_TRUE(s.Send("Ping"));
+    ASSERT_TRUE(WaitCount(s, "Pong"));
+    EXPECT_EQ("<Pong />", s.WaitFor("Pong", 1, 0ms)->raw);
+    ASSERT_TRUE(Wait([&] { return server->Changes() >= 1; }));
+    const int before = server->Changes();
+    ASSERT_TRUE(s.Send("ClearDataPartition"));
+    EXPECT_TRUE(Wait([&] { return server->Changes() > before; }));
+    ASSERT_TRUE(s.Send("InfoMsg", {}, "x"));
+    ASSERT_TRUE(s.Send("Ping"));
+    EXPECT_TRUE(WaitCount(s, "Pong", 2));
+}
+
+TEST_F(LogonNetTest, OldConnectionEndingLeavesTheNewLogOnInPlace) {
+    SimulatedStudent& old = LogOn(Student("PC01", "Meyer", "Anna"));
+    SimulatedStudent& fresh = LogOn(Student("PC01", "Meyer", "Anna"));
+    EXPECT_TRUE(boxes().Shown().empty());
+    // The console closes the stale connection itself; whenever it ends, the
+    // entry stays with the new one.
+    ASSERT_TRUE(Wait([&] { return old.IsClosedByPeer(); }));
+    old.Reset();
+    ASSERT_TRUE(Wait([&] { return server->Server().ConnectionCount() == 1; }));
+    const EntryView pc01 = Locked([&] { return ByComputer("PC01"); });
+    EXPECT_EQ(kUserLoggedOn, pc01.state);
+    EXPECT_TRUE(pc01.linked);
+    glbKemUserList->SetBlock(Locked([&] { return glbKemUserList->FindByComputer("PC01"); }), kLockPc, true);
+    EXPECT_TRUE(WaitCount(fresh, "BlockPc"));
+}
+
+TEST_F(LogonNetTest, LockCommandsReachExactlyTheRightStudents) {
+    SimulatedStudent& a = LogOn(Student("PC01"));
+    SimulatedStudent& b = LogOn(Student("PC02"));
+    SimulatedStudent& c = LogOn(Student("PC03", "Schulz", "Tom"));
+
+    glbKemUserList->SetBlock(Locked([&] { return glbKemUserList->FindByComputer("PC02"); }), kLockUSB, true);
+    ASSERT_TRUE(WaitCount(b, "BlockUSB"));
+    glbKemUserList->SetBlockAll(kLockInternet, true);
+    for (SimulatedStudent* s : {&a, &b, &c}) ASSERT_TRUE(WaitCount(*s, "BlockInternet"));
+    // A round trip on each, so that anything sent before has arrived.
+    for (SimulatedStudent* s : {&a, &b, &c}) {
+        ASSERT_TRUE(s->Send("Ping"));
+        ASSERT_TRUE(WaitCount(*s, "Pong"));
+    }
+    EXPECT_EQ(0u, a.Count("BlockUSB"));
+    EXPECT_EQ(1u, b.Count("BlockUSB"));
+    EXPECT_EQ(0u, c.Count("BlockUSB"));
+    for (SimulatedStudent* s : {&a, &b, &c}) EXPECT_EQ(1u, s->Count("BlockInternet"));
+    EXPECT_TRUE(b.Locks().usb);
+    // Row 0 changed the default; the member's own row, not logged on, has its mask.
+    EXPECT_EQ(1u << kLockInternet, GetDefaultBlockMask());
+}
+
+TEST_F(LogonNetTest, LockSetWhileAwayArrivesAtTheNextLogOn) {
+    glbKemUserList->SetBlock(Locked([&] { return glbKemUserList->FindByComputer("PC03"); }), kLockPrinter, true);
+    SimulatedStudent& s = LogOn(Student("PC03"));
+    EXPECT_EQ("1", s.WaitFor("SetBlock", 1, 0ms)->Attr("printer"));
+    EXPECT_EQ(0u, s.Count("BlockPrinter"));
+}
+
+TEST_F(LogonNetTest, CompactModeKnowsComputersOnly) {
+    site.kv = true;
+    CKemUser* all = Locked([&] { return glbKemUserList->GetUser(0); });
+    all->SetBlockFlag(kLockSound, true);
+    SimulatedStudent& known = Connect(Student("PC01", "Meyer", "Anna"));
+    ASSERT_TRUE(WaitCount(known, "SetBlock"));
+    const std::vector<WireElement> got = known.Received();
+    ASSERT_EQ((std::vector<std::string>{"Identify", "SetBlock"}), Names(got));
+    EXPECT_EQ("Anmeldung von PC \"PC01\" erfolgreich.", got[0].body);
+    EXPECT_EQ((WireAttrs{{"pc", "0"}, {"sound", "1"}, {"inet", "0"}}), got[1].attrs);
+
+    SimulatedStudent& unknown = Connect(Student("FREMD-PC"));
+    ASSERT_TRUE(WaitCount(unknown, "Identify"));
+    EXPECT_EQ("Die Anmeldung wurde abgelehnt, da der \r\nComputer \"FREMD-PC\" dem Raum nicht bekannt ist.",
+              unknown.WaitFor("Identify", 1, 0ms)->body);
+    EXPECT_TRUE(Wait([&] { return unknown.IsClosedByPeer(); }));
+}
+
+TEST_F(LogonNetTest, HostileNamesAreCleanedBeforeListAndLog) {
+    LogCapture log;
+    boxes().Answer(kIdYes);
+    StudentIdentity id = Student("EVIL\r\nPC", "Name\r\n<30>forged record %s%n", std::string(5000, 'x'));
+    SimulatedStudent& s = LogOn(id);
+    EXPECT_EQ("1", s.WaitFor("Identify", 1, 0ms)->Attr("identified"));
+    const EntryView entry = Locked([&] { return ByComputer("EVILPC"); });
+    ASSERT_TRUE(entry.found);
+    EXPECT_EQ("Name<30>forged record %s%n", entry.name);
+    EXPECT_EQ(255u, entry.vorname.size());
+    EXPECT_EQ(std::string::npos, log.Text().find("\n<30>forged"));
+    EXPECT_EQ(std::string::npos, log.Text().find(std::string(300, 'x')));
+}
+
+TEST_F(LogonNetTest, ManyStudentsLogOnWhileTheTeacherLocksAll) {
+    constexpr int kStudents = 8;
+    for (int i = 0; i < kStudents; ++i) glbKemUserList->AddKnownComputer("LOAD" + std::to_string(i));
+    std::vector<SimulatedStudent*> load;
+    for (int i = 0; i < kStudents; ++i) load.push_back(&Connect(Student("LOAD" + std::to_string(i))));
+    for (int round = 0; round < 20; ++round) glbKemUserList->SetBlockAll(kLockPc, round % 2 == 0);
+    for (SimulatedStudent* s : load) ASSERT_TRUE(WaitCount(*s, "SetBlock"));
+    EXPECT_TRUE(Wait([&] { return glbKemUserList->CountLoggedOn() == kStudents; }));
+    load[0]->Reset();
+    load[1]->CloseGracefully();
+    EXPECT_TRUE(Wait([&] { return glbKemUserList->CountLoggedOn() == kStudents - 2; }));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// The main window on the offscreen platform over recording services and a
+// data folder with schools.
+
+#include "console/MainWindow.h"
+#include "tests/console/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QStackedWidget>
+
+#include <functional>
+#include <memory>
+
+// Fontconfig keeps its configuration until the process ends and Qt never
+// frees it; that is no leak of ours. (Each GUI test program includes this
+// header from its one test file.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace orvtest {
+
+class MainWindowGuiFixture : public MainWindowFixture {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "orv_console_gui_test";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+    }
+
+    void TearDown() override {
+        window.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    // The configuration and school data as at start-up, then the window.
+    void CreateWindow(const std::string& roomXml = "") {
+        StartWith(roomXml);
+        controller.reset();  // the window makes its own
+        window = CreateMainWindow(services);
+    }
+
+    // Pumps events until done() or a few seconds have passed.
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    template <typename T>
+    T* Child(const char* name) const {
+        return window->findChild<T*>(name);
+    }
+
+    QWidget* CurrentPanel() const { return window->findChild<QStackedWidget*>()->currentWidget(); }
+
+    std::unique_ptr<TfrmUserList> window;
+
+private:
+    static QApplication* app_;
+};
+
+inline QApplication* MainWindowGuiFixture::app_ = nullptr;
+
+}  // namespace orvtest
