@@ -1,15 +1,18 @@
 #include "console/ConsoleApplication.h"
 
 #include "base/Logger.h"
+#include "classroom/Advertiser.h"
+#include "classroom/KemCmdHandler.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/QtInvokerBinding.h"
-#include "console/AdvertiserFactory.h"
+#include "classroom/SrvCmdHandler.h"
 #include "console/ConsoleMessageBoxes.h"
 #include "console/ConsoleSystem.h"
 #include "console/GuardedBoxPresenter.h"
 #include "console/InitServer.h"
-#include "console/MainWindowFactory.h"
-#include "console/ServerHooks.h"
+#include "console/MainWindow.h"
+#include "console/MainWindowTexts.h"
+#include "console/SessionServices.h"
 #include "console/Splash.h"
 #include "console/StartupChecks.h"
 #include "console/StartupConstants.h"
@@ -20,7 +23,6 @@
 #include "schooldata/MessageBoxes.h"
 
 #include <QDialog>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <clocale>
@@ -29,7 +31,7 @@
 
 namespace {
 
-QMainWindow* g_mainWindow = nullptr;  // main thread; set while the main window lives
+TfrmUserList* g_mainWindow = nullptr;  // main thread; set while the main window lives
 
 // Ends the program in its normal order from inside the event loop: the open
 // dialogs and boxes go first, then the main window, then the loops. exit()
@@ -52,21 +54,58 @@ void EndOnRequest() {
     QCoreApplication::exit(0);
 }
 
+AdvertiserEnvironment MakeAdvertiserEnvironment() {
+    AdvertiserEnvironment environment;
+    environment.dataModuleReady = [] { return glbDataModule != nullptr; };
+    environment.invoker = &MainThreadInvoker();
+    environment.handlerTable = &glbKemCmdHandler();
+    environment.changedHandler = RefreshUserListForm;
+    return environment;
+}
+
+TConsoleSessionServices::Hooks MakeSessionHooks() {
+    TConsoleSessionServices::Hooks hooks;
+    hooks.isAdvertising = [] { return glbAdvertiser != nullptr && glbAdvertiser->IsAdvertising(); };
+    hooks.startService = [](const std::string& klasse, const std::string& raum,
+                            const std::vector<std::string>* chosenPcs, bool dynamic) {
+        if (glbAdvertiser == nullptr)
+            return false;
+        return glbAdvertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(),
+                                           dynamic);
+    };
+    hooks.stopService = [] {
+        if (glbAdvertiser != nullptr)
+            glbAdvertiser->StopService();
+    };
+    hooks.closeSplash = CloseSplash;
+    return hooks;
+}
+
+// During a requested end the session is ended without asking: the system,
+// not the teacher, closes the window. Every other question gets the answer
+// of a box closed without a choice.
+int AnswerWhileEnding(const MessageBoxRequest& request) {
+    if (request.text == kEndSessionQuestion)
+        return kIdYes;
+    return GuardedBoxPresenter::UnansweredResult(request.flags);
+}
+
 // The forms and modules that live while the event loop runs, made in this
-// order and destroyed in reverse: the advertiser withdraws its advert and
-// stops any server before the data module removes the share and frees the
-// student list.
+// order and destroyed in reverse: the main window ends the session, the
+// advertiser withdraws its advert and stops any server, and the data module
+// removes the share, frees the student list and saves the settings.
 int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
     DataModuleHooks hooks;
     hooks.startUp = [&system] {
         TSplashProgress progress;
-        InitServer(system, progress, ConsoleInitCommandHandler);
+        InitServer(system, progress, InitCommandHandler);
     };
-    hooks.cleanUp = ConsoleDoneServer;
+    hooks.cleanUp = DoneServer;
     try {
         TglbDataModule dataModule(std::move(hooks));
-        std::shared_ptr<void> advertiser = CreateAdvertiser();
-        std::unique_ptr<QMainWindow> mainWindow = CreateMainWindow();
+        auto advertiser = std::make_unique<TglbAdvertiser>(MakeAdvertiserEnvironment());
+        TConsoleSessionServices services(MakeSessionHooks());
+        std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(services);
         g_mainWindow = mainWindow.get();
         mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
@@ -85,7 +124,7 @@ int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
         g_mainWindow = nullptr;
         LogError("Start-up ended with exit code %d\n", abort.exitCode);
         // The data module never finished, so its clean-up did not run.
-        ConsoleDoneServer();
+        DoneServer();
         ReleaseConfigs();
         return abort.exitCode;
     } catch (const std::exception& e) {
@@ -138,7 +177,7 @@ int RunConsole(int& argc, char** argv) {
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndOnRequest);
 
     std::unique_ptr<QtMessageBoxPresenter> boxes = MakeConsoleMessageBoxPresenter();
-    GuardedBoxPresenter guardedBoxes(*boxes, HideSplash, TerminationRequested);
+    GuardedBoxPresenter guardedBoxes(*boxes, HideSplash, TerminationRequested, AnswerWhileEnding);
     IMessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&guardedBoxes);
 
     int exitCode = 0;

@@ -2,8 +2,9 @@
 // Wraps the console's message box presenter: every box is logged first (so a
 // support log shows what the teacher was told), the splash is hidden before a
 // box is shown (it stays on top and would hide the box), and once the program
-// is asked to end no box is shown any more: each gets the answer of a box
-// closed without a choice, so the shut-down cannot wait for a click.
+// is asked to end no box is shown any more: each gets the answer that the
+// program chooses for it (by default that of a box closed without a choice),
+// so the shut-down cannot wait for a click.
 
 #include "schooldata/MessageBoxes.h"
 
@@ -11,9 +12,12 @@
 
 class GuardedBoxPresenter : public IMessageBoxPresenter {
 public:
-    // beforeShow runs on the main thread before each box that is shown.
+    using Answer = std::function<int(const MessageBoxRequest&)>;
+
+    // beforeShow runs on the main thread before each box that is shown;
+    // whileEnding answers the boxes asked for after terminating() became true.
     GuardedBoxPresenter(IMessageBoxPresenter& inner, std::function<void()> beforeShow,
-                        std::function<bool()> terminating);
+                        std::function<bool()> terminating, Answer whileEnding = {});
     int ShowMessageBox(const MessageBoxRequest& request) override;
 
     // The answer of a box closed without a choice: No for a question,
@@ -24,4 +28,5 @@ private:
     IMessageBoxPresenter& m_inner;
     std::function<void()> m_beforeShow;
     std::function<bool()> m_terminating;
+    Answer m_whileEnding;
 };

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +109,31 @@ protected:
         dir_.WriteFile("prog2/OrvVandelL.ini", kLogIni);
     }
 
+    // Adverts and the student server on loopback and on ports of this test
+    // only, so that no datagram reaches a real network.
+    void WriteLoopbackSystemConfig() const {
+        dir_.WriteFile("common/ORV/Vandel/OrvVandel.xml",
+                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root>\r\n<Config>\r\n"
+                       "<AdvertiseIP>127.0.0.1</AdvertiseIP>\r\n<AdvertisePort>" +
+                           std::to_string(FreePort(SOCK_DGRAM)) + "</AdvertisePort>\r\n<TcpCtrlServerPort>" +
+                           std::to_string(FreePort(SOCK_STREAM)) + "</TcpCtrlServerPort>\r\n</Config>\r\n</Root>\r\n");
+    }
+
+    static int FreePort(int type) {
+        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        int port = 0;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        if (fd >= 0)
+            ::close(fd);
+        return port;
+    }
+
     // The console's environment: nothing of the machine's places, only the
     // temporary folder's; programPath decides its INI and log files.
     std::vector<std::string> Environment(const std::string& programFolder) const {
@@ -165,7 +193,8 @@ protected:
 
 constexpr const char* kLoopRuns = "Message loop runs";
 
-TEST_F(ConsoleProcessTest, FreshMachineStartsStaysUpAndEndsInOrderOnSigterm) {
+TEST_F(ConsoleProcessTest, FreshDataFolderStartsStaysUpAndEndsInOrderOnSigterm) {
+    WriteLoopbackSystemConfig();
     auto console = Start();
     ASSERT_TRUE(WaitForLog(kLoopRuns)) << Log() << Output();
     EXPECT_TRUE(console->Running());
@@ -181,6 +210,7 @@ TEST_F(ConsoleProcessTest, FreshMachineStartsStaysUpAndEndsInOrderOnSigterm) {
 }
 
 TEST_F(ConsoleProcessTest, SecondInstanceEndsWithCode0AndLeavesTheFirstAlone) {
+    WriteLoopbackSystemConfig();
     auto first = Start();
     ASSERT_TRUE(WaitForLog(kLoopRuns)) << Log() << Output();
 
