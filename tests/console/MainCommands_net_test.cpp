@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         MainCommandsFixture::SetUp();
         OpenClass({{"Anna", "Meier"}});
+        settled = 0;
         cls.emplace();
         named = cls->AddStudent("Meier", "Anna", "PC01");
         nameless = cls->AddStudent("", "", "PC02");
@@ -40,20 +41,23 @@ protected:
         MainCommandsFixture::TearDown();
     }
 
-    // What each student received before a marker sent after the command.
+    // What each student received since the last settling, up to a marker
+    // sent after the command.
     std::vector<Wire> Settle() {
         std::vector<Wire> out;
         CKemUser* entries[] = {named, nameless};
+        ++settled;
         for (size_t i = 0; i < 2; ++i) {
             Wire wire;
             entries[i]->SendText(WriteWireElement("TestMarker"));
-            if (!cls->Student(i).WaitFor("TestMarker")) {
+            if (!cls->Student(i).WaitFor("TestMarker", settled)) {
                 out.push_back({"(no marker)"});
                 continue;
             }
+            size_t markers = 0;
             for (const WireElement& e : cls->Student(i).Received()) {
-                if (e.name == "TestMarker") break;
-                wire.push_back(e.raw);
+                if (e.name == "TestMarker" && ++markers == settled) break;
+                if (markers == settled - 1 && e.name != "TestMarker") wire.push_back(e.raw);
             }
             out.push_back(wire);
         }
@@ -63,6 +67,7 @@ protected:
     std::optional<ClassFixture> cls;
     CKemUser* named = nullptr;
     CKemUser* nameless = nullptr;
+    size_t settled = 0;
 };
 
 TEST_F(MainCommandsNetTest, EachCommandReachesExactlyTheRightStudents) {
