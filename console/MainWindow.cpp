@@ -1,6 +1,7 @@
 #include "console/MainWindow.h"
 
 #include "classroom/KemUserList.h"
+#include "console/MainWindowCommands.h"
 #include "console/MainWindowTexts.h"
 #include "console/SessionServices.h"
 
@@ -73,6 +74,7 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     connect(InitTimer, &QTimer::timeout, this, [this] { m_controller->StartConsole(); });
 
     m_controller = std::make_unique<TMainController>(*this, services);
+    m_commands = std::make_unique<TMainWindowCommands>(*this, services);
     frmUserList = this;
 }
 

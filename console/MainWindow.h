@@ -23,6 +23,7 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class TMainWindowCommands;
 
 class TfrmUserList : public QMainWindow, public IMainView {
 public:
@@ -31,6 +32,8 @@ public:
     ~TfrmUserList() override;
 
     TMainController& controller() { return *m_controller; }
+    // The menu commands.
+    TMainWindowCommands& commands() { return *m_commands; }
     // The list refresh (the change notice's target).
     void RefreshUserList();
     // A menu item by its object name; null when there is none.
@@ -80,6 +83,7 @@ private:
     std::vector<TChoiceItem> m_shownItems;
     TBackAction m_backAction = TBackAction::Close;
     std::unique_ptr<TMainController> m_controller;
+    std::unique_ptr<TMainWindowCommands> m_commands;
 };
 
 // The application's main window while it exists.
