@@ -9,6 +9,7 @@
 #include "console/MainCommandTexts.h"
 #include "console/MainWindowTexts.h"
 #include "schooldata/ConfigFiles.h"
+#include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
 
@@ -66,6 +67,9 @@ void TMainCommands::ApplyAutoAskName(bool on) {
     CKemUserList* list = List();
     if (!list) return;
     list->SetAutoAskName(on);
+    // The choice belongs to the class: save it now, or it is lost when the
+    // school file is not written again before the program ends.
+    if (TKemXml* xml = glbKemXml; xml && !xml->Save()) LogError("ApplyAutoAskName: school file not saved");
     const bool now = list->GetAutoAskName();
     m_host.SetMenuChecked("mmMitNamenAnmelden", now);
     // Every student logs on again, now with a name.

@@ -93,6 +93,9 @@ TEST_F(MainCommandsTest, LogOnWithNamesWritesTheOppositeOfTheTickToTheClass) {
     commands.mmMitNamenAnmeldenClick();
     EXPECT_TRUE(glbKemXml->GetClassAutoAskName());
     EXPECT_TRUE(host.ticks["mmMitNamenAnmelden"]);
+    TKemXml fresh;  // the choice is on disk, not only in memory
+    ASSERT_TRUE(fresh.GetSchule("Gym") && fresh.SelectKlasse("5a"));
+    EXPECT_TRUE(fresh.GetClassAutoAskName());
     commands.mmMitNamenAnmeldenClick();
     EXPECT_FALSE(glbKemXml->GetClassAutoAskName());
     EXPECT_FALSE(host.ticks["mmMitNamenAnmelden"]);
