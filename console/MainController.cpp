@@ -445,3 +445,18 @@ std::string TMainController::GetSchoolName() { return m_services.GetSchoolName()
 std::string TMainController::GetClassName() { return m_services.GetClassName(); }
 
 void TMainController::Apply() { m_view.ApplyState(m_state); }
+
+void TMainController::SetMenuChecked(const std::string& name, bool checked) {
+    m_state.menuChecked[name] = checked;
+    Apply();
+}
+
+bool TMainController::IsMenuChecked(const std::string& name) const {
+    const auto found = m_state.menuChecked.find(name);
+    return found != m_state.menuChecked.end() && found->second;
+}
+
+void TMainController::SetIconSize(int size) {
+    m_state.iconSize = size;
+    Apply();
+}

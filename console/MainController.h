@@ -73,6 +73,11 @@ public:
     // The bar face keeps the full window's bounds here while shrunk.
     void SetSavedBounds(const TWindowBounds& bounds) { m_savedBounds = bounds; }
     void SetBarVertical(bool vertical) { m_barVertical = vertical; }
+    // The ticks and the list's icon size that the menu commands set, kept in
+    // the state so that every later drawing shows them.
+    void SetMenuChecked(const std::string& name, bool checked);
+    bool IsMenuChecked(const std::string& name) const;
+    void SetIconSize(int size);
 
     std::string GetSessionRoom() const;
     std::string GetSchoolName();

@@ -2,8 +2,8 @@
 
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "console/KlausurOptionsDialog.h"
+#include "console/MainWindowCommands.h"
 #include "console/MainWindowTexts.h"
 #include "console/SessionServices.h"
 #include "console/StudentListView.h"
@@ -78,6 +78,7 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     connect(InitTimer, &QTimer::timeout, this, [this] { m_controller->StartConsole(); });
 
     m_controller = std::make_unique<TMainController>(*this, services);
+    m_commands = std::make_unique<TMainWindowCommands>(*this, services);
     frmUserList = this;
 }
 
@@ -150,7 +151,7 @@ void TfrmUserList::BuildPanels() {
     headerLayout->addWidget(listHeader);
     headerLayout->addWidget(TabSet1);
     headerLayout->addLayout(toolRow);
-    UserList = new TStudentListView(*this, m_commands, nullptr, usrListPanel);
+    UserList = new TStudentListView(*this, m_studentCommands, nullptr, usrListPanel);
     UserList->setObjectName("UserList");
     UserList->AttachTabBar(TabSet1);
     listLayout->addWidget(headerPanel);
@@ -425,24 +426,22 @@ void TfrmUserList::ShowMosaic() { NotAvailable("ShowMosaic"); }
 void TfrmUserList::CloseScreenView() {}
 void TfrmUserList::CloseMosaic() {}
 
-bool TfrmUserList::IsShareOpen() { return GetShareState().Open; }
-bool TfrmUserList::OpenExchangeShare() {
-    NotAvailable("OpenExchangeShare");
-    return false;
-}
-void TfrmUserList::CloseExchangeShare() { NotAvailable("CloseExchangeShare"); }
+// The share and the student commands are the menu commands' own.
+bool TfrmUserList::IsShareOpen() { return m_commands->commands().IsShareOpen(); }
+bool TfrmUserList::OpenExchangeShare() { return m_commands->commands().OpenExchangeShare(); }
+void TfrmUserList::CloseExchangeShare() { m_commands->commands().CloseExchangeShare(); }
 
-void TfrmUserList::PopupAddDelAllUser() { NotAvailable("PopupAddDelAllUser"); }
-void TfrmUserList::WakeAllUsers() { NotAvailable("WakeAllUsers"); }
-void TfrmUserList::DisconnectAllUsers() { NotAvailable("DisconnectAllUsers"); }
-void TfrmUserList::RebootAllUsers() { NotAvailable("RebootAllUsers"); }
-void TfrmUserList::ShutdownAllUsers() { NotAvailable("ShutdownAllUsers"); }
-void TfrmUserList::AddUserToClass(CKemUser*) { NotAvailable("AddUserToClass"); }
-void TfrmUserList::RemoveUserFromClass(CKemUser*) { NotAvailable("RemoveUserFromClass"); }
-void TfrmUserList::WakeUser(CKemUser*) { NotAvailable("WakeUser"); }
-void TfrmUserList::DisconnectUser(CKemUser*) { NotAvailable("DisconnectUser"); }
-void TfrmUserList::RebootUser(CKemUser*) { NotAvailable("RebootUser"); }
-void TfrmUserList::ShutdownUser(CKemUser*) { NotAvailable("ShutdownUser"); }
+void TfrmUserList::PopupAddDelAllUser() { m_commands->PopupAddDelAllUser(); }
+void TfrmUserList::WakeAllUsers() { m_commands->commands().WakeAllUsers(); }
+void TfrmUserList::DisconnectAllUsers() { m_commands->commands().DisconnectAllUsers(); }
+void TfrmUserList::RebootAllUsers() { m_commands->commands().RebootAllUsers(); }
+void TfrmUserList::ShutdownAllUsers() { m_commands->commands().ShutdownAllUsers(); }
+void TfrmUserList::AddUserToClass(CKemUser* user) { m_commands->commands().AddUserToClass(user); }
+void TfrmUserList::RemoveUserFromClass(CKemUser* user) { m_commands->commands().RemoveUserFromClass(user); }
+void TfrmUserList::WakeUser(CKemUser* user) { m_commands->commands().WakeUser(user); }
+void TfrmUserList::DisconnectUser(CKemUser* user) { m_commands->commands().DisconnectUser(user); }
+void TfrmUserList::RebootUser(CKemUser* user) { m_commands->commands().RebootUser(user); }
+void TfrmUserList::ShutdownUser(CKemUser* user) { m_commands->commands().ShutdownUser(user); }
 
 int TfrmUserList::ShowExamDialog() {
     TfrmKlausurOptions dialog(this);

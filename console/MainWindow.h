@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class TMainWindowCommands;
 class TStudentListView;
 
 class TfrmUserList : public QMainWindow, public IMainView, public IStudentListHost {
@@ -35,6 +36,8 @@ public:
 
     TMainController& controller() { return *m_controller; }
     TStudentListView& studentList() { return *UserList; }
+    // The menu commands.
+    TMainWindowCommands& commands() { return *m_commands; }
     // The list refresh (the change notice's target).
     void RefreshUserList();
     // A menu item by its object name; null when there is none.
@@ -113,7 +116,7 @@ private:
     QComboBox* cbAusteilen = nullptr;
     QToolButton* btnClearAusteilen = nullptr;
     QToolButton* btnTransfer = nullptr;
-    TConsoleStudentCommands m_commands;
+    TConsoleStudentCommands m_studentCommands;
     TStudentListView* UserList = nullptr;
     QWidget* sbPanel = nullptr;
     QLabel* m_statusLabel = nullptr;
@@ -127,6 +130,7 @@ private:
     TBackAction m_backAction = TBackAction::Close;
     int32_t m_transferActive = 0;
     std::unique_ptr<TMainController> m_controller;
+    std::unique_ptr<TMainWindowCommands> m_commands;
 };
 
 // The application's main window while it exists.

@@ -34,6 +34,10 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Sanitizer and fuzz builds: -O1 keeps the sanitizers' reports exact and
+# compiles much faster than -O2; line tables are enough for their stacks.
+checked=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+
 configure_build() { # dir, cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
@@ -57,7 +61,7 @@ run_program() { # name, args...
 }
 
 run_fuzzers() {
-  CC=clang CXX=clang++ configure_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON
+  CC=clang CXX=clang++ configure_build build/fuzz "${checked[@]}" -DORV_FUZZ=ON
   local seconds=${ORV_FUZZ_SECONDS:-20}
   local pids=() names=() failed=0
   for exe in build/fuzz/tests/fuzz/fuzz_*; do
@@ -104,12 +108,12 @@ run_tests() {
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   local status=0
 
-  configure_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=address,undefined
+  configure_build build/asan "${checked[@]}" -DORV_SANITIZE=address,undefined
   run_ctest build/asan --no-tests=error || status=1
 
   if ctest --test-dir build/asan -N -L 'net|threads' 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
-    configure_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=thread
-    run_ctest build/tsan -L 'net|threads' || status=1
+    configure_build build/tsan "${checked[@]}" -DORV_SANITIZE=thread "-DORV_TEST_LABELS=net;threads"
+    run_ctest build/tsan || status=1
   fi
 
   run_fuzzers || status=1

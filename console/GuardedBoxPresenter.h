@@ -1,0 +1,32 @@
+#pragma once
+// Wraps the console's message box presenter: every box is logged first (so a
+// support log shows what the teacher was told), the splash is hidden before a
+// box is shown (it stays on top and would hide the box), and once the program
+// is asked to end no box is shown any more: each gets the answer that the
+// program chooses for it (by default that of a box closed without a choice),
+// so the shut-down cannot wait for a click.
+
+#include "schooldata/MessageBoxes.h"
+
+#include <functional>
+
+class GuardedBoxPresenter : public IMessageBoxPresenter {
+public:
+    using Answer = std::function<int(const MessageBoxRequest&)>;
+
+    // beforeShow runs on the main thread before each box that is shown;
+    // whileEnding answers the boxes asked for after terminating() became true.
+    GuardedBoxPresenter(IMessageBoxPresenter& inner, std::function<void()> beforeShow,
+                        std::function<bool()> terminating, Answer whileEnding = {});
+    int ShowMessageBox(const MessageBoxRequest& request) override;
+
+    // The answer of a box closed without a choice: No for a question,
+    // Cancel otherwise.
+    static int UnansweredResult(unsigned flags);
+
+private:
+    IMessageBoxPresenter& m_inner;
+    std::function<void()> m_beforeShow;
+    std::function<bool()> m_terminating;
+    Answer m_whileEnding;
+};
