@@ -10,6 +10,7 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/KemUserList.h"
+#include "classroom/ListFileParser.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/NetText.h"
 #include "classroom/ServerConstants.h"
@@ -19,7 +20,6 @@
 #include "schooldata/MessageBoxes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -374,42 +374,6 @@ std::string CollectFolder() {
     if (folder.empty()) return {};
     if (folder.back() != '/') folder += '/';
     return folder;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
-}
-
-struct ListLine {
-    std::string type;
-    std::string name;
-    int64_t size = 0;
-};
-
-bool ParseListLine(const std::string& line, ListLine& out) {
-    const size_t first = line.find('|');
-    if (first == std::string::npos) return false;
-    const size_t second = line.find('|', first + 1);
-    out.type = Trim(line.substr(0, first));
-    out.name = Trim(line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
-    out.size = 0;
-    if (second != std::string::npos) {
-        const std::string number = Trim(line.substr(second + 1));
-        std::from_chars(number.data(), number.data() + number.size(), out.size);
-    }
-    return true;
 }
 
 bool IsSkippedName(const std::string& name) {

@@ -114,6 +114,9 @@ void CKemUser::Disconnect() {
         CAutoCritSec guard(KemUserListLock());
         LogInfo("CKemUser::Disconnect %s", Pc.c_str());
     }
+    // While the connection still stands, so that the student's screen
+    // program hears the stop.
+    StopScreenStream();
     ScreenShotBreak = true;
     ScreenView = false;
     // Outside the list's lock: closing waits for a send in progress on the

@@ -40,6 +40,7 @@ CKemUserList::CKemUserList() { TKemSrvConn::SetUserUnlinkHandler(UnlinkEndedConn
 
 CKemUserList::~CKemUserList() {
     try {
+        StopScreenStreamsAll();
         ReleaseAll();
     } catch (...) {
         LogError("ERROR catch: CKemUserList::~CKemUserList");

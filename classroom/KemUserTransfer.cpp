@@ -107,7 +107,10 @@ int CKemUserList::CountTransferRunning() {
     int count = 0;
     for (size_t i = 1; i < m_users.size(); ++i) {
         CKemUser* entry = m_users[i];
-        if (entry && entry->State == kUserLoggedOn && entry->TransferSelected && !entry->FileList->IsEnded())
+        // A student who logged on after the start has an empty list that
+        // never ends; counting it would keep the transfer open for ever.
+        if (entry && entry->State == kUserLoggedOn && entry->TransferSelected && entry->FileList->Count() > 0 &&
+            !entry->FileList->IsEnded())
             ++count;
     }
     return count;

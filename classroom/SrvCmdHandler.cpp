@@ -4,12 +4,15 @@
 #include "base/StringFunctions.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdBuilders.h"
+#include "classroom/FileTransferHandlers.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/KemUserList.h"
 #include "classroom/LockTypes.h"
 #include "classroom/LogonTexts.h"
+#include "classroom/ScreenShots.h"
+#include "classroom/ScreenStream.h"
 #include "classroom/ServerConstants.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -84,10 +87,14 @@ void InitCommandHandler() {
     SrvMsgHandler(nullptr, nullptr, nullptr);
     SrvBlockStatusHandler(nullptr, nullptr, nullptr);
     SrvIdentifyHandler(nullptr, nullptr, nullptr);
-    // The file-transfer handlers (WriteFile, ReadFile, ListFile), the
-    // screenshot handler (SetScreen) and the screen streams' start join here,
-    // in this place of the order.
+    SrvFileWriteHandler(nullptr, nullptr, nullptr);
+    SrvFileReadHandler(nullptr, nullptr, nullptr);
+    SrvListFileHandler(nullptr, nullptr, nullptr);
+    SrvSetScreenHandler(nullptr, nullptr, nullptr);
     SrvClearDataPartitionHandler(nullptr, nullptr, nullptr);
+    // Without a usable address or port the stream commands carry port 0;
+    // everything else works.
+    InitScreenStream();
 }
 
 void DoneServer() {

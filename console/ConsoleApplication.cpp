@@ -63,20 +63,10 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     return environment;
 }
 
+// The advertiser, the student list and the data module are the services'
+// own; the splash window belongs to the start-up.
 TConsoleSessionServices::Hooks MakeSessionHooks() {
     TConsoleSessionServices::Hooks hooks;
-    hooks.isAdvertising = [] { return glbAdvertiser != nullptr && glbAdvertiser->IsAdvertising(); };
-    hooks.startService = [](const std::string& klasse, const std::string& raum,
-                            const std::vector<std::string>* chosenPcs, bool dynamic) {
-        if (glbAdvertiser == nullptr)
-            return false;
-        return glbAdvertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(),
-                                           dynamic);
-    };
-    hooks.stopService = [] {
-        if (glbAdvertiser != nullptr)
-            glbAdvertiser->StopService();
-    };
     hooks.closeSplash = CloseSplash;
     return hooks;
 }

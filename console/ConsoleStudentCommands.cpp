@@ -1,7 +1,6 @@
 #include "console/ConsoleStudentCommands.h"
 
 #include "base/CritSec.h"
-#include "base/Logger.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/ScreenLauncher.h"
@@ -9,23 +8,7 @@
 
 #include <arpa/inet.h>
 
-#include <mutex>
-#include <set>
-#include <string>
 #include <vector>
-
-namespace {
-
-// Logged once per command, so that a refresh with nobody logged on does not
-// fill the log.
-void NotWired(const char* command) {
-    static std::mutex lock;
-    static std::set<std::string> logged;
-    std::lock_guard guard(lock);
-    if (logged.insert(command).second) LogWarning("Student list: %s is not available", command);
-}
-
-}  // namespace
 
 CKemUserList* TConsoleStudentCommands::List() const { return m_list ? m_list : glbKemUserList; }
 
@@ -74,28 +57,23 @@ bool TConsoleStudentCommands::AnyExamMode() {
 }
 
 void TConsoleStudentCommands::Reboot(CKemUser* user) {
-    if (m_hooks.reboot) m_hooks.reboot(user);
-    else NotWired("Reboot");
+    if (user) user->Reboot();
 }
 
 void TConsoleStudentCommands::RebootAll() {
-    if (m_hooks.rebootAll) m_hooks.rebootAll();
-    else NotWired("RebootAll");
+    if (CKemUserList* list = List()) list->RebootAll();
 }
 
 void TConsoleStudentCommands::ClearDataPartition(CKemUser* user) {
-    if (m_hooks.clearDataPartition) m_hooks.clearDataPartition(user);
-    else NotWired("ClearDataPartition");
+    if (user) user->ClearDataPartition();
 }
 
 void TConsoleStudentCommands::ClearDataPartitionAll() {
-    if (m_hooks.clearDataPartitionAll) m_hooks.clearDataPartitionAll();
-    else NotWired("ClearDataPartitionAll");
+    if (CKemUserList* list = List()) list->ClearDataPartitionAll();
 }
 
 void TConsoleStudentCommands::StopScreenStreamsAll() {
-    if (m_hooks.stopScreenStreamsAll) m_hooks.stopScreenStreamsAll();
-    else NotWired("StopScreenStreamsAll");
+    if (CKemUserList* list = List()) list->StopScreenStreamsAll();
 }
 
 void TConsoleStudentCommands::SetScreenView(CKemUser* user, bool on) {
@@ -114,14 +92,13 @@ int TConsoleStudentCommands::CountScreenViews() {
 }
 
 bool TConsoleStudentCommands::StartScreenSender(CKemUser* user) {
-    if (m_hooks.startScreenSender) return m_hooks.startScreenSender(user);
-    NotWired("StartScreenSender");
-    return false;
+    CKemUserList* list = List();
+    if (!list || !user) return false;
+    return list->StartScreenSender(user, ScreenStreamAddr.load(), StreamUdpPort());
 }
 
 void TConsoleStudentCommands::StartScreenReceiversAll() {
-    if (m_hooks.startScreenReceiversAll) m_hooks.startScreenReceiversAll();
-    else NotWired("StartScreenReceiversAll");
+    if (CKemUserList* list = List()) list->StartScreenReceiversAll(ScreenStreamGroup.load(), StreamUdpPort());
 }
 
 uint32_t TConsoleStudentCommands::PeerAddress(CKemUser* user) {
@@ -137,9 +114,7 @@ uint32_t TConsoleStudentCommands::StreamUdpPort() {
 }
 
 bool TConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, uint32_t port, uint32_t fwait) {
-    if (m_hooks.startScreenSendTcp) return m_hooks.startScreenSendTcp(user, ip, port, fwait);
-    NotWired("StartScreenSendTcp");
-    return false;
+    return user && user->StartScreenSendTcp(ip, port, fwait);
 }
 
 bool TConsoleStudentCommands::StartLocalScreenRecvTcp(uint32_t ip, uint32_t port, uint32_t sourcePort) {
@@ -170,12 +145,8 @@ int TConsoleStudentCommands::CountSharesOpen() {
 }
 
 int TConsoleStudentCommands::CountTransferRunning() {
-    if (m_hooks.countTransferRunning) return m_hooks.countTransferRunning();
-    // Until the transfer's own count is wired: selected students whose list
-    // still has work.
-    return CountLoggedOnWhere([](CKemUser& user) {
-        return user.TransferSelected && user.FileList && user.FileList->Count() > 0 && !user.FileList->IsEnded();
-    });
+    CKemUserList* list = List();
+    return list ? list->CountTransferRunning() : 0;
 }
 
 int TConsoleStudentCommands::CountLoggedOn() {

@@ -1,11 +1,8 @@
 #pragma once
 // The student list's commands over a CKemUserList (the console's is
-// glbKemUserList). The commands to students that other parts of the server
-// carry out (power, data partition, the students' screen streams, the
-// transfer count) are reached through the hooks below until those parts are
-// in place; without a hook such a command is logged once and does nothing.
-// The stream port and the local TCP receiver default to the screen
-// launcher's own; their hooks exist for tests.
+// glbKemUserList). The stream port and the local TCP receiver default to the
+// screen settings and the screen launcher's own; their hooks exist for tests,
+// so that no screen program is started.
 
 #include "console/StudentCommands.h"
 
@@ -14,17 +11,8 @@
 class TConsoleStudentCommands : public IStudentCommands {
 public:
     struct Hooks {
-        std::function<void(CKemUser*)> reboot;
-        std::function<void()> rebootAll;
-        std::function<void(CKemUser*)> clearDataPartition;
-        std::function<void()> clearDataPartitionAll;
-        std::function<void()> stopScreenStreamsAll;
-        std::function<bool(CKemUser*)> startScreenSender;
-        std::function<void()> startScreenReceiversAll;
         std::function<uint32_t()> streamUdpPort;
-        std::function<bool(CKemUser*, uint32_t, uint32_t, uint32_t)> startScreenSendTcp;
         std::function<bool(uint32_t, uint32_t, uint32_t)> startLocalScreenRecvTcp;
-        std::function<int()> countTransferRunning;
     };
 
     // list null: glbKemUserList at the time of each call.

@@ -412,6 +412,18 @@ void TMainController::SetExamMode(bool on) {
     Apply();
 }
 
+void TMainController::SetTabMenus(int tab) {
+    constexpr int kFilesTab = 2;
+    if (glbKemXml == nullptr) return;
+    m_state.menuVisible["miTfK"] = glbKemXml->GetUseTfK();
+    if (tab == kFilesTab) {
+        m_state.menuVisible["miWebWeaver"] = glbKemXml->GetUseWebWeaver();
+    } else {
+        m_state.menuVisible["miWebWeaver"] = false;
+        m_state.menuVisible["mmAuswaehlen"] = false;
+    }
+}
+
 void TMainController::SetTabIndex(int index) {
     m_state.tabIndex = index;
     UpdateListHeader();

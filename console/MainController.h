@@ -64,6 +64,10 @@ public:
     void RefreshUserList();
 
     void SetExamMode(bool on);
+    bool examMode() const { return m_examMode; }
+    // The menus that follow the student list's tab and the class settings
+    // (TIME for kids; WebWeaver and the choice menu outside the files tab).
+    void SetTabMenus(int tab);
     void SetTabIndex(int index);
     void SetFileActionIndex(int index);
     // The bar face keeps the full window's bounds here while shrunk.

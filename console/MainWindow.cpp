@@ -1,9 +1,15 @@
 #include "console/MainWindow.h"
 
+#include "base/Logger.h"
 #include "classroom/KemUserList.h"
+#include "console/KlausurOptionsDialog.h"
 #include "console/MainWindowCommands.h"
 #include "console/MainWindowTexts.h"
 #include "console/SessionServices.h"
+#include "console/StudentListView.h"
+#include "schooldata/ConfigFiles.h"
+#include "schooldata/MessageBoxes.h"
+#include "schooldata/XmlTools.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmUserList* frmUserList = nullptr;
 
 namespace {
@@ -40,13 +48,9 @@ QIcon ChoiceIcon(const QStyle* style, int image) {
     }
 }
 
-// One row of the student list as the placeholder view shows it.
-QString RowText(CKemUser& user) {
-    std::string text = user.IsAll ? user.Name : user.Name.empty() ? user.GetDisplayName() : user.GetNameCommaFirstName();
-    if (!user.IsAll && !user.Pc.empty() && !user.Name.empty()) text += " (" + user.Pc + ")";
-    if (!user.IsAll && user.State == kUserLoggedOn) text += "  angemeldet";
-    return Q(text);
-}
+// A command whose window is not part of the program yet: said once in the
+// log, so that a click is not lost without trace.
+void NotAvailable(const char* command) { LogWarning("Hauptfenster: %s ist nicht verfügbar", command); }
 
 }  // namespace
 
@@ -120,9 +124,9 @@ void TfrmUserList::BuildPanels() {
     listHeader->setObjectName("listHeaderText");
     listHeader->setTextFormat(Qt::RichText);
     listHeader->setAlignment(Qt::AlignHCenter);
-    TabSet1 = new QTabBar(headerPanel);
-    TabSet1->setObjectName("TabSet1");
-    for (const char* tab : {"Steuerung", "Desktop", "Dateien", "System"}) TabSet1->addTab(QString::fromUtf8(tab));
+    TabSet1 = TStudentListView::MakeTabBar(headerPanel);
+    // Before the list follows the tab, so that its refresh sees the new
+    // header state.
     connect(TabSet1, &QTabBar::currentChanged, this, [this](int index) {
         if (m_controller) m_controller->SetTabIndex(index);
     });
@@ -147,8 +151,9 @@ void TfrmUserList::BuildPanels() {
     headerLayout->addWidget(listHeader);
     headerLayout->addWidget(TabSet1);
     headerLayout->addLayout(toolRow);
-    UserList = new QListWidget(usrListPanel);
+    UserList = new TStudentListView(*this, m_studentCommands, nullptr, usrListPanel);
     UserList->setObjectName("UserList");
+    UserList->AttachTabBar(TabSet1);
     listLayout->addWidget(headerPanel);
     listLayout->addWidget(UserList, 1);
     m_stack->addWidget(usrListPanel);
@@ -270,11 +275,7 @@ void TfrmUserList::ApplyState(const TMainViewState& state) {
         const QSignalBlocker block(cbFileAction);
         cbFileAction->setCurrentIndex(state.fileActionIndex);
     }
-    UserList->setIconSize(QSize(state.iconSize, state.iconSize));
-
-    for (const auto& [name, visible] : state.menuVisible) {
-        if (QAction* action = FindAction(name)) action->setVisible(visible);
-    }
+    ApplyMenuVisibility(state);
     for (const auto& [name, checked] : state.menuChecked) {
         if (QAction* action = FindAction(name)) action->setChecked(checked);
     }
@@ -282,6 +283,12 @@ void TfrmUserList::ApplyState(const TMainViewState& state) {
     m_backAction = state.backAction;
     if (!state.barBackCaption.empty()) FindAction("KvZurueck")->setText(Q(state.barBackCaption));
     if (!state.formBackCaption.empty()) FindAction("KvZurueck2")->setText(Q(state.formBackCaption));
+}
+
+void TfrmUserList::ApplyMenuVisibility(const TMainViewState& state) {
+    for (const auto& [name, visible] : state.menuVisible) {
+        if (QAction* action = FindAction(name)) action->setVisible(visible);
+    }
 }
 
 void TfrmUserList::ApplyChoiceList(const TMainViewState& state) {
@@ -300,15 +307,7 @@ void TfrmUserList::ChoiceActivated(int row) {
     else if (m_choiceKind == TChoiceKind::Classes) m_controller->ClassChosen(row);
 }
 
-void TfrmUserList::RefreshRows() {
-    UserList->clear();
-    CKemUserList* list = glbKemUserList;
-    if (list == nullptr) return;
-    CAutoCritSec guard(&list->LockSection());
-    for (int i = 0; i < list->Count(); ++i) {
-        if (CKemUser* user = list->GetUser(i)) UserList->addItem(RowText(*user));
-    }
-}
+void TfrmUserList::RefreshRows() { UserList->RefreshUserList(); }
 
 void TfrmUserList::RefreshUserList() { m_controller->RefreshUserList(); }
 
@@ -346,6 +345,110 @@ void TfrmUserList::closeEvent(QCloseEvent* event) {
     else
         event->ignore();
 }
+
+void TfrmUserList::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitDisplayColumns();
+}
+
+void TfrmUserList::FitDisplayColumns() {
+    if (UserList == nullptr) return;
+    const int rowWidth = UserList->GetRowWidth();
+    if (rowWidth <= 0) return;
+    UserList->SetDisplayColumns(std::max(1, UserList->viewport()->width() / rowWidth));
+}
+
+void TfrmUserList::SetStatusText(const std::string& text) {
+    if (!m_controller) return;
+    m_controller->SetStatusText(text);
+    m_statusLabel->setText(Q(m_controller->state().statusText));
+}
+
+void TfrmUserList::UpdateCaption() {
+    if (!m_controller) return;
+    m_controller->UpdateCaption();
+    setWindowTitle(Q(m_controller->state().caption));
+}
+
+void TfrmUserList::UpdateListHeader() {
+    if (!m_controller) return;
+    m_controller->UpdateListHeader();
+    listHeader->setText(Q(m_controller->state().listHeader));
+}
+
+bool TfrmUserList::GetExamMode() { return m_controller && m_controller->examMode(); }
+
+void TfrmUserList::SetExamMode(bool on) {
+    if (m_controller) m_controller->SetExamMode(on);
+}
+
+TNameChoice TfrmUserList::NameChoice() {
+    switch (XmlReadInt(GetConfigNode(), kShowNamesKey, 0)) {
+    case 1: return TNameChoice::Short;
+    case 2: return TNameChoice::Surname;
+    default: return TNameChoice::Full;
+    }
+}
+
+int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconSize : kLargeIconSize; }
+
+bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == TMainFace::Bar; }
+
+// The lock bar's layout belongs to the compact bar, which is not part of the
+// window yet.
+void TfrmUserList::LayoutBar() {}
+
+void TfrmUserList::ApplyTabControls(int tab) {
+    constexpr int kFilesTab = 2;
+    const bool files = tab == kFilesTab;
+    cbFileAction->setVisible(files);
+    btnTransfer->setVisible(files);
+    if (!files) {
+        cbAusteilen->hide();
+        btnClearAusteilen->hide();
+    }
+    if (!m_controller) return;
+    m_controller->SetTabMenus(tab);
+    ApplyMenuVisibility(m_controller->state());
+}
+
+void TfrmUserList::ListLayoutChanged() { FitDisplayColumns(); }
+
+int32_t TfrmUserList::GetTransferActive() { return m_transferActive; }
+
+void TfrmUserList::SetTransferActive(int32_t kind) { m_transferActive = kind; }
+
+// The single-screen view and the mosaic are not part of the window yet.
+bool TfrmUserList::IsScreenViewShown() { return false; }
+bool TfrmUserList::IsMosaicShown() { return false; }
+void TfrmUserList::ShowScreenView(CKemUser*) { NotAvailable("ShowScreenView"); }
+void TfrmUserList::ShowMosaic() { NotAvailable("ShowMosaic"); }
+void TfrmUserList::CloseScreenView() {}
+void TfrmUserList::CloseMosaic() {}
+
+// The share and the student commands are the menu commands' own.
+bool TfrmUserList::IsShareOpen() { return m_commands->commands().IsShareOpen(); }
+bool TfrmUserList::OpenExchangeShare() { return m_commands->commands().OpenExchangeShare(); }
+void TfrmUserList::CloseExchangeShare() { m_commands->commands().CloseExchangeShare(); }
+
+void TfrmUserList::PopupAddDelAllUser() { m_commands->PopupAddDelAllUser(); }
+void TfrmUserList::WakeAllUsers() { m_commands->commands().WakeAllUsers(); }
+void TfrmUserList::DisconnectAllUsers() { m_commands->commands().DisconnectAllUsers(); }
+void TfrmUserList::RebootAllUsers() { m_commands->commands().RebootAllUsers(); }
+void TfrmUserList::ShutdownAllUsers() { m_commands->commands().ShutdownAllUsers(); }
+void TfrmUserList::AddUserToClass(CKemUser* user) { m_commands->commands().AddUserToClass(user); }
+void TfrmUserList::RemoveUserFromClass(CKemUser* user) { m_commands->commands().RemoveUserFromClass(user); }
+void TfrmUserList::WakeUser(CKemUser* user) { m_commands->commands().WakeUser(user); }
+void TfrmUserList::DisconnectUser(CKemUser* user) { m_commands->commands().DisconnectUser(user); }
+void TfrmUserList::RebootUser(CKemUser* user) { m_commands->commands().RebootUser(user); }
+void TfrmUserList::ShutdownUser(CKemUser* user) { m_commands->commands().ShutdownUser(user); }
+
+int TfrmUserList::ShowExamDialog() {
+    TfrmKlausurOptions dialog(this);
+    return dialog.Ask();
+}
+
+void TfrmUserList::InfoBox(const std::string& text) { ::InfoBox(text); }
 
 bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv && event->type() == QEvent::KeyPress) {

@@ -1,42 +1,35 @@
 #include "console/SessionServices.h"
 
 #include "base/Logger.h"
+#include "classroom/Advertiser.h"
+#include "classroom/DistributionPackage.h"
 #include "classroom/KemUserList.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 
-namespace {
-
-// Each entry of the list with a reference of its own, taken under the list's
-// lock, so that the sends that follow run outside it.
-std::vector<CKemUserRef> TakeEntries(int first) {
-    std::vector<CKemUserRef> entries;
-    CKemUserList* list = glbKemUserList;
-    if (list == nullptr) return entries;
-    CAutoCritSec guard(&list->LockSection());
-    for (int i = first; i < list->Count(); ++i) {
-        if (CKemUser* entry = list->GetUser(i)) entries.push_back(CKemUserRef::Share(entry));
-    }
-    return entries;
+bool TConsoleSessionServices::IsAdvertising() {
+    if (m_hooks.isAdvertising) return m_hooks.isAdvertising();
+    return glbAdvertiser != nullptr && glbAdvertiser->IsAdvertising();
 }
-
-}  // namespace
-
-bool TConsoleSessionServices::IsAdvertising() { return m_hooks.isAdvertising ? m_hooks.isAdvertising() : false; }
 
 bool TConsoleSessionServices::StartService(const std::string& klasse, const std::string& raum,
                                            const std::vector<std::string>* chosenPcs, bool dynamic) {
     if (m_hooks.startService) return m_hooks.startService(klasse, raum, chosenPcs, dynamic);
-    LogError("StartService: kein Advertiser vorhanden");
-    return false;
+    if (glbAdvertiser == nullptr) {
+        LogError("StartService: kein Advertiser vorhanden");
+        return false;
+    }
+    return glbAdvertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(), dynamic);
 }
 
 void TConsoleSessionServices::StopService() {
     if (m_hooks.stopService) m_hooks.stopService();
+    else if (glbAdvertiser != nullptr) glbAdvertiser->StopService();
 }
 
 void TConsoleSessionServices::StopScreenStreamsAll() {
     if (m_hooks.stopScreenStreamsAll) m_hooks.stopScreenStreamsAll();
+    else if (glbKemUserList != nullptr) glbKemUserList->StopScreenStreamsAll();
 }
 
 void TConsoleSessionServices::CloseScreenView() {
@@ -49,6 +42,7 @@ void TConsoleSessionServices::CloseMosaic() {
 
 void TConsoleSessionServices::DeleteDistributionPackage() {
     if (m_hooks.deleteDistributionPackage) m_hooks.deleteDistributionPackage();
+    else ::DeleteDistributionPackage();
 }
 
 void TConsoleSessionServices::SetSchoolName(const std::string& name) {
@@ -100,12 +94,7 @@ void TConsoleSessionServices::SetShareOpenAll(bool on) {
         m_hooks.setShareOpenAll(on);
         return;
     }
-    // Every entry takes the flag; each connected student is told (row 0
-    // sends nothing).
-    for (const CKemUserRef& entry : TakeEntries(0)) {
-        entry->ShareOpen = on;
-        entry->SendShareState();
-    }
+    if (glbKemUserList != nullptr) glbKemUserList->SetShareOpenAll(on);
 }
 
 void TConsoleSessionServices::SetBlockAll(int type, bool on) {
@@ -117,18 +106,11 @@ void TConsoleSessionServices::DisconnectAllUsers() {
         m_hooks.disconnectAllUsers();
         return;
     }
-    StopScreenStreamsAll();
     CloseScreenView();
     CloseMosaic();
-    // An admitted guest leaves the list with its connection; a member or
-    // room computer stays as not connected.
-    for (const CKemUserRef& entry : TakeEntries(1)) {
-        if (entry->State != kUserLoggedOn) continue;
-        if (entry->Accepted)
-            glbKemUserList->Delete(entry.Get(), false);
-        else
-            entry->Disconnect();
-    }
+    // Stops the streams first; an admitted guest leaves the list with its
+    // connection, a member or room computer stays as not connected.
+    if (glbKemUserList != nullptr) glbKemUserList->DisconnectAll();
 }
 
 void TConsoleSessionServices::ClearUserList() {

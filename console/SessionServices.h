@@ -66,9 +66,10 @@ public:
     virtual bool StartKvMode() = 0;
 };
 
-// The console's services. Steps whose parts are not part of the program yet
-// run the hook installed for them, else they are logged and do nothing (the
-// advertiser's start then fails, so that no session is pretended).
+// The console's services over glbAdvertiser, glbKemUserList and the data
+// module. A hook, when installed, replaces its step (tests; the views that
+// are not part of the program yet). Without an advertiser the start fails,
+// so that no session is pretended.
 class TConsoleSessionServices : public ISessionServices {
 public:
     struct Hooks {

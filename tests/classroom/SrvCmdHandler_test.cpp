@@ -1,8 +1,12 @@
 #include "classroom/SrvCmdHandler.h"
 
+#include "base/Paths.h"
+#include "classroom/FileTransferHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemUserList.h"
+#include "classroom/ScreenShots.h"
+#include "classroom/ScreenStream.h"
 #include "classroom/TcpConn.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -79,16 +83,35 @@ TEST_F(SrvCmdHandlerTest, PingTimeoutFromTheSystemConfiguration) {
 
 TEST_F(SrvCmdHandlerTest, InitCommandHandlerRegistersEveryHandlerAndThePingTimeout) {
     WriteSettings("");
-    WriteSystemConfig("<TcpPingTimeout>3</TcpPingTimeout>");
+    WriteSystemConfig(
+        "<TcpPingTimeout>3</TcpPingTimeout><ScreenStreamIP>239.1.2.3</ScreenStreamIP>"
+        "<ScreenStreamPort>4000</ScreenStreamPort>");
     ASSERT_TRUE(LoadConfigs());
     const uint32_t before = TTcpConn::DefaultRecvTimeout();
+    const ScreenStreamValues savedStream{ScreenStreamAddr.load(), ScreenStreamGroup.load(),
+                                         ScreenStreamUdpPort.load(), ScreenStreamKey.load(), false};
+    SetScreenStreamValues({});
     InitCommandHandler();
     EXPECT_EQ(5u, TTcpConn::DefaultRecvTimeout());
     TTcpConn::SetDefaultRecvTimeout(before);
+    // The stream settings are taken at start-up, so that the first broadcast
+    // already carries them.
+    EXPECT_EQ(0xEF010203u, ScreenStreamAddr.load());
+    EXPECT_EQ(0xEF010203u, ScreenStreamGroup.load());
+    EXPECT_EQ(4000u, ScreenStreamUdpPort.load());
+    EXPECT_EQ(ComputeScreenStreamKey(GetLocalComputerName()), ScreenStreamKey.load());
+    SetScreenStreamValues(savedStream);
     const std::pair<const char*, TKemCmdHandlerFunc> expected[] = {
-        {"ping", SrvPingHandler},          {"Pong", SrvPongHandler},
-        {"ErrorMsg", SrvMsgHandler},       {"InfoMsg", SrvMsgHandler},
-        {"BlockStatus", SrvBlockStatusHandler}, {"IDENTIFY", SrvIdentifyHandler},
+        {"ping", SrvPingHandler},
+        {"Pong", SrvPongHandler},
+        {"ErrorMsg", SrvMsgHandler},
+        {"InfoMsg", SrvMsgHandler},
+        {"BlockStatus", SrvBlockStatusHandler},
+        {"IDENTIFY", SrvIdentifyHandler},
+        {"WriteFile", SrvFileWriteHandler},
+        {"readfile", SrvFileReadHandler},
+        {"ListFile", SrvListFileHandler},
+        {"SetScreen", SrvSetScreenHandler},
         {"ClearDataPartition", SrvClearDataPartitionHandler},
     };
     for (const auto& [name, handler] : expected) EXPECT_EQ(handler, glbKemCmdHandler().FindHandler(name)) << name;

@@ -143,6 +143,22 @@ TEST(UserCommands, DisconnectAllRemovesAcceptedEntriesAndDisconnectsTheOthers) {
     EXPECT_TRUE(c.cls.Student(1).WaitForClosed());
 }
 
+TEST(UserCommands, DisconnectStopsTheStudentsStreamBeforeTheConnectionEnds) {
+    Class c;
+    const uint32_t port = 3865;
+    ASSERT_TRUE(c.named->StartScreenRecv(0, port));
+    CKemUserRef keep = CKemUserRef::Share(c.named);
+    c.named->Disconnect();
+    ASSERT_TRUE(c.cls.Student(0).WaitForClosed());
+    Wire tail;
+    for (const WireElement& e : c.cls.Student(0).Received()) tail.push_back(e.raw);
+    const Wire expected = {BuildRecvScreenStartCmd(0, port), BuildSendScreenStopCmd(port),
+                           BuildRecvScreenStopCmd(port)};
+    EXPECT_EQ(expected, tail);
+    EXPECT_FALSE(c.named->ScreenRecv);
+    EXPECT_EQ(0u, c.named->StreamPort.load());
+}
+
 TEST(UserCommands, CountersAndFlagsOverTheList) {
     Class c;
     CKemUserList& list = c.cls.List();

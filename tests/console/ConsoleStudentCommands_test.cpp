@@ -63,6 +63,20 @@ TEST_F(ConsoleStudentCommandsTest, ExamModeOfAnyStudentButNotRowZero) {
     EXPECT_TRUE(commands.AnyExamMode());
 }
 
+TEST_F(ConsoleStudentCommandsTest, RunningTransfersAreSelectedStudentsWithUnfinishedWork) {
+    for (CKemUser* user : {a, b, off}) user->FileList->AddOrFind("/tmp/x", "{HOME}\\x", 1, 0);
+    EXPECT_EQ(2, commands.CountTransferRunning());  // off is not logged on
+    b->TransferSelected = false;
+    EXPECT_EQ(1, commands.CountTransferRunning());
+    a->FileList->Finished = true;
+    EXPECT_EQ(0, commands.CountTransferRunning());
+    // A student who logged on after the start has nothing to transfer.
+    CKemUser* late = Add("Late", true);
+    EXPECT_EQ(0, commands.CountTransferRunning());
+    late->FileList->AddOrFind("/tmp/x", "{HOME}\\x", 1, 0);
+    EXPECT_EQ(1, commands.CountTransferRunning());
+}
+
 TEST_F(ConsoleStudentCommandsTest, PeerAddressInHostOrder) {
     EXPECT_EQ(0u, commands.PeerAddress(a));
     int fds[2];

@@ -2,6 +2,7 @@
 #include "console/MainWindow.h"
 
 #include "console/MainWindowTexts.h"
+#include "console/StudentListView.h"
 #include "schooldata/MessageBoxes.h"
 #include "tests/console/MainWindowGuiFixture.h"
 
@@ -74,12 +75,16 @@ TEST_F(MainWindowGuiTest, ChangeNoticeRefreshesCaptionAndRows) {
     CreateWindow();
     window->show();
     ASSERT_TRUE(WaitFor([&] { return CurrentPanel()->objectName() == "usrListPanel"; }));
-    auto* rows = Child<QListWidget>("UserList");
-    ASSERT_EQ(rows->count(), 3);
+    auto* list = Child<TStudentListView>("UserList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Rows().size(), 3u);
+    EXPECT_EQ(list->model()->rowCount(), 3);
     glbKemUserList->GetUser(1)->State = kUserLoggedOn;
     RefreshUserListForm();
     EXPECT_TRUE(window->windowTitle().endsWith("  1 von 2"));
-    EXPECT_TRUE(rows->item(1)->text().contains("angemeldet"));
+    EXPECT_EQ(std::count_if(list->Rows().begin() + 1, list->Rows().end(),
+                            [](const TStudentRow& row) { return row.LoggedOn(); }),
+              1);
 }
 
 TEST_F(MainWindowGuiTest, NoSchoolDeclinedClosesTheWindow) {
