@@ -4,8 +4,8 @@
 // busy machine.
 //
 // The students here are lean: they answer each WriteFile block with the
-// ReadFile that asks for the next one and throw the data away, as the plain
-// receivers do. The test suite's SimulatedStudent keeps every element it
+// ReadFile that asks for the next one and throw the data away undecoded, as
+// the plain receivers do. The test suite's SimulatedStudent keeps every element it
 // receives and reopens the target file for every block, which would measure
 // the simulated PC rather than the console (and hold 1.5 GB).
 
@@ -29,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <random>
@@ -92,6 +93,67 @@ void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     entry->State = kUserLoggedOn;
 }
 
+// Splits the stream like WireReader but only measures each body instead of
+// decoding it: the test reader's byte-wise decoder would otherwise take most
+// of the run's processor time and measure the students, not the console.
+class CountingReader {
+public:
+    struct Element {
+        WireElement head;      // name and attributes; body left empty
+        size_t bodyBytes = 0;  // decoded length of the body
+    };
+
+    void Feed(const char* bytes, size_t count) {
+        if (m_offset > 0 && m_offset == m_buffer.size()) {
+            m_buffer.clear();
+            m_offset = 0;
+        } else if (m_offset > (1u << 20)) {
+            m_buffer.erase(0, m_offset);
+            m_offset = 0;
+        }
+        m_buffer.append(bytes, count);
+    }
+
+    std::optional<Element> Next() {
+        const size_t open = m_buffer.find('<', m_offset);
+        if (open == std::string::npos) {
+            m_offset = m_buffer.size();
+            return std::nullopt;
+        }
+        m_offset = open;
+        const size_t close = m_buffer.find('>', open);
+        if (close == std::string::npos) return std::nullopt;
+        std::string head = m_buffer.substr(open, close - open);
+        const bool empty = head.size() > 1 && head.back() == '/';
+        if (empty) head.pop_back();
+        WireReader headReader;
+        head += "/>";
+        headReader.Feed(head.data(), head.size());
+        std::optional<WireElement> parsed = headReader.Next();
+        if (!parsed) return std::nullopt;
+        Element element{std::move(*parsed), 0};
+        size_t end = close + 1;
+        if (!empty) {
+            const std::string endTag = "</" + element.head.name + ">";
+            const size_t tag = m_buffer.find(endTag, close + 1);
+            if (tag == std::string::npos) return std::nullopt;
+            size_t sextets = 0;
+            for (size_t i = close + 1; i < tag; ++i) {
+                const char c = m_buffer[i];
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '=') ++sextets;
+            }
+            element.bodyBytes = sextets * 6 / 8;
+            end = tag + endTag.size();
+        }
+        m_offset = end;
+        return element;
+    }
+
+private:
+    std::string m_buffer;
+    size_t m_offset = 0;
+};
+
 // A student PC that takes file blocks and asks for the next one.
 class LeanStudent {
 public:
@@ -121,7 +183,7 @@ private:
     bool SendText(const std::string& text) { return SendAll(m_fd, text.data(), text.size()); }
 
     void ReadLoop() {
-        WireReader reader;
+        CountingReader reader;
         std::vector<char> buffer(1 << 16);
         while (!m_stop.load()) {
             pollfd entry{m_fd, POLLIN, 0};
@@ -131,16 +193,17 @@ private:
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
             reader.Feed(buffer.data(), static_cast<size_t>(n));
-            while (std::optional<WireElement> element = reader.Next()) Handle(*element);
+            while (std::optional<CountingReader::Element> element = reader.Next()) Handle(*element);
         }
     }
 
-    void Handle(const WireElement& e) {
+    void Handle(const CountingReader::Element& element) {
+        const WireElement& e = element.head;
         if (e.name == "Ping") {
             SendText(WriteWireElement("Pong"));
         } else if (e.name == "WriteFile") {
-            const int64_t next = e.AttrInt("pos", 0) + static_cast<int64_t>(e.body.size());
-            m_received += e.body.size();
+            const int64_t next = e.AttrInt("pos", 0) + static_cast<int64_t>(element.bodyBytes);
+            m_received += element.bodyBytes;
             SendText(WriteWireElement("ReadFile", {{"from", e.Attr("from")},
                                                    {"pos", std::to_string(next)},
                                                    {"count", std::to_string(kRequestBlock)}}));
