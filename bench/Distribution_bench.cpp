@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -107,8 +108,10 @@ public:
         if (m_offset > 0 && m_offset == m_buffer.size()) {
             m_buffer.clear();
             m_offset = 0;
+            m_searched = 0;
         } else if (m_offset > (1u << 20)) {
             m_buffer.erase(0, m_offset);
+            m_searched = m_searched > m_offset ? m_searched - m_offset : 0;
             m_offset = 0;
         }
         m_buffer.append(bytes, count);
@@ -135,23 +138,29 @@ public:
         size_t end = close + 1;
         if (!empty) {
             const std::string endTag = "</" + element.head.name + ">";
-            const size_t tag = m_buffer.find(endTag, close + 1);
+            // Searching again only where new bytes arrived keeps a block
+            // that comes in many pieces from being scanned many times.
+            const size_t from = std::max(close + 1, m_searched > endTag.size() ? m_searched - endTag.size() : 0);
+            const size_t tag = m_buffer.find(endTag, from);
+            m_searched = m_buffer.size();
             if (tag == std::string::npos) return std::nullopt;
-            size_t sextets = 0;
-            for (size_t i = close + 1; i < tag; ++i) {
-                const char c = m_buffer[i];
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '=') ++sextets;
-            }
-            element.bodyBytes = sextets * 6 / 8;
+            // The console writes Base64 without line breaks.
+            const size_t length = tag - close - 1;
+            size_t padding = 0;
+            if (length >= 1 && m_buffer[tag - 1] == '=') ++padding;
+            if (length >= 2 && m_buffer[tag - 2] == '=') ++padding;
+            element.bodyBytes = length / 4 * 3 - padding;
             end = tag + endTag.size();
         }
         m_offset = end;
+        m_searched = 0;
         return element;
     }
 
 private:
     std::string m_buffer;
     size_t m_offset = 0;
+    size_t m_searched = 0;  // how far the current element's end was looked for
 };
 
 // A student PC that takes file blocks and asks for the next one.
