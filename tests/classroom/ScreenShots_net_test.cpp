@@ -159,6 +159,32 @@ TEST_F(ScreenShotsTest, BlockForStudentNoLongerAskedIsDropped) {
     EXPECT_TRUE(sink.pictures.empty());
 }
 
+TEST_F(ScreenShotsTest, BreakDuringAPictureStopsTheRequestsToAStudentThatServesBlocks) {
+    // Many slow blocks, so that the break comes long before the last one.
+    const std::string picture = Blob(64 * static_cast<size_t>(kScreenBlockSize), 12);
+    Student().SetScreenPicture(picture);
+    Student().SetReplyDelay(std::chrono::milliseconds(50));
+    ASSERT_GT(user->SendText(BuildGetScreenCmd(320, 240)), 0);
+    ASSERT_TRUE(Student().WaitForCount("GetScreen", 3));
+    user->SetScreenView(false);
+    // One request may have been on its way when the break came.
+    const size_t atBreak = Student().Count("GetScreen");
+    SendAndSettle({});
+    const size_t settled = Student().Count("GetScreen");
+    EXPECT_LE(settled, atBreak + 1);
+    // The student answered that one too; nothing more is asked.
+    SendAndSettle({});
+    EXPECT_EQ(settled, Student().Count("GetScreen"));
+    EXPECT_TRUE(sink.pictures.empty());
+
+    // A new view starts a new picture and gets it whole.
+    Student().SetReplyDelay(std::chrono::milliseconds(0));
+    user->ScreenShotBreak = false;
+    ASSERT_GT(user->SendText(BuildGetScreenCmd(320, 240)), 0);
+    ASSERT_TRUE(cls.Server().PumpUntil([&] { return !sink.pictures.empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(picture, sink.pictures[0].bytes);
+}
+
 TEST_F(ScreenShotsTest, HostileBlocksAreRefusedWithoutAllocationOrLoop) {
     struct Case {
         const char* what;
