@@ -274,11 +274,14 @@ void BM_LogonStorm(benchmark::State& state) {
     double connects = 0;
     double bare = 0;
     long overflows = 0;
+    double clean = 0;  // storms in which no connection waited for a SYN retry
+    int cleanCount = 0;
     for (auto _ : state) {
         const double baseline = RunBareConnects();
         const long overflowsBefore = ListenOverflows();
         const StormTimes storm = RunStorm();
-        overflows += ListenOverflows() - overflowsBefore;
+        const long stormOverflows = ListenOverflows() - overflowsBefore;
+        overflows += stormOverflows;
         if (baseline < 0 || storm.total < 0) {
             state.SkipWithError(baseline < 0 ? "baseline failed" : "log-on storm failed");
             break;
@@ -287,6 +290,10 @@ void BM_LogonStorm(benchmark::State& state) {
         logon += storm.total;
         connects += storm.connects;
         bare += baseline;
+        if (stormOverflows == 0) {
+            clean += storm.total;
+            ++cleanCount;
+        }
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0 && bare > 0) {
@@ -296,6 +303,10 @@ void BM_LogonStorm(benchmark::State& state) {
         state.counters["ratio"] = logon / bare;
         // Per storm; other programs on the machine may add to it.
         state.counters["listen_overflows"] = static_cast<double>(overflows) / n;
+        if (cleanCount > 0) {
+            state.counters["logon_no_overflow_ms"] = clean / cleanCount * 1000;
+            state.counters["ratio_no_overflow"] = (clean / cleanCount) / (bare / n);
+        }
     }
     SetClassroomSite(previousSite);
     ClearBlockMasks();
