@@ -62,6 +62,13 @@ inline constexpr size_t kAdvertPcListMax = 4096;
 // Entries of other consoles kept at most, so that a flood of distinct
 // adverts cannot grow the list without bound.
 inline constexpr size_t kAdvertPeersMax = 256;
+// A console that vanished without its withdrawal would block its room and
+// class for good: an entry not refreshed for this many advert intervals, and
+// never for less than the floor (other consoles may advertise more slowly
+// than this one), no longer counts and is dropped. A live console that went
+// unheard longer still answers the search's "find".
+inline constexpr int kAdvertPeerExpiryIntervals = 3;
+inline constexpr int kAdvertPeerExpiryMinMs = 30000;
 
 // Adverts from this address are kept but never count as another console.
 inline constexpr const char* kLoopbackAddress = "127.0.0.1";

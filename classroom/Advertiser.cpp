@@ -67,6 +67,7 @@ std::vector<std::string> LocalSubnetBroadcasts() {
 TglbAdvertiser::TglbAdvertiser(AdvertiserEnvironment environment) : m_env(std::move(environment)) {
     if (!glbAdvertiser)
         glbAdvertiser = this;
+    m_peers.SetClock(m_env.clock);
     m_timer = std::make_unique<QTimer>();
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { AdvSendTimerTimer(); });
     EnsureInit();
@@ -102,6 +103,7 @@ bool TglbAdvertiser::Init() {
     m_target = settings.target;
     m_advertPort = static_cast<uint16_t>(settings.advertPort);
     m_interval = settings.timeoutMs;
+    m_peers.SetExpiry(AdvertPeerExpiry(m_interval));
     if (m_advertPort == 0) {
         LogError("Advertiser init failed port=0");
         return false;
@@ -273,6 +275,7 @@ void TglbAdvertiser::LogSearch(const std::string& klasse, const std::string& rau
 
 std::optional<AdvHit> TglbAdvertiser::AdvSearch(const std::string& klasse, const std::string& raum) {
     LogSearch(klasse, raum);
+    m_peers.DropExpired();
     if (std::optional<AdvHit> hit = AdvFind(klasse, raum))
         return hit;
     if (!EnsureInit())

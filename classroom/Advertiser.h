@@ -58,6 +58,8 @@ struct AdvertiserEnvironment {
     CMainThreadInvoker* invoker = nullptr;
     TKemCmdHandler* handlerTable = nullptr;
     std::function<void()> changedHandler;
+    // The monotonic clock that ages other consoles' adverts.
+    AdvClock clock;
 };
 
 // Why the search found another console.

@@ -6,6 +6,8 @@
 #include "classroom/NetText.h"
 #include "classroom/NetworkIdentity.h"
 
+#include <algorithm>
+
 namespace {
 
 bool NeedsQuotes(const std::string& item) {
@@ -139,6 +141,48 @@ bool ReadAdvertDatagram(std::string_view bytes, TKemAdvertiser& advert) {
     return true;
 }
 
+std::chrono::milliseconds AdvertPeerExpiry(int intervalMs) {
+    const int interval = std::clamp(intervalMs, kAdvertIntervalMinMs, kAdvertIntervalMaxMs);
+    return std::chrono::milliseconds(
+        std::max<int64_t>(int64_t{interval} * kAdvertPeerExpiryIntervals, kAdvertPeerExpiryMinMs));
+}
+
+TKemAdvList::TKemAdvList() : m_expiry(AdvertPeerExpiry(kDefaultAdvertiseTimeoutMs)) {}
+
+std::chrono::steady_clock::time_point TKemAdvList::Now() const {
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+bool TKemAdvList::Expired(const Entry& entry, std::chrono::steady_clock::time_point now) const {
+    return now - entry.seen >= m_expiry;
+}
+
+void TKemAdvList::SetClock(AdvClock clock) {
+    CAutoCritSec hold(&m_lock);
+    m_clock = std::move(clock);
+}
+
+void TKemAdvList::SetExpiry(std::chrono::milliseconds expiry) {
+    CAutoCritSec hold(&m_lock);
+    m_expiry = expiry;
+}
+
+int TKemAdvList::DropExpired() {
+    CAutoCritSec hold(&m_lock);
+    const auto now = Now();
+    const size_t before = m_entries.size();
+    std::erase_if(m_entries, [&](const Entry& entry) {
+        if (!Expired(entry, now))
+            return false;
+        LogInfo("AdvExpired: C=%s R=%s K=%s", entry.advert->GetPc().c_str(), entry.advert->GetRaum().c_str(),
+                entry.advert->GetKlasse().c_str());
+        return true;
+    });
+    if (m_entries.size() != before)
+        m_fullLogged = false;
+    return static_cast<int>(before - m_entries.size());
+}
+
 int TKemAdvList::Count() const {
     CAutoCritSec hold(&m_lock);
     return static_cast<int>(m_entries.size());
@@ -148,7 +192,7 @@ std::optional<TKemAdvertiser> TKemAdvList::Get(int index) const {
     CAutoCritSec hold(&m_lock);
     if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
         return std::nullopt;
-    return *m_entries[static_cast<size_t>(index)];
+    return *m_entries[static_cast<size_t>(index)].advert;
 }
 
 bool TKemAdvList::Hidden(const TKemAdvertiser& entry) {
@@ -157,10 +201,12 @@ bool TKemAdvList::Hidden(const TKemAdvertiser& entry) {
 
 std::optional<TKemAdvertiser> TKemAdvList::GetPeer(int index) const {
     CAutoCritSec hold(&m_lock);
-    std::optional<TKemAdvertiser> entry = Get(index);
-    if (entry && Hidden(*entry))
+    if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
         return std::nullopt;
-    return entry;
+    const Entry& entry = m_entries[static_cast<size_t>(index)];
+    if (Hidden(*entry.advert) || Expired(entry, Now()))
+        return std::nullopt;
+    return *entry.advert;
 }
 
 std::string TKemAdvList::GetDisplayText(int index) const {
@@ -173,9 +219,10 @@ int TKemAdvList::IndexOf(const std::string& text, Getter getter, bool hidden) co
     if (text.empty())
         return -1;
     CAutoCritSec hold(&m_lock);
+    const auto now = Now();
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const TKemAdvertiser& entry = *m_entries[i];
-        if (Hidden(entry) == hidden && AdvEqualsNoCase(getter(entry), text))
+        const TKemAdvertiser& entry = *m_entries[i].advert;
+        if (Hidden(entry) == hidden && !Expired(m_entries[i], now) && AdvEqualsNoCase(getter(entry), text))
             return static_cast<int>(i);
     }
     return -1;
@@ -186,18 +233,22 @@ int TKemAdvList::IndexOfDisplayText(const std::string& text) const {
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByDisplayText(const std::string& text) const {
+    CAutoCritSec hold(&m_lock);
     return Get(IndexOfDisplayText(text));
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByPc(const std::string& text) const {
+    CAutoCritSec hold(&m_lock);
     return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetPc(); }, false));
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByKlasse(const std::string& text) const {
+    CAutoCritSec hold(&m_lock);
     return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetKlasse(); }, false));
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByRaum(const std::string& text) const {
+    CAutoCritSec hold(&m_lock);
     return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetRaum(); }, false));
 }
 
@@ -215,23 +266,26 @@ int TKemAdvList::FindFor(const TKemAdvertiser& advert) const {
 
 bool TKemAdvList::AddOrUpdate(const TKemAdvertiser& advert) {
     CAutoCritSec hold(&m_lock);
+    const bool dropped = DropExpired() > 0;
+    const auto now = Now();
     const int index = FindFor(advert);
     if (index >= 0) {
-        TKemAdvertiser& entry = *m_entries[static_cast<size_t>(index)];
-        if (entry.SameAs(&advert))
-            return false;
-        entry.Assign(advert);
+        Entry& entry = m_entries[static_cast<size_t>(index)];
+        entry.seen = now;
+        if (entry.advert->SameAs(&advert))
+            return dropped;
+        entry.advert->Assign(advert);
         return true;
     }
     if (m_entries.size() >= kAdvertPeersMax) {
         if (!m_fullLogged)
             LogWarning("AdvAdd: list full (%zu), further consoles ignored", m_entries.size());
         m_fullLogged = true;
-        return false;
+        return dropped;
     }
     auto entry = std::make_unique<TKemAdvertiser>();
     entry->Assign(advert);
-    m_entries.push_back(std::move(entry));
+    m_entries.push_back({std::move(entry), now});
     return true;
 }
 

@@ -7,7 +7,9 @@
 #include "base/CritSec.h"
 #include "classroom/KemCmd.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,11 +62,19 @@ public:
 // log line or a message box unchecked. False for anything else.
 bool ReadAdvertDatagram(std::string_view bytes, TKemAdvertiser& advert);
 
+// The monotonic clock, replaceable so that tests can drive the expiry.
+using AdvClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// How long an advert counts without being refreshed, for an advert interval.
+std::chrono::milliseconds AdvertPeerExpiry(int intervalMs);
+
 // The list of other consoles' adverts. Every operation takes the list's lock.
-// Adverts from 127.0.0.1 are kept but never found by the look-ups.
+// Adverts from 127.0.0.1 are kept but never found by the look-ups. An entry
+// not refreshed within the expiry is found by nothing and dropped by the
+// next change of the list or DropExpired.
 class TKemAdvList {
 public:
-    TKemAdvList() = default;
+    TKemAdvList();
     TKemAdvList(const TKemAdvList&) = delete;
     TKemAdvList& operator=(const TKemAdvList&) = delete;
 
@@ -88,8 +98,20 @@ public:
     void Delete(int index);
     void Clear();
 
+    // An empty clock means steady_clock.
+    void SetClock(AdvClock clock);
+    void SetExpiry(std::chrono::milliseconds expiry);
+    // Removes the expired entries; how many went.
+    int DropExpired();
+
 private:
-    using Entries = std::vector<std::unique_ptr<TKemAdvertiser>>;
+    struct Entry {
+        std::unique_ptr<TKemAdvertiser> advert;
+        std::chrono::steady_clock::time_point seen;  // last received
+    };
+    using Entries = std::vector<Entry>;
+    std::chrono::steady_clock::time_point Now() const;
+    bool Expired(const Entry& entry, std::chrono::steady_clock::time_point now) const;
     // Entries that a look-up for advert may see: the peers, or, for an advert
     // from 127.0.0.1, the other such entries (so that they cannot pile up).
     int FindFor(const TKemAdvertiser& advert) const;
@@ -97,8 +119,10 @@ private:
     template <typename Getter>
     int IndexOf(const std::string& text, Getter getter, bool hidden) const;
 
-    mutable CCritSec1 m_lock;  // guards m_entries
+    mutable CCritSec1 m_lock;  // guards everything below
     Entries m_entries;
+    AdvClock m_clock;
+    std::chrono::milliseconds m_expiry;
     bool m_fullLogged = false;
 };
 

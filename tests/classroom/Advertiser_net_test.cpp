@@ -76,6 +76,7 @@ protected:
         };
         env.invoker = &m_invoker;
         env.handlerTable = &m_table;
+        env.clock = [this] { return m_now; };
         m_advertiser = std::make_unique<TglbAdvertiser>(env);
         return *m_advertiser;
     }
@@ -113,6 +114,8 @@ protected:
     }
 
     uint16_t m_port = 0;
+    // The advertiser's clock, moved on by the tests alone.
+    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
     AdvertSettings m_settings;
     std::vector<std::string> m_subnets;
     std::vector<SentDatagram> m_sent;
@@ -294,6 +297,36 @@ TEST_F(AdvertiserNetTest, FindIsAnsweredOnlyWhenItMatches) {
     // came back to it: only the markers are.
     EXPECT_FALSE(advertiser.Peers().FindByPc("OTHER"));
     EXPECT_EQ(advertiser.Peers().Count(), marker);
+}
+
+TEST_F(AdvertiserNetTest, ConsoleThatFellSilentStopsBlockingAfterTheExpiry) {
+    FakeConsole& fake = StartFake();
+    TglbAdvertiser& advertiser = Make();
+    const WireAttrs advert = {{"pc", "OTHER"}, {"user", "kollege"}, {"action", "add"}, {"raum", "R101"}};
+    const auto expiry = AdvertPeerExpiry(m_settings.timeoutMs);
+    fake.SendAdvert(advert);
+    ASSERT_TRUE(SendMarkerAndWait("MARKER1"));
+    ASSERT_TRUE(advertiser.AdvSearch("5a", "R101"));
+
+    // A repeated advert keeps the entry alive past the first one's expiry.
+    m_now += expiry - 1ms;
+    fake.SendAdvert(advert);
+    ASSERT_TRUE(SendMarkerAndWait("MARKER2"));
+    m_now += 2ms;
+    const std::optional<AdvHit> refreshed = advertiser.AdvSearch("5a", "R101");
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->reason, AdvConflict::Raum);
+    EXPECT_FALSE(advertiser.StartService("5a", "R101", {}, false));
+    EXPECT_EQ(m_boxes.Shown().size(), 1u);
+
+    // Then it falls silent: no advert, no answer to the search.
+    m_now += expiry;
+    EXPECT_FALSE(advertiser.AdvSearch("5a", "R101"));
+    EXPECT_FALSE(advertiser.Peers().FindByPc("OTHER"));
+    for (int i = 0; i < advertiser.Peers().Count(); ++i)
+        EXPECT_NE(advertiser.Peers().Get(i)->GetPc(), "OTHER");  // dropped, not merely hidden
+    EXPECT_TRUE(advertiser.StartService("5a", "R101", {}, false));
+    EXPECT_EQ(m_boxes.Shown().size(), 1u);
 }
 
 TEST_F(AdvertiserNetTest, DatagramFromAnOwnAddressIsIgnored) {

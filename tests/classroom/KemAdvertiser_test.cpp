@@ -212,4 +212,19 @@ TEST(CommaTextTest, QuotesItemsThatNeedIt) {
         EXPECT_EQ(MakeCommaText(c.items), c.expected);
 }
 
+TEST(AdvertPeerExpiryTest, IsThreeClampedIntervalsWithAFloor) {
+    struct Case {
+        int intervalMs;
+        std::chrono::milliseconds expiry;
+    };
+    const Case cases[] = {
+        {500, std::chrono::milliseconds(kAdvertPeerExpiryMinMs)},
+        {kDefaultAdvertiseTimeoutMs, std::chrono::milliseconds(kAdvertPeerExpiryMinMs)},
+        {20000, std::chrono::milliseconds(60000)},
+        {700000, std::chrono::milliseconds(3 * kAdvertIntervalMaxMs)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdvertPeerExpiry(c.intervalMs), c.expiry) << c.intervalMs;
+}
+
 }  // namespace
