@@ -6,6 +6,7 @@
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/QtInvokerBinding.h"
 #include "classroom/SrvCmdHandler.h"
+#include "console/ConsoleDialogs.h"
 #include "console/ConsoleMessageBoxes.h"
 #include "console/ConsoleSystem.h"
 #include "console/GuardedBoxPresenter.h"
@@ -64,7 +65,8 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
 }
 
 // The advertiser, the student list and the data module are the services'
-// own; the splash window belongs to the start-up.
+// own; the splash window belongs to the start-up, the computer chooser and
+// the log-in form to TConsoleDialogs.
 TConsoleSessionServices::Hooks MakeSessionHooks() {
     TConsoleSessionServices::Hooks hooks;
     hooks.closeSplash = CloseSplash;
@@ -96,6 +98,9 @@ int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
         auto advertiser = std::make_unique<TglbAdvertiser>(MakeAdvertiserEnvironment());
         TConsoleSessionServices services(MakeSessionHooks());
         std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(services);
+        // Before the first show, which asks for the log-in; freed before the
+        // main window, which owns the chooser.
+        auto dialogs = std::make_unique<TConsoleDialogs>(services, mainWindow.get());
         g_mainWindow = mainWindow.get();
         mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
@@ -107,6 +112,7 @@ int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
             app.exec();
         MainThreadInvoker().SetClosing(true);
         g_mainWindow = nullptr;
+        dialogs.reset();
         mainWindow.reset();
         advertiser.reset();
         return 0;
