@@ -9,7 +9,7 @@ inline constexpr unsigned kSendTimeoutMs = 2000;
 // The least time between two refreshes that the change notice causes, so
 // that a stream of changes (a transfer's blocks) keeps the list current
 // without filling the main thread.
-inline constexpr unsigned kChangeNoticeIntervalMs = 100;
+inline constexpr unsigned kChangeNoticeIntervalMs = 200;
 inline constexpr unsigned kSendDefaultTimeoutMs = 1000;
 // SO_SNDTIMEO of every accepted connection.
 inline constexpr int kConnSendTimeoutOptionMs = 2000;
