@@ -3,16 +3,31 @@
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/MainThreadInvoker.h"
+#include "classroom/ServerConstants.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 
 // Shared with the queued notices, which may run after the server is gone.
 struct TKemTcpServer::Notice {
     std::mutex mutex;                  // guards server
     TKemTcpServer* server = nullptr;   // null once the server is destroyed
+    static constexpr int64_t kNeverRan = INT64_MIN / 2;
     std::atomic<bool> pending{false};  // a notice is queued and has not begun
+    std::atomic<int64_t> lastRunMs{kNeverRan};  // steady clock, when the last refresh began
 };
+
+namespace {
+
+int64_t SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 TKemTcpServer::TKemTcpServer(uint16_t port) : TKemTcpServer(port, MainThreadInvoker()) {}
 
@@ -45,12 +60,23 @@ void TKemTcpServer::ConnectionsChanged() {
 void TKemTcpServer::NotifyChanged() {
     if (m_notice->pending.exchange(true)) return;
     std::shared_ptr<Notice> notice = m_notice;
-    Invoker().Post([notice] {
+    auto run = [notice] {
         // Cleared first, so that a change during the refresh brings another.
         notice->pending = false;
+        notice->lastRunMs = SteadyNowMs();
         std::lock_guard lock(notice->mutex);
         if (notice->server) notice->server->ConnectionsChanged();
-    });
+    };
+    // A transfer raises a notice for every block: without a pause between
+    // refreshes the list would be rebuilt and painted back to back and take
+    // the whole main thread. The first change after a quiet time still shows
+    // at once.
+    const int64_t since = SteadyNowMs() - notice->lastRunMs.load();
+    if (since >= static_cast<int64_t>(kChangeNoticeIntervalMs)) {
+        Invoker().Post(run);
+    } else {
+        Invoker().PostAfter(std::chrono::milliseconds(kChangeNoticeIntervalMs - since), run);
+    }
 }
 
 void TKemTcpServer::SetChangedHandler(std::function<void()> handler) { m_changedHandler = std::move(handler); }

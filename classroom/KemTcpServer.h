@@ -2,7 +2,8 @@
 // The student server ("ControlServer"): creates student connections and tells
 // the user interface about changes. The notice is queued to the main thread
 // and coalesced: the server thread never waits for the refresh, and several
-// notices before the main thread gets to them cause one refresh.
+// notices before the main thread gets to them cause one refresh, at most one
+// every kChangeNoticeIntervalMs.
 
 #include "classroom/TcpServerThread.h"
 
@@ -22,7 +23,8 @@ public:
 
     // Main thread: runs the refresh that SetChangedHandler installed.
     virtual void ConnectionsChanged();
-    // Any thread: queues ConnectionsChanged unless one is already queued.
+    // Any thread: queues ConnectionsChanged unless one is already queued; it
+    // runs at once, or kChangeNoticeIntervalMs after the last one began.
     void NotifyChanged();
 
     // Main thread, before Listen: what ConnectionsChanged runs (the main

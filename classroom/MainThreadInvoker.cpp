@@ -2,6 +2,8 @@
 
 #include "base/Logger.h"
 
+#include <algorithm>
+
 CMainThreadInvoker::CMainThreadInvoker() : m_mainThread(std::this_thread::get_id()) {}
 
 void CMainThreadInvoker::BindToCurrentThread() {
@@ -16,6 +18,7 @@ bool CMainThreadInvoker::IsMainThread() const {
 
 void CMainThreadInvoker::Queue(const std::shared_ptr<Call>& call, std::unique_lock<std::mutex>&) {
     m_queue.push_back(call);
+    ++m_queued;
     m_changed.notify_all();
     if (m_waker) m_waker();
 }
@@ -45,15 +48,41 @@ void CMainThreadInvoker::Post(Task task) {
     Queue(call, lock);
 }
 
+void CMainThreadInvoker::PostAfter(std::chrono::milliseconds delay, Task task) {
+    if (!task) return;
+    std::unique_lock lock(m_mutex);
+    auto call = std::make_shared<Call>();
+    call->task = std::move(task);
+    call->due = std::chrono::steady_clock::now() + delay;
+    Queue(call, lock);
+}
+
+std::optional<std::chrono::milliseconds> CMainThreadInvoker::NextDelay() const {
+    std::lock_guard lock(m_mutex);
+    std::optional<std::chrono::steady_clock::time_point> earliest;
+    for (const auto& call : m_queue) {
+        if (!earliest || call->due < *earliest) earliest = call->due;
+    }
+    if (!earliest) return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*earliest - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
 int CMainThreadInvoker::Pump() {
     int ran = 0;
     std::unique_lock lock(m_mutex);
     // Only what is queued now: a task that queues another must not keep this
     // pump going for ever.
     size_t count = m_queue.size();
+    const auto now = std::chrono::steady_clock::now();
     while (count-- > 0 && !m_queue.empty()) {
         std::shared_ptr<Call> call = std::move(m_queue.front());
         m_queue.pop_front();
+        if (call->due > now) {
+            // Not yet: keeps its turn among the other waiting ones.
+            m_queue.push_back(std::move(call));
+            continue;
+        }
         lock.unlock();
         try {
             call->task();
@@ -74,22 +103,27 @@ bool CMainThreadInvoker::PumpUntil(const std::function<bool()>& done, std::chron
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         unsigned notices = 0;
+        unsigned queued = 0;
         {
             std::lock_guard lock(m_mutex);
             notices = m_notices;
+            queued = m_queued;
         }
         Pump();
         if (done()) return true;
+        const std::optional<std::chrono::milliseconds> next = NextDelay();
         std::unique_lock lock(m_mutex);
-        if (!m_queue.empty() || m_notices != notices) continue;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (m_queued != queued || m_notices != notices || (next && next->count() == 0)) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             lock.unlock();
             return done();
         }
         // The condition may depend on things that never notify; look again
-        // now and then.
-        const auto step = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
-        m_changed.wait_until(lock, step, [&] { return !m_queue.empty() || m_notices != notices; });
+        // now and then, and when a delayed task is due.
+        auto step = std::min(deadline, now + std::chrono::milliseconds(20));
+        if (next) step = std::min(step, now + *next);
+        m_changed.wait_until(lock, step, [&] { return m_queued != queued || m_notices != notices; });
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class CMainThreadInvoker {
@@ -34,8 +35,14 @@ public:
     // Queues task and returns at once; it runs at the next pump, also while
     // closing.
     void Post(Task task);
+    // As Post, but the task runs at the first pump once delay has passed.
+    void PostAfter(std::chrono::milliseconds delay, Task task);
+    // The time until the earliest task queued with a delay is due (zero when
+    // one is due now); nullopt when none waits.
+    std::optional<std::chrono::milliseconds> NextDelay() const;
 
-    // Main thread: runs what is queued now; returns how many tasks ran.
+    // Main thread: runs what is queued now and due; returns how many tasks
+    // ran.
     int Pump();
     // Main thread: pumps until done() is true or timeout has passed; returns
     // done(). Wakes for every new task and for Notify.
@@ -61,6 +68,7 @@ private:
         bool done = false;     // ran, or was given back
         bool ran = false;
         bool blocking = false;
+        std::chrono::steady_clock::time_point due{};  // the epoch: at once
     };
 
     void Queue(const std::shared_ptr<Call>& call, std::unique_lock<std::mutex>& lock);
@@ -73,6 +81,7 @@ private:
     std::thread::id m_mainThread;
     bool m_closing = false;
     unsigned m_notices = 0;  // counts Notify calls, so that PumpUntil sees one it slept through
+    unsigned m_queued = 0;   // counts queued tasks, so that PumpUntil sees one it slept through
 };
 
 // The program's one invoker, made on first use.

@@ -1,10 +1,12 @@
 #pragma once
 // Lets the Qt event loop of the thread that creates it pump the main-thread
 // invoker: every queued call posts one queued slot call to this object, which
-// runs on that thread. Create it in main() after the application object and
-// keep it until the loop has ended.
+// runs on that thread, and a task queued with a delay is pumped by a timer
+// when it is due. Create it in main() after the application object and keep
+// it until the loop has ended.
 
 #include <QObject>
+#include <QTimer>
 
 class CMainThreadInvoker;
 
@@ -14,5 +16,8 @@ public:
     ~QtInvokerBinding() override;
 
 private:
+    void PumpAndArm();
+
     CMainThreadInvoker& m_invoker;
+    QTimer m_due;  // the next delayed task
 };

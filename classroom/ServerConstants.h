@@ -6,6 +6,10 @@
 
 // Sends of element texts: what callers pass, and what a time-out of 0 means.
 inline constexpr unsigned kSendTimeoutMs = 2000;
+// The least time between two refreshes that the change notice causes, so
+// that a stream of changes (a transfer's blocks) keeps the list current
+// without filling the main thread.
+inline constexpr unsigned kChangeNoticeIntervalMs = 200;
 inline constexpr unsigned kSendDefaultTimeoutMs = 1000;
 // SO_SNDTIMEO of every accepted connection.
 inline constexpr int kConnSendTimeoutOptionMs = 2000;

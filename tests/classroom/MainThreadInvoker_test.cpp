@@ -46,6 +46,29 @@ TEST(MainThreadInvoker, PostDoesNotWaitAndRunsAtThePump) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST(MainThreadInvoker, DelayedPostWaitsForItsTimeWhileLaterPostsRun) {
+    CMainThreadInvoker invoker;
+    bool delayedRan = false;
+    bool postedRan = false;
+    EXPECT_FALSE(invoker.NextDelay().has_value());
+    invoker.PostAfter(1h, [&] { delayedRan = true; });
+    invoker.Post([&] { postedRan = true; });
+    EXPECT_EQ(invoker.Pump(), 1);
+    EXPECT_TRUE(postedRan);
+    EXPECT_FALSE(delayedRan);
+    EXPECT_EQ(invoker.Pending(), 1u);
+    ASSERT_TRUE(invoker.NextDelay().has_value());
+    EXPECT_GT(*invoker.NextDelay(), 30min);
+}
+
+TEST(MainThreadInvoker, PumpUntilRunsADelayedTaskOnceItIsDue) {
+    CMainThreadInvoker invoker;
+    bool ran = false;
+    invoker.PostAfter(20ms, [&] { ran = true; });
+    EXPECT_TRUE(invoker.PumpUntil([&] { return ran; }, 10000ms));
+    EXPECT_EQ(invoker.Pending(), 0u);
+}
+
 TEST(MainThreadInvoker, ClosingGivesAWaitingCallBackUnrunAndRefusesNewOnes) {
     CMainThreadInvoker invoker;
     std::atomic<int> runs{0};
@@ -76,14 +99,20 @@ TEST(MainThreadInvoker, QtEventLoopServesCallsFromAWorker) {
     CMainThreadInvoker invoker;
     QtInvokerBinding binding(invoker);
     std::thread::id ranOn;
+    bool delayedRan = false;
     std::thread worker([&] {
         invoker.Invoke([&] { ranOn = std::this_thread::get_id(); });
-        invoker.Post([&] { app.quit(); });
+        // Only the binding's timer pumps this one: nothing else is queued.
+        invoker.PostAfter(30ms, [&] {
+            delayedRan = true;
+            app.quit();
+        });
     });
     QTimer::singleShot(20000, &app, [&] { app.quit(); });  // a bound, should the call never arrive
     app.exec();
     worker.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(delayedRan);
 }
 
 }  // namespace

@@ -175,6 +175,8 @@ TEST_F(TcpServerTest, SeveralChangesBeforeTheMainThreadLooksCauseOneRefresh) {
     // Wait, without pumping, until the server has dropped all three.
     for (int i = 0; i < 10000 && server->Server().ConnectionCount() > 0; ++i) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(server->Server().ConnectionCount(), 0);
+    // The refresh may wait for the pause after the previous one.
+    ASSERT_TRUE(server->PumpUntil([&] { return server->Changes() > before; }));
     server->Invoker().Pump();
     EXPECT_EQ(server->Changes(), before + 1);
 }
