@@ -1,5 +1,7 @@
 #include "base/LogIntf.h"
 
+#include "tests/support/UdpReceiver.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -48,38 +50,6 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-// A loopback UDP receiver on a free port.
-class Receiver {
-public:
-    Receiver() {
-        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~Receiver() { close(m_fd); }
-    int Port() const { return m_port; }
-    // Every datagram that arrives within a short quiet time.
-    std::vector<std::string> Drain() {
-        std::vector<std::string> datagrams;
-        pollfd entry{m_fd, POLLIN, 0};
-        while (poll(&entry, 1, 500) > 0) {
-            char buffer[9000];
-            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
-            if (n < 0) break;
-            datagrams.emplace_back(buffer, static_cast<size_t>(n));
-        }
-        return datagrams;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 class LogIntfTest : public ::testing::Test {
 protected:
@@ -279,7 +249,7 @@ TEST_F(LogIntfTest, FailedOpenKeepsTheExistingLog) {
 }
 
 TEST_F(LogIntfTest, ServerGetsDatagramsAndMarkersReachEveryOpenOutput) {
-    Receiver receiver;
+    orvtest::UdpReceiver receiver;
     WriteIni("Enable=1\r\nUseFile=1\r\nPError=1\r\nIdent=ORV\r\nServerIP=127.0.0.1:9\r\nServerPort=" +
              std::to_string(receiver.Port()) + "\r\n");
     m_log.OpenLog(true);

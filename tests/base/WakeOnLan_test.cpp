@@ -1,10 +1,10 @@
 #include "base/WakeOnLan.h"
 
-#include <arpa/inet.h>
+#include "tests/support/UdpReceiver.h"
+
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include <arpa/inet.h>
 
 #include <array>
 #include <cstring>
@@ -13,40 +13,6 @@
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-
-// A datagram receiver on a free loopback port.
-class Receiver {
-public:
-    Receiver() {
-        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(kLoopback);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~Receiver() { close(m_fd); }
-
-    uint16_t Port() const { return m_port; }
-
-    // The next datagram, or nothing when none arrives within waitMs.
-    std::vector<uint8_t> Next(int waitMs) {
-        pollfd entry{m_fd, POLLIN, 0};
-        if (poll(&entry, 1, waitMs) != 1) {
-            return {};
-        }
-        std::vector<uint8_t> buffer(2048);
-        const ssize_t n = recv(m_fd, buffer.data(), buffer.size(), 0);
-        buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return buffer;
-    }
-
-private:
-    int m_fd = -1;
-    uint16_t m_port = 0;
-};
 
 const uint8_t kMac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xEF};
 
@@ -72,20 +38,20 @@ TEST(WakeOnLan, EverySpellingOfTheAddressSendsTheSamePacket) {
     CWakeupSocket::BuildPacket(expected, kMac);
     const char* const spellings[] = {"00-1A-2B-3C-4D-EF", "00:1a:2b:3c:4d:ef", "001A2B3C4DEF"};
     for (const char* text : spellings) {
-        Receiver receiver;
+        orvtest::UdpReceiver receiver;
         EXPECT_TRUE(SendWakeupPacket(kLoopback, receiver.Port(), text)) << text;
-        EXPECT_EQ(receiver.Next(5000), std::vector<uint8_t>(expected.begin(), expected.end())) << text;
+        EXPECT_EQ(receiver.Next(5000), std::string(expected.begin(), expected.end())) << text;
     }
 }
 
 TEST(WakeOnLan, AddressOfOtherThanSixBytesSendsNothing) {
     const char* const texts[] = {"00:1A:2B:3C:4D", "00:1A:2B:3C:4D:EF:01", "", "no address",
                                  "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d:0e:0f:10:11"};
-    Receiver receiver;
+    orvtest::UdpReceiver receiver;
     for (const char* text : texts) {
         EXPECT_FALSE(SendWakeupPacket(kLoopback, receiver.Port(), text)) << text;
     }
-    EXPECT_TRUE(receiver.Next(200).empty());
+    EXPECT_FALSE(receiver.Next(200).has_value());
     CWakeupSocket socket;
     EXPECT_FALSE(socket.Send(kLoopback, receiver.Port(), nullptr, 6));
 }

@@ -6,6 +6,7 @@
 #include "classroom/UserCommands.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/StudentWire.h"
+#include "tests/support/UdpReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -216,50 +217,9 @@ TEST(UserCommands, StreamStartsWithoutAConnectionFail) {
     EXPECT_EQ((std::vector<Wire>{{}, {BuildRecvScreenStartCmd(0, 3865)}}), c.Settle());
 }
 
-// A UDP receiver on 127.0.0.1 that stands in for the network.
-class UdpReceiver {
-public:
-    UdpReceiver() {
-        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~UdpReceiver() { close(m_fd); }
-    uint16_t Port() const { return m_port; }
-    // Every datagram up to the sentinel that this sends to itself.
-    std::vector<std::string> DrainUntilSentinel() {
-        const std::string sentinel = "sentinel";
-        sockaddr_in self{};
-        self.sin_family = AF_INET;
-        self.sin_port = htons(m_port);
-        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sendto(m_fd, sentinel.data(), sentinel.size(), 0, reinterpret_cast<sockaddr*>(&self), sizeof self);
-        std::vector<std::string> out;
-        for (int turn = 0; turn < 100; ++turn) {
-            pollfd entry{m_fd, POLLIN, 0};
-            if (poll(&entry, 1, 5000) <= 0) break;
-            char buffer[2048];
-            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
-            if (n < 0) break;
-            std::string datagram(buffer, static_cast<size_t>(n));
-            if (datagram == sentinel) break;
-            out.push_back(datagram);
-        }
-        return out;
-    }
-
-private:
-    int m_fd = -1;
-    uint16_t m_port = 0;
-};
 
 TEST(UserCommands, WakeAllSendsOneMagicPacketPerMacOfEachStudentNotLoggedOn) {
-    UdpReceiver receiver;
+    orvtest::UdpReceiver receiver;
     const TWakeupTarget old = SetWakeupTarget({INADDR_LOOPBACK, receiver.Port()});
     {
         Class c;
