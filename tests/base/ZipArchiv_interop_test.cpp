@@ -2,6 +2,7 @@
 #include "base/ZipArchiv.h"
 
 #include "base/RefPtr.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,13 @@
 
 namespace {
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) { return orvtest::HasTool(tool); }
 
-int RunCommand(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunCommand(const std::string& command) { return orvtest::RunForStatus(command); }
 
 std::string Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    int status = 0;
+    return orvtest::RunCommand(command, status);
 }
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }

@@ -6,6 +6,7 @@
 
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/XmlTools.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,8 @@ namespace {
 
 using orvtest::ClassSpec;
 
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[256];
-    while (size_t got = std::fread(buffer, 1, sizeof(buffer), pipe))
-        output.append(buffer, got);
-    status = ::pclose(pipe);
-    return output;
-}
-
-bool HasTool(const char* name) {
-    int status = 0;
-    RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1", status);
-    return status == 0;
-}
+using orvtest::HasTool;
+using orvtest::RunCommand;
 
 // xmllint accepts the file, and Python reads the given attribute of the
 // first element at xpath (ElementTree syntax).

@@ -2,6 +2,7 @@
 // programs that share the data folder): checked with xmllint and Python.
 
 #include "schooldata/XmlDocument.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/XmlFixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,8 @@
 
 namespace {
 
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[256];
-    while (size_t got = std::fread(buffer, 1, sizeof(buffer), pipe))
-        output.append(buffer, got);
-    status = ::pclose(pipe);
-    return output;
-}
-
-bool HasTool(const char* name) {
-    int status = 0;
-    RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1", status);
-    return status == 0;
-}
+using orvtest::HasTool;
+using orvtest::RunCommand;
 
 TEST(XmlDocumentInteropTest, SavedFileIsWellFormedForXmllintAndPython) {
     if (!HasTool("xmllint") || !HasTool("python3"))
