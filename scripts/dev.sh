@@ -105,7 +105,7 @@ run_ctest() { # build dir, ctest args...
 run_tests() {
   export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
   local status=0
 
   configure_build build/asan "${checked[@]}" -DORV_SANITIZE=address,undefined
