@@ -162,6 +162,10 @@ ssize_t WriteAt(int fd, const void* buffer, size_t count, int64_t offset) {
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view data) {
+    return ReplaceFileWith(path, [data](int fd) { return WriteAll(fd, data); });
+}
+
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill) {
     if (path.empty()) {
         errno = ENOENT;
         return false;
@@ -172,7 +176,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     struct stat old {};
     bool ok = true;
     if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
+    ok = ok && fill(fd) && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -47,6 +48,10 @@ ssize_t WriteAt(int fd, const void* buffer, size_t count, int64_t offset);
 // file keeps its permission bits. On failure the old file is untouched and the
 // temporary file removed.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
+// The same with the content written by fill into the temporary file's
+// descriptor (for content that is streamed, not held in memory); fill
+// returns false on failure and leaves errno set.
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill);
 
 // A whole regular file of at most maxBytes bytes.
 bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes);

@@ -1,5 +1,6 @@
 #include "schooldata/AtomicFile.h"
 
+#include "platform/FileSystem.h"
 #include "schooldata/XmlConstants.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
 constexpr size_t kCopyBlock = 64 * 1024;
 
 std::string ErrnoText(const char* what, int number) {
@@ -23,20 +23,6 @@ std::string ErrnoText(const char* what, int number) {
 void SetError(std::string* error, const std::string& text) {
     if (error)
         *error = text;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 std::string ResolveTarget(const std::string& path) {
@@ -58,70 +44,22 @@ std::string ResolveTarget(const std::string& path) {
     return slash == std::string::npos ? linkTarget : path.substr(0, slash + 1) + linkTarget;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);  // best effort: some file systems refuse it on folders
-    ::close(fd);
-}
-
-// Fills a temporary file through fill and renames it over path.
+// Fills a temporary file through fill and renames it over the file that
+// path names; a symbolic link stays and its target is replaced.
 bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill, std::string* error) {
     if (path.empty()) {
         SetError(error, "empty path");
         return false;
     }
-    std::string target = ResolveTarget(path);
-    std::string folder = FolderOf(target);
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".XXXXXX";
-
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, ErrnoText("create temporary file", errno));
-        return false;
-    }
-    mode_t mode = kNewFileMode;
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-
-    const char* step = nullptr;
-    if (!fill(fd))
-        step = "write";
-    else if (::fchmod(fd, mode) != 0)
-        step = "set mode";
-    else if (::fsync(fd) != 0)
-        step = "flush";
-    int failure = step ? errno : 0;
-    if (::close(fd) != 0 && !step) {
-        step = "close";
-        failure = errno;
-    }
-    if (!step && ::rename(temp.c_str(), target.c_str()) != 0) {
-        step = "rename";
-        failure = errno;
-    }
-    if (step) {
-        ::unlink(temp.c_str());
-        SetError(error, ErrnoText(step, failure));
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    if (plat::ReplaceFileWith(ResolveTarget(path), fill))
+        return true;
+    SetError(error, ErrnoText("replace file", errno));
+    return false;
 }
 
 bool CopyAll(int from, int to) {
     char buffer[kCopyBlock];
+    int64_t offset = 0;
     for (;;) {
         ssize_t got = ::read(from, buffer, sizeof(buffer));
         if (got < 0 && errno == EINTR)
@@ -130,15 +68,19 @@ bool CopyAll(int from, int to) {
             return false;
         if (got == 0)
             return true;
-        if (!WriteAll(to, buffer, static_cast<size_t>(got)))
+        if (plat::WriteAt(to, buffer, static_cast<size_t>(got), offset) != got)
             return false;
+        offset += got;
     }
 }
 
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-    return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, error);
+    const auto fill = [bytes](int fd) {
+        return plat::WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    };
+    return ReplaceFile(path, fill, error);
 }
 
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes, int* errorNumber, bool* tooLarge) {
