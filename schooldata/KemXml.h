@@ -180,6 +180,8 @@ private:
     };
 
     void ReleaseAll();
+    // The first list line of the name, ignoring case; end() when none.
+    std::vector<SchoolEntry>::iterator FindSchoolEntry(const std::string& name);
     std::string ClassFolder(const std::string& className) const;
     std::string ExchangeDir(const std::string& configured, const std::string& defaultDir);
     bool SaveLocked();

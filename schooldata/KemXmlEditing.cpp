@@ -28,6 +28,11 @@ bool NameTaken(const std::string& path) {
 
 }  // namespace
 
+std::vector<TKemXml::SchoolEntry>::iterator TKemXml::FindSchoolEntry(const std::string& name) {
+    return std::find_if(m_Schulen.begin(), m_Schulen.end(),
+                        [&](const SchoolEntry& school) { return SameNameNoCase(school.name, name); });
+}
+
 std::string TKemXml::MakeSchuleDir(const std::string& name) {
     if (glbSchulenDir.empty())
         return std::string();
@@ -66,10 +71,8 @@ bool TKemXml::CreateSchule(const std::string& name) {
 
 std::string TKemXml::GetSchuleDirByName(const std::string& name) {
     Guard guard(m_Lock);
-    for (const SchoolEntry& school : m_Schulen)
-        if (SameNameNoCase(school.name, name))
-            return TrimTrailingSlashes(ExtractDirectory(school.path));
-    return std::string();
+    auto entry = FindSchoolEntry(name);
+    return entry == m_Schulen.end() ? std::string() : TrimTrailingSlashes(ExtractDirectory(entry->path));
 }
 
 std::string TKemXml::GetSchuleFile(int index) {
@@ -90,8 +93,7 @@ IXMLSchuleType TKemXml::GetOrCreateSchule(const std::string& name) {
 
 bool TKemXml::RemoveSchule(const std::string& name) {
     Guard guard(m_Lock);
-    auto entry = std::find_if(m_Schulen.begin(), m_Schulen.end(),
-                              [&](const SchoolEntry& school) { return SameNameNoCase(school.name, name); });
+    auto entry = FindSchoolEntry(name);
     if (entry == m_Schulen.end())
         return false;
     m_Schulen.erase(entry);
@@ -100,8 +102,7 @@ bool TKemXml::RemoveSchule(const std::string& name) {
 
 bool TKemXml::IsSchuleFileShared(const std::string& name) {
     Guard guard(m_Lock);
-    auto first = std::find_if(m_Schulen.begin(), m_Schulen.end(),
-                              [&](const SchoolEntry& school) { return SameNameNoCase(school.name, name); });
+    auto first = FindSchoolEntry(name);
     if (first == m_Schulen.end())
         return false;
     return std::any_of(m_Schulen.begin(), m_Schulen.end(), [&](const SchoolEntry& school) {
