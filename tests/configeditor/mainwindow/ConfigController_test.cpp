@@ -41,6 +41,19 @@ TEST_F(ConfigControllerTest, DeferredStartShowsTheSortedSchoolsOnceAndTheCaption
     EXPECT_EQ(view.closed, 0);
 }
 
+TEST_F(ConfigControllerTest, WithoutPathSwitchTheHomeDataFolderIsUsedAndNamedInTheCaption) {
+    root().MakeFolder("media");
+    env().Set("ORV_REMOVABLE_ROOTS", root().Path("media"));
+    SetProgramArguments("/opt/orv/OrvVandelK", {});
+    controller = std::make_unique<TConfigController>(view);
+    controller->TimerStartTimer();
+    EXPECT_EQ(glbSchulenDir, Home() + "/ORV/Vandel/Schulen");
+    EXPECT_EQ(shown().caption, "JOL Konfiguration " + glbVersionText + " - " + Home() + "/ORV/Vandel/Schulen");
+    EXPECT_TRUE(std::filesystem::is_directory(glbSchulenDir));
+    EXPECT_TRUE(std::filesystem::exists(Home() + "/ORV/Vandel/OrvVandelK.xml"));
+    EXPECT_EQ(view.closed, 0);
+}
+
 TEST_F(ConfigControllerTest, StartWithUnloadableSettingsClosesTheWindow) {
     root().WriteFile("data/OrvVandelK.xml/blocked", "a folder in the settings' place");
     controller = std::make_unique<TConfigController>(view);
