@@ -56,9 +56,13 @@ bool IsSameFolder(const std::string& a, const std::string& b) {
     return SameIdentity(a, b);
 }
 
+bool IsPathTaken(const std::string& path) {
+    return plat::KindOf(path) != plat::FileKind::Missing || plat::IsSymbolicLink(path);
+}
+
 bool DeleteChildFolder(const std::string& folder, const std::string& parent) {
     const std::string path = TrimTrailingSlashes(folder);
-    if (plat::KindOf(path) == plat::FileKind::Missing && !plat::IsSymbolicLink(path))
+    if (!IsPathTaken(path))
         return true;
     const std::string name = ExtractFileName(path);
     const bool child = !parent.empty() && !name.empty() && name != "." && name != ".." &&

@@ -23,6 +23,9 @@ bool RenameFolder(const std::string& newPath, const std::string& oldPath);
 // path.
 bool IsSameFolder(const std::string& a, const std::string& b);
 
+// True when anything has that name, a link to nowhere included.
+bool IsPathTaken(const std::string& path);
+
 // Deletes folder with everything in it, but only a real folder (not a link)
 // that sits directly in parent; true when no such folder is left. A folder
 // elsewhere is refused (false, logged) and left alone.

@@ -6,7 +6,6 @@
 #include "base/FileFunctions.h"
 #include "configeditor/folders/SchoolFolders.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
-#include "platform/FileSystem.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/TextHelpers.h"
@@ -21,10 +20,6 @@ std::string ClassMessage(const std::string& name, const char* end) { return kCla
 
 std::string RenameFailedMessage(const std::string& oldFolder, const std::string& newFolder) {
     return kRenameFailedBegin + oldFolder + kRenameFailedMiddle + newFolder + kRenameFailedEnd;
-}
-
-bool PathTaken(const std::string& path) {
-    return plat::KindOf(path) != plat::FileKind::Missing || plat::IsSymbolicLink(path);
 }
 
 }  // namespace
@@ -146,7 +141,7 @@ bool TConfigController::ChangeClassName(IXMLKlasseType& klasse, const std::strin
         return false;
     }
     // A folder that no class uses is deleted only when the teacher agrees.
-    if (PathTaken(newFolder) && (!ConfirmBox(kFolderExistsBegin + newFolder + kFolderExistsEnd) ||
+    if (IsPathTaken(newFolder) && (!ConfirmBox(kFolderExistsBegin + newFolder + kFolderExistsEnd) ||
                                  !DeleteChildFolder(newFolder, glbKemXml->GetSchuleDir()))) {
         ErrorBox(RenameFailedMessage(oldFolder, newFolder));
         return true;

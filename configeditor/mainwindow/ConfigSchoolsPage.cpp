@@ -8,7 +8,6 @@
 #include "base/Paths.h"
 #include "configeditor/folders/SchoolFolders.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
-#include "platform/FileSystem.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -21,11 +20,6 @@ constexpr TConfigField kName = TConfigField::SchoolName;
 constexpr TConfigField kMemo = TConfigField::SchoolMemo;
 
 std::string SchoolMessage(const std::string& name, const char* end) { return kSchoolBegin + name + end; }
-
-// Anything with that name counts, a link to nowhere included.
-bool PathTaken(const std::string& path) {
-    return plat::KindOf(path) != plat::FileKind::Missing || plat::IsSymbolicLink(path);
-}
 
 }  // namespace
 
@@ -128,7 +122,7 @@ void TConfigController::btnSchuleSaveClick() {
     const std::string newFolder = SchoolFolderPath(newName);
     // When the cleaned names give one folder, only the name changes.
     const bool move = !IsSameFolder(oldFolder, newFolder);
-    if (move && PathTaken(newFolder)) {
+    if (move && IsPathTaken(newFolder)) {
         // Another school's folder is never given up for this one.
         if (SchoolFolderIsListed(newFolder)) {
             Refuse(SchoolMessage(newName, kExistsEnd), kName);
