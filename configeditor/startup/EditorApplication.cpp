@@ -7,9 +7,9 @@
 #include "platform/TerminationSignals.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/MessageBoxes.h"
+#include "ui/GuardedApplication.h"
 #include "ui/QtMessageBoxPresenter.h"
 
-#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -45,17 +45,10 @@ void EndOnRequest() {
         return;
     ending = true;
     LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->done(QDialog::Rejected);
-    }
-    if (g_mainWindow != nullptr)
-        g_mainWindow->close();
-    QCoreApplication::exit(0);
+    CloseWindowsAndLeaveLoop(g_mainWindow);
 }
 
-void RunForms(TEditorApplication& app) {
+void RunForms(TGuardedApplication& app) {
     TglbDataModule dataModule(EditorDataModuleHooks());
     auto mainWindow = std::make_unique<TMainConfigForm>();
     g_mainWindow = mainWindow.get();
@@ -70,23 +63,8 @@ void RunForms(TEditorApplication& app) {
 
 }  // namespace
 
-TEditorApplication::TEditorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TEditorApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        LogError("Unexpected error in an event handler: %s\n", e.what());
-        ExceptionBox(e.what());
-    } catch (...) {
-        LogError("Unexpected error in an event handler\n");
-        ExceptionBox("");
-    }
-    return false;
-}
-
 int RunEditor(int& argc, char** argv) {
-    TEditorApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // The application's title, and the caption of its error box. Not the
     // display name: Qt would append that to every window caption.

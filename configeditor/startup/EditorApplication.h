@@ -5,16 +5,6 @@
 // ExitConfig and saves the settings). The log is opened before and closed
 // after, by main().
 
-#include <QApplication>
-
-// Shows an exception that escapes an event handler in the application's
-// error box and goes on.
-class TEditorApplication : public QApplication {
-public:
-    TEditorApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
-
 // The program's exit code: always 0, also after an error that ended it (it
 // has been shown) and after a request to end by signal.
 int RunEditor(int& argc, char** argv);
