@@ -8,9 +8,9 @@ char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Lower case of a-z and the umlauts, the letters the program folds
-// everywhere; a host name has no other capitals that matter.
-std::string ToLower(std::string_view text) {
+}  // namespace
+
+std::string LowerCaseServer(std::string_view text) {
     std::string lower;
     lower.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -27,6 +27,8 @@ std::string ToLower(std::string_view text) {
     }
     return lower;
 }
+
+namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -109,7 +111,7 @@ std::string EncodeStorePath(std::string_view path) {
 }
 
 std::string WebWeaverStoreAddress(std::string_view server, std::string_view user, std::string_view folder) {
-    std::string host = ToLower(TrimBlanks(server));
+    std::string host = LowerCaseServer(TrimBlanks(server));
     // A trailing "/" would make "//webdav.php", which the server takes as another path.
     while (!host.empty() && (host.back() == '/' || host.back() == '\\')) host.pop_back();
     std::string address = StartsWithHttpScheme(host) ? host : "https://" + host;

@@ -1,0 +1,58 @@
+#pragma once
+// Copying files between a class's folders and an open store session: the
+// import of chosen store files into the distribute or return folder, and the
+// export of the collected files into a store folder.
+//
+// An exported file is deleted from the collect folder only after the store
+// has answered that it was stored and reports the same size for it; a file
+// whose upload is refused, cut short or not confirmed stays where it is and
+// counts as not exported, so no student's work is lost on the way.
+//
+// Widget-free: failures are told through the message boxes (one box per
+// failed file, the others still copied), the store calls go through the
+// given runner (the console runs them off the GUI thread).
+
+#include "console/webweaver/BackgroundCall.h"
+#include "webstore/StoreClient.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// "Datei '" + name + "' konnte nicht importiert werden." and the export's.
+std::string ImportFailedText(const std::string& name);
+std::string ExportFailedText(const std::string& name);
+
+// The file's own name: the last part of a local path or a store path.
+std::string LastPathPart(const std::string& path);
+
+// Downloads each store file (a path below the session's root) into
+// targetFolder under its own name, replacing a file of that name; a failed
+// file gets its box and the next one follows. The number imported.
+int ImportStoreFiles(IStoreSession& session, const std::vector<std::string>& files,
+                     const std::string& targetFolder, const BackgroundRunner& run = {});
+
+struct ExportSteps {
+    BackgroundRunner run;  // empty: the calls run in line
+    // Around each file, counting from 1 of count (the console's wait windows).
+    std::function<void(int number, int count, const std::string& name)> beforeFile;
+    std::function<void()> afterFile;
+};
+
+struct ExportCounts {
+    int exported = 0;
+    int total = 0;
+};
+
+// Uploads each local file into storeFolder (below the session's root, ""
+// for the root) under its own name, overwriting, and deletes each confirmed
+// one.
+ExportCounts ExportFilesToStore(IStoreSession& session, const std::vector<std::string>& localFiles,
+                                const std::string& storeFolder, const ExportSteps& steps = {});
+
+// The closing box's text: "%d von %d Dateien erfolgreich exportiert.", with
+// the count of the others on a second line when not all went.
+std::string ExportSummaryText(const ExportCounts& counts);
+// The closing box: caption "Info", OK only when all went, else with the
+// error icon.
+void ShowExportSummary(const ExportCounts& counts);

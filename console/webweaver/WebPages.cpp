@@ -1,0 +1,32 @@
+#include "console/webweaver/WebPages.h"
+
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
+#include "console/webweaver/WebWeaverTexts.h"
+#include "schooldata/ProgramStarter.h"
+#include "ui/HelpFile.h"
+#include "webstore/WebWeaverAddress.h"
+
+std::optional<std::string> WebWeaverPageAddress(const std::string& server) {
+    const std::string text = Trim(server);
+    if (text.empty()) return std::nullopt;
+    return StartsWithHttpScheme(text) ? text : kSecureScheme + text;
+}
+
+std::optional<std::string> TfkPageAddress(const std::string& server) {
+    const std::string text = LowerCaseServer(Trim(server));
+    if (text.empty()) return std::nullopt;
+    return StartsWithHttpScheme(text) ? text : kPlainScheme + text;
+}
+
+void OpenWebAddress(const std::string& address) {
+    LogInfo("OpenWebAddress( '%s')", address.c_str());
+    RunProgram(kDocumentOpener, QuoteArgument(address), false);
+}
+
+bool OpenTfkPage(const std::string& server) {
+    const std::optional<std::string> address = TfkPageAddress(server);
+    if (!address) return false;
+    OpenWebAddress(*address);
+    return true;
+}

@@ -1,0 +1,168 @@
+// The connect to a class's store and its walk up to the root, against the
+// in-memory store: which log-ons are made, in which order, and when it stops.
+#include "console/webweaver/StoreConnect.h"
+
+#include "tests/support/FakeStore.h"
+#include "webstore/WebWeaverAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kServer = "WW.Schule.de";
+const std::string kRoot = WebWeaverStoreAddress(kServer, "anna", "");
+
+std::vector<std::string> Repeat(const std::string& address, int times) {
+    return std::vector<std::string>(static_cast<size_t>(times), address);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class StoreConnectTest : public testing::Test {
+protected:
+    StoreConnectTest() { store_.AddAccount(kRoot, "anna", "geheim"); }
+
+    std::vector<std::string> Addresses() const {
+        std::vector<std::string> addresses;
+        for (const auto& attempt : store_.Attempts()) addresses.push_back(attempt.address);
+        return addresses;
+    }
+
+    orvtest::FakeStore store_;
+};
+
+TEST_F(StoreConnectTest, EveryLevelIsTriedThreeTimesUpToTheRoot) {
+    struct Case {
+        const char* folder;
+        const char* existing;  // "" : only the root
+        bool rootFails;
+        std::vector<std::string> attempts;
+        const char* connectedAt;  // nullptr: not connected
+    };
+    const std::string abc = kRoot + "/Kurse/Mathe/5a";
+    const std::string ab = kRoot + "/Kurse/Mathe";
+    const std::string a = kRoot + "/Kurse";
+    const Case cases[] = {
+        {"Kurse\\Mathe\\5a", "", true, Repeat(abc, 3) + Repeat(ab, 3) + Repeat(a, 3) + Repeat(kRoot, 3), nullptr},
+        {"Kurse\\Mathe\\5a", "", false, Repeat(abc, 3) + Repeat(ab, 3) + Repeat(a, 3) + Repeat(kRoot, 1), ""},
+        {"Kurse/Mathe/5a", "Kurse", false, Repeat(abc, 3) + Repeat(ab, 3) + Repeat(a, 1), "Kurse"},
+        {"Kurse\\Mathe\\5a", "Kurse/Mathe/5a", false, Repeat(abc, 1), "Kurse\\Mathe\\5a"},
+        {"", "", false, Repeat(kRoot, 1), ""},
+    };
+    for (const Case& c : cases) {
+        orvtest::FakeStore store;
+        store.AddAccount(kRoot, "anna", "geheim");
+        if (*c.existing != '\0') {
+            std::string path = kRoot;
+            for (const std::string& part : {std::string("Kurse"), std::string("Mathe"), std::string("5a")}) {
+                path += "/" + part;
+                store.AddFolder(path);
+                if (path == kRoot + "/" + c.existing) break;
+            }
+        }
+        if (c.rootFails) store.FailOpen(kRoot, StoreError::NotFound);
+        const ConnectOutcome outcome = ConnectWithFolderWalk(store, {kServer, "anna", c.folder, "geheim"});
+        std::vector<std::string> addresses;
+        for (const auto& attempt : store.Attempts()) {
+            addresses.push_back(attempt.address);
+            EXPECT_EQ(attempt.user, "anna");
+            EXPECT_EQ(attempt.password, "geheim");
+        }
+        EXPECT_EQ(addresses, c.attempts) << c.folder << " / " << c.existing;
+        EXPECT_EQ(outcome.attempts, static_cast<int>(c.attempts.size()));
+        EXPECT_EQ(outcome.session != nullptr, c.connectedAt != nullptr) << c.folder;
+        if (c.connectedAt) {
+            EXPECT_EQ(outcome.folder, c.connectedAt);
+        } else {
+            EXPECT_EQ(outcome.last.error, StoreError::NotFound);
+        }
+        EXPECT_FALSE(outcome.outOfTime);
+    }
+}
+
+TEST_F(StoreConnectTest, RefusedPasswordOrOtherRefusalIsOneAttempt) {
+    const ConnectOutcome refused = ConnectWithFolderWalk(store_, {kServer, "anna", "Kurse\\Mathe", "falsch"});
+    EXPECT_EQ(refused.session, nullptr);
+    EXPECT_EQ(refused.last.error, StoreError::RefusedPassword);
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{kRoot + "/Kurse/Mathe"}));
+
+    orvtest::FakeStore other;
+    other.FailOpen(kRoot + "/Kurse", StoreError::Other);  // a certificate, a rule
+    const ConnectOutcome outcome = ConnectWithFolderWalk(other, {kServer, "anna", "Kurse", "geheim"});
+    EXPECT_EQ(outcome.last.error, StoreError::Other);
+    EXPECT_EQ(other.Attempts().size(), 1u);
+}
+
+TEST_F(StoreConnectTest, MissingFieldsAreFoundBeforeAnyAttempt) {
+    struct Case {
+        StoreLogon logon;
+        LogonField missing;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, LogonField::Server, "Sie müssen einen Server angeben!"},
+        {{"", "anna", "x", "pw"}, LogonField::Server, "Sie müssen einen Server angeben!"},
+        {{kServer, "", "x", "pw"}, LogonField::User, "Sie müssen einen Benutzer angeben!"},
+        {{kServer, "anna", "x", ""}, LogonField::Password, "Sie müssen ein Kennwort eingeben!"},
+        {{kServer, "anna", "", "pw"}, LogonField::None, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MissingLogonField(c.logon), c.missing);
+        EXPECT_STREQ(MissingLogonFieldText(c.missing), c.text);
+        if (c.missing == LogonField::None) continue;
+        const ConnectOutcome outcome = ConnectWithFolderWalk(store_, c.logon);
+        EXPECT_EQ(outcome.session, nullptr);
+        EXPECT_EQ(outcome.attempts, 0);
+    }
+    EXPECT_TRUE(store_.Attempts().empty());
+}
+
+// A store that never answers in time: each attempt takes ten seconds of a
+// clock that only the attempts move.
+class SlowStore : public IStoreClient {
+public:
+    StoreResult Open(const std::string& address, const std::string& user, const std::string& password,
+                     std::unique_ptr<IStoreSession>& session) override {
+        now += std::chrono::seconds(10);
+        return store.Open(address, user, password, session);
+    }
+    orvtest::FakeStore store;
+    std::chrono::steady_clock::time_point now{};
+};
+
+TEST_F(StoreConnectTest, NoAttemptStartsAfterTheBound) {
+    SlowStore slow;
+    slow.store.AddAccount(kRoot, "anna", "geheim");
+    for (const char* folder : {"/a/b", "/a", ""}) slow.store.FailOpen(kRoot + folder, StoreError::Transient);
+    ConnectLimits limits;
+    limits.bound = std::chrono::seconds(45);
+    limits.clock = [&slow] { return slow.now; };
+    const ConnectOutcome outcome = ConnectWithFolderWalk(slow, {kServer, "anna", "a/b", "geheim"}, limits);
+    EXPECT_EQ(outcome.session, nullptr);
+    EXPECT_TRUE(outcome.outOfTime);
+    EXPECT_EQ(outcome.last.error, StoreError::Transient);
+    // Started at 0, 10, 20, 30 and 40 seconds.
+    ASSERT_EQ(slow.store.Attempts().size(), 5u);
+    EXPECT_EQ(slow.store.Attempts()[2].address, kRoot + "/a/b");
+    EXPECT_EQ(slow.store.Attempts()[3].address, kRoot + "/a");
+}
+
+TEST(StoreConnect, CutLastFolderDropsOneLevel) {
+    struct Case {
+        const char* folder;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"a\\b\\c", "a\\b"}, {"a/b/c", "a/b"}, {"a\\b/c", "a\\b"}, {"a", ""}, {"", ""}, {"a/", "a"}, {"/a", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CutLastFolder(c.folder), c.parent) << c.folder;
+}
+
+}  // namespace
