@@ -83,7 +83,14 @@ void TMainCommands::mmMitNamenAnmeldenClick() {
 
 void TMainCommands::menuOptionsClick() {
     m_host.ShowOptionsDialog();
-    if (CKemUserList* list = List()) ApplyAutoAskName(list->GetAutoAskName());
+    // The dialog saved what it changed: the class's choice is only shown and
+    // acted on here, so that a cancelled dialog leaves the school file as it
+    // was.
+    if (CKemUserList* list = List()) {
+        const bool now = list->GetAutoAskName();
+        m_host.SetMenuChecked("mmMitNamenAnmelden", now);
+        if (now) list->RequestIdentifyAll();
+    }
     m_host.RefreshUserList();
 }
 
