@@ -222,13 +222,17 @@ void TfrmUserList::BuildMenus() {
 
     AddMenu(nullptr, "mmAuswaehlen", QString::fromUtf8("&Auswählen"));
     QMenu* webWeaver = AddMenu(nullptr, "miWebWeaver", "WebWeaver");
-    AddAction(webWeaver, "miWWImportAusteilen", "Import Austeilen...");
-    AddAction(webWeaver, "miWWImportZurueck", QString::fromUtf8("Import Zurückgeben..."));
-    AddAction(webWeaver, "miWWExportEinsammeln", "Export Einsammeln...");
-    AddAction(webWeaver, "miWWStart", "WebWeaver starten");
+    AddAction(webWeaver, "miWebWeaverImportAusteilen", "Import Austeilen...");
+    AddAction(webWeaver, "miWebWeaverImportZurueckgeben", QString::fromUtf8("Import Zurückgeben..."));
+    AddAction(webWeaver, "miWebWeaverExportEinsammeln", "Export Einsammeln...");
+    AddAction(webWeaver, "ZumServergehen1", "WebWeaver starten");
     QMenu* tfk = AddMenu(nullptr, "miTfK", "TIME for kids");
-    AddAction(tfk, "miTfKFilter", "Schulfilter Plus");
-    AddMenu(nullptr, "miCommSy", "CommSy");
+    AddAction(tfk, "miTfKSchulfilterPlus", "Schulfilter Plus");
+    // Always hidden; its items do nothing.
+    QMenu* commSy = AddMenu(nullptr, "miCommSy", "&CommSy");
+    AddAction(commSy, "miCommSyImportAusteilen", "Import Austeilen...");
+    AddAction(commSy, "miCommSyImportZurueckgeben", QString::fromUtf8("Import Zurückgeben..."));
+    AddAction(commSy, "miCommSyExportEinsammeln", "Export Einsammeln...");
     QMenu* help = AddMenu(nullptr, "mmHilfe", "&Hilfe");
     AddAction(help, "miHelp", "Inhalt");
     AddAction(help, "Info3", "Info");

@@ -7,6 +7,8 @@
 #include "console/MainCommandTexts.h"
 #include "console/MainWindow.h"
 #include "console/SessionServices.h"
+#include "console/options/OptionsForm.h"
+#include "console/webweaver/SchoolPlatform.h"
 #include "schooldata/DataModule.h"
 #include "ui/FileDialogs.h"
 
@@ -33,9 +35,11 @@ int ChoiceIconSize(int style) {
 }  // namespace
 
 TMainWindowCommands::TMainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share)
-    : m_window(window), m_services(services), m_commands(*this, share ? *share : m_dataModuleShare) {
+    : m_window(window), m_services(services), m_commands(*this, share ? *share : m_dataModuleShare),
+      m_platform(std::make_unique<TSchoolPlatform>(&window)) {
     BuildPopupItems();
     ConnectMenus();
+    m_platform->ConnectMenus([this](const char* name) { return m_window.FindAction(name); });
     m_commands.SetViewStyle(kStyleStored);
 }
 
@@ -153,7 +157,9 @@ void TMainWindowCommands::ShowOptionsDialog() {
         m_hooks.showOptions();
         return;
     }
-    LogWarning("Einstellungen: the options dialog is not available");
+    TOptionsForm form(m_platform->client(), m_platform->choosers(), &m_window);
+    form.SetHelp([this] { m_commands.miHelpClick(); });
+    form.exec();
 }
 
 void TMainWindowCommands::ShowRoomConfig(int top, int left) {

@@ -11,11 +11,13 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class ISessionServices;
 class QAction;
 class QMenu;
+class TSchoolPlatform;
 class TfrmUserList;
 
 class TMainWindowCommands : public QObject, public IMainCommandsHost {
@@ -23,6 +25,7 @@ public:
     // Parts of the console that are not part of the program yet are reached
     // through these; without one the command is logged and does nothing.
     struct Hooks {
+        // Replaces the options dialog (tests).
         std::function<void()> showOptions;
         std::function<void(const std::string& modeWord, int ms)> showSplash;
         // Replaces the room configuration dialog (tests).
@@ -35,6 +38,8 @@ public:
     ~TMainWindowCommands() override;
 
     TMainCommands& commands() { return m_commands; }
+    // The WebWeaver and TIME for kids links.
+    TSchoolPlatform& platform() { return *m_platform; }
     Hooks& hooks() { return m_hooks; }
     // "Alle übernehmen", "Alle entfernen" at the mouse cursor.
     void PopupAddDelAllUser();
@@ -63,6 +68,7 @@ private:
     ISessionServices& m_services;
     TDataModuleExchangeShare m_dataModuleShare;
     TMainCommands m_commands;
+    std::unique_ptr<TSchoolPlatform> m_platform;
     Hooks m_hooks;
     QMenu* m_popupAddDelAllUser = nullptr;
 };
