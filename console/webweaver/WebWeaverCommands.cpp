@@ -10,6 +10,9 @@
 #include "schooldata/MessageBoxes.h"
 #include "ui/WaitWindow.h"
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // The wait window's message is HTML; file names are not.
@@ -89,29 +92,33 @@ std::vector<std::string> TWebWeaverCommands::CollectedFiles() {
 void TWebWeaverCommands::miWebWeaverExportEinsammelnClick() {
     const std::vector<std::string> files = CollectedFiles();
     if (files.empty()) return;
-    std::optional<std::string> target;
+    std::optional<ExportCounts> counts;
     {
         ConnectionScope connection(m_connector);
+        std::optional<std::string> target;
         if (m_connector.ConnectClassStore() && m_connector.Session() != nullptr)
             target = m_choosers.ChooseFolder(m_owner, *m_connector.Session(), "");
-        if (target) {
-            ExportSteps steps;
-            steps.run = m_run;
-            std::unique_ptr<TfrmWaitMsgWindow> wait;
-            steps.beforeFile = [&wait](int number, int count, const std::string& name) {
-                std::string caption;
-                FormatString(caption, kExportWaitCaption, number, count);
-                wait = ShowWaitWindowMs(kExportWaitMs, kExportWaitAnimation, caption, kExportWaitText,
-                                        HtmlText(name).c_str());
-            };
-            steps.afterFile = [&wait] { WaitAndFree(std::move(wait)); };
-            const ExportCounts counts = ExportFilesToStore(*m_connector.Session(), files, *target, steps);
-            m_connector.Disconnect();
-            ShowExportSummary(counts);
-            return;
-        }
+        if (target) counts = ExportTo(*m_connector.Session(), files, *target);
     }
-    FlaggedBox(kInfoCaption, kExportCancelled, kMbIconError);
+    if (!counts) {
+        FlaggedBox(kInfoCaption, kExportCancelled, kMbIconError);
+        return;
+    }
+    ShowExportSummary(*counts);
+}
+
+ExportCounts TWebWeaverCommands::ExportTo(IStoreSession& session, const std::vector<std::string>& files,
+                                          const std::string& folder) {
+    ExportSteps steps;
+    steps.run = m_run;
+    std::unique_ptr<TfrmWaitMsgWindow> wait;
+    steps.beforeFile = [&wait](int number, int count, const std::string& name) {
+        std::string caption;
+        FormatString(caption, kExportWaitCaption, number, count);
+        wait = ShowWaitWindowMs(kExportWaitMs, kExportWaitAnimation, caption, kExportWaitText, HtmlText(name).c_str());
+    };
+    steps.afterFile = [&wait] { WaitAndFree(std::move(wait)); };
+    return ExportFilesToStore(session, files, folder, steps);
 }
 
 void TWebWeaverCommands::ZumServergehen1Click() { m_connector.OpenWebWeaverPage(); }

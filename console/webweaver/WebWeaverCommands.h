@@ -10,9 +10,11 @@
 
 #include "console/webweaver/BackgroundCall.h"
 #include "console/webweaver/StoreChoosers.h"
+#include "console/webweaver/StoreTransfer.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -42,6 +44,8 @@ private:
     void ImportInto(const std::string& targetFolder, bool distribute);
     // The collected files, or empty after the box that says why.
     std::vector<std::string> CollectedFiles();
+    // Each file to the folder, with a wait window per file.
+    ExportCounts ExportTo(IStoreSession& session, const std::vector<std::string>& files, const std::string& folder);
 
     IStoreConnector& m_connector;
     IStoreChoosers& m_choosers;
