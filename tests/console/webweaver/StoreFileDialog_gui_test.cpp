@@ -1,0 +1,116 @@
+// The store's open dialog through its real window, offscreen, over the
+// in-memory store: the listing, moving between folders, choosing several
+// files, cancelling, and a screenshot for review.
+#include "console/webweaver/StoreFileDialog.h"
+
+#include "tests/console/webweaver/ModalDriver.h"
+#include "tests/support/FakeStore.h"
+#include "tests/support/GuiApplication.h"
+#include "webstore/WebWeaverAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+const std::string kRoot = WebWeaverStoreAddress("ww.schule.de", "anna", "");
+
+class StoreFileDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        store_.AddAccount(kRoot, "anna", "pw");
+        for (const char* folder : {"/Material", "/Material/Bilder", "/abgaben"}) store_.AddFolder(kRoot + folder);
+        store_.AddFile(kRoot + "/zettel.txt", "z");
+        store_.AddFile(kRoot + "/Blatt%201.txt", "b");
+        store_.AddFile(kRoot + "/Material/L%C3%B6sung.pdf", "l");
+        store_.AddFile(kRoot + "/Material/Bilder/a.png", "a");
+        ASSERT_TRUE(store_.Open(kRoot, "anna", "pw", session_).Ok());
+        dialog_ = std::make_unique<TStoreFileDialog>(*session_, "Dateien austeilen");
+    }
+
+    QListWidget* List() const { return dialog_->findChild<QListWidget*>("lvFiles"); }
+
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (int row = 0; row < List()->count(); ++row) texts.push_back(List()->item(row)->text().toStdString());
+        return texts;
+    }
+
+    void DoubleClick(const char* text) const {
+        const auto found = List()->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        emit List()->itemDoubleClicked(found[0]);
+    }
+
+    void Select(const char* text) const {
+        const auto found = List()->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        found[0]->setSelected(true);
+    }
+
+    QApplication& app_ = orvtest::GuiApplication();  // before any widget
+    orvtest::FakeStore store_;
+    std::unique_ptr<IStoreSession> session_;
+    std::unique_ptr<TStoreFileDialog> dialog_;
+};
+
+TEST_F(StoreFileDialogTest, ListsFoldersFirstMovesBetweenThemAndReturnsTheChosenFiles) {
+    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
+        EXPECT_EQ(dialog_->windowTitle(), "Dateien austeilen");
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"abgaben", "Material", "Blatt 1.txt", "zettel.txt"}));
+        DoubleClick("Material");
+        EXPECT_EQ(dialog_->CurrentFolder(), "Material");
+        EXPECT_EQ(dialog_->findChild<QLabel*>("lbFolder")->text(), "/Material");
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"..", "Bilder", "Lösung.pdf"}));
+        DoubleClick("..");
+        EXPECT_EQ(dialog_->CurrentFolder(), "");
+        // "Öffnen" on a folder opens it.
+        Select("Material");
+        dialog_->findChild<QPushButton*>("btnOpen")->click();
+        EXPECT_EQ(dialog_->CurrentFolder(), "Material");
+        Select("Bilder");
+        Select("Lösung.pdf");
+        dialog_->findChild<QPushButton*>("btnOpen")->click();
+    });
+    EXPECT_EQ(dialog_->Choose(), std::vector<std::string>{"Material/Lösung.pdf"});
+
+    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
+        EXPECT_EQ(dialog_->CurrentFolder(), "");
+        Select("Blatt 1.txt");
+        Select("zettel.txt");
+        dialog_->findChild<QPushButton*>("btnOpen")->click();
+    });
+    EXPECT_EQ(dialog_->Choose(), (std::vector<std::string>{"Blatt 1.txt", "zettel.txt"}));
+}
+
+TEST_F(StoreFileDialogTest, CancelChoosesNothingAndAFolderThatIsGoneListsEmpty) {
+    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
+        Select("zettel.txt");
+        EXPECT_FALSE(dialog_->OpenFolder("weg"));
+        EXPECT_EQ(Shown(), std::vector<std::string>{".."});
+        dialog_->findChild<QPushButton*>("btnCancel")->click();
+    });
+    EXPECT_TRUE(dialog_->Choose().empty());
+}
+
+TEST_F(StoreFileDialogTest, Screenshot) {
+    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget* window) {
+        Select("Blatt 1.txt");
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        QFile::remove(folder + "/store_files.png");
+        EXPECT_TRUE(window->grab().save(folder + "/store_files.png"));
+        dialog_->reject();
+    });
+    dialog_->Choose();
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The console's WebWeaver commands against a real WebDAV server (Apache
+// httpd with mod_dav, TLS and basic authentication on loopback, started by
+// the test), through the real connect dialog and the store's open dialog:
+// connect with the walk up the folder, list, import two files of which one
+// overwrites, export three of which the server refuses one, a wrong
+// password, and a server that never answers.
+#include "console/webweaver/SchoolPlatform.h"
+
+#include "console/webweaver/QtStoreChoosers.h"
+#include "console/webweaver/WebWeaverConnectDialog.h"
+#include "schooldata/KemXml.h"
+#include "schooldata/MessageBoxes.h"
+#include "tests/console/MainCommandsFakes.h"
+#include "tests/console/webweaver/ModalDriver.h"
+#include "tests/support/DavServer.h"
+#include "tests/support/GuiApplication.h"
+#include "webstore/CurlStoreClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+constexpr const char kPassword[] = "geheim ä 1";
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(missing)";
+}
+
+void Write(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The files from the real open dialog; the folder, until the folder chooser
+// over the store is there, from the script.
+class DialogFilesScriptedFolder : public IStoreChoosers {
+public:
+    std::vector<std::string> ChooseFiles(QWidget* owner, IStoreSession& session, const std::string& title) override {
+        return real.ChooseFiles(owner, session, title);
+    }
+    std::optional<std::string> ChooseFolder(QWidget*, IStoreSession& session, const std::string& start) override {
+        std::vector<StoreEntry> entries;
+        listed = session.List(start, entries).Ok() ? entries.size() : 0;
+        return folder;
+    }
+    QtStoreChoosers real;
+    std::optional<std::string> folder;
+    size_t listed = 0;
+};
+
+// Fills in the password and connects, once the connect dialog shows.
+void AnswerConnect(const std::string& password) {
+    orvtest::WhenWindowShows("frmWebWeaverConnect", [password](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("edPwd")->setText(QString::fromUtf8(password.c_str()));
+        dialog->findChild<QPushButton*>("btnConnect")->click();
+        if (dialog->isVisible()) dialog->findChild<QPushButton*>("btnCancel")->click();
+    });
+}
+
+class WebWeaverStoreTest : public orvtest::MainCommandsFixture {
+protected:
+    void SetUp() override {
+        MainCommandsFixture::SetUp();
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            env().Unset(name);
+        const std::string missing = orvtest::DavServer::Missing();
+        if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
+        server_.AddUser("anna", kPassword);
+    }
+
+    void TearDown() override {
+        platform_.reset();
+        MainCommandsFixture::TearDown();
+    }
+
+    // Starts the server and opens the class whose store folder is folder.
+    void Start(const std::string& folder) {
+        std::string error;
+        ASSERT_TRUE(server_.Start(error)) << error;
+        CurlStoreOptions options;
+        options.caFile = server_.CaFile();
+        options.timeouts = {3000, 10000, 10};
+        Open(server_.BaseUrl(), folder, options);
+    }
+
+    void Open(const std::string& serverUrl, const std::string& folder, CurlStoreOptions options) {
+        AddSchool("s", "Gym",
+                  {{"5a", {},
+                    "            <Config><UseWebWeaver>1</UseWebWeaver><WebWeaver><Server>" + serverUrl +
+                        "</Server><User>anna</User><Path>" + folder + "</Path></WebWeaver></Config>\r\n"}});
+        StartWith();
+        ASSERT_TRUE(glbKemXml->GetSchule("Gym") && glbKemXml->SelectKlasse("5a"));
+        auto choosers = std::make_unique<DialogFilesScriptedFolder>();
+        choosers_ = choosers.get();
+        platform_ = std::make_unique<TSchoolPlatform>(nullptr, std::make_unique<CurlStoreClient>(options),
+                                                      std::move(choosers));
+    }
+
+    // A file in anna's store, written before the server starts.
+    void Put(const std::string& relative, const std::string& content) {
+        Write(server_.HtdocsPath("webdav.php/anna/storage/" + relative), content);
+    }
+    std::string Stored(const std::string& relative) const {
+        return Read(server_.HtdocsPath("webdav.php/anna/storage/" + relative));
+    }
+
+    // Every PROPFIND (log-ons and listings) with its answer, in order.
+    std::vector<std::string> Propfinds() {
+        server_.Stop();  // finishes the log
+        std::vector<std::string> lines;
+        for (const std::string& line : server_.AccessLog()) {
+            if (line.find(" PROPFIND ") != std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& box : boxes().Shown()) texts.push_back(box.caption + ": " + box.text);
+        return texts;
+    }
+
+    QApplication& app_ = orvtest::GuiApplication();  // before any widget
+    orvtest::DavServer server_;
+    std::unique_ptr<TSchoolPlatform> platform_;
+    DialogFilesScriptedFolder* choosers_ = nullptr;
+};
+
+TEST_F(WebWeaverStoreTest, ConnectsUpTheFolderListsAndImportsTwoFilesOneOverwriting) {
+    Put("Kurse/5a/Blatt 1.txt", "neues Blatt");
+    Put("Kurse/5a/Lösung #2.txt", std::string(200 * 1024, 'l'));
+    Put("Kurse/5a/Abgabe/alt.txt", "a");
+    ASSERT_NO_FATAL_FAILURE(Start("Kurse\\5a\\Mathe"));
+    const std::string target = glbKemXml->GetAusteilenDir();
+    Write(target + "/Blatt 1.txt", "altes Blatt");
+    int rebuilt = 0;
+    platform_->commands().hooks().rebuildSelectMenu = [&rebuilt] { ++rebuilt; };
+
+    AnswerConnect(kPassword);
+    orvtest::WhenWindowShows("frmStoreFiles", [](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("lvFiles");
+        std::vector<std::string> shown;
+        for (int row = 0; row < list->count(); ++row) shown.push_back(list->item(row)->text().toStdString());
+        EXPECT_EQ(shown, (std::vector<std::string>{"Abgabe", "Blatt 1.txt", "Lösung #2.txt"}));
+        for (int row = 1; row < list->count(); ++row) list->item(row)->setSelected(true);
+        dialog->findChild<QPushButton*>("btnOpen")->click();
+    });
+    platform_->commands().miWebWeaverImportAusteilenClick();
+
+    EXPECT_EQ(Read(target + "/Blatt 1.txt"), "neues Blatt");
+    EXPECT_EQ(Read(target + "/Lösung #2.txt"), std::string(200 * 1024, 'l'));
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(platform_->connectDialog().Session(), nullptr);
+    // Three tries at the missing level, then its parent.
+    const std::string missing = "anna PROPFIND /webdav.php/anna/storage/Kurse/5a/Mathe/ 404";
+    const auto propfinds = Propfinds();
+    ASSERT_GE(propfinds.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(propfinds.begin(), propfinds.begin() + 4),
+              (std::vector<std::string>{missing, missing, missing,
+                                        "anna PROPFIND /webdav.php/anna/storage/Kurse/5a/ 207"}));
+}
+
+TEST_F(WebWeaverStoreTest, ExportsThreeFilesOfWhichTheServerRefusesOne) {
+    std::filesystem::create_directories(server_.HtdocsPath("webdav.php/anna/storage/Kurse/5a/Abgabe"));
+    server_.LimitUploads("webdav.php/anna/storage/Kurse/5a/Abgabe", 64 * 1024);
+    ASSERT_NO_FATAL_FAILURE(Start("Kurse\\5a"));
+    const std::string collected = glbKemXml->GetEinsammelnDir();
+    Write(collected + "/a_(Berg,Anna).txt", "Abgabe von Anna");
+    Write(collected + "/b_(Ohm,Ben).bin", std::string(200 * 1024, 'b'));  // beyond the quota
+    Write(collected + "/c_(Zorn,Cem).txt", "Abgabe von Cem");
+    choosers_->folder = "Abgabe";
+
+    AnswerConnect(kPassword);
+    platform_->commands().miWebWeaverExportEinsammelnClick();
+
+    EXPECT_EQ(choosers_->listed, 1u);  // the chooser saw the store's folders
+    EXPECT_FALSE(std::filesystem::exists(collected + "/a_(Berg,Anna).txt"));
+    EXPECT_TRUE(std::filesystem::exists(collected + "/b_(Ohm,Ben).bin"));
+    EXPECT_FALSE(std::filesystem::exists(collected + "/c_(Zorn,Cem).txt"));
+    EXPECT_EQ(Stored("Kurse/5a/Abgabe/a_(Berg,Anna).txt"), "Abgabe von Anna");
+    EXPECT_EQ(Stored("Kurse/5a/Abgabe/b_(Ohm,Ben).bin"), "(missing)");
+    EXPECT_EQ(Stored("Kurse/5a/Abgabe/c_(Zorn,Cem).txt"), "Abgabe von Cem");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Fehler: Datei 'b_(Ohm,Ben).bin' konnte nicht exportiert werden.",
+                           "Info: 2 von 3 Dateien erfolgreich exportiert.\r\n1 Dateien nicht exportiert."}));
+    EXPECT_EQ(platform_->connectDialog().Session(), nullptr);
+}
+
+TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndThePartsBox) {
+    Put("Kurse/5a/Blatt.txt", "b");
+    ASSERT_NO_FATAL_FAILURE(Start("Kurse\\5a\\Mathe"));
+    AnswerConnect("falsch");
+    platform_->commands().miWebWeaverImportAusteilenClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!"});
+    EXPECT_EQ(Propfinds(), std::vector<std::string>{"anna PROPFIND /webdav.php/anna/storage/Kurse/5a/Mathe/ 401"});
+}
+
+TEST_F(WebWeaverStoreTest, ServerThatNeverAnswersEndsWithinTheBound) {
+    // A port that accepts connections into its backlog and never answers.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_EQ(listen(fd, 16), 0);
+    CurlStoreOptions options;
+    options.timeouts = {1000, 1500, 2};
+    Open("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "a\\b\\c", options);
+    ConnectLimits limits;
+    limits.bound = std::chrono::seconds(3);
+    platform_->connectDialog().SetConnectLimits(limits);
+
+    AnswerConnect(kPassword);
+    const auto start = std::chrono::steady_clock::now();
+    platform_->commands().miWebWeaverImportAusteilenClick();
+    const auto took = std::chrono::steady_clock::now() - start;
+    close(fd);
+    // The bound, one attempt's time-outs past it, and the wait window's second.
+    EXPECT_LT(took, std::chrono::milliseconds(3000 + 1500 + 1000 + 1500));
+    EXPECT_GE(took, std::chrono::seconds(3));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!"});
+}
+
+}  // namespace
