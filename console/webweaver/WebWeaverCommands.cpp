@@ -10,6 +10,8 @@
 #include "schooldata/MessageBoxes.h"
 #include "ui/WaitWindow.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 
@@ -17,17 +19,7 @@ namespace {
 
 // The wait window's message is HTML; file names are not.
 std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return QString::fromStdString(text).toHtmlEscaped().toStdString();
 }
 
 // Disconnects at the end of a command, on every way out.

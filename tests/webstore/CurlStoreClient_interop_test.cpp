@@ -3,21 +3,18 @@
 #include "webstore/CurlStoreClient.h"
 
 #include "tests/support/DavServer.h"
+#include "tests/support/SilentPort.h"
 #include "tests/support/TempDir.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -199,33 +196,25 @@ TEST_F(CurlStoreClientTest, CertificateIsVerified) {
 
 // No server: a port nobody listens on, and one that accepts but never answers.
 TEST(CurlStoreClientUnreachable, EndsWithinTheBound) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
+    orvtest::SilentPort port;
+    ASSERT_NE(port.port(), 0);
 
     CurlStoreOptions options;
     options.timeouts = {1000, 1500, 2};
     CurlStoreClient client(options);
-    const std::string closed = WebWeaverStoreAddress("https://127.0.0.1:" + std::to_string(port), "anna", "");
+    const std::string closed = WebWeaverStoreAddress("https://127.0.0.1:" + std::to_string(port.port()), "anna", "");
     std::unique_ptr<IStoreSession> session;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Open(closed, "anna", kPassword, session).error, StoreError::Transient);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
-    ASSERT_EQ(listen(fd, 4), 0);  // connects complete in the backlog, nothing ever answers
+    ASSERT_TRUE(port.Listen());
     start = std::chrono::steady_clock::now();
     const StoreResult silent = client.Open(closed, "anna", kPassword, session);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(silent.error, StoreError::Transient) << silent.detail;
     EXPECT_GE(took, std::chrono::milliseconds(900));
     EXPECT_LT(took, std::chrono::seconds(4));
-    close(fd);
 }
 
 }  // namespace

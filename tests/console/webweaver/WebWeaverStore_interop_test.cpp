@@ -14,6 +14,7 @@
 #include "tests/console/webweaver/ModalDriver.h"
 #include "tests/support/DavServer.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/SilentPort.h"
 #include "webstore/CurlStoreClient.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -213,19 +210,11 @@ TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndThePartsBox) {
 }
 
 TEST_F(WebWeaverStoreTest, ServerThatNeverAnswersEndsWithinTheBound) {
-    // A port that accepts connections into its backlog and never answers.
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ASSERT_EQ(listen(fd, 16), 0);
+    orvtest::SilentPort port;
+    ASSERT_TRUE(port.Listen());
     CurlStoreOptions options;
     options.timeouts = {1000, 1500, 2};
-    Open("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "a\\b\\c", options);
+    Open("https://127.0.0.1:" + std::to_string(port.port()), "a\\b\\c", options);
     ConnectLimits limits;
     limits.bound = std::chrono::seconds(3);
     platform_->connectDialog().SetConnectLimits(limits);
@@ -234,7 +223,6 @@ TEST_F(WebWeaverStoreTest, ServerThatNeverAnswersEndsWithinTheBound) {
     const auto start = std::chrono::steady_clock::now();
     platform_->commands().miWebWeaverImportAusteilenClick();
     const auto took = std::chrono::steady_clock::now() - start;
-    close(fd);
     // The bound, one attempt's time-outs past it, and the wait window's second.
     EXPECT_LT(took, std::chrono::milliseconds(3000 + 1500 + 1000 + 1500));
     EXPECT_GE(took, std::chrono::seconds(3));

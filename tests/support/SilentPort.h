@@ -1,0 +1,24 @@
+#pragma once
+// A loopback port for tests of unreachable servers: bound on 127.0.0.1 at a
+// free port. Before Listen nobody listens, so connects are refused at once;
+// after it connects complete in the backlog and nothing ever answers.
+
+namespace orvtest {
+
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    // 0 when no port could be bound.
+    int port() const { return port_; }
+    bool Listen();
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace orvtest
