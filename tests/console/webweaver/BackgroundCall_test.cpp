@@ -1,0 +1,47 @@
+// A blocking call runs on a thread of its own while the GUI thread keeps
+// serving its events; without an application it runs in line.
+#include "console/webweaver/BackgroundCall.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(BackgroundCall, RunsOffTheGuiThreadWhileItsEventsAreServed) {
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id ran;
+    RunOffGuiThread([&] { ran = std::this_thread::get_id(); });
+    EXPECT_EQ(ran, gui);  // no application yet: in line
+
+    int argc = 1;
+    char name[] = "background_call_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::atomic<bool> timerFired{false};
+    bool waitedForTimer = false;
+    // The call waits for a timer of the GUI thread: it can only end when
+    // the GUI thread serves its events meanwhile.
+    QTimer::singleShot(20, &app, [&] { timerFired = true; });
+    RunOffGuiThread([&] {
+        ran = std::this_thread::get_id();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!timerFired && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        waitedForTimer = timerFired;
+    });
+    EXPECT_NE(ran, gui);
+    EXPECT_TRUE(waitedForTimer);
+
+    int calls = 0;
+    const BackgroundRunner run = OffGuiThreadRunner();
+    for (int i = 0; i < 20; ++i) run([&calls] { ++calls; });
+    EXPECT_EQ(calls, 20);
+}
+
+}  // namespace
