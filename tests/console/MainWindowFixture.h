@@ -6,9 +6,9 @@
 
 #include "classroom/KemUserList.h"
 #include "classroom/ShareState.h"
-#include "console/MainController.h"
-#include "console/MainView.h"
-#include "console/SessionServices.h"
+#include "console/mainwindow/MainController.h"
+#include "console/mainwindow/MainView.h"
+#include "console/session/SessionServices.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"

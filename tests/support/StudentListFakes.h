@@ -5,9 +5,9 @@
 // fixed widths, and entries made without a server.
 
 #include "classroom/KemUser.h"
-#include "console/StudentCommands.h"
-#include "console/StudentListHost.h"
-#include "console/StudentListPresenter.h"
+#include "console/studentlist/StudentCommands.h"
+#include "console/studentlist/StudentListHost.h"
+#include "console/studentlist/StudentListPresenter.h"
 
 #include <cstdint>
 #include <functional>
