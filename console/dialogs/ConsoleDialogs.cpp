@@ -16,29 +16,29 @@ std::string DefaultListFolder() {
 
 }  // namespace
 
-TConsoleDialogs::TConsoleDialogs(TConsoleSessionServices& services, QWidget* owner,
+ConsoleDialogs::ConsoleDialogs(SessionServices& services, QWidget* owner,
                                  std::unique_ptr<IFileDialogs> fileDialogs)
     : m_services(services),
       m_fileDialogs(std::move(fileDialogs)),
       m_choosePc(new TfrmChoosePC(*m_fileDialogs, DefaultListFolder, owner)),
       m_loginForm(std::make_unique<TLoginForm>()) {
-    TConsoleSessionServices::Hooks& hooks = m_services.hooks();
+    SessionServices::Hooks& hooks = m_services.hooks();
     hooks.chooseComputers = [this](const std::string& heading, const std::vector<std::string>& computers) {
         return ChooseComputers(heading, computers);
     };
     hooks.askLogin = [this] { return AskLogin(); };
 }
 
-TConsoleDialogs::~TConsoleDialogs() {
-    TConsoleSessionServices::Hooks& hooks = m_services.hooks();
+ConsoleDialogs::~ConsoleDialogs() {
+    SessionServices::Hooks& hooks = m_services.hooks();
     hooks.chooseComputers = nullptr;
     hooks.askLogin = nullptr;
     delete m_choosePc.data();
 }
 
-TfrmChoosePC* TConsoleDialogs::ChoosePC() const { return m_choosePc.data(); }
+TfrmChoosePC* ConsoleDialogs::ChoosePC() const { return m_choosePc.data(); }
 
-std::vector<std::string> TConsoleDialogs::ChooseComputers(const std::string& heading,
+std::vector<std::string> ConsoleDialogs::ChooseComputers(const std::string& heading,
                                                           const std::vector<std::string>& computers) {
     if (m_choosePc.isNull()) {
         LogError("ChooseComputers: keine Computerauswahl vorhanden");
@@ -49,7 +49,7 @@ std::vector<std::string> TConsoleDialogs::ChooseComputers(const std::string& hea
     return list;
 }
 
-bool TConsoleDialogs::AskLogin() {
+bool ConsoleDialogs::AskLogin() {
     // Without the data module nothing can require a log-in.
     if (glbDataModule == nullptr) return true;
     return m_loginForm->Check(glbDataModule->LoginDone, glbDataModule->IsLoginRequired(), frmSplash,

@@ -21,15 +21,15 @@ class QWidget;
 class TfrmChoosePC;
 class TLoginForm;
 
-class TConsoleDialogs {
+class ConsoleDialogs {
 public:
     // The chooser's list files are chosen with fileDialogs (Qt's own dialogs
     // in the program; a script in tests).
-    TConsoleDialogs(TConsoleSessionServices& services, QWidget* owner,
+    ConsoleDialogs(SessionServices& services, QWidget* owner,
                     std::unique_ptr<IFileDialogs> fileDialogs = std::make_unique<QtFileDialogs>());
-    ~TConsoleDialogs();
-    TConsoleDialogs(const TConsoleDialogs&) = delete;
-    TConsoleDialogs& operator=(const TConsoleDialogs&) = delete;
+    ~ConsoleDialogs();
+    ConsoleDialogs(const ConsoleDialogs&) = delete;
+    ConsoleDialogs& operator=(const ConsoleDialogs&) = delete;
 
     // Null once the owner has freed it.
     TfrmChoosePC* ChoosePC() const;
@@ -40,7 +40,7 @@ private:
     std::vector<std::string> ChooseComputers(const std::string& heading, const std::vector<std::string>& computers);
     bool AskLogin();
 
-    TConsoleSessionServices& m_services;
+    SessionServices& m_services;
     std::unique_ptr<IFileDialogs> m_fileDialogs;
     // A child of the owner, which frees it when it goes first.
     QPointer<TfrmChoosePC> m_choosePc;

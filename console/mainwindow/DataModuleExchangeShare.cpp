@@ -4,11 +4,11 @@
 #include "classroom/NetworkIdentity.h"
 #include "schooldata/DataModule.h"
 
-std::string TDataModuleExchangeShare::GetNetShareDir() {
+std::string DataModuleExchangeShare::GetNetShareDir() {
     return glbDataModule ? glbDataModule->GetNetShareDir() : std::string();
 }
 
-bool TDataModuleExchangeShare::CreateNetShare(const std::string& shareName, const std::string& folder) {
+bool DataModuleExchangeShare::CreateNetShare(const std::string& shareName, const std::string& folder) {
     if (!glbDataModule) {
         LogError("CreateNetShare: no data module");
         return false;
@@ -16,7 +16,7 @@ bool TDataModuleExchangeShare::CreateNetShare(const std::string& shareName, cons
     return glbDataModule->CreateNetShare(shareName, folder);
 }
 
-bool TDataModuleExchangeShare::ConnectNetShare(const std::string& networkPath, const std::string& linkFileName) {
+bool DataModuleExchangeShare::ConnectNetShare(const std::string& networkPath, const std::string& linkFileName) {
     if (!glbDataModule) {
         LogError("ConnectNetShare: no data module");
         return false;
@@ -24,8 +24,8 @@ bool TDataModuleExchangeShare::ConnectNetShare(const std::string& networkPath, c
     return glbDataModule->ConnectNetShare(networkPath, linkFileName);
 }
 
-void TDataModuleExchangeShare::DeleteShareLinks() {
+void DataModuleExchangeShare::DeleteShareLinks() {
     if (glbDataModule) glbDataModule->DeleteShareLinks();
 }
 
-std::string TDataModuleExchangeShare::ComputerName() { return OwnNetworkIdentity().computerName; }
+std::string DataModuleExchangeShare::ComputerName() { return OwnNetworkIdentity().computerName; }

@@ -4,7 +4,7 @@
 
 #include "console/mainwindow/MainCommands.h"
 
-class TDataModuleExchangeShare : public IExchangeShare {
+class DataModuleExchangeShare : public IExchangeShare {
 public:
     std::string GetNetShareDir() override;
     bool CreateNetShare(const std::string& shareName, const std::string& folder) override;

@@ -35,7 +35,7 @@ void ShowErrors(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-std::string TMainCommands::AddUserLocked(CKemUserList& list, CKemUser* user) {
+std::string MainCommands::AddUserLocked(CKemUserList& list, CKemUser* user) {
     if (!user || !user->Accepted || !HasAName(*user)) return "";
     TKemXml* xml = glbKemXml;
     const std::string login = MakeLogin(user->Vorname, user->Name);
@@ -55,7 +55,7 @@ std::string TMainCommands::AddUserLocked(CKemUserList& list, CKemUser* user) {
     return "";
 }
 
-void TMainCommands::AddUserToClass(CKemUser* user) {
+void MainCommands::AddUserToClass(CKemUser* user) {
     CKemUserList* list = List();
     std::vector<std::string> errors;
     if (list && user) {
@@ -72,7 +72,7 @@ void TMainCommands::AddUserToClass(CKemUser* user) {
     m_host.RefreshUserList();
 }
 
-void TMainCommands::AddAllToClass() {
+void MainCommands::AddAllToClass() {
     CKemUserList* list = List();
     if (!list || !ConfirmBox(kAddAllQuestion)) {
         m_host.RefreshUserList();
@@ -94,7 +94,7 @@ void TMainCommands::AddAllToClass() {
     m_host.RefreshUserList();
 }
 
-bool TMainCommands::RemoveMemberLocked(CKemUserList& list, CKemUser* user) {
+bool MainCommands::RemoveMemberLocked(CKemUserList& list, CKemUser* user) {
     TKemXml* xml = glbKemXml;
     if (!xml) return false;
     xml->DeleteMember(MakeLogin(user->Vorname, user->Name));
@@ -104,14 +104,14 @@ bool TMainCommands::RemoveMemberLocked(CKemUserList& list, CKemUser* user) {
     return true;
 }
 
-void TMainCommands::DeleteRows(CKemUserList& list, const std::vector<CKemUser*>& rows) {
+void MainCommands::DeleteRows(CKemUserList& list, const std::vector<CKemUser*>& rows) {
     for (CKemUser* row : rows) {
         // A student who logged on meanwhile keeps the row.
         if (row->State != kUserLoggedOn && row->Accepted) list.Delete(row, false);
     }
 }
 
-void TMainCommands::RemoveUserFromClass(CKemUser* user) {
+void MainCommands::RemoveUserFromClass(CKemUser* user) {
     CKemUserList* list = List();
     if (list && user) {
         CKemUserRef keep = CKemUserRef::Share(user);
@@ -136,7 +136,7 @@ void TMainCommands::RemoveUserFromClass(CKemUser* user) {
     m_host.RefreshUserList();
 }
 
-void TMainCommands::RemoveAllFromClass() {
+void MainCommands::RemoveAllFromClass() {
     CKemUserList* list = List();
     if (!list || !ConfirmBox(kRemoveAllQuestion)) {
         m_host.RefreshUserList();

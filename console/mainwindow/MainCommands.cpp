@@ -34,12 +34,12 @@ std::string WindowsPath(std::string path) {
 
 }  // namespace
 
-TMainCommands::TMainCommands(IMainCommandsHost& host, IExchangeShare& share, CKemUserList* list)
+MainCommands::MainCommands(IMainCommandsHost& host, IExchangeShare& share, CKemUserList* list)
     : m_host(host), m_share(share), m_list(list) {}
 
-CKemUserList* TMainCommands::List() const { return m_list ? m_list : glbKemUserList; }
+CKemUserList* MainCommands::List() const { return m_list ? m_list : glbKemUserList; }
 
-void TMainCommands::SetViewStyle(int style) {
+void MainCommands::SetViewStyle(int style) {
     for (const char* item : kStyleItems) m_host.SetMenuChecked(item, false);
     if (style == kStyleStored) style = XmlReadInt(GetConfigNode(), kClassStyleKey, kStyleMediumIcons);
     if (style < kStyleSmallIcons || style > kStyleList) style = kStyleMediumIcons;
@@ -48,7 +48,7 @@ void TMainCommands::SetViewStyle(int style) {
     XmlWriteInt(GetConfigNode(), kClassStyleKey, style);
 }
 
-void TMainCommands::mmKleineSymboleClick() {
+void MainCommands::mmKleineSymboleClick() {
     const bool small = !m_host.IsMenuChecked("mmKleineSymbole");
     m_host.SetMenuChecked("mmKleineSymbole", small);
     XmlWriteBool(GetConfigNode(), kSmallUserIconsKey, small);
@@ -56,14 +56,14 @@ void TMainCommands::mmKleineSymboleClick() {
     m_host.RefreshUserList();
 }
 
-void TMainCommands::SetNameDisplay(int choice) {
+void MainCommands::SetNameDisplay(int choice) {
     if (choice < kShowFullName || choice > kShowSurname) choice = kShowFullName;
     for (int i = kShowFullName; i <= kShowSurname; ++i) m_host.SetMenuChecked(kNameItems[i], i == choice);
     XmlWriteInt(GetConfigNode(), kShowNamesKey, choice);
     m_host.RefreshUserList();
 }
 
-void TMainCommands::ApplyAutoAskName(bool on) {
+void MainCommands::ApplyAutoAskName(bool on) {
     CKemUserList* list = List();
     if (!list) return;
     list->SetAutoAskName(on);
@@ -76,36 +76,36 @@ void TMainCommands::ApplyAutoAskName(bool on) {
     if (now) list->RequestIdentifyAll();
 }
 
-void TMainCommands::mmMitNamenAnmeldenClick() {
+void MainCommands::mmMitNamenAnmeldenClick() {
     ApplyAutoAskName(!m_host.IsMenuChecked("mmMitNamenAnmelden"));
     m_host.RefreshUserList();
 }
 
-void TMainCommands::menuOptionsClick() {
+void MainCommands::menuOptionsClick() {
     m_host.ShowOptionsDialog();
     if (CKemUserList* list = List()) ApplyAutoAskName(list->GetAutoAskName());
     m_host.RefreshUserList();
 }
 
-void TMainCommands::pmRoomConfigKvClick() {
-    const TWindowBounds bounds = m_host.WindowBounds();
+void MainCommands::pmRoomConfigKvClick() {
+    const WindowRect bounds = m_host.WindowBounds();
     m_host.ShowRoomConfig(bounds.top + kRoomConfigOffset, bounds.left + kRoomConfigOffset);
     m_host.RefreshUserList();
 }
 
-void TMainCommands::miHelpClick() { OpenHelpFile(); }
+void MainCommands::miHelpClick() { OpenHelpFile(); }
 
-void TMainCommands::Info3Click() {
+void MainCommands::Info3Click() {
     if (XmlReadBool(GetConfigNode(), kNoSplashScreenKey, false)) return;
     m_host.ShowSplashFor(kInfoSplashMode, kInfoSplashMs);
 }
 
-void TMainCommands::WakeAllUsers() {
+void MainCommands::WakeAllUsers() {
     if (CKemUserList* list = List()) list->WakeAll();
     m_host.RefreshUserList();
 }
 
-void TMainCommands::PowerAll(void (CKemUserList::*command)()) {
+void MainCommands::PowerAll(void (CKemUserList::*command)()) {
     if (CKemUserList* list = List()) {
         list->StopScreenStreamsAll();
         m_host.CloseScreenView();
@@ -115,16 +115,16 @@ void TMainCommands::PowerAll(void (CKemUserList::*command)()) {
     m_host.RefreshUserList();
 }
 
-void TMainCommands::DisconnectAllUsers() { PowerAll(&CKemUserList::DisconnectAll); }
-void TMainCommands::RebootAllUsers() { PowerAll(&CKemUserList::RebootAll); }
-void TMainCommands::ShutdownAllUsers() { PowerAll(&CKemUserList::ShutdownAll); }
+void MainCommands::DisconnectAllUsers() { PowerAll(&CKemUserList::DisconnectAll); }
+void MainCommands::RebootAllUsers() { PowerAll(&CKemUserList::RebootAll); }
+void MainCommands::ShutdownAllUsers() { PowerAll(&CKemUserList::ShutdownAll); }
 
-void TMainCommands::WakeUser(CKemUser* user) {
+void MainCommands::WakeUser(CKemUser* user) {
     if (user) CKemUserRef::Share(user)->SendWakeup();
     m_host.RefreshUserList();
 }
 
-void TMainCommands::PowerOne(CKemUser* user, void (CKemUser::*command)()) {
+void MainCommands::PowerOne(CKemUser* user, void (CKemUser::*command)()) {
     if (user) {
         // The entry may leave the list while its connection ends.
         CKemUserRef keep = CKemUserRef::Share(user);
@@ -136,13 +136,13 @@ void TMainCommands::PowerOne(CKemUser* user, void (CKemUser::*command)()) {
     m_host.RefreshUserList();
 }
 
-void TMainCommands::DisconnectUser(CKemUser* user) { PowerOne(user, &CKemUser::Disconnect); }
-void TMainCommands::RebootUser(CKemUser* user) { PowerOne(user, &CKemUser::Reboot); }
-void TMainCommands::ShutdownUser(CKemUser* user) { PowerOne(user, &CKemUser::Shutdown); }
+void MainCommands::DisconnectUser(CKemUser* user) { PowerOne(user, &CKemUser::Disconnect); }
+void MainCommands::RebootUser(CKemUser* user) { PowerOne(user, &CKemUser::Reboot); }
+void MainCommands::ShutdownUser(CKemUser* user) { PowerOne(user, &CKemUser::Shutdown); }
 
-bool TMainCommands::IsShareOpen() const { return GetShareState().Open; }
+bool MainCommands::IsShareOpen() const { return GetShareState().Open; }
 
-bool TMainCommands::OpenExchangeShare() {
+bool MainCommands::OpenExchangeShare() {
     TShareState share = GetShareState();
     if (!share.Open) {
         share.Dir = m_share.GetNetShareDir();
@@ -173,7 +173,7 @@ bool TMainCommands::OpenExchangeShare() {
     return share.Open;
 }
 
-bool TMainCommands::CloseExchangeShare() {
+bool MainCommands::CloseExchangeShare() {
     TShareState share = GetShareState();
     if (!share.Open) return true;
     share.Open = false;

@@ -37,7 +37,7 @@ public:
 
     virtual void CloseScreenView() = 0;
     virtual void CloseMosaic() = 0;
-    virtual TWindowBounds WindowBounds() = 0;
+    virtual WindowRect WindowBounds() = 0;
     // The class's options dialog, modal.
     virtual void ShowOptionsDialog() = 0;
     // The room configuration dialog, modal, at this place on the screen.
@@ -58,10 +58,10 @@ public:
     virtual std::string ComputerName() = 0;
 };
 
-class TMainCommands {
+class MainCommands {
 public:
     // list null: glbKemUserList at the time of each command.
-    TMainCommands(IMainCommandsHost& host, IExchangeShare& share, CKemUserList* list = nullptr);
+    MainCommands(IMainCommandsHost& host, IExchangeShare& share, CKemUserList* list = nullptr);
 
     // View options.
     // -1 takes the stored style; a value outside 0 to 3 counts as 1.

@@ -45,14 +45,14 @@ std::string HtmlEscape(const std::string& text) {
 
 // The list view sorts by text; the items are kept in that order so that the
 // selection index means the same on both sides.
-void SortItems(std::vector<TChoiceItem>& items) {
+void SortItems(std::vector<ChoiceItem>& items) {
     std::stable_sort(items.begin(), items.end(),
-                     [](const TChoiceItem& a, const TChoiceItem& b) { return a.text < b.text; });
+                     [](const ChoiceItem& a, const ChoiceItem& b) { return a.text < b.text; });
 }
 
 }  // namespace
 
-TMainController::TMainController(IMainView& view, ISessionServices& services) : m_view(view), m_services(services) {
+MainController::MainController(IMainView& view, ISessionServices& services) : m_view(view), m_services(services) {
     m_state.menuVisible["mmKlausurmodus"] = false;
     m_state.iconSize = kSmallIconSize;
     m_barButtonSize = kDefaultBarButtonSize;
@@ -60,12 +60,12 @@ TMainController::TMainController(IMainView& view, ISessionServices& services) : 
     m_baseCaption = std::string(kBaseCaptionPrefix) + glbDataDir;
     InitBlockMasks();
     m_services.DeleteDistributionPackage();
-    m_state.face = TMainFace::Choice;
+    m_state.face = MainFace::Choice;
     m_state.caption = m_baseCaption;
     ShowChoiceMenus();
 }
 
-bool TMainController::OnShow() {
+bool MainController::OnShow() {
     // One start only, in both modes: the window is shown again when the bar
     // face changes its frame or the window comes back from minimised.
     if (!m_firstShow) return false;
@@ -77,7 +77,7 @@ bool TMainController::OnShow() {
     return true;
 }
 
-void TMainController::StartConsole() {
+void MainController::StartConsole() {
     m_sessionOpen = false;
     if (!glbKvMode) {
         m_services.CloseSplash();
@@ -88,11 +88,11 @@ void TMainController::StartConsole() {
         m_view.CloseWindow();
         return;
     }
-    m_state.face = TMainFace::Bar;
+    m_state.face = MainFace::Bar;
     Apply();
 }
 
-bool TMainController::OnClose() {
+bool MainController::OnClose() {
     if (m_savedBounds.width > 0 && !glbKvMode) {
         ShowFullWindow();
         return false;
@@ -105,28 +105,28 @@ bool TMainController::OnClose() {
     }
 }
 
-void TMainController::BeginChoiceCycle() {
+void MainController::BeginChoiceCycle() {
     m_autoOpenSchool = true;
     m_autoOpenClass = true;
 }
 
-void TMainController::RestartChoice() {
+void MainController::RestartChoice() {
     BeginChoiceCycle();
     m_sessionOpen = false;
     ShowChoiceMenus();
     RunChoice(ChoiceStep::School);
 }
 
-void TMainController::ChooseSchool() { RunChoice(ChoiceStep::School); }
+void MainController::ChooseSchool() { RunChoice(ChoiceStep::School); }
 
-void TMainController::ChooseClass() { RunChoice(ChoiceStep::Class); }
+void MainController::ChooseClass() { RunChoice(ChoiceStep::Class); }
 
-void TMainController::RunChoice(ChoiceStep step) {
+void MainController::RunChoice(ChoiceStep step) {
     while (step != ChoiceStep::Stop) step = step == ChoiceStep::School ? SchoolStep() : ClassStep();
     Apply();
 }
 
-TMainController::ChoiceStep TMainController::SchoolStep() {
+MainController::ChoiceStep MainController::SchoolStep() {
     for (;;) {
         m_state.statusText.clear();
         m_state.choiceHeader.clear();
@@ -150,10 +150,10 @@ TMainController::ChoiceStep TMainController::SchoolStep() {
     return ChoiceStep::Stop;
 }
 
-void TMainController::ShowSchoolList() {
+void MainController::ShowSchoolList() {
     SetStatusText(kChooseSchoolStatus);
     m_state.choiceHeader = kChooseSchoolHeader;
-    m_state.choiceKind = TChoiceKind::Schools;
+    m_state.choiceKind = ChoiceKind::Schools;
     m_state.choiceItems.clear();
     for (int i = 0; i < m_schoolCount; ++i) {
         std::string name = Trim(glbKemXml->GetSchuleName(i));
@@ -163,7 +163,7 @@ void TMainController::ShowSchoolList() {
     m_state.choiceSelected = m_state.choiceItems.empty() ? -1 : 0;
 }
 
-TMainController::ChoiceStep TMainController::ClassStep() {
+MainController::ChoiceStep MainController::ClassStep() {
     const std::string name = GetSchoolName();
     m_classCount = 0;
     for (;;) {
@@ -195,10 +195,10 @@ TMainController::ChoiceStep TMainController::ClassStep() {
     return ChoiceStep::Stop;
 }
 
-void TMainController::ShowClassList() {
+void MainController::ShowClassList() {
     SetStatusText(kChooseClassStatus);
     m_state.choiceHeader = kChooseClassHeader;
-    m_state.choiceKind = TChoiceKind::Classes;
+    m_state.choiceKind = ChoiceKind::Classes;
     m_state.choiceItems.clear();
     for (int i = 0; i < m_classCount; ++i) {
         std::string name = Trim(glbKemXml->GetKlasseName(i));
@@ -213,15 +213,15 @@ void TMainController::ShowClassList() {
     }
 }
 
-void TMainController::SchoolChosen(int index) {
+void MainController::SchoolChosen(int index) {
     if (index < 0 || index >= static_cast<int>(m_state.choiceItems.size())) return;
     if (OpenSchool(m_state.choiceItems[index].text)) RunChoice(ChoiceStep::Class);
     Apply();
 }
 
-void TMainController::ClassChosen(int index) {
+void MainController::ClassChosen(int index) {
     if (index < 0 || index >= static_cast<int>(m_state.choiceItems.size())) return;
-    const TChoiceItem item = m_state.choiceItems[index];
+    const ChoiceItem item = m_state.choiceItems[index];
     if (item.image == kParentImage || item.image == kSchoolImage) {
         RunChoice(ChoiceStep::School);
         return;
@@ -237,7 +237,7 @@ void TMainController::ClassChosen(int index) {
     RunChoice(AfterFailedStart());
 }
 
-TMainController::ChoiceStep TMainController::AfterFailedStart() {
+MainController::ChoiceStep MainController::AfterFailedStart() {
     // Back to the choice. With one school the class list follows at once
     // and no class is opened on its own again: a start that keeps failing
     // would otherwise repeat its error box for ever.
@@ -247,7 +247,7 @@ TMainController::ChoiceStep TMainController::AfterFailedStart() {
     return m_schoolCount <= 1 ? ChoiceStep::Class : ChoiceStep::School;
 }
 
-bool TMainController::OpenSchool(const std::string& name) {
+bool MainController::OpenSchool(const std::string& name) {
     m_services.SetSchoolName(name);
     if (glbKemXml->GetSchule(name)) {
         m_state.caption = m_baseCaption + " - " + name;
@@ -260,30 +260,30 @@ bool TMainController::OpenSchool(const std::string& name) {
     return false;
 }
 
-bool TMainController::OpenClass(const std::string& name) {
+bool MainController::OpenClass(const std::string& name) {
     m_services.SetClassName(name);
     if (glbKemXml->SelectKlasse(name)) return true;
     ErrorBox(kClassNotLoadedBegin + name + kChoiceNotLoadedEnd);
     return false;
 }
 
-bool TMainController::ShowClassFace() {
-    m_state.face = TMainFace::Class;
+bool MainController::ShowClassFace() {
+    m_state.face = MainFace::Class;
     return StartClass();
 }
 
-bool TMainController::StartClass() {
+bool MainController::StartClass() {
     if (!StartSession()) return false;
     ShowClassMenus();
     m_sessionOpen = true;
     if (m_schoolCount > 1 || m_classCount > 1) {
         m_state.backCaption = kBackReturn;
-        m_state.backAction = TBackAction::BackToChoice;
+        m_state.backAction = BackAction::BackToChoice;
         m_state.barBackCaption = kBarRestore;
         m_state.formBackCaption = kBackReturn;
     } else {
         m_state.backCaption = kBackQuit;
-        m_state.backAction = TBackAction::Close;
+        m_state.backAction = BackAction::Close;
         m_state.barBackCaption = kBackQuit;
         m_state.formBackCaption = kBackQuit;
     }
@@ -293,21 +293,21 @@ bool TMainController::StartClass() {
     return true;
 }
 
-void TMainController::BackClick() {
-    if (m_state.backAction == TBackAction::Close) {
+void MainController::BackClick() {
+    if (m_state.backAction == BackAction::Close) {
         m_view.CloseWindow();
         return;
     }
     BackToChoice();
 }
 
-void TMainController::BackToChoice() {
+void MainController::BackToChoice() {
     if (!EndSession()) return;
     ShowChoiceMenus();
     RunChoice(ChoiceStep::Class);
 }
 
-void TMainController::KonfigurationClick() {
+void MainController::KonfigurationClick() {
     if (!EndSession()) return;
     m_view.SetInputEnabled(false);
     m_services.StartConfigProgram();
@@ -315,22 +315,22 @@ void TMainController::KonfigurationClick() {
     RestartChoice();
 }
 
-void TMainController::SetMenus(const std::vector<const char*>& names, bool visible) {
+void MainController::SetMenus(const std::vector<const char*>& names, bool visible) {
     for (const char* name : names) m_state.menuVisible[name] = visible;
 }
 
-void TMainController::ShowChoiceMenus() {
+void MainController::ShowChoiceMenus() {
     SetMenus(kClassOnlyMenus, false);
     m_state.menuVisible["miCommSy"] = false;
     SetMenus(kChoiceOnlyMenus, true);
-    m_state.face = TMainFace::Choice;
+    m_state.face = MainFace::Choice;
     UpdateCaption();
     m_state.backCaption = kBackQuit;
-    m_state.backAction = TBackAction::Close;
+    m_state.backAction = BackAction::Close;
     Apply();
 }
 
-void TMainController::ShowClassMenus() {
+void MainController::ShowClassMenus() {
     SetMenus(kChoiceOnlyMenus, false);
     m_state.menuVisible["miCommSy"] = false;
     SetMenus(kClassOnlyMenus, true);
@@ -342,14 +342,14 @@ void TMainController::ShowClassMenus() {
     const bool small = XmlReadBool(GetConfigNode(), kSmallUserIconsKey, false);
     m_state.menuChecked["mmKleineSymbole"] = small;
     m_state.iconSize = small ? kSmallIconSize : kLargeIconSize;
-    m_state.face = TMainFace::Class;
+    m_state.face = MainFace::Class;
     UpdateCaption();
     Apply();
 }
 
-void TMainController::ShowFullWindow() {
+void MainController::ShowFullWindow() {
     if (m_savedBounds.width > 0) {
-        const TWindowBounds bar = m_view.WindowBounds();
+        const WindowRect bar = m_view.WindowBounds();
         IXMLNode config = GetConfigNode();
         XmlWriteInt(config, kKvModePosXKey, bar.left);
         XmlWriteInt(config, kKvModePosYKey, bar.top);
@@ -358,13 +358,13 @@ void TMainController::ShowFullWindow() {
         m_view.SetWindowBounds(m_savedBounds);
         m_savedBounds = {};
     }
-    m_state.face = TMainFace::Class;
+    m_state.face = MainFace::Class;
     m_state.tabIndex = 0;
     SetStatusText(kLockStatus);
     RefreshUserList();
 }
 
-void TMainController::UpdateCaption() {
+void MainController::UpdateCaption() {
     std::string text = glbKvMode ? kKvCaption : (m_examMode ? kExamCaption : kProgramTitle);
     text += " - " + glbDataDir;
     if (m_services.IsAdvertising()) {
@@ -381,7 +381,7 @@ void TMainController::UpdateCaption() {
     m_state.caption = text;
 }
 
-void TMainController::UpdateListHeader() {
+void MainController::UpdateListHeader() {
     constexpr int kFilesTab = 2;
     if (m_state.tabIndex == kFilesTab && m_state.fileActionIndex == 0) {
         m_state.listHeader.clear();
@@ -393,26 +393,26 @@ void TMainController::UpdateListHeader() {
                          "SIZE=\"+2\"><CENTER><b>" + HtmlEscape(title) + "</b></CENTER></FONT>";
 }
 
-void TMainController::SetStatusText(const std::string& text) { m_state.statusText = "  " + text; }
+void MainController::SetStatusText(const std::string& text) { m_state.statusText = "  " + text; }
 
-void TMainController::RefreshUserList() {
+void MainController::RefreshUserList() {
     // Only the class and bar faces show the list; a notice that arrives
     // after the session ended must not replace the choice face's caption.
-    if (m_state.face == TMainFace::Choice) return;
+    if (m_state.face == MainFace::Choice) return;
     UpdateCaption();
     UpdateListHeader();
     m_view.RefreshRows();
     Apply();
 }
 
-void TMainController::SetExamMode(bool on) {
+void MainController::SetExamMode(bool on) {
     m_examMode = on;
     UpdateCaption();
     UpdateListHeader();
     Apply();
 }
 
-void TMainController::SetTabMenus(int tab) {
+void MainController::SetTabMenus(int tab) {
     constexpr int kFilesTab = 2;
     if (glbKemXml == nullptr) return;
     m_state.menuVisible["miTfK"] = glbKemXml->GetUseTfK();
@@ -424,39 +424,39 @@ void TMainController::SetTabMenus(int tab) {
     }
 }
 
-void TMainController::SetTabIndex(int index) {
+void MainController::SetTabIndex(int index) {
     m_state.tabIndex = index;
     UpdateListHeader();
     Apply();
 }
 
-void TMainController::SetFileActionIndex(int index) {
+void MainController::SetFileActionIndex(int index) {
     m_state.fileActionIndex = index;
     UpdateListHeader();
     Apply();
 }
 
-std::string TMainController::GetSessionRoom() const {
+std::string MainController::GetSessionRoom() const {
     return XmlReadString(GetSystemConfigNode(), kRoomKey, glbRoomName);
 }
 
-std::string TMainController::GetSchoolName() { return m_services.GetSchoolName(); }
+std::string MainController::GetSchoolName() { return m_services.GetSchoolName(); }
 
-std::string TMainController::GetClassName() { return m_services.GetClassName(); }
+std::string MainController::GetClassName() { return m_services.GetClassName(); }
 
-void TMainController::Apply() { m_view.ApplyState(m_state); }
+void MainController::Apply() { m_view.ApplyState(m_state); }
 
-void TMainController::SetMenuChecked(const std::string& name, bool checked) {
+void MainController::SetMenuChecked(const std::string& name, bool checked) {
     m_state.menuChecked[name] = checked;
     Apply();
 }
 
-bool TMainController::IsMenuChecked(const std::string& name) const {
+bool MainController::IsMenuChecked(const std::string& name) const {
     const auto found = m_state.menuChecked.find(name);
     return found != m_state.menuChecked.end() && found->second;
 }
 
-void TMainController::SetIconSize(int size) {
+void MainController::SetIconSize(int size) {
     m_state.iconSize = size;
     Apply();
 }

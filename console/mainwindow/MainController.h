@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-class TMainController {
+class MainController {
 public:
     // The construction of the window: state, caption, lock masks, the
     // distribution package removed, the choice face.
-    TMainController(IMainView& view, ISessionServices& services);
-    TMainController(const TMainController&) = delete;
-    TMainController& operator=(const TMainController&) = delete;
+    MainController(IMainView& view, ISessionServices& services);
+    MainController(const MainController&) = delete;
+    MainController& operator=(const MainController&) = delete;
 
     // The window is shown: true exactly once, when the start timer is to be
     // started (after the start-up password, which always passes).
@@ -71,7 +71,7 @@ public:
     void SetTabIndex(int index);
     void SetFileActionIndex(int index);
     // The bar face keeps the full window's bounds here while shrunk.
-    void SetSavedBounds(const TWindowBounds& bounds) { m_savedBounds = bounds; }
+    void SetSavedBounds(const WindowRect& bounds) { m_savedBounds = bounds; }
     void SetBarVertical(bool vertical) { m_barVertical = vertical; }
     // The ticks and the list's icon size that the menu commands set, kept in
     // the state so that every later drawing shows them.
@@ -83,7 +83,7 @@ public:
     std::string GetSchoolName();
     std::string GetClassName();
 
-    const TMainViewState& state() const { return m_state; }
+    const MainViewState& state() const { return m_state; }
     const std::string& baseCaption() const { return m_baseCaption; }
     bool sessionOpen() const { return m_sessionOpen; }
     int schoolCount() const { return m_schoolCount; }
@@ -114,13 +114,13 @@ private:
 
     IMainView& m_view;
     ISessionServices& m_services;
-    TMainViewState m_state;
+    MainViewState m_state;
     std::string m_baseCaption;
 
     int m_schoolCount = 0;
     int m_classCount = 0;
     bool m_sessionOpen = false;
-    TWindowBounds m_savedBounds;  // width 0: not shrunk to the bar
+    WindowRect m_savedBounds;  // width 0: not shrunk to the bar
     int m_barButtonSize = 32;
     bool m_barVertical = false;
     bool m_examMode = false;

@@ -7,13 +7,13 @@ class IMainView {
 public:
     virtual ~IMainView() = default;
     // Shows the state (faces, texts, menus, list) as it now is.
-    virtual void ApplyState(const TMainViewState& state) = 0;
+    virtual void ApplyState(const MainViewState& state) = 0;
     // Redraws the student list's rows from glbKemUserList.
     virtual void RefreshRows() = 0;
     // Closes the window, which ends the program.
     virtual void CloseWindow() = 0;
-    virtual TWindowBounds WindowBounds() const = 0;
-    virtual void SetWindowBounds(const TWindowBounds& bounds) = 0;
+    virtual WindowRect WindowBounds() const = 0;
+    virtual void SetWindowBounds(const WindowRect& bounds) = 0;
     // Every window of the program stops or resumes taking input (while the
     // configuration editor runs).
     virtual void SetInputEnabled(bool enabled) = 0;

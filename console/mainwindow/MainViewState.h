@@ -8,38 +8,38 @@
 #include <vector>
 
 // The three faces that share the one window.
-enum class TMainFace { Choice, Class, Bar };
+enum class MainFace { Choice, Class, Bar };
 
 // What the choice list holds.
-enum class TChoiceKind { None, Schools, Classes };
+enum class ChoiceKind { None, Schools, Classes };
 
 // What the back item of the menu does.
-enum class TBackAction { Close, BackToChoice };
+enum class BackAction { Close, BackToChoice };
 
-struct TChoiceItem {
+struct ChoiceItem {
     std::string text;
     int image = 0;
-    bool operator==(const TChoiceItem&) const = default;
+    bool operator==(const ChoiceItem&) const = default;
 };
 
-struct TWindowBounds {
+struct WindowRect {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    bool operator==(const TWindowBounds&) const = default;
+    bool operator==(const WindowRect&) const = default;
 };
 
-struct TMainViewState {
-    TMainFace face = TMainFace::Choice;
+struct MainViewState {
+    MainFace face = MainFace::Choice;
     std::string caption;
     // As shown, with its two leading blanks.
     std::string statusText;
 
     // Choice face.
-    TChoiceKind choiceKind = TChoiceKind::None;
+    ChoiceKind choiceKind = ChoiceKind::None;
     std::string choiceHeader;  // rich text
-    std::vector<TChoiceItem> choiceItems;  // in display order
+    std::vector<ChoiceItem> choiceItems;  // in display order
     int choiceSelected = -1;
 
     // Class face.
@@ -55,7 +55,7 @@ struct TMainViewState {
     std::map<std::string, bool> menuVisible;
     std::map<std::string, bool> menuChecked;
     std::string backCaption;
-    TBackAction backAction = TBackAction::Close;
+    BackAction backAction = BackAction::Close;
     std::string barBackCaption;   // KvZurueck
     std::string formBackCaption;  // KvZurueck2
 };

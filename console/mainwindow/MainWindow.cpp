@@ -77,8 +77,8 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     InitTimer->setInterval(kStartDelayMs);
     connect(InitTimer, &QTimer::timeout, this, [this] { m_controller->StartConsole(); });
 
-    m_controller = std::make_unique<TMainController>(*this, services);
-    m_commands = std::make_unique<TMainWindowCommands>(*this, services);
+    m_controller = std::make_unique<MainController>(*this, services);
+    m_commands = std::make_unique<MainWindowCommands>(*this, services);
     frmUserList = this;
 }
 
@@ -124,7 +124,7 @@ void TfrmUserList::BuildPanels() {
     listHeader->setObjectName("listHeaderText");
     listHeader->setTextFormat(Qt::RichText);
     listHeader->setAlignment(Qt::AlignHCenter);
-    TabSet1 = TStudentListView::MakeTabBar(headerPanel);
+    TabSet1 = StudentListView::MakeTabBar(headerPanel);
     // Before the list follows the tab, so that its refresh sees the new
     // header state.
     connect(TabSet1, &QTabBar::currentChanged, this, [this](int index) {
@@ -151,7 +151,7 @@ void TfrmUserList::BuildPanels() {
     headerLayout->addWidget(listHeader);
     headerLayout->addWidget(TabSet1);
     headerLayout->addLayout(toolRow);
-    UserList = new TStudentListView(*this, m_studentCommands, nullptr, usrListPanel);
+    UserList = new StudentListView(*this, m_studentCommands, nullptr, usrListPanel);
     UserList->setObjectName("UserList");
     UserList->AttachTabBar(TabSet1);
     listLayout->addWidget(headerPanel);
@@ -250,15 +250,15 @@ QAction* TfrmUserList::FindAction(const std::string& name) const {
     return found == m_actions.end() ? nullptr : found->second;
 }
 
-void TfrmUserList::ApplyState(const TMainViewState& state) {
+void TfrmUserList::ApplyState(const MainViewState& state) {
     setWindowTitle(Q(state.caption));
     m_statusLabel->setText(Q(state.statusText));
     switch (state.face) {
-    case TMainFace::Choice: m_stack->setCurrentWidget(selPanel); break;
-    case TMainFace::Class: m_stack->setCurrentWidget(usrListPanel); break;
-    case TMainFace::Bar: m_stack->setCurrentWidget(sbPanel); break;
+    case MainFace::Choice: m_stack->setCurrentWidget(selPanel); break;
+    case MainFace::Class: m_stack->setCurrentWidget(usrListPanel); break;
+    case MainFace::Bar: m_stack->setCurrentWidget(sbPanel); break;
     }
-    const bool full = state.face != TMainFace::Bar;
+    const bool full = state.face != MainFace::Bar;
     menuBar()->setVisible(full);
     statusBar()->setVisible(full);
     if (state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
@@ -285,26 +285,26 @@ void TfrmUserList::ApplyState(const TMainViewState& state) {
     if (!state.formBackCaption.empty()) FindAction("KvZurueck2")->setText(Q(state.formBackCaption));
 }
 
-void TfrmUserList::ApplyMenuVisibility(const TMainViewState& state) {
+void TfrmUserList::ApplyMenuVisibility(const MainViewState& state) {
     for (const auto& [name, visible] : state.menuVisible) {
         if (QAction* action = FindAction(name)) action->setVisible(visible);
     }
 }
 
-void TfrmUserList::ApplyChoiceList(const TMainViewState& state) {
+void TfrmUserList::ApplyChoiceList(const MainViewState& state) {
     m_choiceKind = state.choiceKind;
     if (state.choiceItems != m_shownItems) {
         m_shownItems = state.choiceItems;
         lv->clear();
-        for (const TChoiceItem& item : m_shownItems) new QListWidgetItem(ChoiceIcon(style(), item.image), Q(item.text), lv);
+        for (const ChoiceItem& item : m_shownItems) new QListWidgetItem(ChoiceIcon(style(), item.image), Q(item.text), lv);
     }
     if (state.choiceSelected >= 0 && state.choiceSelected < lv->count()) lv->setCurrentRow(state.choiceSelected);
 }
 
 void TfrmUserList::ChoiceActivated(int row) {
     if (row < 0) return;
-    if (m_choiceKind == TChoiceKind::Schools) m_controller->SchoolChosen(row);
-    else if (m_choiceKind == TChoiceKind::Classes) m_controller->ClassChosen(row);
+    if (m_choiceKind == ChoiceKind::Schools) m_controller->SchoolChosen(row);
+    else if (m_choiceKind == ChoiceKind::Classes) m_controller->ClassChosen(row);
 }
 
 void TfrmUserList::RefreshRows() { UserList->RefreshUserList(); }
@@ -316,12 +316,12 @@ void TfrmUserList::CloseWindow() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-TWindowBounds TfrmUserList::WindowBounds() const {
+WindowRect TfrmUserList::WindowBounds() const {
     const QRect frame = geometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void TfrmUserList::SetWindowBounds(const TWindowBounds& bounds) {
+void TfrmUserList::SetWindowBounds(const WindowRect& bounds) {
     setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
@@ -382,17 +382,17 @@ void TfrmUserList::SetExamMode(bool on) {
     if (m_controller) m_controller->SetExamMode(on);
 }
 
-TNameChoice TfrmUserList::NameChoice() {
+NameStyle TfrmUserList::NameChoice() {
     switch (XmlReadInt(GetConfigNode(), kShowNamesKey, 0)) {
-    case 1: return TNameChoice::Short;
-    case 2: return TNameChoice::Surname;
-    default: return TNameChoice::Full;
+    case 1: return NameStyle::Short;
+    case 2: return NameStyle::Surname;
+    default: return NameStyle::Full;
     }
 }
 
 int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconSize : kLargeIconSize; }
 
-bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == TMainFace::Bar; }
+bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == MainFace::Bar; }
 
 // The lock bar's layout belongs to the compact bar, which is not part of the
 // window yet.

@@ -2,7 +2,7 @@
 // The console's one window, TfrmUserList, with its three faces in one
 // window: the choice of school and class, the class's student list and the
 // floating lock bar. The window stays thin: it builds the widgets, passes
-// its events to TMainController and draws the state the controller decides.
+// its events to MainController and draws the state the controller decides.
 
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
@@ -25,8 +25,8 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QToolButton;
-class TMainWindowCommands;
-class TStudentListView;
+class MainWindowCommands;
+class StudentListView;
 
 class TfrmUserList : public QMainWindow, public IMainView, public IStudentListHost {
 public:
@@ -34,20 +34,20 @@ public:
     explicit TfrmUserList(ISessionServices& services, QWidget* parent = nullptr);
     ~TfrmUserList() override;
 
-    TMainController& controller() { return *m_controller; }
-    TStudentListView& studentList() { return *UserList; }
+    MainController& controller() { return *m_controller; }
+    StudentListView& studentList() { return *UserList; }
     // The menu commands.
-    TMainWindowCommands& commands() { return *m_commands; }
+    MainWindowCommands& commands() { return *m_commands; }
     // The list refresh (the change notice's target).
     void RefreshUserList();
     // A menu item by its object name; null when there is none.
     QAction* FindAction(const std::string& name) const;
 
-    void ApplyState(const TMainViewState& state) override;
+    void ApplyState(const MainViewState& state) override;
     void RefreshRows() override;
     void CloseWindow() override;
-    TWindowBounds WindowBounds() const override;
-    void SetWindowBounds(const TWindowBounds& bounds) override;
+    WindowRect WindowBounds() const override;
+    void SetWindowBounds(const WindowRect& bounds) override;
     void SetInputEnabled(bool enabled) override;
 
     // The student list's host.
@@ -56,7 +56,7 @@ public:
     void UpdateListHeader() override;
     bool GetExamMode() override;
     void SetExamMode(bool on) override;
-    TNameChoice NameChoice() override;
+    NameStyle NameChoice() override;
     int IconSize() override;
     bool IsBarFace() override;
     void LayoutBar() override;
@@ -100,8 +100,8 @@ private:
     QAction* AddAction(QMenu* menu, const char* name, const QString& caption);
     QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
     void ChoiceActivated(int row);
-    void ApplyChoiceList(const TMainViewState& state);
-    void ApplyMenuVisibility(const TMainViewState& state);
+    void ApplyChoiceList(const MainViewState& state);
+    void ApplyMenuVisibility(const MainViewState& state);
     // The list's display columns from the width of its viewport.
     void FitDisplayColumns();
 
@@ -116,8 +116,8 @@ private:
     QComboBox* cbAusteilen = nullptr;
     QToolButton* btnClearAusteilen = nullptr;
     QToolButton* btnTransfer = nullptr;
-    TConsoleStudentCommands m_studentCommands;
-    TStudentListView* UserList = nullptr;
+    ConsoleStudentCommands m_studentCommands;
+    StudentListView* UserList = nullptr;
     QWidget* sbPanel = nullptr;
     QLabel* m_statusLabel = nullptr;
     QTimer* InitTimer = nullptr;
@@ -125,12 +125,12 @@ private:
     QMenu* jolPopupMenu = nullptr;
     std::map<std::string, QAction*> m_actions;
 
-    TChoiceKind m_choiceKind = TChoiceKind::None;
-    std::vector<TChoiceItem> m_shownItems;
-    TBackAction m_backAction = TBackAction::Close;
+    ChoiceKind m_choiceKind = ChoiceKind::None;
+    std::vector<ChoiceItem> m_shownItems;
+    BackAction m_backAction = BackAction::Close;
     int32_t m_transferActive = 0;
-    std::unique_ptr<TMainController> m_controller;
-    std::unique_ptr<TMainWindowCommands> m_commands;
+    std::unique_ptr<MainController> m_controller;
+    std::unique_ptr<MainWindowCommands> m_commands;
 };
 
 // The application's main window while it exists.

@@ -32,16 +32,16 @@ int ChoiceIconSize(int style) {
 
 }  // namespace
 
-TMainWindowCommands::TMainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share)
+MainWindowCommands::MainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share)
     : m_window(window), m_services(services), m_commands(*this, share ? *share : m_dataModuleShare) {
     BuildPopupItems();
     ConnectMenus();
     m_commands.SetViewStyle(kStyleStored);
 }
 
-TMainWindowCommands::~TMainWindowCommands() = default;
+MainWindowCommands::~MainWindowCommands() = default;
 
-QAction* TMainWindowCommands::ItemIn(QMenu* menu, const char* name, const char* caption) {
+QAction* MainWindowCommands::ItemIn(QMenu* menu, const char* name, const char* caption) {
     if (QAction* action = m_window.FindAction(name)) return action;
     if (QAction* action = m_window.findChild<QAction*>(name)) return action;
     if (!menu) return nullptr;
@@ -50,7 +50,7 @@ QAction* TMainWindowCommands::ItemIn(QMenu* menu, const char* name, const char* 
     return action;
 }
 
-void TMainWindowCommands::BuildPopupItems() {
+void MainWindowCommands::BuildPopupItems() {
     // The pop-up menus carry the power and help items of the main menu.
     QMenu* form = m_window.findChild<QMenu*>("jolPopupMenu");
     QMenu* bar = m_window.findChild<QMenu*>("KvPopupMenu");
@@ -71,7 +71,7 @@ void TMainWindowCommands::BuildPopupItems() {
     ItemIn(m_popupAddDelAllUser, "miDelAllUser", "Alle entfernen");
 }
 
-void TMainWindowCommands::Connect(const char* name, const std::function<void()>& command) {
+void MainWindowCommands::Connect(const char* name, const std::function<void()>& command) {
     QAction* action = m_window.FindAction(name);
     if (!action) action = m_window.findChild<QAction*>(name);
     if (!action) {
@@ -81,8 +81,8 @@ void TMainWindowCommands::Connect(const char* name, const std::function<void()>&
     QObject::connect(action, &QAction::triggered, this, [command] { command(); });
 }
 
-void TMainWindowCommands::ConnectMenus() {
-    TMainCommands& c = m_commands;
+void MainWindowCommands::ConnectMenus() {
+    MainCommands& c = m_commands;
     const char* styles[] = {"miSymKlein", "miSymMittel", "miSymGross", "miShowListe"};
     for (int style = kStyleSmallIcons; style <= kStyleList; ++style) {
         if (QAction* action = m_window.FindAction(styles[style])) action->setCheckable(true);
@@ -108,19 +108,19 @@ void TMainWindowCommands::ConnectMenus() {
     Connect("Info3", [&c] { c.Info3Click(); });
 }
 
-void TMainWindowCommands::PopupAddDelAllUser() { m_popupAddDelAllUser->popup(QCursor::pos()); }
+void MainWindowCommands::PopupAddDelAllUser() { m_popupAddDelAllUser->popup(QCursor::pos()); }
 
-bool TMainWindowCommands::IsMenuChecked(const std::string& name) {
+bool MainWindowCommands::IsMenuChecked(const std::string& name) {
     // The controller's tick, not the item's: a checkable item has flipped
     // its own tick already when its command runs.
     return m_window.controller().IsMenuChecked(name);
 }
 
-void TMainWindowCommands::SetMenuChecked(const std::string& name, bool checked) {
+void MainWindowCommands::SetMenuChecked(const std::string& name, bool checked) {
     m_window.controller().SetMenuChecked(name, checked);
 }
 
-void TMainWindowCommands::SetChoiceStyle(int style) {
+void MainWindowCommands::SetChoiceStyle(int style) {
     auto* lv = m_window.findChild<QListWidget*>("lv");
     if (!lv) return;
     const int size = ChoiceIconSize(style);
@@ -135,20 +135,20 @@ void TMainWindowCommands::SetChoiceStyle(int style) {
     lv->setGridSize(QSize(size + 72, size + 42));
 }
 
-void TMainWindowCommands::SetListIconSize(int size) { m_window.controller().SetIconSize(size); }
+void MainWindowCommands::SetListIconSize(int size) { m_window.controller().SetIconSize(size); }
 
-void TMainWindowCommands::RefreshUserList() { m_window.RefreshUserList(); }
+void MainWindowCommands::RefreshUserList() { m_window.RefreshUserList(); }
 
-void TMainWindowCommands::CloseScreenView() { m_services.CloseScreenView(); }
+void MainWindowCommands::CloseScreenView() { m_services.CloseScreenView(); }
 
-void TMainWindowCommands::CloseMosaic() { m_services.CloseMosaic(); }
+void MainWindowCommands::CloseMosaic() { m_services.CloseMosaic(); }
 
-TWindowBounds TMainWindowCommands::WindowBounds() {
+WindowRect MainWindowCommands::WindowBounds() {
     const QRect frame = m_window.frameGeometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void TMainWindowCommands::ShowOptionsDialog() {
+void MainWindowCommands::ShowOptionsDialog() {
     if (m_hooks.showOptions) {
         m_hooks.showOptions();
         return;
@@ -156,7 +156,7 @@ void TMainWindowCommands::ShowOptionsDialog() {
     LogWarning("Einstellungen: the options dialog is not available");
 }
 
-void TMainWindowCommands::ShowRoomConfig(int top, int left) {
+void MainWindowCommands::ShowRoomConfig(int top, int left) {
     if (m_hooks.showRoomConfig) {
         m_hooks.showRoomConfig(top, left);
         return;
@@ -169,7 +169,7 @@ void TMainWindowCommands::ShowRoomConfig(int top, int left) {
     dialog.ShowAt(top, left);
 }
 
-void TMainWindowCommands::ShowSplashFor(const std::string& modeWord, int ms) {
+void MainWindowCommands::ShowSplashFor(const std::string& modeWord, int ms) {
     if (m_hooks.showSplash) {
         m_hooks.showSplash(modeWord, ms);
         return;

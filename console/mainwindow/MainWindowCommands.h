@@ -1,6 +1,6 @@
 #pragma once
 // The main window's menu commands on the Qt side: connects the menu and
-// pop-up items to TMainCommands and gives the commands what they need of
+// pop-up items to MainCommands and gives the commands what they need of
 // the window (ticks, the choice list's look, the list's icon size, the
 // dialogs). The ticks and the icon size live in the window's controller
 // state, so that every later drawing keeps them.
@@ -18,7 +18,7 @@ class QAction;
 class QMenu;
 class TfrmUserList;
 
-class TMainWindowCommands : public QObject, public IMainCommandsHost {
+class MainWindowCommands : public QObject, public IMainCommandsHost {
 public:
     // Parts of the console that are not part of the program yet are reached
     // through these; without one the command is logged and does nothing.
@@ -31,10 +31,10 @@ public:
 
     // Connects the window's items; the window and the services must outlive
     // this object. share null: the data module's.
-    TMainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share = nullptr);
-    ~TMainWindowCommands() override;
+    MainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share = nullptr);
+    ~MainWindowCommands() override;
 
-    TMainCommands& commands() { return m_commands; }
+    MainCommands& commands() { return m_commands; }
     Hooks& hooks() { return m_hooks; }
     // "Alle übernehmen", "Alle entfernen" at the mouse cursor.
     void PopupAddDelAllUser();
@@ -47,7 +47,7 @@ public:
     void RefreshUserList() override;
     void CloseScreenView() override;
     void CloseMosaic() override;
-    TWindowBounds WindowBounds() override;
+    WindowRect WindowBounds() override;
     void ShowOptionsDialog() override;
     void ShowRoomConfig(int top, int left) override;
     void ShowSplashFor(const std::string& modeWord, int ms) override;
@@ -61,8 +61,8 @@ private:
 
     TfrmUserList& m_window;
     ISessionServices& m_services;
-    TDataModuleExchangeShare m_dataModuleShare;
-    TMainCommands m_commands;
+    DataModuleExchangeShare m_dataModuleShare;
+    MainCommands m_commands;
     Hooks m_hooks;
     QMenu* m_popupAddDelAllUser = nullptr;
 };

@@ -57,7 +57,7 @@ int AddRoomComputers() {
     return added;
 }
 
-int TMainController::AddChosenComputers(const std::vector<std::string>& chosenPcs) {
+int MainController::AddChosenComputers(const std::vector<std::string>& chosenPcs) {
     int added = 0;
     for (size_t i = 0; i < chosenPcs.size(); ++i) {
         const std::string pc = Trim(chosenPcs[i]);
@@ -68,7 +68,7 @@ int TMainController::AddChosenComputers(const std::vector<std::string>& chosenPc
     return added;
 }
 
-bool TMainController::StartSession() {
+bool MainController::StartSession() {
     SetShareState({false, m_services.GetNetShareDir(), kShareName, kShareLinkName});
     ClearBlockMasks();
 
@@ -109,7 +109,7 @@ bool TMainController::StartSession() {
     return false;
 }
 
-int TMainController::FillClassList(const std::vector<std::string>* chosenPcs) {
+int MainController::FillClassList(const std::vector<std::string>* chosenPcs) {
     CKemUserList& list = *glbKemUserList;
     list.Clear();
     CKemUserRef all = CKemUserRef::Share(list.AddOrUpdate(kAllRowName, "", "", kAllRowComputer));
@@ -148,8 +148,8 @@ int TMainController::FillClassList(const std::vector<std::string>* chosenPcs) {
     return list.Count();
 }
 
-void TMainController::SaveWindowPosition() {
-    const TWindowBounds bounds = m_view.WindowBounds();
+void MainController::SaveWindowPosition() {
+    const WindowRect bounds = m_view.WindowBounds();
     if (glbKvMode) {
         IXMLNode config = GetSystemConfigNode();
         XmlWriteInt(config, kKvPosYKey, bounds.top);
@@ -165,7 +165,7 @@ void TMainController::SaveWindowPosition() {
     XmlWriteInt(config, kLastWidthKey, bounds.width);
 }
 
-bool TMainController::EndSession() {
+bool MainController::EndSession() {
     if (!m_services.IsAdvertising()) return true;
     if (m_sessionOpen && !ConfirmBox(kEndSessionQuestion)) return false;
     EndSessionSteps();
@@ -173,7 +173,7 @@ bool TMainController::EndSession() {
     return true;
 }
 
-void TMainController::EndSessionSteps() {
+void MainController::EndSessionSteps() {
     RunEndStep("Position", [this] { SaveWindowPosition(); });
     RunEndStep("SaveSystemConfig", [this] { m_services.SaveSystemConfig(); });
     RunEndStep("Bildschirme", [this] {

@@ -4,7 +4,7 @@
 // data module's share and shortcuts, the commands to all students, the
 // computer chooser and the configuration editor. The main window calls each
 // step through this interface, so that the order of a session's start and
-// end can be tested with a recording fake; TConsoleSessionServices is the
+// end can be tested with a recording fake; SessionServices is the
 // console's own, which calls the real parts.
 //
 // Main thread only.
@@ -70,7 +70,7 @@ public:
 // module. A hook, when installed, replaces its step (tests; the views that
 // are not part of the program yet). Without an advertiser the start fails,
 // so that no session is pretended.
-class TConsoleSessionServices : public ISessionServices {
+class SessionServices : public ISessionServices {
 public:
     struct Hooks {
         std::function<bool()> isAdvertising;
@@ -89,8 +89,8 @@ public:
         std::function<bool()> startKvMode;
     };
 
-    TConsoleSessionServices() = default;
-    explicit TConsoleSessionServices(Hooks hooks) : m_hooks(std::move(hooks)) {}
+    SessionServices() = default;
+    explicit SessionServices(Hooks hooks) : m_hooks(std::move(hooks)) {}
     Hooks& hooks() { return m_hooks; }
 
     bool IsAdvertising() override;

@@ -66,9 +66,9 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
 
 // The advertiser, the student list and the data module are the services'
 // own; the splash window belongs to the start-up, the computer chooser and
-// the log-in form to TConsoleDialogs.
-TConsoleSessionServices::Hooks MakeSessionHooks() {
-    TConsoleSessionServices::Hooks hooks;
+// the log-in form to ConsoleDialogs.
+SessionServices::Hooks MakeSessionHooks() {
+    SessionServices::Hooks hooks;
     hooks.closeSplash = CloseSplash;
     return hooks;
 }
@@ -86,21 +86,21 @@ int AnswerWhileEnding(const MessageBoxRequest& request) {
 // order and destroyed in reverse: the main window ends the session, the
 // advertiser withdraws its advert and stops any server, and the data module
 // removes the share, frees the student list and saves the settings.
-int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
+int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
     DataModuleHooks hooks;
     hooks.startUp = [&system] {
-        TSplashProgress progress;
+        SplashProgress progress;
         InitServer(system, progress, InitCommandHandler);
     };
     hooks.cleanUp = DoneServer;
     try {
         TglbDataModule dataModule(std::move(hooks));
         auto advertiser = std::make_unique<TglbAdvertiser>(MakeAdvertiserEnvironment());
-        TConsoleSessionServices services(MakeSessionHooks());
+        SessionServices services(MakeSessionHooks());
         std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(services);
         // Before the first show, which asks for the log-in; freed before the
         // main window, which owns the chooser.
-        auto dialogs = std::make_unique<TConsoleDialogs>(services, mainWindow.get());
+        auto dialogs = std::make_unique<ConsoleDialogs>(services, mainWindow.get());
         g_mainWindow = mainWindow.get();
         mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
@@ -137,9 +137,9 @@ int RunForms(TConsoleApplication& app, IConsoleSystem& system) {
 
 }  // namespace
 
-TConsoleApplication::TConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TConsoleApplication::notify(QObject* receiver, QEvent* event) {
+bool ConsoleApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
@@ -154,7 +154,7 @@ bool TConsoleApplication::notify(QObject* receiver, QEvent* event) {
 
 int RunConsole(int& argc, char** argv) {
     LogInfo("%s", kLogMainStart);
-    TConsoleSystem system;
+    ConsoleSystem system;
     // Deletes KvActive on every way out once the checks have set it.
     ConsoleActiveMarker marker(system);
     if (CheckOtherInstances(system, marker)) {
@@ -164,7 +164,7 @@ int RunConsole(int& argc, char** argv) {
 
     // Made before the mode is chosen, because a full console disabled on this
     // PC says so in a box.
-    TConsoleApplication app(argc, argv);
+    ConsoleApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     MainThreadInvoker().BindToCurrentThread();

@@ -9,9 +9,9 @@
 
 // Shows an exception that escapes an event handler in the application's
 // error box and goes on, as the teacher would otherwise lose the program.
-class TConsoleApplication : public QApplication {
+class ConsoleApplication : public QApplication {
 public:
-    TConsoleApplication(int& argc, char** argv);
+    ConsoleApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

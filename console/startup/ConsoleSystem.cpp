@@ -7,38 +7,38 @@
 #include "schooldata/AppPaths.h"
 #include "schooldata/VandelRegistry.h"
 
-uint32_t TConsoleSystem::ReadMubDword(const std::string& name, uint32_t defaultValue) {
+uint32_t ConsoleSystem::ReadMubDword(const std::string& name, uint32_t defaultValue) {
     return ::ReadMubDword(name, defaultValue);
 }
 
-std::string TConsoleSystem::ReadMubString(const std::string& name, const std::string& defaultValue) {
+std::string ConsoleSystem::ReadMubString(const std::string& name, const std::string& defaultValue) {
     return ::ReadMubString(name, defaultValue);
 }
 
-int32_t TConsoleSystem::RegReadVandelDword(const std::string& name, int32_t defaultValue) {
+int32_t ConsoleSystem::RegReadVandelDword(const std::string& name, int32_t defaultValue) {
     return ::RegReadVandelDword(name, defaultValue);
 }
 
-std::string TConsoleSystem::RegReadVandelString(const std::string& name, const std::string& defaultValue) {
+std::string ConsoleSystem::RegReadVandelString(const std::string& name, const std::string& defaultValue) {
     return ::RegReadVandelString(name, defaultValue);
 }
 
-bool TConsoleSystem::RegWriteVandelDword(const std::string& name, int32_t value) {
+bool ConsoleSystem::RegWriteVandelDword(const std::string& name, int32_t value) {
     return ::RegWriteVandelDword(name, value);
 }
 
-bool TConsoleSystem::RegDeleteVandelValue(const std::string& name) { return ::RegDeleteVandelValue(name); }
+bool ConsoleSystem::RegDeleteVandelValue(const std::string& name) { return ::RegDeleteVandelValue(name); }
 
-bool TConsoleSystem::CreateServerMutex() { return ::CreateServerMutex(); }
+bool ConsoleSystem::CreateServerMutex() { return ::CreateServerMutex(); }
 
-bool TConsoleSystem::CreateCommonMutex() { return ::CreateCommonMutex(); }
+bool ConsoleSystem::CreateCommonMutex() { return ::CreateCommonMutex(); }
 
-void TConsoleSystem::CloseCommonMutex() { ::CloseCommonMutex(); }
+void ConsoleSystem::CloseCommonMutex() { ::CloseCommonMutex(); }
 
-void TConsoleSystem::TerminateProcessByName(const std::string& name, uint32_t waitMs) {
+void ConsoleSystem::TerminateProcessByName(const std::string& name, uint32_t waitMs) {
     ::TerminateProcessByName(name, waitMs);
 }
 
-std::string TConsoleSystem::InvokedProgramName() { return ProgramInvokedName(); }
+std::string ConsoleSystem::InvokedProgramName() { return ProgramInvokedName(); }
 
-std::string TConsoleSystem::ProgramIniPath() { return ModuleIniPath(); }
+std::string ConsoleSystem::ProgramIniPath() { return ModuleIniPath(); }

@@ -34,7 +34,7 @@ public:
 };
 
 // The machine itself.
-class TConsoleSystem : public IConsoleSystem {
+class ConsoleSystem : public IConsoleSystem {
 public:
     uint32_t ReadMubDword(const std::string& name, uint32_t defaultValue) override;
     std::string ReadMubString(const std::string& name, const std::string& defaultValue) override;

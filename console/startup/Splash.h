@@ -51,7 +51,7 @@ void GetSplashPosition(int& top, int& left);
 uint64_t SplashTickCount();
 
 // The start-up's view of the splash: the functions above.
-class TSplashProgress : public IStartupProgress {
+class SplashProgress : public IStartupProgress {
 public:
     void ShowSplash(const std::string& modeWord) override { ::ShowSplash(modeWord); }
     void ShowSplashProgress(const std::string& text) override { ::ShowSplashProgress(text); }

@@ -325,7 +325,7 @@ QPixmap DisabledPixmap(const QPixmap& pixmap) {
     return QPixmap::fromImage(image);
 }
 
-TCellIcons::TCellIcons(int size) : m_size(size) {
+CellIcons::CellIcons(int size) : m_size(size) {
     for (int index = 0; index < kCellImageCount; ++index) {
         m_enabled.push_back(Render(size, index));
         m_disabled.push_back(DisabledPixmap(m_enabled.back()));
@@ -334,12 +334,12 @@ TCellIcons::TCellIcons(int size) : m_size(size) {
                     RenderCheckBox(false, false)};
 }
 
-QPixmap TCellIcons::Cell(int index, bool enabled) const {
+QPixmap CellIcons::Cell(int index, bool enabled) const {
     if (index < 0 || index >= kCellImageCount) return {};
     return enabled ? m_enabled[static_cast<size_t>(index)] : m_disabled[static_cast<size_t>(index)];
 }
 
-QPixmap TCellIcons::CheckBox(int index) const {
+QPixmap CellIcons::CheckBox(int index) const {
     if (index < 0 || index >= kCheckImageCount) return {};
     return m_checkBoxes[static_cast<size_t>(index)];
 }

@@ -10,9 +10,9 @@
 
 #include <vector>
 
-class TCellIcons {
+class CellIcons {
 public:
-    explicit TCellIcons(int size);
+    explicit CellIcons(int size);
 
     int Size() const { return m_size; }
     // A null pixmap outside the list.

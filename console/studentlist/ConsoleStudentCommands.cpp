@@ -10,9 +10,9 @@
 
 #include <vector>
 
-CKemUserList* TConsoleStudentCommands::List() const { return m_list ? m_list : glbKemUserList; }
+CKemUserList* ConsoleStudentCommands::List() const { return m_list ? m_list : glbKemUserList; }
 
-int TConsoleStudentCommands::CountLoggedOnWhere(const std::function<bool(CKemUser&)>& test) {
+int ConsoleStudentCommands::CountLoggedOnWhere(const std::function<bool(CKemUser&)>& test) {
     CKemUserList* list = List();
     if (!list) return 0;
     CAutoCritSec guard(&list->LockSection());
@@ -24,7 +24,7 @@ int TConsoleStudentCommands::CountLoggedOnWhere(const std::function<bool(CKemUse
     return count;
 }
 
-void TConsoleStudentCommands::ForEach(const std::function<void(CKemUser&)>& action) {
+void ConsoleStudentCommands::ForEach(const std::function<void(CKemUser&)>& action) {
     CKemUserList* list = List();
     if (!list) return;
     std::vector<CKemUserRef> users;
@@ -37,15 +37,15 @@ void TConsoleStudentCommands::ForEach(const std::function<void(CKemUser&)>& acti
     }
 }
 
-void TConsoleStudentCommands::SetBlock(CKemUser* user, int type, bool on) {
+void ConsoleStudentCommands::SetBlock(CKemUser* user, int type, bool on) {
     if (CKemUserList* list = List()) list->SetBlock(user, type, on);
 }
 
-void TConsoleStudentCommands::SetBlockAll(int type, bool on) {
+void ConsoleStudentCommands::SetBlockAll(int type, bool on) {
     if (CKemUserList* list = List()) list->SetBlockAll(type, on);
 }
 
-bool TConsoleStudentCommands::AnyExamMode() {
+bool ConsoleStudentCommands::AnyExamMode() {
     CKemUserList* list = List();
     if (!list) return false;
     CAutoCritSec guard(&list->LockSection());
@@ -56,100 +56,100 @@ bool TConsoleStudentCommands::AnyExamMode() {
     return false;
 }
 
-void TConsoleStudentCommands::Reboot(CKemUser* user) {
+void ConsoleStudentCommands::Reboot(CKemUser* user) {
     if (user) user->Reboot();
 }
 
-void TConsoleStudentCommands::RebootAll() {
+void ConsoleStudentCommands::RebootAll() {
     if (CKemUserList* list = List()) list->RebootAll();
 }
 
-void TConsoleStudentCommands::ClearDataPartition(CKemUser* user) {
+void ConsoleStudentCommands::ClearDataPartition(CKemUser* user) {
     if (user) user->ClearDataPartition();
 }
 
-void TConsoleStudentCommands::ClearDataPartitionAll() {
+void ConsoleStudentCommands::ClearDataPartitionAll() {
     if (CKemUserList* list = List()) list->ClearDataPartitionAll();
 }
 
-void TConsoleStudentCommands::StopScreenStreamsAll() {
+void ConsoleStudentCommands::StopScreenStreamsAll() {
     if (CKemUserList* list = List()) list->StopScreenStreamsAll();
 }
 
-void TConsoleStudentCommands::SetScreenView(CKemUser* user, bool on) {
+void ConsoleStudentCommands::SetScreenView(CKemUser* user, bool on) {
     if (!user) return;
     user->ScreenView = on;
     // A picture asked for before the flag went off is not wanted any more.
     if (!on) user->ScreenShotBreak = true;
 }
 
-void TConsoleStudentCommands::SetScreenViewAll(bool on) {
+void ConsoleStudentCommands::SetScreenViewAll(bool on) {
     ForEach([this, on](CKemUser& user) { SetScreenView(&user, on); });
 }
 
-int TConsoleStudentCommands::CountScreenViews() {
+int ConsoleStudentCommands::CountScreenViews() {
     return CountLoggedOnWhere([](CKemUser& user) { return user.ScreenView.load(); });
 }
 
-bool TConsoleStudentCommands::StartScreenSender(CKemUser* user) {
+bool ConsoleStudentCommands::StartScreenSender(CKemUser* user) {
     CKemUserList* list = List();
     if (!list || !user) return false;
     return list->StartScreenSender(user, ScreenStreamAddr.load(), StreamUdpPort());
 }
 
-void TConsoleStudentCommands::StartScreenReceiversAll() {
+void ConsoleStudentCommands::StartScreenReceiversAll() {
     if (CKemUserList* list = List()) list->StartScreenReceiversAll(ScreenStreamGroup.load(), StreamUdpPort());
 }
 
-uint32_t TConsoleStudentCommands::PeerAddress(CKemUser* user) {
+uint32_t ConsoleStudentCommands::PeerAddress(CKemUser* user) {
     if (!user) return 0;
     RefPtr<TKemSrvConn> conn = user->GetConn();
     if (!conn) return 0;
     return ntohl(conn->Peer().sin_addr.s_addr);
 }
 
-uint32_t TConsoleStudentCommands::StreamUdpPort() {
+uint32_t ConsoleStudentCommands::StreamUdpPort() {
     if (m_hooks.streamUdpPort) return m_hooks.streamUdpPort();
     return ScreenStreamUdpPort.load();
 }
 
-bool TConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, uint32_t port, uint32_t fwait) {
+bool ConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, uint32_t port, uint32_t fwait) {
     return user && user->StartScreenSendTcp(ip, port, fwait);
 }
 
-bool TConsoleStudentCommands::StartLocalScreenRecvTcp(uint32_t ip, uint32_t port, uint32_t sourcePort) {
+bool ConsoleStudentCommands::StartLocalScreenRecvTcp(uint32_t ip, uint32_t port, uint32_t sourcePort) {
     if (m_hooks.startLocalScreenRecvTcp) return m_hooks.startLocalScreenRecvTcp(ip, port, sourcePort);
     return ::StartLocalScreenRecvTcp(ip, port, sourcePort);
 }
 
-void TConsoleStudentCommands::SetTransferSelected(CKemUser* user, bool on) {
+void ConsoleStudentCommands::SetTransferSelected(CKemUser* user, bool on) {
     if (user) user->TransferSelected = on;
 }
 
-void TConsoleStudentCommands::SetTransferSelectedAll(bool on) {
+void ConsoleStudentCommands::SetTransferSelectedAll(bool on) {
     ForEach([on](CKemUser& user) { user.TransferSelected = on; });
 }
 
-void TConsoleStudentCommands::SetShareOpen(CKemUser* user, bool on) {
+void ConsoleStudentCommands::SetShareOpen(CKemUser* user, bool on) {
     if (!user) return;
     user->ShareOpen = on;
     user->SendShareState();
 }
 
-void TConsoleStudentCommands::SetShareOpenAll(bool on) {
+void ConsoleStudentCommands::SetShareOpenAll(bool on) {
     ForEach([this, on](CKemUser& user) { SetShareOpen(&user, on); });
 }
 
-int TConsoleStudentCommands::CountSharesOpen() {
+int ConsoleStudentCommands::CountSharesOpen() {
     return CountLoggedOnWhere([](CKemUser& user) { return user.ShareOpen.load(); });
 }
 
-int TConsoleStudentCommands::CountTransferRunning() {
+int ConsoleStudentCommands::CountTransferRunning() {
     CKemUserList* list = List();
     return list ? list->CountTransferRunning() : 0;
 }
 
-int TConsoleStudentCommands::CountLoggedOn() {
+int ConsoleStudentCommands::CountLoggedOn() {
     CKemUserList* list = List();
     return list ? list->CountLoggedOn() : 0;
 }

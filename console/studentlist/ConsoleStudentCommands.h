@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class TConsoleStudentCommands : public IStudentCommands {
+class ConsoleStudentCommands : public IStudentCommands {
 public:
     struct Hooks {
         std::function<uint32_t()> streamUdpPort;
@@ -16,7 +16,7 @@ public:
     };
 
     // list null: glbKemUserList at the time of each call.
-    explicit TConsoleStudentCommands(CKemUserList* list = nullptr) : m_list(list) {}
+    explicit ConsoleStudentCommands(CKemUserList* list = nullptr) : m_list(list) {}
     Hooks& hooks() { return m_hooks; }
 
     void SetBlock(CKemUser* user, int type, bool on) override;

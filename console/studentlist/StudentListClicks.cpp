@@ -13,48 +13,48 @@ constexpr uint8_t kModifierBits = kShiftBit | kAltBit | kCtrlBit;
 // The address the student's screen program sends its TCP stream to: any.
 constexpr uint32_t kAnyAddress = 0xFFFFFFFFu;
 
-bool PlainLeft(TMouseButton button, uint8_t shift) {
-    return button == TMouseButton::Left && (shift & kModifierBits) == 0;
+bool PlainLeft(MouseButton button, uint8_t shift) {
+    return button == MouseButton::Left && (shift & kModifierBits) == 0;
 }
 
 bool LoggedOn(const CKemUser* user) { return user && user->State == kUserLoggedOn; }
 
 }  // namespace
 
-void TStudentListPresenter::Refresh() {
+void StudentListPresenter::Refresh() {
     if (m_refresh) m_refresh();
 }
 
-void TStudentListPresenter::UpdateHeader() {
+void StudentListPresenter::UpdateHeader() {
     m_host.UpdateCaption();
     m_host.UpdateListHeader();
 }
 
-void TStudentListPresenter::TransferConflict() { m_host.InfoBox(kTransferActiveInfo); }
+void StudentListPresenter::TransferConflict() { m_host.InfoBox(kTransferActiveInfo); }
 
-TAfterClick TStudentListPresenter::Click(const TStudentRow* row, TMouseButton button, int column, uint8_t shift) {
+AfterClick StudentListPresenter::Click(const StudentRow* row, MouseButton button, int column, uint8_t shift) {
     CKemUser* user = row ? row->user.Get() : nullptr;
     switch (m_tab) {
         case kTabLocks: return LocksCellClick(user, button, column, shift);
         case kTabDesktop: return DesktopCellClick(user, button, column, shift);
         case kTabFiles: return FilesCellClick(user, button, column, shift);
         case kTabSystem: return SystemCellClick(user, button, column, shift);
-        default: return TAfterClick::Nothing;
+        default: return AfterClick::Nothing;
     }
 }
 
-TAfterClick TStudentListPresenter::LocksCellClick(CKemUser* user, TMouseButton button, int column, uint8_t shift) {
+AfterClick StudentListPresenter::LocksCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift) {
     const int type = column;
-    if (type < kLockTypeFirst || type > kLockTypeLast || type >= m_columnCount) return TAfterClick::Nothing;
-    if (!PlainLeft(button, shift) || !LoggedOn(user)) return TAfterClick::Nothing;
+    if (type < kLockTypeFirst || type > kLockTypeLast || type >= m_columnCount) return AfterClick::Nothing;
+    if (!PlainLeft(button, shift) || !LoggedOn(user)) return AfterClick::Nothing;
     const bool isAll = user->IsAll;
-    if (!isAll && !user->Protected && type > kLockSound) return TAfterClick::Nothing;
+    if (!isAll && !user->Protected && type > kLockSound) return AfterClick::Nothing;
 
     const bool on = !user->IsBlocked(type);
     int result = kExamNoDialog;
     if (type == kLockKlausur && on) {
         result = m_host.ShowExamDialog();
-        if (result == kExamClosed) return TAfterClick::Nothing;
+        if (result == kExamClosed) return AfterClick::Nothing;
         m_host.SetExamMode(true);
     }
     UpdateHeader();
@@ -82,16 +82,16 @@ TAfterClick TStudentListPresenter::LocksCellClick(CKemUser* user, TMouseButton b
         m_host.SetExamMode(m_commands.AnyExamMode());
         UpdateHeader();
     }
-    return TAfterClick::Repaint;
+    return AfterClick::Repaint;
 }
 
-TAfterClick TStudentListPresenter::DesktopCellClick(CKemUser* user, TMouseButton button, int column,
+AfterClick StudentListPresenter::DesktopCellClick(CKemUser* user, MouseButton button, int column,
                                                     uint8_t shift) {
     if (m_host.GetTransferActive() != 0) {
         TransferConflict();
-        return TAfterClick::Nothing;
+        return AfterClick::Nothing;
     }
-    if (column <= 0 || !PlainLeft(button, shift) || !LoggedOn(user)) return TAfterClick::Nothing;
+    if (column <= 0 || !PlainLeft(button, shift) || !LoggedOn(user)) return AfterClick::Nothing;
     const int32_t type = ColumnType(column);
     if (user->IsAll) {
         switch (type) {
@@ -122,9 +122,9 @@ TAfterClick TStudentListPresenter::DesktopCellClick(CKemUser* user, TMouseButton
                     if (m_commands.CountScreenViews() > 0) m_host.ShowMosaic();
                 }
                 break;
-            default: return TAfterClick::Nothing;
+            default: return AfterClick::Nothing;
         }
-        return TAfterClick::Repaint;
+        return AfterClick::Repaint;
     }
     switch (type) {
         case kColSendToAll:
@@ -161,12 +161,12 @@ TAfterClick TStudentListPresenter::DesktopCellClick(CKemUser* user, TMouseButton
             }
             break;
         case kColScreenTcp: ViewScreenTcp(user); break;
-        default: return TAfterClick::Nothing;
+        default: return AfterClick::Nothing;
     }
-    return TAfterClick::Repaint;
+    return AfterClick::Repaint;
 }
 
-void TStudentListPresenter::SendScreenToAll(CKemUser* user) {
+void StudentListPresenter::SendScreenToAll(CKemUser* user) {
     if (!LoggedOn(user)) return;
     m_host.CloseScreenView();
     m_host.CloseMosaic();
@@ -188,7 +188,7 @@ void TStudentListPresenter::SendScreenToAll(CKemUser* user) {
     Refresh();
 }
 
-void TStudentListPresenter::ViewScreenTcp(CKemUser* user) {
+void StudentListPresenter::ViewScreenTcp(CKemUser* user) {
     if (!LoggedOn(user)) return;
     if (m_host.GetTransferActive() != 0) {
         TransferConflict();
@@ -215,24 +215,24 @@ void TStudentListPresenter::ViewScreenTcp(CKemUser* user) {
     Refresh();
 }
 
-TAfterClick TStudentListPresenter::FilesCellClick(CKemUser* user, TMouseButton, int column, uint8_t) {
-    if (column <= 0 || !LoggedOn(user)) return TAfterClick::Nothing;
+AfterClick StudentListPresenter::FilesCellClick(CKemUser* user, MouseButton, int column, uint8_t) {
+    if (column <= 0 || !LoggedOn(user)) return AfterClick::Nothing;
     const int32_t type = ColumnType(column);
     if (type == kColSelect) {
         // The selection stays as it is while a transfer runs.
-        if (m_host.GetTransferActive() != 0) return TAfterClick::Repaint;
+        if (m_host.GetTransferActive() != 0) return AfterClick::Repaint;
         if (user->IsAll) m_commands.SetTransferSelectedAll(!user->TransferSelected);
         else m_commands.SetTransferSelected(user, !user->TransferSelected);
-        return TAfterClick::Repaint;
+        return AfterClick::Repaint;
     }
-    if (type != kColShare) return TAfterClick::Repaint;
+    if (type != kColShare) return AfterClick::Repaint;
     if (user->IsAll) {
         if (m_host.IsShareOpen()) {
             m_host.CloseExchangeShare();
         } else if (m_host.OpenExchangeShare()) {
             m_commands.SetShareOpenAll(true);
         }
-        return TAfterClick::Repaint;
+        return AfterClick::Repaint;
     }
     if (m_host.IsShareOpen()) {
         m_commands.SetShareOpen(user, !user->ShareOpen);
@@ -240,12 +240,12 @@ TAfterClick TStudentListPresenter::FilesCellClick(CKemUser* user, TMouseButton, 
     } else if (m_host.OpenExchangeShare()) {
         m_commands.SetShareOpen(user, true);
     }
-    return TAfterClick::Repaint;
+    return AfterClick::Repaint;
 }
 
-TAfterClick TStudentListPresenter::SystemCellClick(CKemUser* user, TMouseButton button, int column,
+AfterClick StudentListPresenter::SystemCellClick(CKemUser* user, MouseButton button, int column,
                                                    uint8_t shift) {
-    if (column <= 1 || !PlainLeft(button, shift) || !user) return TAfterClick::Nothing;
+    if (column <= 1 || !PlainLeft(button, shift) || !user) return AfterClick::Nothing;
     const int32_t type = ColumnType(column);
     if (user->IsAll) {
         switch (type) {
@@ -254,9 +254,9 @@ TAfterClick TStudentListPresenter::SystemCellClick(CKemUser* user, TMouseButton 
             case kColDisconnect: m_host.DisconnectAllUsers(); break;
             case kColReboot: m_host.RebootAllUsers(); break;
             case kColShutdown: m_host.ShutdownAllUsers(); break;
-            default: return TAfterClick::Nothing;
+            default: return AfterClick::Nothing;
         }
-        return TAfterClick::Refresh;
+        return AfterClick::Refresh;
     }
     const bool loggedOn = LoggedOn(user);
     switch (type) {
@@ -287,7 +287,7 @@ TAfterClick TStudentListPresenter::SystemCellClick(CKemUser* user, TMouseButton 
         case kColShutdown:
             if (loggedOn) m_host.ShutdownUser(user);
             break;
-        default: return TAfterClick::Nothing;
+        default: return AfterClick::Nothing;
     }
-    return TAfterClick::Refresh;
+    return AfterClick::Refresh;
 }

@@ -17,13 +17,13 @@ std::string WithName(const char* format, const std::string& name) {
 
 }  // namespace
 
-std::string TStudentListPresenter::StateHint(const TStudentRow& row) const {
+std::string StudentListPresenter::StateHint(const StudentRow& row) const {
     if (row.isAll) return "";
     if (row.ExamMode()) return WithName(kHintExamMode, row.firstNameName);
     return WithName(row.isProtected ? kHintProtectionOn : kHintProtectionOff, row.firstNameName);
 }
 
-std::optional<std::string> TStudentListPresenter::Hint(const TStudentRow* row, int column) {
+std::optional<std::string> StudentListPresenter::Hint(const StudentRow* row, int column) {
     if (!row) {
         if (m_tab == kTabSystem && column > 0) return std::nullopt;
         return std::string();
@@ -39,7 +39,7 @@ std::optional<std::string> TStudentListPresenter::Hint(const TStudentRow* row, i
     }
 }
 
-std::string TStudentListPresenter::LocksCellHint(const TStudentRow& row, int column) const {
+std::string StudentListPresenter::LocksCellHint(const StudentRow& row, int column) const {
     const int type = column;
     if (type < kLockTypeFirst || type > kLockTypeLast) return StateHint(row);
     if (!row.isAll && !row.isProtected && type > kLockSound) return StateHint(row);
@@ -59,7 +59,7 @@ std::string TStudentListPresenter::LocksCellHint(const TStudentRow& row, int col
     return text;
 }
 
-std::string TStudentListPresenter::DesktopCellHint(const TStudentRow& row, int column) {
+std::string StudentListPresenter::DesktopCellHint(const StudentRow& row, int column) {
     const std::string& name = row.firstNameName;
     switch (ColumnType(column)) {
         case kColSendToAll:
@@ -78,7 +78,7 @@ std::string TStudentListPresenter::DesktopCellHint(const TStudentRow& row, int c
     }
 }
 
-std::string TStudentListPresenter::FilesCellHint(const TStudentRow& row, int column) {
+std::string StudentListPresenter::FilesCellHint(const StudentRow& row, int column) {
     const std::string& name = row.firstNameName;
     switch (ColumnType(column)) {
         case kColSelect:
@@ -104,7 +104,7 @@ std::string TStudentListPresenter::FilesCellHint(const TStudentRow& row, int col
     }
 }
 
-std::optional<std::string> TStudentListPresenter::SystemCellHint(const TStudentRow& row, int column) const {
+std::optional<std::string> StudentListPresenter::SystemCellHint(const StudentRow& row, int column) const {
     const std::string& name = row.firstNameName;
     const int32_t type = ColumnType(column);
     const bool anyState = type == kColComputer || type == kColAcceptRemove || type == kColWake;

@@ -32,7 +32,7 @@ public:
     virtual void SetExamMode(bool on) = 0;
 
     // The display-name choice of the menu and the icon size (24 or 32).
-    virtual TNameChoice NameChoice() = 0;
+    virtual NameStyle NameChoice() = 0;
     virtual int IconSize() = 0;
 
     // The window is shrunk to the lock bar (or runs as the compact bar):

@@ -12,10 +12,10 @@ int Measured(ITextMeasurer& measurer, const std::string& text, bool bold) {
     return std::min(measurer.TextWidth(text, bold), kMaxMeasuredTextWidth);
 }
 
-TCellVisual Icon(int image, bool enabled = true) {
-    TCellVisual cell;
+CellVisual Icon(int image, bool enabled = true) {
+    CellVisual cell;
     if (image < 0) return cell;
-    cell.kind = TCellKind::Icon;
+    cell.kind = CellKind::Icon;
     cell.image = image;
     cell.enabled = enabled;
     return cell;
@@ -23,8 +23,8 @@ TCellVisual Icon(int image, bool enabled = true) {
 
 }  // namespace
 
-TProgressBar DrawProgressBar(int left, int top, int right, int bottom, int percent) {
-    TProgressBar bar;
+ProgressBar DrawProgressBar(int left, int top, int right, int bottom, int percent) {
+    ProgressBar bar;
     const int inset = (bottom - top - kProgressHeight) / 2;
     bar.top = top + inset;
     bar.bottom = bottom - inset;
@@ -32,16 +32,16 @@ TProgressBar DrawProgressBar(int left, int top, int right, int bottom, int perce
     return bar;
 }
 
-TStudentListPresenter::TStudentListPresenter(IStudentListHost& host, IStudentCommands& commands)
+StudentListPresenter::StudentListPresenter(IStudentListHost& host, IStudentCommands& commands)
     : m_host(host), m_commands(commands) {}
 
-void TStudentListPresenter::ClearColumns() {
+void StudentListPresenter::ClearColumns() {
     m_columnCount = 0;
     m_columnWidths.fill(0);
     m_columnDefs.fill(nullptr);
 }
 
-bool TStudentListPresenter::AddColumn(int32_t type, const std::vector<TStudentRow>& rows,
+bool StudentListPresenter::AddColumn(int32_t type, const std::vector<StudentRow>& rows,
                                       ITextMeasurer& measurer) {
     if (m_columnCount >= kMaxColumns) return false;
     const UserListColumn* def = FindColumn(type);
@@ -57,7 +57,7 @@ bool TStudentListPresenter::AddColumn(int32_t type, const std::vector<TStudentRo
         }
         case kColComputer: {
             if (!rows.empty()) width = Measured(measurer, rows[0].pc, true);
-            for (const TStudentRow& row : rows) width = std::max(width, Measured(measurer, row.pc, false));
+            for (const StudentRow& row : rows) width = std::max(width, Measured(measurer, row.pc, false));
             width += 16;
             break;
         }
@@ -71,38 +71,38 @@ bool TStudentListPresenter::AddColumn(int32_t type, const std::vector<TStudentRo
     return true;
 }
 
-void TStudentListPresenter::BuildColumns(const std::vector<TStudentRow>& rows, ITextMeasurer& measurer) {
+void StudentListPresenter::BuildColumns(const std::vector<StudentRow>& rows, ITextMeasurer& measurer) {
     ClearColumns();
     for (int32_t type : TabColumnTypes(m_tab)) AddColumn(type, rows, measurer);
 }
 
-int TStudentListPresenter::ColumnWidth(int index) const {
+int StudentListPresenter::ColumnWidth(int index) const {
     if (index < 0 || index >= m_columnCount) return 0;
     return m_columnWidths[static_cast<size_t>(index)];
 }
 
-int TStudentListPresenter::ColumnLeft(int index) const {
+int StudentListPresenter::ColumnLeft(int index) const {
     int left = 0;
     for (int i = 0; i < index && i < m_columnCount; ++i) left += m_columnWidths[static_cast<size_t>(i)];
     return left;
 }
 
-const UserListColumn* TStudentListPresenter::ColumnDef(int index) const {
+const UserListColumn* StudentListPresenter::ColumnDef(int index) const {
     if (index < 0 || index >= m_columnCount) return nullptr;
     return m_columnDefs[static_cast<size_t>(index)];
 }
 
-int32_t TStudentListPresenter::ColumnType(int column) const {
+int32_t StudentListPresenter::ColumnType(int column) const {
     const UserListColumn* def = ColumnDef(column);
     return def ? def->Type : kColEnd;
 }
 
-int TStudentListPresenter::GetRowWidth() const {
+int StudentListPresenter::GetRowWidth() const {
     const int width = ColumnLeft(m_columnCount);
     return width == 0 ? 1 : width;
 }
 
-int TStudentListPresenter::ColumnAt(int x) const {
+int StudentListPresenter::ColumnAt(int x) const {
     if (x < 0) return -1;
     int right = 0;
     for (int i = 0; i < m_columnCount; ++i) {
@@ -112,10 +112,10 @@ int TStudentListPresenter::ColumnAt(int x) const {
     return -1;
 }
 
-int TStudentListPresenter::ItemHeight() const { return m_host.IconSize() + 4; }
+int StudentListPresenter::ItemHeight() const { return m_host.IconSize() + 4; }
 
-TRowColors TStudentListPresenter::GetRowColors(const TStudentRow& row, bool selected) const {
-    TRowColors colors;
+RowColors StudentListPresenter::GetRowColors(const StudentRow& row, bool selected) const {
+    RowColors colors;
     if (!row.LoggedOn()) {
         colors.text = kColorSilver;
     } else {
@@ -126,21 +126,21 @@ TRowColors TStudentListPresenter::GetRowColors(const TStudentRow& row, bool sele
     return colors;
 }
 
-TCellVisual TStudentListPresenter::Cell(const TStudentRow& row, int column, int listCount, bool selected) const {
+CellVisual StudentListPresenter::Cell(const StudentRow& row, int column, int listCount, bool selected) const {
     if (column == 0) return NameCell(row, selected);
     if (column < 0 || column >= m_columnCount) return {};
     switch (m_tab) {
-        case kTabLocks: return row.LoggedOn() ? LocksCell(row, column) : TCellVisual{};
-        case kTabDesktop: return row.LoggedOn() ? DesktopCell(row, column) : TCellVisual{};
-        case kTabFiles: return row.LoggedOn() ? FilesCell(row, column, selected) : TCellVisual{};
+        case kTabLocks: return row.LoggedOn() ? LocksCell(row, column) : CellVisual{};
+        case kTabDesktop: return row.LoggedOn() ? DesktopCell(row, column) : CellVisual{};
+        case kTabFiles: return row.LoggedOn() ? FilesCell(row, column, selected) : CellVisual{};
         case kTabSystem: return SystemCell(row, column, listCount, selected);
         default: return {};
     }
 }
 
-TCellVisual TStudentListPresenter::NameCell(const TStudentRow& row, bool selected) const {
-    TCellVisual cell;
-    cell.kind = TCellKind::Text;
+CellVisual StudentListPresenter::NameCell(const StudentRow& row, bool selected) const {
+    CellVisual cell;
+    cell.kind = CellKind::Text;
     cell.color = GetRowColors(row, selected).text;
     if (row.isAll) {
         cell.text = m_tab == kTabDesktop ? kAllRowTeacherName : kAllRowListName;
@@ -155,7 +155,7 @@ TCellVisual TStudentListPresenter::NameCell(const TStudentRow& row, bool selecte
     return cell;
 }
 
-TCellVisual TStudentListPresenter::LocksCell(const TStudentRow& row, int column) const {
+CellVisual StudentListPresenter::LocksCell(const StudentRow& row, int column) const {
     // In this tab the column index is the lock type.
     const int type = column;
     if (type < kLockTypeFirst || type > kLockTypeLast) return {};
@@ -164,7 +164,7 @@ TCellVisual TStudentListPresenter::LocksCell(const TStudentRow& row, int column)
     return Icon(GetColumnImage(ColumnType(column), protectedStyle, row.blocked[static_cast<size_t>(type)]));
 }
 
-TCellVisual TStudentListPresenter::DesktopCell(const TStudentRow& row, int column) const {
+CellVisual StudentListPresenter::DesktopCell(const StudentRow& row, int column) const {
     switch (ColumnType(column)) {
         case kColSendToAll: {
             int image = GetColumnImage(kColSendToAll, false, false);
@@ -186,11 +186,11 @@ TCellVisual TStudentListPresenter::DesktopCell(const TStudentRow& row, int colum
     }
 }
 
-TCellVisual TStudentListPresenter::FilesCell(const TStudentRow& row, int column, bool selected) const {
+CellVisual StudentListPresenter::FilesCell(const StudentRow& row, int column, bool selected) const {
     switch (ColumnType(column)) {
         case kColSelect: {
-            TCellVisual cell;
-            cell.kind = TCellKind::CheckBox;
+            CellVisual cell;
+            cell.kind = CellKind::CheckBox;
             cell.image = row.transferSelected ? kCheckSelected : kCheckNotSelected;
             // A running transfer keeps its selection: the students it serves
             // cannot be dropped from it half way.
@@ -202,16 +202,16 @@ TCellVisual TStudentListPresenter::FilesCell(const TStudentRow& row, int column,
         }
         case kColShare: return Icon(GetColumnImage(kColShare, false, row.shareOpen));
         case kColTransferStatus: {
-            TCellVisual cell;
+            CellVisual cell;
             if (row.isAll) {
-                cell.kind = TCellKind::Text;
+                cell.kind = CellKind::Text;
                 cell.text = kTransferProgressTitle;
                 cell.bold = true;
                 cell.color = GetRowColors(row, selected).text;
                 return cell;
             }
             if (!row.transferSelected) return cell;
-            cell.kind = TCellKind::Progress;
+            cell.kind = CellKind::Progress;
             cell.progress = row.progress;
             return cell;
         }
@@ -219,14 +219,14 @@ TCellVisual TStudentListPresenter::FilesCell(const TStudentRow& row, int column,
     }
 }
 
-TCellVisual TStudentListPresenter::SystemCell(const TStudentRow& row, int column, int listCount,
+CellVisual StudentListPresenter::SystemCell(const StudentRow& row, int column, int listCount,
                                               bool selected) const {
     const bool several = listCount > 1;
     switch (ColumnType(column)) {
         case kColComputer: {
             if (!row.LoggedOn()) return {};
-            TCellVisual cell;
-            cell.kind = TCellKind::Text;
+            CellVisual cell;
+            cell.kind = CellKind::Text;
             cell.text = row.pc;
             cell.bold = row.isAll || row.ExamMode();
             cell.color = GetRowColors(row, selected).text;
@@ -252,23 +252,23 @@ TCellVisual TStudentListPresenter::SystemCell(const TStudentRow& row, int column
     }
 }
 
-bool TStudentListPresenter::IsClick(int downX, int downY, int upX, int upY) {
+bool StudentListPresenter::IsClick(int downX, int downY, int upX, int upY) {
     return std::abs(upX - downX) <= kClickTolerance && std::abs(upY - downY) <= kClickTolerance;
 }
 
-bool TStudentListPresenter::HoverChanged(int row, int column) {
+bool StudentListPresenter::HoverChanged(int row, int column) {
     if (row == m_hoverRow && column == m_hoverColumn) return false;
     m_hoverRow = row;
     m_hoverColumn = column;
     return true;
 }
 
-void TStudentListPresenter::ResetHover() {
+void StudentListPresenter::ResetHover() {
     m_hoverRow = -1;
     m_hoverColumn = -1;
 }
 
-bool TStudentListPresenter::TabClick(int tab) {
+bool StudentListPresenter::TabClick(int tab) {
     if (tab == m_lastTabIndex) return false;
     m_lastTabIndex = tab;
     m_tab = tab;

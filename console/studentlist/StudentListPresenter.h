@@ -28,7 +28,7 @@ public:
     virtual int TextWidth(const std::string& text, bool bold) = 0;
 };
 
-enum class TMouseButton { Left, Right, Middle };
+enum class MouseButton { Left, Right, Middle };
 // The low byte of a shift state.
 inline constexpr uint8_t kShiftBit = 1;
 inline constexpr uint8_t kAltBit = 2;
@@ -45,54 +45,54 @@ inline constexpr int kProgressIndentRight = 6;
 inline constexpr int kMaxMeasuredTextWidth = 400;
 inline constexpr int kDefaultCellWidth = 28;
 
-struct TRgb {
+struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const TRgb&) const = default;
+    bool operator==(const Rgb&) const = default;
 };
-inline constexpr TRgb kColorBlack{0, 0, 0};
-inline constexpr TRgb kColorRed{255, 0, 0};
-inline constexpr TRgb kColorSilver{192, 192, 192};
-inline constexpr TRgb kColorSkyBlue{166, 202, 240};
-inline constexpr TRgb kColorInfoBk{255, 255, 225};
-inline constexpr TRgb kColorGreen{0, 128, 0};
+inline constexpr Rgb kColorBlack{0, 0, 0};
+inline constexpr Rgb kColorRed{255, 0, 0};
+inline constexpr Rgb kColorSilver{192, 192, 192};
+inline constexpr Rgb kColorSkyBlue{166, 202, 240};
+inline constexpr Rgb kColorInfoBk{255, 255, 225};
+inline constexpr Rgb kColorGreen{0, 128, 0};
 
-struct TRowColors {
-    TRgb text;
-    TRgb background;
-    bool operator==(const TRowColors&) const = default;
+struct RowColors {
+    Rgb text;
+    Rgb background;
+    bool operator==(const RowColors&) const = default;
 };
 
-enum class TCellKind { Empty, Text, Icon, CheckBox, Progress };
+enum class CellKind { Empty, Text, Icon, CheckBox, Progress };
 
-struct TCellVisual {
-    TCellKind kind = TCellKind::Empty;
+struct CellVisual {
+    CellKind kind = CellKind::Empty;
     int image = -1;  // cell or check-box icon
     bool enabled = true;
     std::string text;
     bool bold = false;
-    TRgb color;
+    Rgb color;
     int progress = 0;
 };
 
 // The transfer bar inside its rectangle: kProgressHeight high and centred,
 // green from left to split, red from split to right.
-struct TProgressBar {
+struct ProgressBar {
     int top = 0;
     int bottom = 0;
     int split = 0;
 };
-TProgressBar DrawProgressBar(int left, int top, int right, int bottom, int percent);
+ProgressBar DrawProgressBar(int left, int top, int right, int bottom, int percent);
 
 // What a handled click leaves to the widget.
-enum class TAfterClick {
+enum class AfterClick {
     Nothing,  // no command ran: no repaint, no hint
     Repaint,  // repaint the rows and show the cell's hint
     Refresh,  // rebuild the list and show the cell's hint
 };
 
-class TStudentListPresenter {
+class StudentListPresenter {
 public:
-    TStudentListPresenter(IStudentListHost& host, IStudentCommands& commands);
+    StudentListPresenter(IStudentListHost& host, IStudentCommands& commands);
 
     int Tab() const { return m_tab; }
     void SetTab(int tab) { m_tab = tab; }
@@ -100,8 +100,8 @@ public:
     // Columns of the current tab.
     void ClearColumns();
     // False when all columns are in use or the type is not in the table.
-    bool AddColumn(int32_t type, const std::vector<TStudentRow>& rows, ITextMeasurer& measurer);
-    void BuildColumns(const std::vector<TStudentRow>& rows, ITextMeasurer& measurer);
+    bool AddColumn(int32_t type, const std::vector<StudentRow>& rows, ITextMeasurer& measurer);
+    void BuildColumns(const std::vector<StudentRow>& rows, ITextMeasurer& measurer);
     int ColumnCount() const { return m_columnCount; }
     int ColumnWidth(int index) const;
     int ColumnLeft(int index) const;
@@ -113,14 +113,14 @@ public:
     int ItemHeight() const;
 
     // Drawing.
-    TRowColors GetRowColors(const TStudentRow& row, bool selected) const;
-    TCellVisual Cell(const TStudentRow& row, int column, int listCount, bool selected) const;
+    RowColors GetRowColors(const StudentRow& row, bool selected) const;
+    CellVisual Cell(const StudentRow& row, int column, int listCount, bool selected) const;
 
     // The status-line text of a cell; nullopt leaves the line as it is.
-    std::optional<std::string> Hint(const TStudentRow* row, int column);
+    std::optional<std::string> Hint(const StudentRow* row, int column);
 
     static bool IsClick(int downX, int downY, int upX, int upY);
-    TAfterClick Click(const TStudentRow* row, TMouseButton button, int column, uint8_t shift);
+    AfterClick Click(const StudentRow* row, MouseButton button, int column, uint8_t shift);
     // The first click of a tab: its status text; false when it is the tab
     // already handled (nothing to do).
     bool TabClick(int tab);
@@ -129,10 +129,10 @@ public:
     bool HoverChanged(int row, int column);
     void ResetHover();
 
-    TAfterClick LocksCellClick(CKemUser* user, TMouseButton button, int column, uint8_t shift);
-    TAfterClick DesktopCellClick(CKemUser* user, TMouseButton button, int column, uint8_t shift);
-    TAfterClick FilesCellClick(CKemUser* user, TMouseButton button, int column, uint8_t shift);
-    TAfterClick SystemCellClick(CKemUser* user, TMouseButton button, int column, uint8_t shift);
+    AfterClick LocksCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift);
+    AfterClick DesktopCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift);
+    AfterClick FilesCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift);
+    AfterClick SystemCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift);
     void SendScreenToAll(CKemUser* user);
     void ViewScreenTcp(CKemUser* user);
 
@@ -142,16 +142,16 @@ public:
 
 private:
     int32_t ColumnType(int column) const;
-    TCellVisual NameCell(const TStudentRow& row, bool selected) const;
-    TCellVisual LocksCell(const TStudentRow& row, int column) const;
-    TCellVisual DesktopCell(const TStudentRow& row, int column) const;
-    TCellVisual FilesCell(const TStudentRow& row, int column, bool selected) const;
-    TCellVisual SystemCell(const TStudentRow& row, int column, int listCount, bool selected) const;
-    std::string StateHint(const TStudentRow& row) const;
-    std::string LocksCellHint(const TStudentRow& row, int column) const;
-    std::string DesktopCellHint(const TStudentRow& row, int column);
-    std::string FilesCellHint(const TStudentRow& row, int column);
-    std::optional<std::string> SystemCellHint(const TStudentRow& row, int column) const;
+    CellVisual NameCell(const StudentRow& row, bool selected) const;
+    CellVisual LocksCell(const StudentRow& row, int column) const;
+    CellVisual DesktopCell(const StudentRow& row, int column) const;
+    CellVisual FilesCell(const StudentRow& row, int column, bool selected) const;
+    CellVisual SystemCell(const StudentRow& row, int column, int listCount, bool selected) const;
+    std::string StateHint(const StudentRow& row) const;
+    std::string LocksCellHint(const StudentRow& row, int column) const;
+    std::string DesktopCellHint(const StudentRow& row, int column);
+    std::string FilesCellHint(const StudentRow& row, int column);
+    std::optional<std::string> SystemCellHint(const StudentRow& row, int column) const;
     void TransferConflict();
     void Refresh();
     void UpdateHeader();

@@ -16,12 +16,12 @@
 
 namespace {
 
-QColor ToQColor(TRgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+QColor ToQColor(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
-TMouseButton ToButton(Qt::MouseButton button) {
-    if (button == Qt::RightButton) return TMouseButton::Right;
-    if (button == Qt::MiddleButton) return TMouseButton::Middle;
-    return TMouseButton::Left;
+MouseButton ToButton(Qt::MouseButton button) {
+    if (button == Qt::RightButton) return MouseButton::Right;
+    if (button == Qt::MiddleButton) return MouseButton::Middle;
+    return MouseButton::Left;
 }
 
 uint8_t ToShift(Qt::KeyboardModifiers modifiers) {
@@ -35,7 +35,7 @@ uint8_t ToShift(Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 // Measures with the list's own font, normal and bold.
-class TStudentListView::Measurer : public ITextMeasurer {
+class StudentListView::Measurer : public ITextMeasurer {
 public:
     explicit Measurer(const QWidget& widget) : m_widget(widget) {}
     int TextWidth(const std::string& text, bool bold) override {
@@ -48,18 +48,18 @@ private:
     const QWidget& m_widget;
 };
 
-TStudentListModel::TStudentListModel(TStudentListView& view) : QAbstractListModel(&view), m_view(view) {}
+StudentListModel::StudentListModel(StudentListView& view) : QAbstractListModel(&view), m_view(view) {}
 
-int TStudentListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_count; }
+int StudentListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_count; }
 
-QVariant TStudentListModel::data(const QModelIndex& index, int role) const {
+QVariant StudentListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     const auto& rows = m_view.Rows();
     if (!index.isValid() || static_cast<size_t>(index.row()) >= rows.size()) return {};
     return QString::fromStdString(rows[static_cast<size_t>(index.row())].listName);
 }
 
-void TStudentListModel::SetCount(int count) {
+void StudentListModel::SetCount(int count) {
     if (count > m_count) {
         beginInsertRows(QModelIndex(), m_count, count - 1);
         m_count = count;
@@ -72,40 +72,40 @@ void TStudentListModel::SetCount(int count) {
     RowsChanged();
 }
 
-void TStudentListModel::RowsChanged() {
+void StudentListModel::RowsChanged() {
     if (m_count > 0) emit dataChanged(index(0), index(m_count - 1));
 }
 
-TStudentListDelegate::TStudentListDelegate(TStudentListView& view) : QStyledItemDelegate(&view), m_view(view) {}
+StudentListDelegate::StudentListDelegate(StudentListView& view) : QStyledItemDelegate(&view), m_view(view) {}
 
-QSize TStudentListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+QSize StudentListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return QSize(m_view.ItemWidth(), m_view.Presenter().ItemHeight());
 }
 
-void TStudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void StudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const auto& rows = m_view.Rows();
     if (!index.isValid() || static_cast<size_t>(index.row()) >= rows.size()) return;
-    const TStudentRow& row = rows[static_cast<size_t>(index.row())];
-    TStudentListPresenter& presenter = m_view.Presenter();
+    const StudentRow& row = rows[static_cast<size_t>(index.row())];
+    StudentListPresenter& presenter = m_view.Presenter();
     const bool selected = option.state & QStyle::State_Selected;
     const QRect rect = option.rect;
     const int listCount = static_cast<int>(rows.size());
 
     painter->save();
     painter->fillRect(rect, ToQColor(presenter.GetRowColors(row, selected).background));
-    const TCellIcons& icons = m_view.Icons();
+    const CellIcons& icons = m_view.Icons();
     int left = rect.left();
     for (int column = 0; column < presenter.ColumnCount(); ++column) {
         const int width = presenter.ColumnWidth(column);
         const QRect cellRect(left, rect.top(), width, rect.height());
-        const TCellVisual cell = presenter.Cell(row, column, listCount, selected);
+        const CellVisual cell = presenter.Cell(row, column, listCount, selected);
         // The transfer column's title and bar run on to the row's right edge.
         const bool status = presenter.ColumnDef(column)->Type == kColTransferStatus;
         const int statusLeft = left + kProgressIndentLeft;
         const int statusRight = rect.left() + rect.width() - kProgressIndentRight;
         switch (cell.kind) {
-            case TCellKind::Text: {
+            case CellKind::Text: {
                 QFont font = m_view.font();
                 font.setBold(cell.bold);
                 painter->setFont(font);
@@ -118,19 +118,19 @@ void TStudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                 painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
                 break;
             }
-            case TCellKind::Icon:
+            case CellKind::Icon:
                 painter->drawPixmap(left, rect.top() + (presenter.ItemHeight() - icons.Size()) / 2,
                                     icons.Cell(cell.image, cell.enabled));
                 break;
-            case TCellKind::CheckBox:
+            case CellKind::CheckBox:
                 painter->drawPixmap(left, rect.top() + (rect.height() - kCheckImageSize) / 2,
                                     icons.CheckBox(cell.image));
                 break;
-            case TCellKind::Progress: {
+            case CellKind::Progress: {
                 const int barLeft = statusLeft;
                 const int barRight = statusRight;
                 if (barRight <= barLeft) break;
-                const TProgressBar bar =
+                const ProgressBar bar =
                     DrawProgressBar(barLeft, rect.top(), barRight, rect.top() + rect.height(), cell.progress);
                 painter->fillRect(QRect(QPoint(barLeft, bar.top), QPoint(bar.split - 1, bar.bottom - 1)),
                                   ToQColor(kColorGreen));
@@ -138,14 +138,14 @@ void TStudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                   ToQColor(kColorRed));
                 break;
             }
-            case TCellKind::Empty: break;
+            case CellKind::Empty: break;
         }
         left += width;
     }
     painter->restore();
 }
 
-TStudentListView::TStudentListView(IStudentListHost& host, IStudentCommands& commands, CKemUserList* list,
+StudentListView::StudentListView(IStudentListHost& host, IStudentCommands& commands, CKemUserList* list,
                                    QWidget* parent)
     : QListView(parent),
       m_host(host),
@@ -153,10 +153,10 @@ TStudentListView::TStudentListView(IStudentListHost& host, IStudentCommands& com
       m_list(list),
       m_presenter(host, commands),
       m_measurer(std::make_unique<Measurer>(*this)),
-      m_model(new TStudentListModel(*this)) {
+      m_model(new StudentListModel(*this)) {
     setObjectName(QStringLiteral("UserList"));
     setModel(m_model);
-    setItemDelegate(new TStudentListDelegate(*this));
+    setItemDelegate(new StudentListDelegate(*this));
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(false);
@@ -172,9 +172,9 @@ TStudentListView::TStudentListView(IStudentListHost& host, IStudentCommands& com
     m_presenter.SetRefreshHandler([this] { RefreshUserList(); });
 }
 
-TStudentListView::~TStudentListView() = default;
+StudentListView::~StudentListView() = default;
 
-QTabBar* TStudentListView::MakeTabBar(QWidget* parent) {
+QTabBar* StudentListView::MakeTabBar(QWidget* parent) {
     auto* tabs = new QTabBar(parent);
     tabs->setObjectName(QStringLiteral("TabSet1"));
     for (const char* caption : kTabCaptions) tabs->addTab(QString::fromUtf8(caption));
@@ -182,29 +182,29 @@ QTabBar* TStudentListView::MakeTabBar(QWidget* parent) {
     return tabs;
 }
 
-void TStudentListView::AttachTabBar(QTabBar* tabs) {
+void StudentListView::AttachTabBar(QTabBar* tabs) {
     if (m_tabs) disconnect(m_tabs, nullptr, this, nullptr);
     m_tabs = tabs;
     if (!tabs) return;
-    connect(tabs, &QTabBar::currentChanged, this, &TStudentListView::OnTabChanged);
+    connect(tabs, &QTabBar::currentChanged, this, &StudentListView::OnTabChanged);
     m_presenter.SetTab(std::max(0, tabs->currentIndex()));
 }
 
-void TStudentListView::OnTabChanged(int index) {
+void StudentListView::OnTabChanged(int index) {
     if (index < 0) return;
     if (m_presenter.TabClick(index)) RefreshUserList();
 }
 
-CKemUserList* TStudentListView::List() const { return m_list ? m_list : glbKemUserList; }
+CKemUserList* StudentListView::List() const { return m_list ? m_list : glbKemUserList; }
 
-const TCellIcons& TStudentListView::Icons() const {
+const CellIcons& StudentListView::Icons() const {
     const int size = m_host.IconSize();
     auto& icons = m_icons[size];
-    if (!icons) icons = std::make_unique<TCellIcons>(size);
+    if (!icons) icons = std::make_unique<CellIcons>(size);
     return *icons;
 }
 
-void TStudentListView::RefreshUserList() {
+void StudentListView::RefreshUserList() {
     if (m_refreshing) {
         m_refreshPending = true;
         return;
@@ -217,10 +217,10 @@ void TStudentListView::RefreshUserList() {
     m_refreshing = false;
 }
 
-void TStudentListView::DoRefresh() {
+void StudentListView::DoRefresh() {
     const int current = currentIndex().row();
     CKemUserList* list = List();
-    m_rows = list ? TakeStudentSnapshot(*list, m_host.NameChoice(), true) : std::vector<TStudentRow>();
+    m_rows = list ? TakeStudentSnapshot(*list, m_host.NameChoice(), true) : std::vector<StudentRow>();
     m_model->SetCount(static_cast<int>(m_rows.size()));
 
     if (m_host.GetTransferActive() != 0 && m_commands.CountTransferRunning() <= 0) m_host.SetTransferActive(0);
@@ -249,29 +249,29 @@ void TStudentListView::DoRefresh() {
     viewport()->update();
 }
 
-void TStudentListView::RepaintRows() {
+void StudentListView::RepaintRows() {
     CKemUserList* list = List();
-    m_rows = list ? TakeStudentSnapshot(*list, m_host.NameChoice(), false) : std::vector<TStudentRow>();
+    m_rows = list ? TakeStudentSnapshot(*list, m_host.NameChoice(), false) : std::vector<StudentRow>();
     m_model->SetCount(static_cast<int>(m_rows.size()));
     viewport()->update();
 }
 
-int TStudentListView::GetRowWidth() const { return m_presenter.GetRowWidth(); }
+int StudentListView::GetRowWidth() const { return m_presenter.GetRowWidth(); }
 
-void TStudentListView::SetDisplayColumns(int count) {
+void StudentListView::SetDisplayColumns(int count) {
     count = std::max(1, count);
     if (count == m_displayColumns) return;
     m_displayColumns = count;
     Relayout();
 }
 
-int TStudentListView::ItemWidth() const {
+int StudentListView::ItemWidth() const {
     const int width = viewport()->width();
     if (m_displayColumns <= 1) return std::max(width, m_presenter.GetRowWidth());
     return std::max(1, width / m_displayColumns);
 }
 
-void TStudentListView::Relayout() {
+void StudentListView::Relayout() {
     // More than one display column: rows run down and on into the next
     // column, as in a multi-column list box.
     setWrapping(m_displayColumns > 1);
@@ -279,17 +279,17 @@ void TStudentListView::Relayout() {
     viewport()->update();
 }
 
-void TStudentListView::resizeEvent(QResizeEvent* event) {
+void StudentListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     Relayout();
 }
 
-int TStudentListView::RowAt(const QPoint& point) const {
+int StudentListView::RowAt(const QPoint& point) const {
     const QModelIndex index = indexAt(point);
     return index.isValid() ? index.row() : -1;
 }
 
-int TStudentListView::ColumnAtPoint(const QPoint& point) const {
+int StudentListView::ColumnAtPoint(const QPoint& point) const {
     const int row = RowAt(point);
     if (row >= 0) return m_presenter.ColumnAt(point.x() - visualRect(m_model->index(row)).left());
     // Beside the rows: the column as it would be in the display column.
@@ -298,13 +298,13 @@ int TStudentListView::ColumnAtPoint(const QPoint& point) const {
     return m_presenter.ColumnAt(width > 0 ? x % width : x);
 }
 
-QRect TStudentListView::CellRect(int row, int column) const {
+QRect StudentListView::CellRect(int row, int column) const {
     const QRect rect = visualRect(m_model->index(row));
     return QRect(rect.left() + m_presenter.ColumnLeft(column), rect.top(), m_presenter.ColumnWidth(column),
                  rect.height());
 }
 
-bool TStudentListView::eventFilter(QObject* watched, QEvent* event) {
+bool StudentListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != viewport()) return QListView::eventFilter(watched, event);
     switch (event->type()) {
         // The second press of a double click is a press like any other, so
@@ -320,7 +320,7 @@ bool TStudentListView::eventFilter(QObject* watched, QEvent* event) {
     return QListView::eventFilter(watched, event);
 }
 
-void TStudentListView::MouseDown(QMouseEvent* event) {
+void StudentListView::MouseDown(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     m_downX = point.x();
     m_downY = point.y();
@@ -328,10 +328,10 @@ void TStudentListView::MouseDown(QMouseEvent* event) {
     m_downShift = ToShift(event->modifiers());
 }
 
-void TStudentListView::MouseUp(QMouseEvent* event) {
+void StudentListView::MouseUp(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const bool pressed = m_downButton != Qt::NoButton;
-    const bool click = pressed && TStudentListPresenter::IsClick(m_downX, m_downY, point.x(), point.y());
+    const bool click = pressed && StudentListPresenter::IsClick(m_downX, m_downY, point.x(), point.y());
     m_downX = m_downY = -1;
     m_downButton = Qt::NoButton;
     m_downShift = 0;
@@ -339,20 +339,20 @@ void TStudentListView::MouseUp(QMouseEvent* event) {
     const int row = RowAt(point);
     const int column = ColumnAtPoint(point);
     const CSaveUser saved(m_rows, row);
-    const TAfterClick after =
+    const AfterClick after =
         m_presenter.Click(saved.Row(), ToButton(event->button()), column, ToShift(event->modifiers()));
-    AfterClick(after, saved.Row() ? saved.Row()->user : CKemUserRef(), column);
+    FinishClick(after, saved.Row() ? saved.Row()->user : CKemUserRef(), column);
 }
 
-void TStudentListView::AfterClick(TAfterClick after, const CKemUserRef& user, int column) {
-    if (after == TAfterClick::Nothing) return;
-    if (after == TAfterClick::Refresh) RefreshUserList();
+void StudentListView::FinishClick(AfterClick after, const CKemUserRef& user, int column) {
+    if (after == AfterClick::Nothing) return;
+    if (after == AfterClick::Refresh) RefreshUserList();
     else RepaintRows();
     if (!user) {
         ShowHint(nullptr, column);
         return;
     }
-    TStudentRow row;
+    StudentRow row;
     {
         CAutoCritSec guard(List() ? &List()->LockSection() : nullptr);
         row = MakeStudentRow(*user, m_host.NameChoice());
@@ -360,7 +360,7 @@ void TStudentListView::AfterClick(TAfterClick after, const CKemUserRef& user, in
     ShowHint(&row, column);
 }
 
-void TStudentListView::MouseMove(QMouseEvent* event) {
+void StudentListView::MouseMove(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const int row = RowAt(point);
     const int column = ColumnAtPoint(point);
@@ -369,11 +369,11 @@ void TStudentListView::MouseMove(QMouseEvent* event) {
     ShowHint(saved.Row(), column);
 }
 
-void TStudentListView::MouseEnterOrLeave() {
+void StudentListView::MouseEnterOrLeave() {
     m_host.SetStatusText("");
     m_presenter.ResetHover();
 }
 
-void TStudentListView::ShowHint(const TStudentRow* row, int column) {
+void StudentListView::ShowHint(const StudentRow* row, int column) {
     if (const auto hint = m_presenter.Hint(row, column)) m_host.SetStatusText(*hint);
 }

@@ -28,14 +28,14 @@ class CKemUserList;
 class IStudentCommands;
 class IStudentListHost;
 class QTabBar;
-class TCellIcons;
-class TStudentListView;
+class CellIcons;
+class StudentListView;
 
 // Only the number of rows: the rows themselves are drawn from the snapshot.
-class TStudentListModel : public QAbstractListModel {
+class StudentListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit TStudentListModel(TStudentListView& view);
+    explicit StudentListModel(StudentListView& view);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // Rows added or removed at the end, as a list box whose count is set;
@@ -44,28 +44,28 @@ public:
     void RowsChanged();
 
 private:
-    TStudentListView& m_view;
+    StudentListView& m_view;
     int m_count = 0;
 };
 
-class TStudentListDelegate : public QStyledItemDelegate {
+class StudentListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit TStudentListDelegate(TStudentListView& view);
+    explicit StudentListDelegate(StudentListView& view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    TStudentListView& m_view;
+    StudentListView& m_view;
 };
 
-class TStudentListView : public QListView {
+class StudentListView : public QListView {
     Q_OBJECT
 public:
     // list null: glbKemUserList at the time of each refresh.
-    TStudentListView(IStudentListHost& host, IStudentCommands& commands, CKemUserList* list = nullptr,
+    StudentListView(IStudentListHost& host, IStudentCommands& commands, CKemUserList* list = nullptr,
                      QWidget* parent = nullptr);
-    ~TStudentListView() override;
+    ~StudentListView() override;
 
     // A tab bar "TabSet1" with the four tabs, for a host that has none.
     static QTabBar* MakeTabBar(QWidget* parent);
@@ -81,15 +81,15 @@ public:
     void SetDisplayColumns(int count);
     int DisplayColumns() const { return m_displayColumns; }
 
-    TStudentListPresenter& Presenter() { return m_presenter; }
-    const std::vector<TStudentRow>& Rows() const { return m_rows; }
+    StudentListPresenter& Presenter() { return m_presenter; }
+    const std::vector<StudentRow>& Rows() const { return m_rows; }
     // The row under a point of the viewport, -1 for none; and its column.
     int RowAt(const QPoint& point) const;
     int ColumnAtPoint(const QPoint& point) const;
     // A cell's rectangle in viewport coordinates.
     QRect CellRect(int row, int column) const;
     int ItemWidth() const;
-    const TCellIcons& Icons() const;
+    const CellIcons& Icons() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,19 +104,19 @@ private:
     void MouseUp(QMouseEvent* event);
     void MouseMove(QMouseEvent* event);
     void MouseEnterOrLeave();
-    void AfterClick(TAfterClick after, const CKemUserRef& user, int column);
-    void ShowHint(const TStudentRow* row, int column);
+    void FinishClick(AfterClick after, const CKemUserRef& user, int column);
+    void ShowHint(const StudentRow* row, int column);
     void Relayout();
     CKemUserList* List() const;
 
     IStudentListHost& m_host;
     IStudentCommands& m_commands;
     CKemUserList* m_list;
-    TStudentListPresenter m_presenter;
+    StudentListPresenter m_presenter;
     std::unique_ptr<Measurer> m_measurer;
-    TStudentListModel* m_model;
-    std::vector<TStudentRow> m_rows;
-    mutable std::map<int, std::unique_ptr<TCellIcons>> m_icons;  // by size
+    StudentListModel* m_model;
+    std::vector<StudentRow> m_rows;
+    mutable std::map<int, std::unique_ptr<CellIcons>> m_icons;  // by size
     QTabBar* m_tabs = nullptr;
     int m_displayColumns = 1;
     bool m_refreshing = false;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-CSaveUser::CSaveUser(const std::vector<TStudentRow>& rows, int index) {
+CSaveUser::CSaveUser(const std::vector<StudentRow>& rows, int index) {
     if (index < 0 || static_cast<size_t>(index) >= rows.size()) return;
     m_row = rows[static_cast<size_t>(index)];
 }
@@ -22,15 +22,15 @@ int TransferProgress(TFileList& list) {
     return list.Current >= count ? 100 : 0;
 }
 
-TStudentRow MakeStudentRow(CKemUser& user, TNameChoice choice) {
-    TStudentRow row;
+StudentRow MakeStudentRow(CKemUser& user, NameStyle choice) {
+    StudentRow row;
     row.user = CKemUserRef::Share(&user);
     switch (choice) {
-        case TNameChoice::Short: row.listName = user.GetShortName(); break;
-        case TNameChoice::Surname: row.listName = user.GetDisplayName(); break;
-        case TNameChoice::Full: row.listName = user.GetNameCommaFirstName(); break;
+        case NameStyle::Short: row.listName = user.GetShortName(); break;
+        case NameStyle::Surname: row.listName = user.GetDisplayName(); break;
+        case NameStyle::Full: row.listName = user.GetNameCommaFirstName(); break;
     }
-    row.measureName = choice == TNameChoice::Short ? user.GetShortName() : user.GetNameCommaFirstName();
+    row.measureName = choice == NameStyle::Short ? user.GetShortName() : user.GetNameCommaFirstName();
     row.firstNameName = user.GetFirstNameName();
     row.pc = user.Pc;
     row.hasNames = !user.Name.empty() || !user.Vorname.empty();
@@ -55,10 +55,10 @@ TStudentRow MakeStudentRow(CKemUser& user, TNameChoice choice) {
     return row;
 }
 
-std::vector<TStudentRow> TakeStudentSnapshot(CKemUserList& list, TNameChoice choice, bool sort) {
+std::vector<StudentRow> TakeStudentSnapshot(CKemUserList& list, NameStyle choice, bool sort) {
     CAutoCritSec guard(&list.LockSection());
     if (sort && list.Count() > 1) list.Sort();
-    std::vector<TStudentRow> rows;
+    std::vector<StudentRow> rows;
     const int count = list.Count();
     rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -17,9 +17,9 @@
 class CKemUserList;
 
 // The display-name choice of the menu.
-enum class TNameChoice { Full, Short, Surname };
+enum class NameStyle { Full, Short, Surname };
 
-struct TStudentRow {
+struct StudentRow {
     CKemUserRef user;  // the entry drawn in this row
 
     std::string listName;       // by the menu choice
@@ -54,12 +54,12 @@ struct TStudentRow {
 // a view that closes) cannot pull it away.
 class CSaveUser {
 public:
-    CSaveUser(const std::vector<TStudentRow>& rows, int index);
+    CSaveUser(const std::vector<StudentRow>& rows, int index);
     CKemUser* Get() const { return m_row ? m_row->user.Get() : nullptr; }
-    const TStudentRow* Row() const { return m_row ? &*m_row : nullptr; }
+    const StudentRow* Row() const { return m_row ? &*m_row : nullptr; }
 
 private:
-    std::optional<TStudentRow> m_row;
+    std::optional<StudentRow> m_row;
 };
 
 // The progress of a transfer list in percent: done of total while the total
@@ -68,8 +68,8 @@ private:
 int TransferProgress(TFileList& list);
 
 // One entry's row; the caller holds the list's lock.
-TStudentRow MakeStudentRow(CKemUser& user, TNameChoice choice);
+StudentRow MakeStudentRow(CKemUser& user, NameStyle choice);
 
 // Every entry in list order, taken under the list's lock. Sorts first when
 // asked and the list holds more than one entry.
-std::vector<TStudentRow> TakeStudentSnapshot(CKemUserList& list, TNameChoice choice, bool sort);
+std::vector<StudentRow> TakeStudentSnapshot(CKemUserList& list, NameStyle choice, bool sort);

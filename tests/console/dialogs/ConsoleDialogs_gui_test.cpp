@@ -52,7 +52,7 @@ protected:
         module_ = std::make_unique<TglbDataModule>(DataModuleHooks{}, &resources_);
         auto files = std::make_unique<orvtest::ScriptedFileDialogs>();
         files_ = files.get();
-        dialogs_ = std::make_unique<TConsoleDialogs>(services_, &owner_, std::move(files));
+        dialogs_ = std::make_unique<ConsoleDialogs>(services_, &owner_, std::move(files));
     }
     void TearDown() override {
         dialogs_.reset();
@@ -76,10 +76,10 @@ protected:
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
     orvtest::RecordingNetResources resources_;
     std::unique_ptr<TglbDataModule> module_;
-    TConsoleSessionServices services_;
+    SessionServices services_;
     QWidget owner_;
     orvtest::ScriptedFileDialogs* files_ = nullptr;
-    std::unique_ptr<TConsoleDialogs> dialogs_;
+    std::unique_ptr<ConsoleDialogs> dialogs_;
 };
 
 TEST_F(ConsoleDialogsTest, InstallsTheChooserAndTheLogInIntoTheServices) {
@@ -132,9 +132,9 @@ TEST_F(ConsoleDialogsTest, LogInPassesWithoutShowingTheForm) {
 }
 
 TEST_F(ConsoleDialogsTest, TheProgramChoosesListFilesWithQtsDialogs) {
-    TConsoleSessionServices services;
+    SessionServices services;
     QWidget owner;
-    TConsoleDialogs dialogs(services, &owner);
+    ConsoleDialogs dialogs(services, &owner);
     EXPECT_NE(dynamic_cast<QtFileDialogs*>(&dialogs.FileDialogs()), nullptr);
 }
 
@@ -146,8 +146,8 @@ TEST_F(ConsoleDialogsTest, HooksGoWithTheDialogs) {
 
 TEST_F(ConsoleDialogsTest, ChoiceAfterTheOwnerFreedTheChooserIsEmptyAndLogged) {
     auto owner = std::make_unique<QWidget>();
-    TConsoleSessionServices services;
-    TConsoleDialogs dialogs(services, owner.get(), std::make_unique<orvtest::ScriptedFileDialogs>());
+    SessionServices services;
+    ConsoleDialogs dialogs(services, owner.get(), std::make_unique<orvtest::ScriptedFileDialogs>());
     owner.reset();
     EXPECT_EQ(dialogs.ChoosePC(), nullptr);
     LogCapture log;

@@ -22,7 +22,7 @@ public:
     void RefreshUserList() override { ++refreshes; }
     void CloseScreenView() override { calls.push_back("CloseScreenView"); }
     void CloseMosaic() override { calls.push_back("CloseMosaic"); }
-    TWindowBounds WindowBounds() override { return bounds; }
+    WindowRect WindowBounds() override { return bounds; }
     void ShowOptionsDialog() override {
         calls.push_back("Options");
         if (whileOptionsShown) whileOptionsShown();
@@ -47,7 +47,7 @@ public:
     int iconSize = 0;
     int refreshes = 0;
     std::vector<std::string> calls;
-    TWindowBounds bounds{100, 50, 499, 727};
+    WindowRect bounds{100, 50, 499, 727};
     std::function<void()> whileOptionsShown;
 };
 
@@ -108,7 +108,7 @@ protected:
 
     FakeCommandsHost host;
     FakeExchangeShare share;
-    TMainCommands commands{host, share};
+    MainCommands commands{host, share};
 };
 
 }  // namespace orvtest

@@ -73,20 +73,20 @@ protected:
 TEST_F(MainCommandsNetTest, EachCommandReachesExactlyTheRightStudents) {
     struct Case {
         const char* what;
-        std::function<void(TMainCommands&, CKemUser* named, CKemUser* nameless)> action;
+        std::function<void(MainCommands&, CKemUser* named, CKemUser* nameless)> action;
         std::vector<Wire> expected;  // named, nameless
         std::vector<std::string> hostCalls;
     };
     const std::vector<std::string> views = {"CloseScreenView", "CloseMosaic"};
     const Case cases[] = {
-        {"reboot all", [](TMainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.RebootAllUsers(); }, {{kReboot}, {kReboot}}, views},
-        {"shut down all", [](TMainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.ShutdownAllUsers(); }, {{kShutdown}, {kShutdown}},
+        {"reboot all", [](MainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.RebootAllUsers(); }, {{kReboot}, {kReboot}}, views},
+        {"shut down all", [](MainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.ShutdownAllUsers(); }, {{kShutdown}, {kShutdown}},
          views},
-        {"reboot one", [](TMainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.RebootUser(nameless); }, {{}, {kReboot}}, {}},
-        {"shut down one", [](TMainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.ShutdownUser(named); }, {{kShutdown}, {}}, {}},
-        {"no row", [](TMainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.ShutdownUser(nullptr); }, {{}, {}}, {}},
+        {"reboot one", [](MainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.RebootUser(nameless); }, {{}, {kReboot}}, {}},
+        {"shut down one", [](MainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.ShutdownUser(named); }, {{kShutdown}, {}}, {}},
+        {"no row", [](MainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.ShutdownUser(nullptr); }, {{}, {}}, {}},
         {"log-on with names asks the nameless student only",
-         [](TMainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.mmMitNamenAnmeldenClick(); },
+         [](MainCommands& c, [[maybe_unused]] CKemUser* named, [[maybe_unused]] CKemUser* nameless) { c.mmMitNamenAnmeldenClick(); },
          {{}, {WriteWireElement("BlockPc", {{"block", "0"}}), WriteWireElement("GetIdentify", {{"force", "0"}})}},
          {}},
     };

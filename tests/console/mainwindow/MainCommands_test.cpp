@@ -63,9 +63,9 @@ TEST_F(MainCommandsTest, ViewStyleTicksOneItemAndStoresTheStyleWithOutOfRangeAsM
 
 TEST_F(MainCommandsTest, NameDisplayTicksExactlyTheChosenItemStoresItAndRefreshes) {
     OpenClass({});
-    const std::pair<void (TMainCommands::*)(), int> clicks[] = {{&TMainCommands::mmShortNameClick, 1},
-                                                                {&TMainCommands::mmSureNameClick, 2},
-                                                                {&TMainCommands::mmFullNameClick, 0}};
+    const std::pair<void (MainCommands::*)(), int> clicks[] = {{&MainCommands::mmShortNameClick, 1},
+                                                                {&MainCommands::mmSureNameClick, 2},
+                                                                {&MainCommands::mmFullNameClick, 0}};
     int refreshes = 0;
     for (const auto& [click, choice] : clicks) {
         (commands.*click)();

@@ -30,8 +30,8 @@ protected:
 struct ChoiceCase {
     const char* what;
     std::vector<std::pair<std::string, std::vector<std::string>>> schools;  // name, classes
-    TMainFace face;
-    TChoiceKind kind;
+    MainFace face;
+    ChoiceKind kind;
     std::vector<std::string> items;
     int selected;
     int starts;
@@ -39,11 +39,11 @@ struct ChoiceCase {
 };
 
 const ChoiceCase kChoiceCases[] = {
-    {"one school with one class opens it at once", {{"Gym", {"5a"}}}, TMainFace::Class, TChoiceKind::None, {}, -1, 1,
+    {"one school with one class opens it at once", {{"Gym", {"5a"}}}, MainFace::Class, ChoiceKind::None, {}, -1, 1,
      "Beenden"},
-    {"one school with three classes lists them without '..'", {{"Gym", {"7b", "5a", "6c"}}}, TMainFace::Choice,
-     TChoiceKind::Classes, {"5a", "6c", "7b"}, 0, 0, "Beenden"},
-    {"two schools list the schools", {{"Real", {"5a"}}, {"Gym", {"5a"}}}, TMainFace::Choice, TChoiceKind::Schools,
+    {"one school with three classes lists them without '..'", {{"Gym", {"7b", "5a", "6c"}}}, MainFace::Choice,
+     ChoiceKind::Classes, {"5a", "6c", "7b"}, 0, 0, "Beenden"},
+    {"two schools list the schools", {{"Real", {"5a"}}, {"Gym", {"5a"}}}, MainFace::Choice, ChoiceKind::Schools,
      {"Gym", "Real"}, 0, 0, "Beenden"},
 };
 
@@ -64,7 +64,7 @@ TEST_F(MainControllerTest, FirstChoiceDependsOnTheNumberOfSchoolsAndClasses) {
         EXPECT_EQ(StartCount(), c.starts);
         EXPECT_EQ(view.state.backCaption, c.backCaption);
         EXPECT_TRUE(boxes().Shown().empty());
-        if (c.face == TMainFace::Choice) {
+        if (c.face == MainFace::Choice) {
             EXPECT_EQ(view.state.choiceKind, c.kind);
             EXPECT_EQ(Texts(), c.items);
             EXPECT_EQ(view.state.choiceSelected, c.selected);
@@ -76,8 +76,8 @@ TEST_F(MainControllerTest, OneSchoolWithOneClassEndsTheProgramFromTheBackItem) {
     AddSchool("s", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}});
     StartWith();
     controller->StartConsole();
-    ASSERT_EQ(view.state.face, TMainFace::Class);
-    EXPECT_EQ(view.state.backAction, TBackAction::Close);
+    ASSERT_EQ(view.state.face, MainFace::Class);
+    EXPECT_EQ(view.state.backAction, BackAction::Close);
     EXPECT_EQ(view.state.barBackCaption, kBackQuit);
     controller->BackClick();
     EXPECT_EQ(view.closes, 1);
@@ -91,7 +91,7 @@ TEST_F(MainControllerTest, TwoSchoolsPutParentItemFirstAndItLeadsBackToTheSchool
     StartWith();
     controller->StartConsole();
     controller->SchoolChosen(IndexOf("Gym"));
-    ASSERT_EQ(view.state.choiceKind, TChoiceKind::Classes);
+    ASSERT_EQ(view.state.choiceKind, ChoiceKind::Classes);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"..", "5a", "6b"}));
     EXPECT_EQ(view.state.choiceItems[0].image, kParentImage);
     EXPECT_EQ(view.state.choiceSelected, 1);
@@ -100,7 +100,7 @@ TEST_F(MainControllerTest, TwoSchoolsPutParentItemFirstAndItLeadsBackToTheSchool
     EXPECT_EQ(view.state.choiceHeader, kChooseClassHeader);
 
     controller->ClassChosen(0);
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Schools);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Schools);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Gym", "Real"}));
     EXPECT_EQ(StartCount(), 0);
 }
@@ -110,7 +110,7 @@ TEST_F(MainControllerTest, ChosenClassStartsSessionAndBackReturnsToTheClassList)
     StartWith();
     controller->StartConsole();
     controller->ClassChosen(IndexOf("6b"));
-    ASSERT_EQ(view.state.face, TMainFace::Class);
+    ASSERT_EQ(view.state.face, MainFace::Class);
     EXPECT_TRUE(controller->sessionOpen());
     EXPECT_EQ(view.state.backCaption, kBackReturn);
     EXPECT_EQ(view.state.barBackCaption, kBarRestore);
@@ -123,8 +123,8 @@ TEST_F(MainControllerTest, ChosenClassStartsSessionAndBackReturnsToTheClassList)
 
     boxes().Answer(kIdYes);
     controller->BackClick();
-    EXPECT_EQ(view.state.face, TMainFace::Choice);
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Classes);
+    EXPECT_EQ(view.state.face, MainFace::Choice);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Classes);
     EXPECT_TRUE(view.state.menuVisible.at("miSymKlein"));
     EXPECT_FALSE(view.state.menuVisible.at("miSchueler"));
     EXPECT_EQ(view.state.backCaption, kBackQuit);
@@ -163,16 +163,16 @@ TEST_F(MainControllerTest, DecliningToSetUpAClassShowsTheSchoolListWithoutAsking
     StartWith();
     controller->StartConsole();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoClassQuestion});
-    EXPECT_EQ(view.state.face, TMainFace::Choice);
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Schools);
+    EXPECT_EQ(view.state.face, MainFace::Choice);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Schools);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Gym"});
     EXPECT_EQ(view.closes, 0);
-    EXPECT_EQ(view.state.backAction, TBackAction::Close);
+    EXPECT_EQ(view.state.backAction, BackAction::Close);
 
     // The teacher may try again, and is asked again only then.
     controller->SchoolChosen(0);
     EXPECT_EQ(boxes().Shown().size(), 2u);
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Schools);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Schools);
 }
 
 TEST_F(MainControllerTest, StartThatFailsWithOneClassShowsTheClassListAfterOneTry) {
@@ -181,8 +181,8 @@ TEST_F(MainControllerTest, StartThatFailsWithOneClassShowsTheClassListAfterOneTr
     services.startResult = false;
     controller->StartConsole();
     EXPECT_EQ(StartCount(), 1);
-    EXPECT_EQ(view.state.face, TMainFace::Choice);
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Classes);
+    EXPECT_EQ(view.state.face, MainFace::Choice);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Classes);
     EXPECT_EQ(Texts(), std::vector<std::string>{"5a"});
     EXPECT_FALSE(controller->sessionOpen());
     EXPECT_EQ(glbKemUserList->Count(), 0);
@@ -191,7 +191,7 @@ TEST_F(MainControllerTest, StartThatFailsWithOneClassShowsTheClassListAfterOneTr
     // Chosen by hand it fails again once, and the list stays.
     controller->ClassChosen(0);
     EXPECT_EQ(StartCount(), 2);
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Classes);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Classes);
 }
 
 TEST_F(MainControllerTest, DynamicChoiceWithoutComputersOrWithNoneChosenKeepsTheChoice) {
@@ -217,7 +217,7 @@ TEST_F(MainControllerTest, DynamicChoiceWithoutComputersOrWithNoneChosenKeepsThe
         controller->ClassChosen(0);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
         EXPECT_EQ(StartCount(), 0);
-        EXPECT_EQ(view.state.face, TMainFace::Choice);
+        EXPECT_EQ(view.state.face, MainFace::Choice);
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(MainControllerTest, SchoolThatCannotBeLoadedIsNamedAndTheListStays) {
     controller->SchoolChosen(IndexOf("Gym"));
     ASSERT_FALSE(boxes().Shown().empty());
     EXPECT_EQ(boxes().Shown()[0].text, "Schule 'Gym' konnte nicht geladen werden.");
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Schools);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Schools);
     EXPECT_EQ(view.state.caption, controller->baseCaption());
 }
 
@@ -250,7 +250,7 @@ TEST_F(MainControllerTest, KvModeStartsTheBarOrEndsWhenItCannot) {
     EXPECT_EQ(view.closes, 1);
     services.kvStartResult = true;
     controller->StartConsole();
-    EXPECT_EQ(view.state.face, TMainFace::Bar);
+    EXPECT_EQ(view.state.face, MainFace::Bar);
     EXPECT_EQ(CountCalls("CloseSplash"), 0);
 }
 
@@ -261,7 +261,7 @@ TEST_F(MainControllerTest, ConstructionHidesTheExamItemAndInStationModeTheRoomIt
     for (const char* name : {"Raumeinstellungen1", "pmRoomConfigKv", "pmRoomConfig"})
         EXPECT_FALSE(view.state.menuVisible.at(name)) << name;
     EXPECT_EQ(view.state.caption, std::string(kBaseCaptionPrefix) + glbDataDir);
-    EXPECT_EQ(view.state.face, TMainFace::Choice);
+    EXPECT_EQ(view.state.face, MainFace::Choice);
     EXPECT_EQ(CountCalls("DeleteDistributionPackage"), 1);
 }
 

@@ -75,7 +75,7 @@ TEST_F(MainWindowGuiTest, ChangeNoticeRefreshesCaptionAndRows) {
     CreateWindow();
     window->show();
     ASSERT_TRUE(WaitFor([&] { return CurrentPanel()->objectName() == "usrListPanel"; }));
-    auto* list = Child<TStudentListView>("UserList");
+    auto* list = Child<StudentListView>("UserList");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Rows().size(), 3u);
     EXPECT_EQ(list->model()->rowCount(), 3);
@@ -83,7 +83,7 @@ TEST_F(MainWindowGuiTest, ChangeNoticeRefreshesCaptionAndRows) {
     RefreshUserListForm();
     EXPECT_TRUE(window->windowTitle().endsWith("  1 von 2"));
     EXPECT_EQ(std::count_if(list->Rows().begin() + 1, list->Rows().end(),
-                            [](const TStudentRow& row) { return row.LoggedOn(); }),
+                            [](const StudentRow& row) { return row.LoggedOn(); }),
               1);
 }
 

@@ -33,7 +33,7 @@ protected:
         StartWith(roomXml);
         controller->StartConsole();
         controller->ClassChosen(0);
-        ASSERT_EQ(view.state.face, TMainFace::Class);
+        ASSERT_EQ(view.state.face, MainFace::Class);
     }
 
     std::vector<std::string> CallsAfter(size_t from) const {
@@ -89,7 +89,7 @@ TEST_F(ClassSessionTest, DynamicChoicePassesTheTrimmedChosenComputers) {
     services.chosen = {" PC03 ", "PC01"};
     controller->StartConsole();
     controller->ClassChosen(0);
-    ASSERT_EQ(view.state.face, TMainFace::Class);
+    ASSERT_EQ(view.state.face, MainFace::Class);
     EXPECT_EQ(services.chooserHeading, "Raum eins");
     EXPECT_TRUE(services.startedWithList);
     EXPECT_TRUE(services.startedDynamic);
@@ -139,7 +139,7 @@ TEST_F(ClassSessionTest, DecliningTheEndKeepsSessionWindowAndList) {
     EXPECT_TRUE(CallsAfter(before).empty());
     EXPECT_EQ(Rows(), rows);
     EXPECT_TRUE(controller->sessionOpen());
-    EXPECT_EQ(view.state.face, TMainFace::Class);
+    EXPECT_EQ(view.state.face, MainFace::Class);
 }
 
 TEST_F(ClassSessionTest, FailingStepIsLoggedAndTheRestStillRuns) {
@@ -157,7 +157,7 @@ TEST_F(ClassSessionTest, KvModeEndAsksNothingAndStoresTheBarInTheSystemConfigura
     StartWith();
     glbKvMode = true;
     controller->StartConsole();
-    ASSERT_EQ(view.state.face, TMainFace::Bar);
+    ASSERT_EQ(view.state.face, MainFace::Bar);
     services.advertising = true;  // the bar's room session
     controller->SetBarVertical(true);
     view.bounds = {40, 50, 200, 44};
@@ -229,7 +229,7 @@ TEST_F(ClassSessionTest, ConfigurationEndsTheSessionRunsTheEditorAndChoosesAgain
     EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(kEndSteps.size()),
                                        calls.begin() + static_cast<long>(kEndSteps.size()) + 3),
               (std::vector<std::string>{"input off", "StartConfigProgram", "input on"}));
-    EXPECT_EQ(view.state.choiceKind, TChoiceKind::Schools);
+    EXPECT_EQ(view.state.choiceKind, ChoiceKind::Schools);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Gym", "Real"}));
 }
 
@@ -245,10 +245,10 @@ TEST_F(ClassSessionTest, ClosingWhileShrunkToTheBarRestoresTheFullWindow) {
     controller->SetSavedBounds({100, 110, 499, 727});
     view.bounds = {5, 6, 120, 40};
     EXPECT_FALSE(controller->OnClose());
-    EXPECT_EQ(view.bounds, (TWindowBounds{100, 110, 499, 727}));
+    EXPECT_EQ(view.bounds, (WindowRect{100, 110, 499, 727}));
     EXPECT_EQ(XmlReadInt(GetConfigNode(), "KvModePosX", -1), 5);
     EXPECT_EQ(XmlReadInt(GetConfigNode(), "KvModePosY", -1), 6);
-    EXPECT_EQ(view.state.face, TMainFace::Class);
+    EXPECT_EQ(view.state.face, MainFace::Class);
     EXPECT_TRUE(boxes().Shown().empty());
     // Not shrunk any more: closing now ends the session.
     boxes().Answer(kIdYes);

@@ -91,7 +91,7 @@ protected:
         };
         m_advertiser = std::make_unique<TglbAdvertiser>(env);
         ASSERT_EQ(glbAdvertiser, m_advertiser.get());
-        m_controller = std::make_unique<TMainController>(view, m_services);
+        m_controller = std::make_unique<MainController>(view, m_services);
     }
 
     void TearDown() override {
@@ -164,8 +164,8 @@ protected:
     CMainThreadInvoker m_invoker;
     std::unique_ptr<FakeConsole> m_ear;
     std::unique_ptr<TglbAdvertiser> m_advertiser;
-    TConsoleSessionServices m_services;
-    std::unique_ptr<TMainController> m_controller;
+    SessionServices m_services;
+    std::unique_ptr<MainController> m_controller;
     std::vector<std::unique_ptr<SimulatedStudent>> m_students;
 };
 
@@ -173,7 +173,7 @@ TEST_F(ConsoleSessionNetTest, StudentsLogOnTakeLocksAndAreReleasedWhenTheSession
     // The one class of the one school opens at once.
     ASSERT_TRUE(m_controller->OnShow());
     m_controller->StartConsole();
-    ASSERT_EQ(m_controller->state().face, TMainFace::Class);
+    ASSERT_EQ(m_controller->state().face, MainFace::Class);
     ASSERT_TRUE(m_controller->sessionOpen());
     EXPECT_TRUE(m_services.IsAdvertising());
     EXPECT_TRUE(CaptionEndsWith("  0 von 2")) << Caption();
@@ -199,7 +199,7 @@ TEST_F(ConsoleSessionNetTest, StudentsLogOnTakeLocksAndAreReleasedWhenTheSession
 
     // The teacher locks Anna's screen and everybody's sound, as the list's
     // cells do.
-    TConsoleStudentCommands commands;
+    ConsoleStudentCommands commands;
     CKemUser* annaEntry = EntryOf("PC11");
     ASSERT_NE(annaEntry, nullptr);
     commands.SetBlock(annaEntry, kLockPc, true);

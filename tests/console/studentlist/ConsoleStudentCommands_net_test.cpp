@@ -59,7 +59,7 @@ public:
 
     ScreenStreamValues m_saved;
     ClassFixture cls;
-    TConsoleStudentCommands commands{&cls.List()};
+    ConsoleStudentCommands commands{&cls.List()};
     CKemUser* first = nullptr;
     CKemUser* second = nullptr;
     size_t m_markers = 0;

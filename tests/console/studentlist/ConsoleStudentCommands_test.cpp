@@ -27,7 +27,7 @@ protected:
     }
 
     CKemUserList list;
-    TConsoleStudentCommands commands{&list};
+    ConsoleStudentCommands commands{&list};
     CKemUser* all = nullptr;
     CKemUser* a = nullptr;
     CKemUser* b = nullptr;

@@ -22,41 +22,41 @@ protected:
         absent = MakeUser({.name = "Absent", .pc = "PC03", .loggedOn = false});
         accepted = MakeUser({.name = "Guest", .pc = "PC04", .accepted = true});
         room = MakeUser({.pc = "R05", .loggedOn = false, .computerOnly = true});
-        rows.push_back(MakeStudentRow(*all, TNameChoice::Full));
+        rows.push_back(MakeStudentRow(*all, NameStyle::Full));
         presenter.SetRefreshHandler([this] { commands.calls.push_back("<refresh>"); });
     }
-    TAfterClick Click(int tab, CKemUser* user, int column, TMouseButton button = TMouseButton::Left,
+    AfterClick Click(int tab, CKemUser* user, int column, MouseButton button = MouseButton::Left,
                       uint8_t shift = 0) {
         presenter.SetTab(tab);
         presenter.BuildColumns(rows, measurer);
         host.calls.clear();
         commands.calls.clear();
         if (!user) return presenter.Click(nullptr, button, column, shift);
-        const TStudentRow row = MakeStudentRow(*user, TNameChoice::Full);
+        const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
         return presenter.Click(&row, button, column, shift);
     }
 
     orvtest::FakeStudentListHost host;
     orvtest::RecordingStudentCommands commands;
     orvtest::FixedTextMeasurer measurer;
-    TStudentListPresenter presenter{host, commands};
-    std::vector<TStudentRow> rows;
+    StudentListPresenter presenter{host, commands};
+    std::vector<StudentRow> rows;
     CKemUserRef all, plain, guarded, absent, accepted, room;
 };
 
 TEST_F(ClickTest, ButtonsAndModifiersThatCountPerTab) {
     struct Case {
         int tab;
-        TMouseButton button;
+        MouseButton button;
         uint8_t shift;
         bool acts;
     };
     const Case cases[] = {
-        {0, TMouseButton::Left, 0, true},         {0, TMouseButton::Right, 0, false},
-        {0, TMouseButton::Left, kShiftBit, false}, {0, TMouseButton::Left, kCtrlBit, false},
-        {1, TMouseButton::Left, kAltBit, false},  {1, TMouseButton::Right, 0, false},
-        {3, TMouseButton::Middle, 0, false},      {3, TMouseButton::Left, kShiftBit, false},
-        {2, TMouseButton::Right, 0, true},        {2, TMouseButton::Left, kShiftBit | kCtrlBit, true},
+        {0, MouseButton::Left, 0, true},         {0, MouseButton::Right, 0, false},
+        {0, MouseButton::Left, kShiftBit, false}, {0, MouseButton::Left, kCtrlBit, false},
+        {1, MouseButton::Left, kAltBit, false},  {1, MouseButton::Right, 0, false},
+        {3, MouseButton::Middle, 0, false},      {3, MouseButton::Left, kShiftBit, false},
+        {2, MouseButton::Right, 0, true},        {2, MouseButton::Left, kShiftBit | kCtrlBit, true},
     };
     const int columnOf[] = {1, 2, 1, 4};  // PC lock, screen view, select, disconnect
     for (const Case& c : cases) {
@@ -67,29 +67,29 @@ TEST_F(ClickTest, ButtonsAndModifiersThatCountPerTab) {
 
 TEST_F(ClickTest, NameColumnNoEntryAndAbsentRowsDoNothing) {
     for (int tab = 0; tab < kTabCount; ++tab) {
-        EXPECT_EQ(TAfterClick::Nothing, Click(tab, plain.Get(), 0)) << tab;
-        EXPECT_EQ(TAfterClick::Nothing, Click(tab, nullptr, 1)) << tab;
+        EXPECT_EQ(AfterClick::Nothing, Click(tab, plain.Get(), 0)) << tab;
+        EXPECT_EQ(AfterClick::Nothing, Click(tab, nullptr, 1)) << tab;
         EXPECT_TRUE(commands.calls.empty() && host.calls.empty()) << tab;
     }
     for (int tab = 0; tab < 3; ++tab) {
-        EXPECT_EQ(TAfterClick::Nothing, Click(tab, absent.Get(), 1)) << tab;
+        EXPECT_EQ(AfterClick::Nothing, Click(tab, absent.Get(), 1)) << tab;
         EXPECT_TRUE(commands.calls.empty() && host.calls.empty()) << tab;
     }
-    EXPECT_EQ(TAfterClick::Refresh, Click(3, absent.Get(), 2));
+    EXPECT_EQ(AfterClick::Refresh, Click(3, absent.Get(), 2));
     EXPECT_EQ(Calls{"RemoveUserFromClass Absent"}, host.calls);
 }
 
 TEST_F(ClickTest, LocksToggleOneStudentOrAll) {
-    EXPECT_EQ(TAfterClick::Repaint, Click(0, plain.Get(), 1));
+    EXPECT_EQ(AfterClick::Repaint, Click(0, plain.Get(), 1));
     EXPECT_EQ((Calls{"SetBlock Plain 1 1"}), commands.calls);
-    EXPECT_EQ(TAfterClick::Repaint, Click(0, plain.Get(), 1));
+    EXPECT_EQ(AfterClick::Repaint, Click(0, plain.Get(), 1));
     EXPECT_EQ((Calls{"SetBlock Plain 1 0"}), commands.calls);
     all->SetBlockFlag(kLockSound, true);
     Click(0, all.Get(), 3);
     EXPECT_EQ((Calls{"SetBlockAll 3 0"}), commands.calls);
     // Beyond sound a student needs protection.
     for (int column = 4; column <= 7; ++column) {
-        EXPECT_EQ(TAfterClick::Nothing, Click(0, plain.Get(), column));
+        EXPECT_EQ(AfterClick::Nothing, Click(0, plain.Get(), column));
         EXPECT_TRUE(commands.calls.empty() && host.calls.empty());
     }
     Click(0, guarded.Get(), 6);
@@ -143,7 +143,7 @@ TEST_F(ClickTest, StudentExamModeFollowsTheWholeList) {
 TEST_F(ClickTest, DesktopClicksDuringTransferOnlyInform) {
     host.transferActive = 2;
     for (int column : {0, 1, 2, 3, 4}) {
-        EXPECT_EQ(TAfterClick::Nothing, Click(1, plain.Get(), column, TMouseButton::Right));
+        EXPECT_EQ(AfterClick::Nothing, Click(1, plain.Get(), column, MouseButton::Right));
         EXPECT_EQ((Calls{"InfoBox Der Dateitransfer ist zur Zeit aktiv.\r\nVersuchen Sie es später noch einmal."}),
                   host.calls);
         EXPECT_TRUE(commands.calls.empty());
@@ -152,7 +152,7 @@ TEST_F(ClickTest, DesktopClicksDuringTransferOnlyInform) {
 
 TEST_F(ClickTest, BroadcastStartsAndSecondClickStops) {
     commands.loggedOn = 3;
-    EXPECT_EQ(TAfterClick::Repaint, Click(1, all.Get(), 1));
+    EXPECT_EQ(AfterClick::Repaint, Click(1, all.Get(), 1));
     EXPECT_EQ((Calls{"StartScreenSender Alle", "StartScreenReceiversAll", "<refresh>"}), commands.calls);
     plain->ScreenSend = true;
     Click(1, plain.Get(), 1);
@@ -211,17 +211,17 @@ TEST_F(ClickTest, TcpViewStartsWithPeerInHostOrderAndStopsOnFailure) {
     plain->ScreenTcp = true;
     Click(1, plain.Get(), 4);
     EXPECT_EQ((Calls{"StopScreenStreamsAll", "<refresh>"}), commands.calls);
-    EXPECT_EQ(TAfterClick::Nothing, Click(1, all.Get(), 4));
+    EXPECT_EQ(AfterClick::Nothing, Click(1, all.Get(), 4));
 }
 
 TEST_F(ClickTest, FilesSelectionAndShare) {
     all->TransferSelected = true;
     Click(2, all.Get(), 1);
     EXPECT_EQ((Calls{"SetTransferSelectedAll 0"}), commands.calls);
-    Click(2, plain.Get(), 1, TMouseButton::Right);
+    Click(2, plain.Get(), 1, MouseButton::Right);
     EXPECT_EQ((Calls{"SetTransferSelected Plain 0"}), commands.calls);
     host.transferActive = 1;
-    EXPECT_EQ(TAfterClick::Repaint, Click(2, plain.Get(), 1));
+    EXPECT_EQ(AfterClick::Repaint, Click(2, plain.Get(), 1));
     EXPECT_TRUE(commands.calls.empty());
     host.transferActive = 0;
 
@@ -241,7 +241,7 @@ TEST_F(ClickTest, FilesSelectionAndShare) {
     Click(2, plain.Get(), 2);
     EXPECT_EQ((Calls{"SetShareOpen Plain 0"}), commands.calls);
     EXPECT_EQ((Calls{"CloseExchangeShare"}), host.calls);
-    EXPECT_EQ(TAfterClick::Repaint, Click(2, plain.Get(), 3));
+    EXPECT_EQ(AfterClick::Repaint, Click(2, plain.Get(), 3));
 }
 
 TEST_F(ClickTest, SystemCommandsByRowAndState) {
@@ -297,7 +297,7 @@ TEST(StudentSnapshot, ClickActsOnTheDrawnStudentAfterResortAndRemoval) {
         user->State = kUserLoggedOn;
         list.Add(user);
     }
-    const std::vector<TStudentRow> rows = TakeStudentSnapshot(list, TNameChoice::Full, true);
+    const std::vector<StudentRow> rows = TakeStudentSnapshot(list, NameStyle::Full, true);
     ASSERT_EQ(4u, rows.size());
     ASSERT_EQ("Berta, X", rows[2].listName);
 
@@ -309,11 +309,11 @@ TEST(StudentSnapshot, ClickActsOnTheDrawnStudentAfterResortAndRemoval) {
     orvtest::FakeStudentListHost host;
     orvtest::RecordingStudentCommands commands;
     orvtest::FixedTextMeasurer measurer;
-    TStudentListPresenter presenter(host, commands);
+    StudentListPresenter presenter(host, commands);
     presenter.BuildColumns(rows, measurer);
     {
         CSaveUser saved(rows, 2);
-        presenter.Click(saved.Row(), TMouseButton::Left, 1, 0);
+        presenter.Click(saved.Row(), MouseButton::Left, 1, 0);
     }
     EXPECT_EQ((Calls{"SetBlock Berta 1 1"}), commands.calls);
 
@@ -322,7 +322,7 @@ TEST(StudentSnapshot, ClickActsOnTheDrawnStudentAfterResortAndRemoval) {
     list.Delete(berta, true);
     EXPECT_FALSE(list.Contains(berta));
     commands.calls.clear();
-    presenter.Click(&rows[2], TMouseButton::Left, 1, 0);
+    presenter.Click(&rows[2], MouseButton::Left, 1, 0);
     EXPECT_EQ((Calls{"SetBlock Berta 1 0"}), commands.calls);
     EXPECT_EQ(nullptr, CSaveUser(rows, 7).Get());
 }

@@ -23,21 +23,21 @@ protected:
         accepted = MakeUser({.name = "Gast", .vorname = "Tom", .pc = "PC04", .accepted = true});
         roomOff = MakeUser({.pc = "R07", .loggedOn = false, .computerOnly = true});
         roomMac = MakeUser({.pc = "R08", .loggedOn = false, .computerOnly = true, .mac = "00:11:22:33:44:55"});
-        rows.push_back(MakeStudentRow(*all, TNameChoice::Full));
+        rows.push_back(MakeStudentRow(*all, NameStyle::Full));
     }
     std::optional<std::string> HintOf(int tab, CKemUser* user, int column) {
         presenter.SetTab(tab);
         presenter.BuildColumns(rows, measurer);
         if (!user) return presenter.Hint(nullptr, column);
-        const TStudentRow row = MakeStudentRow(*user, TNameChoice::Full);
+        const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
         return presenter.Hint(&row, column);
     }
 
     orvtest::FakeStudentListHost host;
     orvtest::RecordingStudentCommands commands;
     orvtest::FixedTextMeasurer measurer;
-    TStudentListPresenter presenter{host, commands};
-    std::vector<TStudentRow> rows;
+    StudentListPresenter presenter{host, commands};
+    std::vector<StudentRow> rows;
     CKemUserRef all, plain, guarded, absent, accepted, roomOff, roomMac;
 };
 

@@ -16,7 +16,7 @@ using orvtest::UserFields;
 
 class PresenterTest : public ::testing::Test {
 protected:
-    TStudentRow Row(const UserFields& fields) {
+    StudentRow Row(const UserFields& fields) {
         users.push_back(MakeUser(fields));
         return MakeStudentRow(*users.back(), host.nameChoice);
     }
@@ -28,9 +28,9 @@ protected:
     orvtest::FakeStudentListHost host;
     orvtest::RecordingStudentCommands commands;
     orvtest::FixedTextMeasurer measurer;
-    TStudentListPresenter presenter{host, commands};
+    StudentListPresenter presenter{host, commands};
     std::vector<CKemUserRef> users;
-    std::vector<TStudentRow> rows;
+    std::vector<StudentRow> rows;
 };
 
 TEST(UserListColumns, ImageByProtectionAndStateForEveryType) {
@@ -103,7 +103,7 @@ TEST_F(PresenterTest, NameColumnKeepsTeacherWidthAndCapsLongNames) {
 }
 
 TEST_F(PresenterTest, ShortNameChoiceMeasuresTheShortForm) {
-    host.nameChoice = TNameChoice::Short;
+    host.nameChoice = NameStyle::Short;
     rows.push_back(Row({.name = "Alle", .isAll = true}));
     rows.push_back(Row({.name = "Schneider-Leutheusser", .vorname = "Anna", .pc = "PC01"}));
     Build(kTabLocks);
@@ -140,19 +140,19 @@ TEST_F(PresenterTest, ClickToleranceIsThreePixels) {
     const Case cases[] = {{0, 0, true}, {3, 0, true}, {0, -3, true}, {-3, 3, true},
                           {4, 0, false}, {0, 4, false}, {-4, 0, false}, {0, -4, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(c.click, TStudentListPresenter::IsClick(10, 10, 10 + c.dx, 10 + c.dy)) << c.dx << "," << c.dy;
+        EXPECT_EQ(c.click, StudentListPresenter::IsClick(10, 10, 10 + c.dx, 10 + c.dy)) << c.dx << "," << c.dy;
     }
 }
 
 TEST_F(PresenterTest, RowColoursByStateAcceptanceSelectionAndTab) {
-    const TStudentRow on = Row({.name = "A", .pc = "P1"});
-    const TStudentRow accepted = Row({.name = "B", .pc = "P2", .accepted = true});
-    const TStudentRow off = Row({.name = "C", .pc = "P3", .loggedOn = false});
+    const StudentRow on = Row({.name = "A", .pc = "P1"});
+    const StudentRow accepted = Row({.name = "B", .pc = "P2", .accepted = true});
+    const StudentRow off = Row({.name = "C", .pc = "P3", .loggedOn = false});
     struct Case {
-        const TStudentRow* row;
+        const StudentRow* row;
         int tab;
         bool selected;
-        TRowColors colors;
+        RowColors colors;
     };
     const Case cases[] = {
         {&on, 0, false, {kColorBlack, kColorInfoBk}},        {&on, 0, true, {kColorBlack, kColorSkyBlue}},
@@ -167,16 +167,16 @@ TEST_F(PresenterTest, RowColoursByStateAcceptanceSelectionAndTab) {
 }
 
 TEST_F(PresenterTest, NameCellOfAllRowAndExamStudent) {
-    const TStudentRow all = Row({.name = "Alle", .isAll = true});
+    const StudentRow all = Row({.name = "Alle", .isAll = true});
     users.push_back(MakeUser({.name = "Kurz", .vorname = "Eva", .pc = "P1"}));
     users.back()->SetBlockFlag(kLockKlausur, true);
-    const TStudentRow exam = MakeStudentRow(*users.back(), TNameChoice::Full);
+    const StudentRow exam = MakeStudentRow(*users.back(), NameStyle::Full);
     struct Case {
-        const TStudentRow* row;
+        const StudentRow* row;
         int tab;
         std::string text;
         bool bold;
-        TRgb color;
+        Rgb color;
     };
     const Case cases[] = {
         {&all, kTabLocks, "Alle", true, kColorBlack},
@@ -186,8 +186,8 @@ TEST_F(PresenterTest, NameCellOfAllRowAndExamStudent) {
     };
     for (const Case& c : cases) {
         presenter.SetTab(c.tab);
-        const TCellVisual cell = presenter.Cell(*c.row, 0, 2, false);
-        EXPECT_EQ(TCellKind::Text, cell.kind);
+        const CellVisual cell = presenter.Cell(*c.row, 0, 2, false);
+        EXPECT_EQ(CellKind::Text, cell.kind);
         EXPECT_EQ(c.text, cell.text);
         EXPECT_EQ(c.bold, cell.bold);
         EXPECT_EQ(c.color, cell.color);
@@ -201,7 +201,7 @@ TEST_F(PresenterTest, LockIconsNeedProtectionBeyondSound) {
     rows.push_back(Row({.name = "Weg", .pc = "P3", .loggedOn = false, .isProtected = true}));
     users[0]->SetBlockFlag(kLockPc, true);
     users[2]->SetBlockFlag(kLockInternet, true);
-    for (TStudentRow& row : rows) row = MakeStudentRow(*row.user, TNameChoice::Full);
+    for (StudentRow& row : rows) row = MakeStudentRow(*row.user, NameStyle::Full);
     Build(kTabLocks);
     // Columns 1..7 of each row.
     const std::vector<int> expected[] = {
@@ -243,7 +243,7 @@ TEST_F(PresenterTest, DesktopIconsFollowStreamsAndViews) {
         user->ScreenView = c.view;
         host.viewShown = c.viewShown;
         host.mosaicShown = c.mosaicShown;
-        const TStudentRow row = MakeStudentRow(*user, TNameChoice::Full);
+        const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
         for (int column = 1; column <= 4; ++column) {
             EXPECT_EQ(c.images[column - 1], presenter.Cell(row, column, 2, false).image)
                 << "case send=" << c.send << " recv=" << c.recv << " tcp=" << c.tcp << " column " << column;
@@ -259,24 +259,24 @@ TEST_F(PresenterTest, FilesCellsShowSelectionShareAndProgress) {
     users[2]->TransferSelected = false;
     users[1]->FileList->Total = 300;
     users[1]->FileList->Done = 200;
-    for (TStudentRow& row : rows) row = MakeStudentRow(*row.user, TNameChoice::Full);
+    for (StudentRow& row : rows) row = MakeStudentRow(*row.user, NameStyle::Full);
     Build(kTabFiles);
 
-    const TCellVisual title = presenter.Cell(rows[0], 3, 3, false);
-    EXPECT_EQ(TCellKind::Text, title.kind);
+    const CellVisual title = presenter.Cell(rows[0], 3, 3, false);
+    EXPECT_EQ(CellKind::Text, title.kind);
     EXPECT_EQ("Transferfortschritt", title.text);
     EXPECT_TRUE(title.bold);
     EXPECT_EQ(kCheckSelected, presenter.Cell(rows[1], 1, 3, false).image);
     EXPECT_EQ(kCheckNotSelected, presenter.Cell(rows[2], 1, 3, false).image);
     EXPECT_EQ(29, presenter.Cell(rows[1], 2, 3, false).image);
     EXPECT_EQ(28, presenter.Cell(rows[2], 2, 3, false).image);
-    const TCellVisual bar = presenter.Cell(rows[1], 3, 3, false);
-    EXPECT_EQ(TCellKind::Progress, bar.kind);
+    const CellVisual bar = presenter.Cell(rows[1], 3, 3, false);
+    EXPECT_EQ(CellKind::Progress, bar.kind);
     EXPECT_EQ(66, bar.progress);
-    EXPECT_EQ(TCellKind::Empty, presenter.Cell(rows[2], 3, 3, false).kind);
+    EXPECT_EQ(CellKind::Empty, presenter.Cell(rows[2], 3, 3, false).kind);
 
     host.transferActive = 1;
-    const TCellVisual locked = presenter.Cell(rows[1], 1, 3, false);
+    const CellVisual locked = presenter.Cell(rows[1], 1, 3, false);
     EXPECT_EQ(kCheckSelected + kCheckDisabledOffset, locked.image);
     EXPECT_FALSE(locked.enabled);
 }
@@ -296,17 +296,17 @@ TEST(TransferProgress, PercentOfTotalTruncatedAndBounded) {
 }
 
 TEST_F(PresenterTest, SystemCellsByKindStateAndListSize) {
-    const TStudentRow all = Row({.name = "Alle", .pc = "Computer", .isAll = true});
-    const TStudentRow member = Row({.name = "Mit", .vorname = "Glied", .pc = "P1"});
-    const TStudentRow accepted = Row({.name = "Neu", .pc = "P2", .accepted = true});
-    const TStudentRow roomOff = Row({.pc = "P3", .loggedOn = false, .computerOnly = true, .mac = "00:11"});
-    const TStudentRow roomOffNoMac = Row({.pc = "P4", .loggedOn = false, .computerOnly = true});
-    const TStudentRow roomOn = Row({.pc = "P5", .computerOnly = true, .mac = "00:11"});
-    const TStudentRow memberOff = Row({.name = "Weg", .pc = "P6", .loggedOn = false});
+    const StudentRow all = Row({.name = "Alle", .pc = "Computer", .isAll = true});
+    const StudentRow member = Row({.name = "Mit", .vorname = "Glied", .pc = "P1"});
+    const StudentRow accepted = Row({.name = "Neu", .pc = "P2", .accepted = true});
+    const StudentRow roomOff = Row({.pc = "P3", .loggedOn = false, .computerOnly = true, .mac = "00:11"});
+    const StudentRow roomOffNoMac = Row({.pc = "P4", .loggedOn = false, .computerOnly = true});
+    const StudentRow roomOn = Row({.pc = "P5", .computerOnly = true, .mac = "00:11"});
+    const StudentRow memberOff = Row({.name = "Weg", .pc = "P6", .loggedOn = false});
     rows = {all, member};
     Build(kTabSystem);
     struct Case {
-        const TStudentRow* row;
+        const StudentRow* row;
         int column;
         int listCount;
         int image;
@@ -320,16 +320,16 @@ TEST_F(PresenterTest, SystemCellsByKindStateAndListSize) {
         {&all, 5, 1, 25, false},         {&member, 6, 5, 26, true},       {&memberOff, 4, 5, -1, true},
     };
     for (const Case& c : cases) {
-        const TCellVisual cell = presenter.Cell(*c.row, c.column, c.listCount, false);
+        const CellVisual cell = presenter.Cell(*c.row, c.column, c.listCount, false);
         EXPECT_EQ(c.image, cell.image) << c.row->pc << " column " << c.column;
         if (c.image >= 0) {
             EXPECT_EQ(c.enabled, cell.enabled) << c.row->pc << " column " << c.column;
         }
     }
-    const TCellVisual pc = presenter.Cell(all, 1, 5, false);
+    const CellVisual pc = presenter.Cell(all, 1, 5, false);
     EXPECT_EQ("Computer", pc.text);
     EXPECT_TRUE(pc.bold);
-    EXPECT_EQ(TCellKind::Empty, presenter.Cell(memberOff, 1, 5, false).kind);
+    EXPECT_EQ(CellKind::Empty, presenter.Cell(memberOff, 1, 5, false).kind);
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ TEST(StudentListScreenshots, EveryTabAtBothIconSizes) {
         auto* layout = new QVBoxLayout(&panel);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        QTabBar* tabs = TStudentListView::MakeTabBar(&panel);
-        auto* view = new TStudentListView(host, commands, &list, &panel);
+        QTabBar* tabs = StudentListView::MakeTabBar(&panel);
+        auto* view = new StudentListView(host, commands, &list, &panel);
         auto* status = new QLabel(&panel);
         layout->addWidget(tabs);
         layout->addWidget(view);
@@ -128,7 +128,7 @@ TEST(StudentListScreenshots, EveryTabAtBothIconSizes) {
 TEST(StudentListScreenshots, CellIconSheet) {
     orvtest::GuiApplication();
     for (int size : {24, 32}) {
-        TCellIcons icons(size);
+        CellIcons icons(size);
         const int cell = size + 8;
         QPixmap sheet(cell * kCellImageCount, cell * 2 + 44);
         sheet.fill(QColor(255, 255, 225));

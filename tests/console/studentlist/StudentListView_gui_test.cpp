@@ -44,7 +44,7 @@ protected:
         AddStudent("Adam", true);
         AddStudent("Berta", true);
         AddStudent("Carl", false);
-        tabs = TStudentListView::MakeTabBar(nullptr);
+        tabs = StudentListView::MakeTabBar(nullptr);
         view.AttachTabBar(tabs);
         view.resize(500, 300);
         view.show();
@@ -73,7 +73,7 @@ protected:
     orvtest::FakeStudentListHost host;
     orvtest::RecordingStudentCommands commands;
     CKemUserList list;
-    TStudentListView view{host, commands, &list};
+    StudentListView view{host, commands, &list};
     QTabBar* tabs = nullptr;
 };
 
@@ -209,7 +209,7 @@ TEST_F(StudentListViewTest, TransferBarSplitsGreenAndRed) {
     const QRect rowRect = view.visualRect(view.model()->index(row, 0));
     const int left = cell.left() + 2;
     const int right = rowRect.right() + 1 - 6;
-    const TProgressBar bar = DrawProgressBar(left, rowRect.top(), right, rowRect.bottom() + 1, 50);
+    const ProgressBar bar = DrawProgressBar(left, rowRect.top(), right, rowRect.bottom() + 1, 50);
     const QImage image = view.viewport()->grab().toImage();
     const int y = (bar.top + bar.bottom) / 2;
     EXPECT_EQ(QColor(0, 128, 0), image.pixelColor(bar.split - 1, y));
