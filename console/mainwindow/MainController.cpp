@@ -5,11 +5,11 @@
 #include "classroom/BlockMasks.h"
 #include "classroom/KemUserList.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/RoomComputers.h"
 #include "schooldata/XmlTools.h"
 
 #include <algorithm>

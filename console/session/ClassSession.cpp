@@ -8,6 +8,7 @@
 #include "classroom/KemUserList.h"
 #include "classroom/ShareState.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"

@@ -13,6 +13,7 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
+#include "tests/console/ProgramModeScope.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <functional>
@@ -144,8 +145,6 @@ class MainWindowFixture : public SchoolFixture {
 protected:
     void SetUp() override {
         SchoolFixture::SetUp();
-        savedKv_ = glbKvMode;
-        savedStation_ = glbStationMode;
         glbKvMode = false;
         glbStationMode = false;
         glbRoomName = "R1";
@@ -161,8 +160,6 @@ protected:
         delete glbKemUserList;
         glbKemUserList = nullptr;
         SetShareState({});
-        glbKvMode = savedKv_;
-        glbStationMode = savedStation_;
         SchoolFixture::TearDown();
     }
 
@@ -206,8 +203,7 @@ protected:
     std::unique_ptr<MainController> controller;
 
 private:
-    bool savedKv_ = false;
-    bool savedStation_ = false;
+    ProgramModeScope mode_;
 };
 
 }  // namespace orvtest

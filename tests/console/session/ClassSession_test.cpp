@@ -4,6 +4,7 @@
 #include "classroom/BlockMasks.h"
 #include "classroom/ShareState.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
