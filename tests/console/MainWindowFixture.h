@@ -5,7 +5,6 @@
 // data, settings and student list behind them.
 
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
 #include "console/session/SessionServices.h"
@@ -159,7 +158,6 @@ protected:
         glbKemUserList->Clear();
         delete glbKemUserList;
         glbKemUserList = nullptr;
-        SetShareState({});
         SchoolFixture::TearDown();
     }
 
