@@ -7,11 +7,16 @@ void BlockMasks::Clear() {
     m_masks.clear();
 }
 
-uint32_t BlockMasks::Get(const std::string& pc) {
+uint32_t BlockMasks::Get(const std::string& pc) const {
     if (pc.empty()) return m_default.load();
     std::lock_guard guard(m_lock);
-    auto [it, added] = m_masks.try_emplace(StrToUpper(pc), m_default.load());
-    return it->second;
+    const auto found = m_masks.find(StrToUpper(pc));
+    return found != m_masks.end() ? found->second : m_default.load();
+}
+
+size_t BlockMasks::Size() const {
+    std::lock_guard guard(m_lock);
+    return m_masks.size();
 }
 
 void BlockMasks::Set(const std::string& pc, uint32_t mask) {

@@ -20,13 +20,15 @@ public:
     // Written by the main thread, read by the server thread at every log-on.
     void SetDefault(uint32_t mask) { m_default.store(mask); }
     uint32_t Default() const { return m_default.load(); }
-    // The mask of the computer (name compared without case). A computer not
-    // seen yet is entered with the current default first, so that later
-    // changes of the default no longer reach it. An empty name gives the
-    // default and stores nothing.
-    uint32_t Get(const std::string& pc);
+    // The mask of the computer (name compared without case): its own once
+    // the teacher set one, else the current default. A look-up stores
+    // nothing, so that the names that log-ons report cannot make the table
+    // grow; an empty name gives the default.
+    uint32_t Get(const std::string& pc) const;
     // An empty name does nothing.
     void Set(const std::string& pc, uint32_t mask);
+    // Computers with a mask of their own.
+    size_t Size() const;
 
 private:
     mutable std::mutex m_lock;               // guards m_masks

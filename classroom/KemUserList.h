@@ -87,8 +87,9 @@ public:
     void ClearBlockMasks() { m_blockMasks.Clear(); }
     void SetDefaultBlockMask(uint32_t mask) { m_blockMasks.SetDefault(mask); }
     uint32_t GetDefaultBlockMask() const { return m_blockMasks.Default(); }
-    uint32_t GetBlockMask(const std::string& pc) { return m_blockMasks.Get(pc); }
+    uint32_t GetBlockMask(const std::string& pc) const { return m_blockMasks.Get(pc); }
     void SetBlockMask(const std::string& pc, uint32_t mask) { m_blockMasks.Set(pc, mask); }
+    size_t CountBlockMasks() const { return m_blockMasks.Size(); }
 
     // The exchange share as this session's students are told about it.
     ShareState GetShareState() const;

@@ -201,7 +201,7 @@ TEST_F(KemUserListTest, DeleteRemovesForcedMembersAndAcceptedEntriesOnly) {
     }
 }
 
-TEST_F(KemUserListTest, LockMasksFollowDefaultUntilFirstLookUp) {
+TEST_F(KemUserListTest, LockMasksFollowTheDefaultUntilSet) {
     struct Step {
         const char* what;
         std::function<void()> action;
@@ -210,12 +210,13 @@ TEST_F(KemUserListTest, LockMasksFollowDefaultUntilFirstLookUp) {
     };
     const Step steps[] = {
         {"empty name gives the default", [this] { list->SetDefaultBlockMask(0x8); }, "", 0x8},
-        {"first look-up takes the default", [] {}, "PC01", 0x8},
-        {"later default does not reach it", [this] { list->SetDefaultBlockMask(0x2); }, "pc01", 0x8},
+        {"a computer without a mask takes the default", [] {}, "PC01", 0x8},
+        {"and follows a later default", [this] { list->SetDefaultBlockMask(0x2); }, "pc01", 0x2},
         {"a new computer takes the new default", [] {}, "PC02", 0x2},
         {"set mask, any case", [this] { list->SetBlockMask("pc03", 0x40); }, "PC03", 0x40},
-        {"empty name stores nothing", [this] { list->SetBlockMask("", 0xFF); }, "", 0x2},
-        {"clear forgets the computers", [this] { list->ClearBlockMasks(); }, "PC01", 0x2},
+        {"a set mask stays when the default changes", [this] { list->SetDefaultBlockMask(0x4); }, "PC03", 0x40},
+        {"empty name stores nothing", [this] { list->SetBlockMask("", 0xFF); }, "", 0x4},
+        {"clear forgets the computers", [this] { list->ClearBlockMasks(); }, "PC03", 0x4},
         {"umlauts fold as elsewhere", [this] { list->SetBlockMask("pc-ä1", 0x10); }, "PC-Ä1", 0x10},
     };
     for (const Step& step : steps) {
@@ -224,9 +225,19 @@ TEST_F(KemUserListTest, LockMasksFollowDefaultUntilFirstLookUp) {
     }
 }
 
+// Every log-on looks its computer up: a peer that reports ever new names
+// must not make the table grow.
+TEST_F(KemUserListTest, LookingUpComputersStoresNothing) {
+    for (int i = 0; i < 1000; ++i) list->GetBlockMask("GAST-" + std::to_string(i));
+    EXPECT_EQ(0u, list->CountBlockMasks());
+    list->SetBlockMask("PC01", 1u << kLockPc);
+    list->SetBlockMask("pc01", 1u << kLockSound);
+    EXPECT_EQ(1u, list->CountBlockMasks());
+}
+
 TEST_F(KemUserListTest, SetBlockOnRowZeroChangesOnlyTheDefaultMask) {
     CKemUser* all = list->GetUser(0);
-    list->GetBlockMask("PC01");  // looked up before the change
+    list->SetBlockMask("PC01", 0);  // set before the change
     list->SetBlock(all, kLockSound, true);
     EXPECT_TRUE(all->IsBlocked(kLockSound));
     EXPECT_EQ(1u << kLockSound, list->GetDefaultBlockMask());
