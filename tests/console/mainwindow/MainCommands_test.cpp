@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -48,6 +49,8 @@ TEST_F(MainCommandsTest, ViewStyleTicksOneItemAndStoresTheStyleWithOutOfRangeAsM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
+        // The data module saved the last case's settings on its way out.
+        std::remove(SettingsPath().c_str());
         SetUp();
         OpenClass({});
         host = {};
