@@ -73,7 +73,6 @@ uint32_t ConsoleStudentCommands::PeerAddress(CKemUser* user) {
 }
 
 uint32_t ConsoleStudentCommands::StreamUdpPort() {
-    if (m_hooks.streamUdpPort) return m_hooks.streamUdpPort();
     return ScreenStreamUdpPort.load();
 }
 
@@ -82,7 +81,6 @@ bool ConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, uin
 }
 
 bool ConsoleStudentCommands::StartLocalScreenRecvTcp(uint32_t ip, uint32_t port, uint32_t sourcePort) {
-    if (m_hooks.startLocalScreenRecvTcp) return m_hooks.startLocalScreenRecvTcp(ip, port, sourcePort);
     return ::StartLocalScreenRecvTcp(ip, port, sourcePort);
 }
 

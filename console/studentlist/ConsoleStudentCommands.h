@@ -1,25 +1,15 @@
 #pragma once
 // The student list's commands over a CKemUserList (the console's is
-// glbKemUserList): each forwards to the list or to the entry. The stream
-// port and the local TCP receiver default to the screen settings and the
-// screen launcher's own; their hooks exist for tests, so that no screen
-// program is started.
+// glbKemUserList): each forwards to the list or to the entry; the stream
+// port is the screen settings' and the local TCP receiver the screen
+// launcher's.
 
 #include "console/studentlist/StudentCommands.h"
 
-#include <functional>
-#include <utility>
-
 class ConsoleStudentCommands : public IStudentCommands {
 public:
-    struct Hooks {
-        std::function<uint32_t()> streamUdpPort;
-        std::function<bool(uint32_t, uint32_t, uint32_t)> startLocalScreenRecvTcp;
-    };
-
     // list null: glbKemUserList at the time of each call.
-    explicit ConsoleStudentCommands(CKemUserList* list = nullptr, Hooks hooks = {})
-        : m_list(list), m_hooks(std::move(hooks)) {}
+    explicit ConsoleStudentCommands(CKemUserList* list = nullptr) : m_list(list) {}
 
     void SetBlock(CKemUser* user, int type, bool on) override;
     void SetBlockAll(int type, bool on) override;
@@ -50,5 +40,4 @@ private:
     CKemUserList* List() const;
 
     CKemUserList* m_list;
-    Hooks m_hooks;
 };
