@@ -4,12 +4,12 @@
 // store folder, and screenshots for review.
 #include "console/options/OptionsForm.h"
 
-#include "console/MainCommands.h"
+#include "console/mainwindow/MainCommands.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
-#include "tests/console/MainCommandsFakes.h"
+#include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/console/webweaver/ModalDriver.h"
 #include "tests/console/webweaver/ScriptedStoreChoosers.h"
 #include "tests/support/FakeStore.h"

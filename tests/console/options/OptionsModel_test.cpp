@@ -5,7 +5,7 @@
 
 #include "schooldata/KemXml.h"
 #include "schooldata/XmlTools.h"
-#include "tests/console/MainCommandsFakes.h"
+#include "tests/console/mainwindow/MainCommandsFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The options dialog and the WebWeaver and TIME for kids items as the
 // running console offers them: the main window's menus, their names,
 // captions and visibility, and what each runs.
-#include "console/MainWindowCommands.h"
+#include "console/mainwindow/MainWindowCommands.h"
 
-#include "console/MainWindow.h"
+#include "console/mainwindow/MainWindow.h"
 #include "console/webweaver/SchoolPlatform.h"
 #include "console/webweaver/WebWeaverConnectDialog.h"
 #include "tests/console/MainWindowGuiFixture.h"

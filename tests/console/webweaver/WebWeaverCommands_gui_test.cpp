@@ -5,7 +5,7 @@
 
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
-#include "tests/console/MainCommandsFakes.h"
+#include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/console/webweaver/ScriptedStoreChoosers.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"

@@ -10,7 +10,7 @@
 #include "console/webweaver/WebWeaverConnectDialog.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
-#include "tests/console/MainCommandsFakes.h"
+#include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/console/webweaver/ModalDriver.h"
 #include "tests/support/DavServer.h"
 #include "tests/support/GuiApplication.h"
