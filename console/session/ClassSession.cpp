@@ -7,6 +7,7 @@
 #include "classroom/KemUserList.h"
 #include "console/mainwindow/MainCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/options/ClassLocks.h"
 #include "console/startup/ProgramMode.h"
 #include "console/studentlist/StudentCommands.h"
 #include "console/views/ConsoleViews.h"
@@ -119,9 +120,9 @@ int MainController::FillClassList(const std::vector<std::string>* chosenPcs) {
     if (all) {
         all->IsAll = true;
         all->State = kUserLoggedOn;
-        if (glbKemXml->GetClassUseProtect()) {
+        if (GetClassUseProtect()) {
             for (int type = kFirstLockType; type <= kLastClassLockType; ++type) {
-                const bool on = glbKemXml->GetClassLock(LockSettingKey(type));
+                const bool on = GetClassLock(type);
                 all->SetBlockFlag(type, on);
                 if (on) mask |= 1u << type;
             }
