@@ -1,0 +1,127 @@
+#include "console/screenviews/MosaicForm.h"
+
+#include "console/screenviews/ScreenViewRules.h"
+#include "console/screenviews/ScreenViewTexts.h"
+#include "schooldata/XmlTools.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QColor kCream(255, 251, 240);
+
+}  // namespace
+
+TfrmMosaik::TfrmMosaik(ScreenViewServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_cycle(*this) {
+    setObjectName(kMosaicFormName);
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QString::fromUtf8(kMosaicCaption));
+    setMinimumSize(kMosaicMinWidth, kMosaicMinHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kCream);
+    setPalette(colours);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(kTileWaitMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    FTiles = std::make_unique<CPanelWinList>(this);
+    setGeometry(kMosaikShowDefaultX, kMosaikShowDefaultY, kMosaikShowDefaultW, kMosaikShowDefaultH);
+}
+
+TfrmMosaik::~TfrmMosaik() {
+    // The tiles go before the window that is their parent.
+    FTiles.reset();
+}
+
+void TfrmMosaik::ShowScreenshot(CKemUser* user, const std::string& jpeg) {
+    Timer1->stop();
+    if (!isVisible()) return;
+    if (TPanelWin* tile = FTiles->FindTile(user)) {
+        tile->LoadScreenshot(user->State == kUserLoggedOn ? jpeg : std::string());
+    }
+    m_cycle.RequestNextTile();
+}
+
+void TfrmMosaik::RestartCycle() {
+    if (isVisible()) m_cycle.Restart();
+}
+
+void TfrmMosaik::Timer1Timer() {
+    Timer1->stop();
+    if (isVisible()) m_cycle.RequestNextTile();
+}
+
+void TfrmMosaik::SetClientSize(int w, int h) {
+    const QSize wanted(w, h);
+    m_layoutSize = wanted;
+    if (size() != wanted) resize(wanted);
+}
+
+void TfrmMosaik::SyncTiles() { FTiles->SyncTiles(); }
+int TfrmMosaik::TileCount() { return FTiles->Count(); }
+bool TfrmMosaik::RequestTile(int index) { return FTiles->RequestTile(index); }
+void TfrmMosaik::StopTimer() { Timer1->stop(); }
+void TfrmMosaik::StartTimer(int ms) { Timer1->start(ms); }
+
+ViewBounds TfrmMosaik::Desktop() const {
+    const QScreen* where = screen();
+    if (where == nullptr) return ViewBounds{0, 0, 1 << 20, 1 << 20};
+    const QRect area = where->availableGeometry();
+    return ViewBounds{area.left(), area.top(), area.width(), area.height()};
+}
+
+void TfrmMosaik::FormShow() {
+    FShown = true;
+    const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
+    const ViewBounds wanted{XmlReadInt(settings, kMosaikShowXKey, kMosaikShowDefaultX),
+                            XmlReadInt(settings, kMosaikShowYKey, kMosaikShowDefaultY),
+                            XmlReadInt(settings, kMosaikShowWKey, kMosaikShowDefaultW),
+                            XmlReadInt(settings, kMosaikShowHKey, kMosaikShowDefaultH)};
+    const ViewBounds placed = PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, Desktop());
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    move(placed.left, placed.top);
+    resize(std::max(placed.width - frameExtra.width(), 0), std::max(placed.height - frameExtra.height(), 0));
+}
+
+void TfrmMosaik::FormClose() {
+    FShown = false;
+    Timer1->stop();
+    FTiles->Clear();
+    const QRect frame = frameGeometry();
+    const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
+    XmlWriteInt(settings, kMosaikShowXKey, frame.left());
+    XmlWriteInt(settings, kMosaikShowYKey, frame.top());
+    XmlWriteInt(settings, kMosaikShowWKey, frame.width());
+    XmlWriteInt(settings, kMosaikShowHKey, frame.height());
+    if (m_services.clearViewFlags) m_services.clearViewFlags();
+    if (m_services.refreshList) m_services.refreshList();
+}
+
+void TfrmMosaik::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || FShown) return;
+    FormShow();
+    RestartCycle();
+}
+
+void TfrmMosaik::closeEvent(QCloseEvent* event) {
+    if (FShown) FormClose();
+    event->accept();
+}
+
+void TfrmMosaik::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A resize that the layout asked for only places the tiles: a window
+    // system that adjusts the size must not start a loop of layouts.
+    FTiles->Arrange(event->size() != m_layoutSize);
+}
