@@ -8,6 +8,8 @@
 // in the same run, the tile's decode of the same pictures against bare
 // libjpeg-turbo at the same scale, and at full scale.
 
+#include "bench/BareJpegDecode.h"
+#include "bench/BenchQt.h"
 #include "classroom/KemUser.h"
 #include "classroom/QtInvokerBinding.h"
 #include "classroom/ScreenShots.h"
@@ -20,8 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -32,11 +32,10 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using orvbench::NowNs;
+using orvbench::RunLoopUntil;
 
 constexpr int kStudents = 30;
 constexpr int kWidth = 1280;
@@ -44,37 +43,11 @@ constexpr int kHeight = 800;
 constexpr int kMeasuredCycles = 3;
 constexpr int kDecodeRounds = 20;
 
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
 int64_t ThreadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
-
-// Times the painting of the mosaic window and its tiles: the outermost
-// update or paint event of any widget in that window.
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(receiver);
-        const bool watched = watch != nullptr && widget != nullptr && widget->window() == watch &&
-                             (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint);
-        if (!watched || depth > 0) return QApplication::notify(receiver, event);
-        ++depth;
-        const int64_t start = NowNs();
-        const bool result = QApplication::notify(receiver, event);
-        paintNs += NowNs() - start;
-        --depth;
-        return result;
-    }
-    QWidget* watch = nullptr;
-    int64_t paintNs = 0;
-    int depth = 0;
-};
 
 // The views as the hand-over sees them, timing what each picture costs the
 // main thread when it arrives.
@@ -102,54 +75,6 @@ public:
 private:
     ScreenViewForms& m_forms;
 };
-
-bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    const auto deadline = Clock::now() + timeout;
-    bool result = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) {
-            result = true;
-            loop.quit();
-        } else if (Clock::now() >= deadline) {
-            loop.quit();
-        }
-    });
-    poll.start(10);
-    loop.exec();
-    return result;
-}
-
-// Plain libjpeg-turbo at scale/8, as a program that trusts its input would
-// call it: the same colour output, DCT and upsampling as our decoder.
-void BareDecode(const std::string& jpeg, int scale) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.do_fancy_upsampling = TRUE;
-    cinfo.scale_num = static_cast<unsigned>(scale);
-    cinfo.scale_denom = 8;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
-    std::vector<uint8_t> pixels(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[4];
-        for (JDIMENSION i = 0; i < 4; ++i) {
-            rows[i] = pixels.data() + std::min(cinfo.output_scanline + i, cinfo.output_height - 1) * stride;
-        }
-        jpeg_read_scanlines(&cinfo, rows, 4);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    benchmark::DoNotOptimize(pixels.data());
-}
 
 // The smallest n/8 scale whose picture covers w x h.
 int FitScale(int w, int h) {
@@ -180,12 +105,12 @@ DecodeCosts CompareDecodes(const std::vector<std::string>& pictures, int w, int 
                     benchmark::DoNotOptimize(decoded.image.constBits());
                     ours += NowNs() - start;
                 } else {
-                    BareDecode(jpeg, scale);
+                    benchmark::DoNotOptimize(orvbench::BareJpegDecode(jpeg, scale));
                     bare += NowNs() - start;
                 }
             }
             const int64_t start = NowNs();
-            BareDecode(jpeg, 8);
+            benchmark::DoNotOptimize(orvbench::BareJpegDecode(jpeg));
             full += NowNs() - start;
         }
     }
@@ -194,7 +119,7 @@ DecodeCosts CompareDecodes(const std::vector<std::string>& pictures, int w, int 
 }
 
 void BM_MosaicWithThirtyStudents(benchmark::State& state) {
-    auto& app = *static_cast<TimingApplication*>(QApplication::instance());
+    auto& app = *static_cast<orvbench::PaintTimingApplication*>(QApplication::instance());
     ClassFixture cls;
     QtInvokerBinding binding(cls.Server().Invoker());
     cls.Server().Table().AddHandler("SetScreen", SrvSetScreenHandler);
@@ -219,7 +144,12 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     auto forms = std::make_unique<ScreenViewForms>(services);
     TimingSink sink(*forms);
     IScreenshotSink* previousSink = SetScreenshotSink(&sink);
-    app.watch = &forms->Mosaic();
+    // The mosaic window and its tiles.
+    QWidget* mosaic = &forms->Mosaic();
+    app.watch = [mosaic](QObject* receiver) {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget != nullptr && widget->window() == mosaic;
+    };
 
     forms->ShowMosaic();
     // One whole cycle first, so that every tile exists and has a picture.
@@ -294,7 +224,7 @@ BENCHMARK(BM_MosaicWithThirtyStudents)->Iterations(1)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     // No display: the mosaic is drawn into memory.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TimingApplication app(argc, argv);
+    orvbench::PaintTimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

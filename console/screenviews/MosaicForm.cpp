@@ -2,15 +2,14 @@
 
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ScreenViewTexts.h"
+#include "console/screenviews/ViewWindow.h"
 #include "schooldata/XmlTools.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -73,13 +72,6 @@ bool TfrmMosaik::RequestTile(int index) { return FTiles->RequestTile(index); }
 void TfrmMosaik::StopTimer() { Timer1->stop(); }
 void TfrmMosaik::StartTimer(int ms) { Timer1->start(ms); }
 
-ViewBounds TfrmMosaik::Desktop() const {
-    const QScreen* where = screen();
-    if (where == nullptr) return ViewBounds{0, 0, 1 << 20, 1 << 20};
-    const QRect area = where->availableGeometry();
-    return ViewBounds{area.left(), area.top(), area.width(), area.height()};
-}
-
 void TfrmMosaik::FormShow() {
     FShown = true;
     const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
@@ -87,22 +79,19 @@ void TfrmMosaik::FormShow() {
                             XmlReadInt(settings, kMosaikShowYKey, kMosaikShowDefaultY),
                             XmlReadInt(settings, kMosaikShowWKey, kMosaikShowDefaultW),
                             XmlReadInt(settings, kMosaikShowHKey, kMosaikShowDefaultH)};
-    const ViewBounds placed = PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, Desktop());
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    move(placed.left, placed.top);
-    resize(std::max(placed.width - frameExtra.width(), 0), std::max(placed.height - frameExtra.height(), 0));
+    SetOuterBounds(*this, PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, DesktopOf(*this)));
 }
 
 void TfrmMosaik::FormClose() {
     FShown = false;
     Timer1->stop();
     FTiles->Clear();
-    const QRect frame = frameGeometry();
+    const ViewBounds bounds = OuterBounds(*this);
     const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
-    XmlWriteInt(settings, kMosaikShowXKey, frame.left());
-    XmlWriteInt(settings, kMosaikShowYKey, frame.top());
-    XmlWriteInt(settings, kMosaikShowWKey, frame.width());
-    XmlWriteInt(settings, kMosaikShowHKey, frame.height());
+    XmlWriteInt(settings, kMosaikShowXKey, bounds.left);
+    XmlWriteInt(settings, kMosaikShowYKey, bounds.top);
+    XmlWriteInt(settings, kMosaikShowWKey, bounds.width);
+    XmlWriteInt(settings, kMosaikShowHKey, bounds.height);
     if (m_services.clearViewFlags) m_services.clearViewFlags();
     if (m_services.refreshList) m_services.refreshList();
 }

@@ -51,7 +51,6 @@ protected:
 private:
     void FormShow();
     void FormClose();
-    ViewBounds Desktop() const;
 
     void SyncTiles() override;
     int TileCount() override;

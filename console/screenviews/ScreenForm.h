@@ -90,8 +90,6 @@ private:
     void UpdateCaption();
     bool DecodeScreenshot(const std::string& jpeg, CKemUser* user);
     void SaveBounds();
-    void SetOuterBounds(const ViewBounds& bounds);
-    ViewBounds Desktop() const;
 
     ScreenViewServices m_services;
     ScreenImage* Image1 = nullptr;
