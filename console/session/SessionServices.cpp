@@ -5,31 +5,34 @@
 #include "classroom/DistributionPackage.h"
 #include "classroom/KemUserList.h"
 #include "schooldata/ConfigFiles.h"
+#include "console/startup/ConsoleContext.h"
 #include "schooldata/DataModule.h"
 
 bool SessionServices::IsAdvertising() {
     if (m_hooks.isAdvertising) return m_hooks.isAdvertising();
-    return glbAdvertiser != nullptr && glbAdvertiser->IsAdvertising();
+    TglbAdvertiser* advertiser = m_context.Advertiser();
+    return advertiser != nullptr && advertiser->IsAdvertising();
 }
 
 bool SessionServices::StartService(const std::string& klasse, const std::string& raum,
                                            const std::vector<std::string>* chosenPcs, bool dynamic) {
     if (m_hooks.startService) return m_hooks.startService(klasse, raum, chosenPcs, dynamic);
-    if (glbAdvertiser == nullptr) {
+    TglbAdvertiser* advertiser = m_context.Advertiser();
+    if (advertiser == nullptr) {
         LogError("StartService: kein Advertiser vorhanden");
         return false;
     }
-    return glbAdvertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(), dynamic);
+    return advertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(), dynamic);
 }
 
 void SessionServices::StopService() {
     if (m_hooks.stopService) m_hooks.stopService();
-    else if (glbAdvertiser != nullptr) glbAdvertiser->StopService();
+    else if (TglbAdvertiser* advertiser = m_context.Advertiser()) advertiser->StopService();
 }
 
 void SessionServices::StopScreenStreamsAll() {
     if (m_hooks.stopScreenStreamsAll) m_hooks.stopScreenStreamsAll();
-    else if (glbKemUserList != nullptr) glbKemUserList->StopScreenStreamsAll();
+    else m_context.StudentList().StopScreenStreamsAll();
 }
 
 void SessionServices::CloseScreenView() {
@@ -45,60 +48,42 @@ void SessionServices::DeleteDistributionPackage() {
     else ::DeleteDistributionPackage();
 }
 
-void SessionServices::SetSchoolName(const std::string& name) {
-    if (glbDataModule) glbDataModule->CurrentSchool = name;
-    m_schoolName = name;
-}
+void SessionServices::SetSchoolName(const std::string& name) { m_context.DataModule().CurrentSchool = name; }
 
-void SessionServices::SetClassName(const std::string& name) {
-    if (glbDataModule) glbDataModule->CurrentClass = name;
-    m_className = name;
-}
+void SessionServices::SetClassName(const std::string& name) { m_context.DataModule().CurrentClass = name; }
 
-std::string SessionServices::GetSchoolName() {
-    return glbDataModule ? glbDataModule->CurrentSchool : m_schoolName;
-}
+std::string SessionServices::GetSchoolName() { return m_context.DataModule().CurrentSchool; }
 
-std::string SessionServices::GetClassName() {
-    return glbDataModule ? glbDataModule->CurrentClass : m_className;
-}
+std::string SessionServices::GetClassName() { return m_context.DataModule().CurrentClass; }
 
-std::string SessionServices::GetNetShareDir() {
-    return glbDataModule ? glbDataModule->GetNetShareDir() : std::string();
-}
+std::string SessionServices::GetNetShareDir() { return m_context.DataModule().GetNetShareDir(); }
 
 bool SessionServices::CreateClassLinks(const std::string& folder) {
-    return glbDataModule ? glbDataModule->CreateClassLinks(folder) : false;
+    return m_context.DataModule().CreateClassLinks(folder);
 }
 
-void SessionServices::DeleteClassLinks() {
-    if (glbDataModule) glbDataModule->DeleteClassLinks();
-}
+void SessionServices::DeleteClassLinks() { m_context.DataModule().DeleteClassLinks(); }
 
-void SessionServices::DeleteShareLinks() {
-    if (glbDataModule) glbDataModule->DeleteShareLinks();
-}
+void SessionServices::DeleteShareLinks() { m_context.DataModule().DeleteShareLinks(); }
 
 std::vector<std::string> SessionServices::GetComputerNames() {
     std::vector<std::string> names;
-    if (glbDataModule) glbDataModule->GetComputerNames(names);
+    m_context.DataModule().GetComputerNames(names);
     return names;
 }
 
-void SessionServices::StartConfigProgram() {
-    if (glbDataModule) glbDataModule->StartConfigProgram();
-}
+void SessionServices::StartConfigProgram() { m_context.DataModule().StartConfigProgram(); }
 
 void SessionServices::SetShareOpenAll(bool on) {
     if (m_hooks.setShareOpenAll) {
         m_hooks.setShareOpenAll(on);
         return;
     }
-    if (glbKemUserList != nullptr) glbKemUserList->SetShareOpenAll(on);
+    m_context.StudentList().SetShareOpenAll(on);
 }
 
 void SessionServices::SetBlockAll(int type, bool on) {
-    if (glbKemUserList) glbKemUserList->SetBlockAll(type, on);
+    m_context.StudentList().SetBlockAll(type, on);
 }
 
 void SessionServices::DisconnectAllUsers() {
@@ -110,11 +95,11 @@ void SessionServices::DisconnectAllUsers() {
     CloseMosaic();
     // Stops the streams first; an admitted guest leaves the list with its
     // connection, a member or room computer stays as not connected.
-    if (glbKemUserList != nullptr) glbKemUserList->DisconnectAll();
+    m_context.StudentList().DisconnectAll();
 }
 
 void SessionServices::ClearUserList() {
-    if (glbKemUserList) glbKemUserList->Clear();
+    m_context.StudentList().Clear();
 }
 
 bool SessionServices::SaveSystemConfig() { return ::SaveSystemConfig(); }

@@ -66,10 +66,12 @@ public:
     virtual bool StartKvMode() = 0;
 };
 
-// The console's services over glbAdvertiser, glbKemUserList and the data
-// module. A hook, when installed, replaces its step (tests; the views that
-// are not part of the program yet). Without an advertiser the start fails,
-// so that no session is pretended.
+class ConsoleContext;
+
+// The console's services over the context's advertiser, student list and
+// data module. A hook, when installed, replaces its step (tests; the views
+// that are not part of the program yet). Without an advertiser the start
+// fails, so that no session is pretended.
 class SessionServices : public ISessionServices {
 public:
     struct Hooks {
@@ -89,8 +91,8 @@ public:
         std::function<bool()> startKvMode;
     };
 
-    SessionServices() = default;
-    explicit SessionServices(Hooks hooks) : m_hooks(std::move(hooks)) {}
+    explicit SessionServices(ConsoleContext& context, Hooks hooks = {})
+        : m_context(context), m_hooks(std::move(hooks)) {}
     Hooks& hooks() { return m_hooks; }
 
     bool IsAdvertising() override;
@@ -123,8 +125,6 @@ public:
     bool StartKvMode() override;
 
 private:
+    ConsoleContext& m_context;
     Hooks m_hooks;
-    // Used only while no data module exists.
-    std::string m_schoolName;
-    std::string m_className;
 };

@@ -4,7 +4,6 @@
 #include "classroom/Advertiser.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/MainThreadInvoker.h"
-#include "classroom/QtInvokerBinding.h"
 #include "classroom/SrvCmdHandler.h"
 #include "console/dialogs/ConsoleDialogs.h"
 #include "console/dialogs/ConsoleMessageBoxes.h"
@@ -12,6 +11,7 @@
 #include "console/mainwindow/MainWindow.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "console/startup/ConsoleSystem.h"
 #include "console/startup/InitServer.h"
 #include "console/startup/Splash.h"
@@ -82,21 +82,26 @@ int AnswerWhileEnding(const MessageBoxRequest& request) {
     return GuardedBoxPresenter::UnansweredResult(request.flags);
 }
 
-// The forms and modules that live while the event loop runs, made in this
-// order and destroyed in reverse: the main window ends the session, the
-// advertiser withdraws its advert and stops any server, and the data module
-// removes the share, frees the student list and saves the settings.
-int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
-    DataModuleHooks hooks;
-    hooks.startUp = [&system] {
+ConsoleContextSetup MakeContextSetup(IConsoleSystem& system) {
+    ConsoleContextSetup setup;
+    setup.startUp = [&system](ConsoleContext& context) {
         SplashProgress progress;
-        InitServer(system, progress, InitCommandHandler);
+        InitServer(system, progress, context, InitCommandHandler);
     };
-    hooks.cleanUp = DoneServer;
+    setup.advertiser = MakeAdvertiserEnvironment();
+    setup.bindInvoker = true;
+    return setup;
+}
+
+// The forms and modules that live while the event loop runs, made in this
+// order and destroyed in reverse: the main window ends the session, then
+// the context goes (the advertiser withdraws its advert and stops any
+// server, and the data module removes the share, frees the student list and
+// saves the settings).
+int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
     try {
-        TglbDataModule dataModule(std::move(hooks));
-        auto advertiser = std::make_unique<TglbAdvertiser>(MakeAdvertiserEnvironment());
-        SessionServices services(MakeSessionHooks());
+        ConsoleContext context(MakeContextSetup(system));
+        SessionServices services(context, MakeSessionHooks());
         std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(services);
         // Before the first show, which asks for the log-in; freed before the
         // main window, which owns the chooser.
@@ -114,13 +119,12 @@ int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
         g_mainWindow = nullptr;
         dialogs.reset();
         mainWindow.reset();
-        advertiser.reset();
         return 0;
     } catch (const StartupAbort& abort) {
         g_mainWindow = nullptr;
         LogError("Start-up ended with exit code %d\n", abort.exitCode);
-        // The data module never finished, so its clean-up did not run.
-        DoneServer();
+        // The data module never finished, so its clean-up did not run; the
+        // context has given back the school files and the student list.
         ReleaseConfigs();
         return abort.exitCode;
     } catch (const std::exception& e) {
@@ -167,8 +171,6 @@ int RunConsole(int& argc, char** argv) {
     ConsoleApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
-    MainThreadInvoker().BindToCurrentThread();
-    QtInvokerBinding invokerBinding(MainThreadInvoker());
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndOnRequest);
 

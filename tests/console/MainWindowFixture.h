@@ -5,18 +5,21 @@
 // data, settings and student list behind them.
 
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
+#include "tests/console/ProgramModeScope.h"
+#include "tests/support/RecordingNetResources.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,12 +147,9 @@ class MainWindowFixture : public SchoolFixture {
 protected:
     void SetUp() override {
         SchoolFixture::SetUp();
-        savedKv_ = glbKvMode;
-        savedStation_ = glbStationMode;
         glbKvMode = false;
         glbStationMode = false;
         glbRoomName = "R1";
-        glbKemUserList = new CKemUserList();
         // Fresh fakes, also when a table-driven test runs SetUp again.
         log.clear();
         view = FakeMainView(log);
@@ -157,23 +157,21 @@ protected:
     }
     void TearDown() override {
         controller.reset();
-        glbKemUserList->Clear();
-        delete glbKemUserList;
-        glbKemUserList = nullptr;
-        SetShareState({});
-        glbKvMode = savedKv_;
-        glbStationMode = savedStation_;
+        context.reset();
         SchoolFixture::TearDown();
     }
 
     // A system configuration with room R1 (roomXml inside it) and the
-    // settings, then the school data and the controller as at start-up.
+    // settings, then the context (data module, school files, student list)
+    // and the controller as at start-up.
     void StartWith(const std::string& roomXml = "", const std::string& systemConfigXml = "") {
         root().WriteFile("common/ORV/Vandel/OrvVandel.xml",
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root>\r\n  <Config>" + systemConfigXml +
                              "</Config>\r\n<Room name=\"R1\">" + roomXml + "</Room>\r\n</Root>\r\n");
         ASSERT_TRUE(LoadConfigs());
-        glbKemXml = new TKemXml();
+        ConsoleContextSetup setup;
+        setup.netResources = &netResources;
+        context.emplace(std::move(setup));
         controller = std::make_unique<MainController>(view, services);
     }
 
@@ -200,14 +198,15 @@ protected:
         return -1;
     }
 
+    RecordingNetResources netResources;
+    std::optional<ConsoleContext> context;
     std::vector<std::string> log;
     FakeMainView view{log};
     FakeSessionServices services{log};
     std::unique_ptr<MainController> controller;
 
 private:
-    bool savedKv_ = false;
-    bool savedStation_ = false;
+    ProgramModeScope mode_;
 };
 
 }  // namespace orvtest

@@ -3,6 +3,7 @@
 #include "console/dialogs/ChoosePcDialog.h"
 #include "console/dialogs/LoginForm.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "tests/support/GuiApplication.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,14 +51,18 @@ protected:
         SchoolFixture::SetUp();
         root().MakeFolder("home/Documents");
         ASSERT_TRUE(LoadConfig(true, true));
-        module_ = std::make_unique<TglbDataModule>(DataModuleHooks{}, &resources_);
+        ConsoleContextSetup setup;
+        setup.netResources = &resources_;
+        context_.emplace(std::move(setup));
+        services_.emplace(*context_);
         auto files = std::make_unique<orvtest::ScriptedFileDialogs>();
         files_ = files.get();
-        dialogs_ = std::make_unique<ConsoleDialogs>(services_, &owner_, std::move(files));
+        dialogs_ = std::make_unique<ConsoleDialogs>(*services_, &owner_, std::move(files));
     }
     void TearDown() override {
         dialogs_.reset();
-        module_.reset();
+        services_.reset();
+        context_.reset();
         SchoolFixture::TearDown();
     }
 
@@ -70,21 +76,21 @@ protected:
             action(*chooser);
             if (chooser->isVisible()) chooser->findChild<QPushButton*>("btnOk")->click();
         });
-        return services_.ChooseComputers(heading, computers);
+        return services_->ChooseComputers(heading, computers);
     }
 
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
     orvtest::RecordingNetResources resources_;
-    std::unique_ptr<TglbDataModule> module_;
-    SessionServices services_;
+    std::optional<ConsoleContext> context_;
+    std::optional<SessionServices> services_;
     QWidget owner_;
     orvtest::ScriptedFileDialogs* files_ = nullptr;
     std::unique_ptr<ConsoleDialogs> dialogs_;
 };
 
 TEST_F(ConsoleDialogsTest, InstallsTheChooserAndTheLogInIntoTheServices) {
-    EXPECT_TRUE(services_.hooks().chooseComputers);
-    EXPECT_TRUE(services_.hooks().askLogin);
+    EXPECT_TRUE(services_->hooks().chooseComputers);
+    EXPECT_TRUE(services_->hooks().askLogin);
     ASSERT_NE(dialogs_->ChoosePC(), nullptr);
     EXPECT_EQ(dialogs_->ChoosePC()->parentWidget(), &owner_);
 }
@@ -124,15 +130,15 @@ TEST_F(ConsoleDialogsTest, LogInPassesWithoutShowingTheForm) {
     };
     const Case cases[] = {{false}, {true}};
     for (const Case& c : cases) {
-        module_->LoginDone = c.loggedIn;
-        EXPECT_TRUE(services_.AskLogin());
-        EXPECT_EQ(module_->LoginDone, c.loggedIn);
+        context_->DataModule().LoginDone = c.loggedIn;
+        EXPECT_TRUE(services_->AskLogin());
+        EXPECT_EQ(context_->DataModule().LoginDone, c.loggedIn);
     }
     EXPECT_EQ(counter.shows, 0);
 }
 
 TEST_F(ConsoleDialogsTest, TheProgramChoosesListFilesWithQtsDialogs) {
-    SessionServices services;
+    SessionServices services(*context_);
     QWidget owner;
     ConsoleDialogs dialogs(services, &owner);
     EXPECT_NE(dynamic_cast<QtFileDialogs*>(&dialogs.FileDialogs()), nullptr);
@@ -140,13 +146,13 @@ TEST_F(ConsoleDialogsTest, TheProgramChoosesListFilesWithQtsDialogs) {
 
 TEST_F(ConsoleDialogsTest, HooksGoWithTheDialogs) {
     dialogs_.reset();
-    EXPECT_FALSE(services_.hooks().chooseComputers);
-    EXPECT_FALSE(services_.hooks().askLogin);
+    EXPECT_FALSE(services_->hooks().chooseComputers);
+    EXPECT_FALSE(services_->hooks().askLogin);
 }
 
 TEST_F(ConsoleDialogsTest, ChoiceAfterTheOwnerFreedTheChooserIsEmptyAndLogged) {
     auto owner = std::make_unique<QWidget>();
-    SessionServices services;
+    SessionServices services(*context_);
     ConsoleDialogs dialogs(services, owner.get(), std::make_unique<orvtest::ScriptedFileDialogs>());
     owner.reset();
     EXPECT_EQ(dialogs.ChoosePC(), nullptr);

@@ -2,7 +2,6 @@
 // of the school file, the exchange share, help and info.
 #include "console/mainwindow/MainCommands.h"
 
-#include "classroom/ShareState.h"
 #include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "platform/CommandLine.h"
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -49,6 +49,8 @@ TEST_F(MainCommandsTest, ViewStyleTicksOneItemAndStoresTheStyleWithOutOfRangeAsM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
+        // The data module saved the last case's settings on its way out.
+        std::remove(SettingsPath().c_str());
         SetUp();
         OpenClass({});
         host = {};
@@ -273,7 +275,7 @@ TEST_F(MainCommandsTest, OpeningTheShareSharesALocalFolderOrConnectsToANetworkPa
         share.dir = c.dir;
         EXPECT_TRUE(commands.OpenExchangeShare());
         EXPECT_EQ(share.calls, Names{c.call});
-        const TShareState state = GetShareState();
+        const ShareState state = glbKemUserList->GetShareState();
         EXPECT_TRUE(state.Open);
         EXPECT_EQ(state.Name, c.offered);
         EXPECT_EQ(state.Dir, c.dir);
@@ -291,7 +293,7 @@ TEST_F(MainCommandsTest, ShareThatCannotBeMadeGivesTheErrorBoxAndStaysClosed) {
     OpenClass({});
     share.result = false;
     EXPECT_FALSE(commands.OpenExchangeShare());
-    EXPECT_FALSE(GetShareState().Open);
+    EXPECT_FALSE(glbKemUserList->GetShareState().Open);
     EXPECT_FALSE(glbKemUserList->GetUser(0)->ShareOpen);
     const auto shown = boxes().Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -314,7 +316,7 @@ TEST_F(MainCommandsTest, OpeningAnOpenShareAsksNothingAndClosingRemovesItWithIts
 
     EXPECT_TRUE(commands.CloseExchangeShare());
     EXPECT_EQ(share.calls, Names{"DeleteShareLinks"});
-    EXPECT_FALSE(GetShareState().Open);
+    EXPECT_FALSE(glbKemUserList->GetShareState().Open);
     EXPECT_FALSE(glbKemUserList->GetUser(0)->ShareOpen);
     const auto shown = boxes().Shown();
     ASSERT_EQ(shown.size(), 1u);
