@@ -51,7 +51,9 @@ void SortItems(std::vector<ChoiceItem>& items) {
 
 }  // namespace
 
-MainController::MainController(IMainView& view, ISessionServices& services) : m_view(view), m_services(services) {
+MainController::MainController(IMainView& view, ISessionServices& services, ConsoleViews& views,
+                               IMainCommands& commands, IStudentCommands& students)
+    : m_view(view), m_services(services), m_views(views), m_commands(commands), m_students(students) {
     m_state.menuVisible["mmKlausurmodus"] = false;
     m_state.iconSize = kSmallIconSize;
     m_barButtonSize = kDefaultBarButtonSize;
@@ -68,7 +70,7 @@ bool MainController::OnShow() {
     // face changes its frame or the window comes back from minimised.
     if (!m_firstShow) return false;
     m_firstShow = false;
-    if (!glbKvMode && !m_services.AskLogin()) {
+    if (!glbKvMode && !m_view.AskLogin()) {
         m_view.CloseWindow();
         return false;
     }

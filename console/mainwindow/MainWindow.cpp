@@ -2,10 +2,12 @@
 
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
-#include "console/dialogs/KlausurOptionsDialog.h"
+#include "console/dialogs/ConsoleDialogs.h"
+#include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "console/studentlist/StudentListView.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
@@ -48,13 +50,11 @@ QIcon ChoiceIcon(const QStyle* style, int image) {
     }
 }
 
-// A command whose window is not part of the program yet: said once in the
-// log, so that a click is not lost without trace.
-void NotAvailable(const char* command) { LogWarning("Hauptfenster: %s ist nicht verfügbar", command); }
-
 }  // namespace
 
-TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainWindow(parent) {
+TfrmUserList::TfrmUserList(ConsoleContext& context, ISessionServices& services, ViewWindows viewWindows,
+                           QWidget* parent)
+    : QMainWindow(parent), m_studentList(context.StudentList()), m_studentCommands(&m_studentList) {
     setObjectName("frmUserList");
     setWindowTitle(kDesignCaption);
     QFont font("Tahoma");
@@ -67,9 +67,14 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight);
 
-    BuildPanels();
+    // The views first: the list, the commands and the controller use them.
+    m_views = std::make_unique<ConsoleViews>(m_studentCommands, std::move(viewWindows));
     BuildMenus();
     BuildPopups();
+    m_commands = std::make_unique<MainWindowCommands>(*this, *m_views, context);
+    BuildPanels();
+    // Before the first show, which asks for the log-in.
+    m_dialogs = std::make_unique<ConsoleDialogs>(context.DataModule(), this);
 
     InitTimer = new QTimer(this);
     InitTimer->setObjectName("InitTimer");
@@ -77,8 +82,10 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     InitTimer->setInterval(kStartDelayMs);
     connect(InitTimer, &QTimer::timeout, this, [this] { m_controller->StartConsole(); });
 
-    m_controller = std::make_unique<MainController>(*this, services);
-    m_commands = std::make_unique<MainWindowCommands>(*this, services);
+    m_controller =
+        std::make_unique<MainController>(*this, services, *m_views, m_commands->commands(), m_studentCommands);
+    m_commands->commands().SetViewStyle(kStyleStored);
+    ApplyAvailability();
     frmUserList = this;
 }
 
@@ -151,7 +158,8 @@ void TfrmUserList::BuildPanels() {
     headerLayout->addWidget(listHeader);
     headerLayout->addWidget(TabSet1);
     headerLayout->addLayout(toolRow);
-    UserList = new StudentListView(*this, m_studentCommands, nullptr, usrListPanel);
+    UserList = new StudentListView(*this, *m_views, m_commands->commands(), m_studentCommands,
+                                   &m_studentList, usrListPanel);
     UserList->setObjectName("UserList");
     UserList->AttachTabBar(TabSet1);
     listLayout->addWidget(headerPanel);
@@ -245,6 +253,13 @@ void TfrmUserList::BuildPopups() {
     AddAction(jolPopupMenu, "pmRoomConfig", "Raumeinstellungen");
 }
 
+void TfrmUserList::ApplyAvailability() {
+    // "Minimieren" shrinks the window to its lock bar.
+    FindAction("mmMinimieren")->setEnabled(m_views->HasBar());
+    // The class's options dialog is not part of the program yet.
+    FindAction("menuOptions")->setEnabled(false);
+}
+
 QAction* TfrmUserList::FindAction(const std::string& name) const {
     auto found = m_actions.find(name);
     return found == m_actions.end() ? nullptr : found->second;
@@ -334,6 +349,13 @@ void TfrmUserList::SetInputEnabled(bool enabled) {
     for (QWidget* window : QApplication::topLevelWidgets()) window->setEnabled(enabled);
 }
 
+std::vector<std::string> TfrmUserList::ChooseComputers(const std::string& heading,
+                                                       const std::vector<std::string>& computers) {
+    return m_dialogs->ChooseComputers(heading, computers);
+}
+
+bool TfrmUserList::AskLogin() { return m_dialogs->AskLogin(); }
+
 void TfrmUserList::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_controller->OnShow()) InitTimer->start();
@@ -376,8 +398,6 @@ void TfrmUserList::UpdateListHeader() {
     listHeader->setText(Q(m_controller->state().listHeader));
 }
 
-bool TfrmUserList::GetExamMode() { return m_controller && m_controller->examMode(); }
-
 void TfrmUserList::SetExamMode(bool on) {
     if (m_controller) m_controller->SetExamMode(on);
 }
@@ -391,12 +411,6 @@ NameStyle TfrmUserList::NameChoice() {
 }
 
 int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconSize : kLargeIconSize; }
-
-bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == MainFace::Bar; }
-
-// The lock bar's layout belongs to the compact bar, which is not part of the
-// window yet.
-void TfrmUserList::LayoutBar() {}
 
 void TfrmUserList::ApplyTabControls(int tab) {
     constexpr int kFilesTab = 2;
@@ -418,38 +432,6 @@ int32_t TfrmUserList::GetTransferActive() { return m_transferActive; }
 
 void TfrmUserList::SetTransferActive(int32_t kind) { m_transferActive = kind; }
 
-// The single-screen view and the mosaic are not part of the window yet.
-bool TfrmUserList::IsScreenViewShown() { return false; }
-bool TfrmUserList::IsMosaicShown() { return false; }
-void TfrmUserList::ShowScreenView(CKemUser*) { NotAvailable("ShowScreenView"); }
-void TfrmUserList::ShowMosaic() { NotAvailable("ShowMosaic"); }
-void TfrmUserList::CloseScreenView() {}
-void TfrmUserList::CloseMosaic() {}
-
-// The share and the student commands are the menu commands' own.
-bool TfrmUserList::IsShareOpen() { return m_commands->commands().IsShareOpen(); }
-bool TfrmUserList::OpenExchangeShare() { return m_commands->commands().OpenExchangeShare(); }
-void TfrmUserList::CloseExchangeShare() { m_commands->commands().CloseExchangeShare(); }
-
-void TfrmUserList::PopupAddDelAllUser() { m_commands->PopupAddDelAllUser(); }
-void TfrmUserList::WakeAllUsers() { m_commands->commands().WakeAllUsers(); }
-void TfrmUserList::DisconnectAllUsers() { m_commands->commands().DisconnectAllUsers(); }
-void TfrmUserList::RebootAllUsers() { m_commands->commands().RebootAllUsers(); }
-void TfrmUserList::ShutdownAllUsers() { m_commands->commands().ShutdownAllUsers(); }
-void TfrmUserList::AddUserToClass(CKemUser* user) { m_commands->commands().AddUserToClass(user); }
-void TfrmUserList::RemoveUserFromClass(CKemUser* user) { m_commands->commands().RemoveUserFromClass(user); }
-void TfrmUserList::WakeUser(CKemUser* user) { m_commands->commands().WakeUser(user); }
-void TfrmUserList::DisconnectUser(CKemUser* user) { m_commands->commands().DisconnectUser(user); }
-void TfrmUserList::RebootUser(CKemUser* user) { m_commands->commands().RebootUser(user); }
-void TfrmUserList::ShutdownUser(CKemUser* user) { m_commands->commands().ShutdownUser(user); }
-
-int TfrmUserList::ShowExamDialog() {
-    TfrmKlausurOptions dialog(this);
-    return dialog.Ask();
-}
-
-void TfrmUserList::InfoBox(const std::string& text) { ::InfoBox(text); }
-
 bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -465,6 +447,7 @@ void RefreshUserListForm() {
     if (frmUserList) frmUserList->RefreshUserList();
 }
 
-std::unique_ptr<TfrmUserList> CreateMainWindow(ISessionServices& services) {
-    return std::make_unique<TfrmUserList>(services);
+std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,
+                                               ViewWindows viewWindows) {
+    return std::make_unique<TfrmUserList>(context, services, std::move(viewWindows));
 }

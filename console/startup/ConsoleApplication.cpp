@@ -5,7 +5,6 @@
 #include "classroom/KemCmdHandler.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/SrvCmdHandler.h"
-#include "console/dialogs/ConsoleDialogs.h"
 #include "console/dialogs/ConsoleMessageBoxes.h"
 #include "console/dialogs/GuardedBoxPresenter.h"
 #include "console/mainwindow/MainWindow.h"
@@ -64,15 +63,6 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     return environment;
 }
 
-// The advertiser, the student list and the data module are the services'
-// own; the splash window belongs to the start-up, the computer chooser and
-// the log-in form to ConsoleDialogs.
-SessionServices::Hooks MakeSessionHooks() {
-    SessionServices::Hooks hooks;
-    hooks.closeSplash = CloseSplash;
-    return hooks;
-}
-
 // During a requested end the session is ended without asking: the system,
 // not the teacher, closes the window. Every other question gets the answer
 // of a box closed without a choice.
@@ -101,11 +91,9 @@ ConsoleContextSetup MakeContextSetup(IConsoleSystem& system) {
 int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
     try {
         ConsoleContext context(MakeContextSetup(system));
-        SessionServices services(context, MakeSessionHooks());
-        std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(services);
-        // Before the first show, which asks for the log-in; freed before the
-        // main window, which owns the chooser.
-        auto dialogs = std::make_unique<ConsoleDialogs>(services, mainWindow.get());
+        SessionServices services(context);
+        // With the views, the dialogs and the commands.
+        std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(context, services);
         g_mainWindow = mainWindow.get();
         mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
@@ -117,7 +105,6 @@ int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
             app.exec();
         MainThreadInvoker().SetClosing(true);
         g_mainWindow = nullptr;
-        dialogs.reset();
         mainWindow.reset();
         return 0;
     } catch (const StartupAbort& abort) {

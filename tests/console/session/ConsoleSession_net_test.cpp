@@ -12,10 +12,13 @@
 #include "classroom/NetworkIdentity.h"
 #include "classroom/SrvCmdHandler.h"
 #include "classroom/TcpConn.h"
+#include "console/mainwindow/MainCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
 #include "console/studentlist/ConsoleStudentCommands.h"
+#include "console/views/ConsoleViews.h"
 #include "tests/console/MainWindowFixture.h"
+#include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/support/FakeConsole.h"
 #include "tests/support/SimulatedStudent.h"
 #include "tests/support/StudentWire.h"
@@ -95,12 +98,18 @@ protected:
         ASSERT_NE(context->Advertiser(), nullptr);
         ASSERT_EQ(glbAdvertiser, context->Advertiser());
         m_services.emplace(*context);
-        m_controller = std::make_unique<MainController>(view, *m_services);
+        m_studentCommands.emplace(&context->StudentList());
+        m_views.emplace(*m_studentCommands, ViewWindows{});
+        m_commands.emplace(m_commandsHost, m_share, *m_views, &context->StudentList());
+        m_controller = std::make_unique<MainController>(view, *m_services, *m_views, *m_commands, *m_studentCommands);
     }
 
     void TearDown() override {
         m_students.clear();
         m_controller.reset();
+        m_commands.reset();
+        m_views.reset();
+        m_studentCommands.reset();
         m_services.reset();
         context.reset();
         m_ear.reset();
@@ -169,6 +178,13 @@ protected:
     CMainThreadInvoker m_invoker;
     std::unique_ptr<FakeConsole> m_ear;
     std::optional<SessionServices> m_services;
+    // The console's own student commands, views (without windows) and
+    // command set, as the main window makes them.
+    std::optional<ConsoleStudentCommands> m_studentCommands;
+    std::optional<ConsoleViews> m_views;
+    orvtest::FakeCommandsHost m_commandsHost;
+    orvtest::FakeExchangeShare m_share;
+    std::optional<MainCommands> m_commands;
     std::unique_ptr<MainController> m_controller;
     std::vector<std::unique_ptr<SimulatedStudent>> m_students;
 };
@@ -203,7 +219,7 @@ TEST_F(ConsoleSessionNetTest, StudentsLogOnTakeLocksAndAreReleasedWhenTheSession
 
     // The teacher locks Anna's screen and everybody's sound, as the list's
     // cells do.
-    ConsoleStudentCommands commands;
+    ConsoleStudentCommands& commands = *m_studentCommands;
     CKemUser* annaEntry = EntryOf("PC11");
     ASSERT_NE(annaEntry, nullptr);
     commands.SetBlock(annaEntry, kLockPc, true);
