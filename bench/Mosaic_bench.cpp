@@ -13,10 +13,13 @@
 #include "classroom/KemUser.h"
 #include "classroom/QtInvokerBinding.h"
 #include "classroom/ScreenShots.h"
-#include "console/screenviews/ScreenViewForms.h"
+#include "console/screenviews/MosaicForm.h"
+#include "console/screenviews/ScreenForm.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/XmlDocument.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/StudentListFakes.h"
 #include "ui/JpegImage.h"
 
 #include <benchmark/benchmark.h>
@@ -49,31 +52,31 @@ int64_t ThreadCpuNs() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// The views as the hand-over sees them, timing what each picture costs the
-// main thread when it arrives.
+// Stands between the hand-over and the views object, timing what each
+// picture costs the main thread when it arrives.
 class TimingSink : public IScreenshotSink {
 public:
-    explicit TimingSink(ScreenViewForms& forms) : m_forms(forms) {}
-    bool IsMosaicVisible() override { return m_forms.IsMosaicVisible(); }
-    bool IsScreenFormVisible() override { return m_forms.IsScreenFormVisible(); }
+    explicit TimingSink(IScreenshotSink& views) : m_views(views) {}
+    bool IsMosaicVisible() override { return m_views.IsMosaicVisible(); }
+    bool IsScreenFormVisible() override { return m_views.IsScreenFormVisible(); }
     void ShowMosaicScreenshot(CKemUser* user, const std::string& jpeg) override {
         const int64_t start = NowNs();
-        m_forms.ShowMosaicScreenshot(user, jpeg);
+        m_views.ShowMosaicScreenshot(user, jpeg);
         handOverNs += NowNs() - start;
         ++pictures;
         arrivals.push_back(start);
     }
     bool ShowScreenFormScreenshot(CKemUser* user, const std::string& jpeg) override {
-        return m_forms.ShowScreenFormScreenshot(user, jpeg);
+        return m_views.ShowScreenFormScreenshot(user, jpeg);
     }
-    void ShowScreenForm() override { m_forms.ShowScreenForm(); }
+    void ShowScreenForm() override { m_views.ShowScreenForm(); }
 
     int pictures = 0;
     int64_t handOverNs = 0;
     std::vector<int64_t> arrivals;  // when each picture reached the main thread
 
 private:
-    ScreenViewForms& m_forms;
+    IScreenshotSink& m_views;
 };
 
 // The smallest n/8 scale whose picture covers w x h.
@@ -141,17 +144,22 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     IXMLRootType settings = NewRoot();
     ScreenViewServices services = ListScreenViewServices([] {});
     services.settings = [&settings] { return IXMLNode(settings.Config()); };
-    auto forms = std::make_unique<ScreenViewForms>(services);
-    TimingSink sink(*forms);
-    IScreenshotSink* previousSink = SetScreenshotSink(&sink);
+    orvtest::RecordingStudentCommands students;
+    ViewWindows windows;
+    auto mosaicForm = std::make_unique<TfrmMosaik>(services);
+    TfrmMosaik* mosaic = mosaicForm.get();
+    windows.screenView = std::make_unique<TScreenForm>(services);
+    windows.mosaic = std::move(mosaicForm);
+    auto views = std::make_unique<ConsoleViews>(students, std::move(windows));
+    TimingSink sink(*views);
+    IScreenshotSink* viewsSink = SetScreenshotSink(&sink);
     // The mosaic window and its tiles.
-    QWidget* mosaic = &forms->Mosaic();
     app.watch = [mosaic](QObject* receiver) {
         auto* widget = qobject_cast<QWidget*>(receiver);
         return widget != nullptr && widget->window() == mosaic;
     };
 
-    forms->ShowMosaic();
+    views->ShowMosaic();
     // One whole cycle first, so that every tile exists and has a picture.
     if (!RunLoopUntil([&] { return sink.pictures >= kStudents; }, std::chrono::seconds(60))) {
         state.SkipWithError("the first cycle did not end");
@@ -190,7 +198,7 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
         paintNs = app.paintNs;
     }
 
-    const TScreenRect& area = forms->Mosaic().Tiles().At(0)->PictureRect();
+    const TScreenRect& area = mosaic->Tiles().At(0)->PictureRect();
     const DecodeCosts costs = CompareDecodes(pictures, RectWidth(area), RectHeight(area));
 
     const double wallNs = wallSec * 1e9;
@@ -213,9 +221,9 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     state.counters["decode_bare_full_ms"] = costs.bareFullMs;
 
     app.watch = nullptr;
-    forms->CloseMosaic();
-    SetScreenshotSink(previousSink);
-    forms.reset();
+    views->CloseMosaic();
+    SetScreenshotSink(viewsSink);
+    views.reset();
 }
 BENCHMARK(BM_MosaicWithThirtyStudents)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -51,6 +51,14 @@ void TfrmMosaik::ShowScreenshot(CKemUser* user, const std::string& jpeg) {
     m_cycle.RequestNextTile();
 }
 
+void TfrmMosaik::Show() {
+    if (isVisible()) {
+        RestartCycle();
+        return;
+    }
+    show();
+}
+
 void TfrmMosaik::RestartCycle() {
     if (isVisible()) m_cycle.Restart();
 }

@@ -12,6 +12,7 @@
 #include "console/screenviews/MosaicTiles.h"
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ViewStudents.h"
+#include "console/views/ConsoleViews.h"
 
 #include <QSize>
 #include <QWidget>
@@ -21,17 +22,21 @@
 
 class QTimer;
 
-class TfrmMosaik : public QWidget, private IMosaicCycleHost {
+class TfrmMosaik : public QWidget, public IMosaicView, private IMosaicCycleHost {
 public:
     explicit TfrmMosaik(ScreenViewServices services, QWidget* parent = nullptr);
     ~TfrmMosaik() override;
 
     // A finished picture of user for his tile; then the next request.
-    void ShowScreenshot(CKemUser* user, const std::string& jpeg);
+    void ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
     // Starts the cycle over with a sync of the tiles (when shown).
     void RestartCycle();
     // Set while the form is shown; the student list asks it.
-    bool IsShown() const { return FShown; }
+    bool IsShown() const override { return FShown; }
+    // Shows the form, whose show starts the cycle, or starts the cycle over
+    // when it is shown already.
+    void Show() override;
+    void Close() override { close(); }
 
     void Timer1Timer();
 

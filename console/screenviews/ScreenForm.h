@@ -10,6 +10,7 @@
 
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ViewStudents.h"
+#include "console/views/ConsoleViews.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -38,19 +39,22 @@ private:
     QImage m_picture;
 };
 
-class TScreenForm : public QMainWindow {
+class TScreenForm : public QMainWindow, public IScreenView {
 public:
     explicit TScreenForm(ScreenViewServices services, QWidget* parent = nullptr);
     ~TScreenForm() override;
 
     // The teacher starts viewing one student, or with null the marked ones
     // from the first.
-    void ShowUser(CKemUser* user);
+    void ShowUser(CKemUser* user) override;
     // A finished picture of user; false when it could not be shown (the
     // hand-over logs that).
-    bool ShowScreenshot(CKemUser* user, const std::string& jpeg);
+    bool ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
     // Set while the form is shown; the student list asks it.
-    bool IsShown() const { return FShown; }
+    bool IsShown() const override { return FShown; }
+    // Shown as it is: a picture arrived for a view that had closed.
+    void Show() override { show(); }
+    void Close() override { close(); }
 
     // Handlers of the form, its timer and its menus.
     void Timer1Timer();

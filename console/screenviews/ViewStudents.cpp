@@ -7,9 +7,6 @@
 
 ScreenViewServices ListScreenViewServices(std::function<void()> refreshList) {
     ScreenViewServices services;
-    services.stopScreenStreams = [] {
-        if (glbKemUserList != nullptr) glbKemUserList->StopScreenStreamsAll();
-    };
     services.clearViewFlags = [] {
         if (glbKemUserList != nullptr) glbKemUserList->SetScreenViewAll(false);
     };

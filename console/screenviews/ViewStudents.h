@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-// What the views ask of the rest of the console: every screen broadcast
-// stopped before a view opens; when one closes, every student's view flag
-// cleared and the student list drawn again; and where the views keep their
-// window positions and interval.
+// What the views ask of the rest of the console: when one closes, every
+// student's view flag cleared and the student list drawn again; and where
+// the views keep their window positions and interval.
 struct ScreenViewServices {
-    std::function<void()> stopScreenStreams;
     std::function<void()> clearViewFlags;
     std::function<void()> refreshList;
     std::function<IXMLNode()> settings;

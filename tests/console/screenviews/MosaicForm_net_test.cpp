@@ -17,7 +17,7 @@ using orvtest::ScreenViewsFixture;
 
 class MosaicFormTest : public ScreenViewsFixture {
 protected:
-    TfrmMosaik& Mosaic() { return forms->Mosaic(); }
+    TfrmMosaik& Mosaic() { return MosaicForm(); }
     CPanelWinList& Tiles() { return Mosaic().Tiles(); }
 
     bool AllTilesHavePictures() {
@@ -44,8 +44,8 @@ TEST_F(MosaicFormTest, AsksEveryTileAtItsPictureSizeThenPausesAndStartsOver) {
     AddViewedStudent("Meier", "Anna", "PC01");
     AddViewedStudent("Arndt", "Ben", "PC02");
     AddViewedStudent("Zorn", "Cem", "PC03");
-    forms->ShowMosaic();
-    ASSERT_TRUE(forms->IsMosaicShown());
+    views->ShowMosaic();
+    ASSERT_TRUE(views->IsMosaicShown());
     EXPECT_EQ(QString::fromUtf8(kMosaicCaption), Mosaic().windowTitle());
     ASSERT_EQ(3, Tiles().Count());
     EXPECT_EQ("Meier, Anna", Tiles().At(0)->Caption());
@@ -73,7 +73,7 @@ TEST_F(MosaicFormTest, ASilentStudentCostsOneWaitAndTheOthersGoOn) {
     AddViewedStudent("Arndt", "Ben", "PC02");
     AddViewedStudent("Zorn", "Cem", "PC03");
     cls.Student(1).SetSilent(true);
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return Requests(1) == 1; }));
     EXPECT_EQ(2, Mosaic().CycleIndex());
     EXPECT_EQ(kTileWaitMs, Mosaic().Timer()->interval());
@@ -91,7 +91,7 @@ TEST_F(MosaicFormTest, StudentsWhoLeaveLoseTheirTilesAtTheNextSync) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
     CKemUser* cem = AddViewedStudent("Zorn", "Cem", "PC03");
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     const MosaicGrid threeTiles = Tiles().Grid();
 
@@ -111,7 +111,7 @@ TEST_F(MosaicFormTest, StudentsWhoLeaveLoseTheirTilesAtTheNextSync) {
 TEST_F(MosaicFormTest, ADoubleClickZoomsATileOverTheWindowAndAnotherReturnsToTheGrid) {
     AddViewedStudent("Meier", "Anna", "PC01");
     AddViewedStudent("Arndt", "Ben", "PC02");
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     const QRect gridTile = Tiles().At(1)->geometry();
 
@@ -133,7 +133,7 @@ TEST_F(MosaicFormTest, ADoubleClickZoomsATileOverTheWindowAndAnotherReturnsToThe
 
 TEST_F(MosaicFormTest, APictureIsDecodedOnceAndNotOnEveryPaint) {
     AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     TPanelWin* tile = Tiles().At(0);
     tile->grab();
@@ -150,7 +150,7 @@ TEST_F(MosaicFormTest, ATileWhosePictureCannotBeDecodedStaysBlack) {
     AddViewedStudent("Meier", "Anna", "PC01");
     cls.Student(0).SetScreenPictureMaker({});
     cls.Student(0).SetScreenPicture(std::string(500, '\x7f'));
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     TPanelWin* tile = Tiles().At(0);
     const QImage painted = tile->grab().toImage();
@@ -161,13 +161,13 @@ TEST_F(MosaicFormTest, ATileWhosePictureCannotBeDecodedStaysBlack) {
 
 TEST_F(MosaicFormTest, ClosingFreesTheTilesClearsTheFlagsAndKeepsTheBounds) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     Mosaic().move(30, 20);
     const int refreshesBefore = refreshes;
     const QRect outer = Mosaic().frameGeometry();
-    forms->CloseMosaic();
-    EXPECT_FALSE(forms->IsMosaicShown());
+    views->CloseMosaic();
+    EXPECT_FALSE(views->IsMosaicShown());
     EXPECT_EQ(0, Tiles().Count());
     EXPECT_FALSE(anna->ScreenView);
     EXPECT_EQ(refreshesBefore + 1, refreshes);
@@ -178,7 +178,7 @@ TEST_F(MosaicFormTest, ClosingFreesTheTilesClearsTheFlagsAndKeepsTheBounds) {
     EXPECT_EQ(outer.height(), Setting(kMosaikShowHKey));
 
     anna->ScreenView = true;
-    forms->ShowMosaic();
+    views->ShowMosaic();
     EXPECT_EQ(outer.topLeft(), Mosaic().frameGeometry().topLeft());
     ASSERT_EQ(1, Tiles().Count());
 }
@@ -186,12 +186,12 @@ TEST_F(MosaicFormTest, ClosingFreesTheTilesClearsTheFlagsAndKeepsTheBounds) {
 TEST_F(MosaicFormTest, ShowingTheShownMosaicStartsItsCycleOver) {
     AddViewedStudent("Meier", "Anna", "PC01");
     AddViewedStudent("Arndt", "Ben", "PC02");
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     Mosaic().Timer()->stop();
     cls.Student(0).SetSilent(true);
-    forms->ShowMosaic();
-    EXPECT_EQ(2, streamStops);
+    views->ShowMosaic();
+    EXPECT_EQ(2, StreamStops());
     ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }));
     EXPECT_EQ(1, Mosaic().CycleIndex());
 }
@@ -204,7 +204,7 @@ TEST_F(MosaicFormTest, ThirtyStudentsFillTheirTiles) {
         const std::string n = std::to_string(i + 1);
         ASSERT_NE(nullptr, AddViewedStudent("Name" + n, "Vorname" + n, "PC" + n));
     }
-    forms->ShowMosaic();
+    views->ShowMosaic();
     ASSERT_EQ(kStudents, Tiles().Count());
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }, 60000));
     const MosaicGrid grid = Tiles().Grid();
@@ -216,7 +216,7 @@ TEST_F(MosaicFormTest, ThirtyStudentsFillTheirTiles) {
     }
     Mosaic().grab();
     for (int i = 0; i < kStudents; ++i) EXPECT_FALSE(Tiles().At(i)->Decoded().isNull()) << i;
-    forms->CloseMosaic();
+    views->CloseMosaic();
 }
 
 }  // namespace

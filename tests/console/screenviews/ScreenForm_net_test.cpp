@@ -20,7 +20,7 @@ using orvtest::ScreenViewsFixture;
 
 class ScreenFormTest : public ScreenViewsFixture {
 protected:
-    TScreenForm& Form() { return forms->ScreenForm(); }
+    TScreenForm& Form() { return ScreenForm(); }
 
     std::string Caption() { return Form().windowTitle().toStdString(); }
 
@@ -41,9 +41,9 @@ protected:
 TEST_F(ScreenFormTest, FirstRequestAsksForTheImageAreaAndTheCaptionNamesTheStudent) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     ASSERT_NE(nullptr, anna);
-    forms->ShowScreenView(anna);
-    EXPECT_TRUE(forms->IsScreenViewShown());
-    EXPECT_EQ(1, streamStops);
+    views->ShowScreenView(anna);
+    EXPECT_TRUE(views->IsScreenViewShown());
+    EXPECT_EQ(1, StreamStops());
     const std::pair<int, int> asked = RequestedSize(0, 1);
     const PictureSize area = Form().ImageArea();
     EXPECT_GT(area.width, 100);
@@ -63,7 +63,7 @@ TEST_F(ScreenFormTest, SlideShowGoesFromOneMarkedStudentToTheNext) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
     ASSERT_NE(nullptr, ben);
-    forms->ShowScreenView(nullptr);
+    views->ShowScreenView(nullptr);
     ASSERT_TRUE(WaitForPictureOf(anna));
     const QImage annasPicture = Form().Picture();
 
@@ -81,7 +81,7 @@ TEST_F(ScreenFormTest, SlideShowGoesFromOneMarkedStudentToTheNext) {
 TEST_F(ScreenFormTest, AStudentWhoLeavesIsSkippedAndTheLastOneLeavingClosesTheView) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
-    forms->ShowScreenView(nullptr);
+    views->ShowScreenView(nullptr);
     ASSERT_TRUE(WaitForPictureOf(anna));
 
     cls.Student(0).Reset();
@@ -97,7 +97,7 @@ TEST_F(ScreenFormTest, AStudentWhoLeavesIsSkippedAndTheLastOneLeavingClosesTheVi
     ASSERT_TRUE(Pump([&] { return !ben->HasConn(); }));
     const int refreshesBefore = refreshes;
     Form().Timer1Timer();
-    EXPECT_FALSE(forms->IsScreenViewShown());
+    EXPECT_FALSE(views->IsScreenViewShown());
     EXPECT_FALSE(Form().isVisible());
     EXPECT_EQ(nullptr, Form().CurrentUser());
     EXPECT_FALSE(anna->ScreenView);
@@ -109,7 +109,7 @@ TEST_F(ScreenFormTest, ASilentStudentCostsOneWaitAndTheShowGoesOn) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
     cls.Student(0).SetSilent(true);
-    forms->ShowScreenView(nullptr);
+    views->ShowScreenView(nullptr);
     ASSERT_NE(-1, RequestedSize(0, 1).first);
     EXPECT_EQ(Form().CurrentUser(), anna);
     EXPECT_TRUE(Form().Timer()->isActive());
@@ -123,7 +123,7 @@ TEST_F(ScreenFormTest, ASilentStudentCostsOneWaitAndTheShowGoesOn) {
 TEST_F(ScreenFormTest, APictureOfAnotherStudentMakesHimCurrent) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     // An answer to an earlier request of Ben's arrives.
     ASSERT_TRUE(RequestPicture(*ben, 200, 120));
@@ -134,7 +134,7 @@ TEST_F(ScreenFormTest, APictureOfAnotherStudentMakesHimCurrent) {
 
 TEST_F(ScreenFormTest, APictureThatCannotBeDecodedKeepsTheOldOneAndTheCycleRuns) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     const qint64 before = Form().Picture().cacheKey();
 
@@ -154,7 +154,7 @@ TEST_F(ScreenFormTest, AGuestWhoLeavesWhileShownIsHeldUntilTheViewLetsHimGo) {
     CKemUser* guest = AddViewedStudent("Gast", "Gerd", "PC09");
     guest->Accepted = true;
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
-    forms->ShowScreenView(guest);
+    views->ShowScreenView(guest);
     ASSERT_TRUE(WaitForPictureOf(guest));
 
     // His connection ends: the list drops him and its reference.
@@ -169,11 +169,11 @@ TEST_F(ScreenFormTest, AGuestWhoLeavesWhileShownIsHeldUntilTheViewLetsHimGo) {
 TEST_F(ScreenFormTest, ClosingClearsEveryViewFlagAndRefreshesTheList) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
-    forms->ShowScreenView(nullptr);
+    views->ShowScreenView(nullptr);
     ASSERT_TRUE(WaitForPictureOf(anna));
     const int refreshesBefore = refreshes;
-    forms->CloseScreenView();
-    EXPECT_FALSE(forms->IsScreenViewShown());
+    views->CloseScreenView();
+    EXPECT_FALSE(views->IsScreenViewShown());
     EXPECT_FALSE(anna->ScreenView);
     EXPECT_FALSE(ben->ScreenView);
     EXPECT_FALSE(cls.RowZero()->ScreenView);
@@ -181,20 +181,20 @@ TEST_F(ScreenFormTest, ClosingClearsEveryViewFlagAndRefreshesTheList) {
     EXPECT_EQ(refreshesBefore + 1, refreshes);
     EXPECT_FALSE(Form().Timer()->isActive());
     // A second close of a closed view does nothing.
-    forms->CloseScreenView();
+    views->CloseScreenView();
     EXPECT_EQ(refreshesBefore + 1, refreshes);
 }
 
 TEST_F(ScreenFormTest, ReopeningKeepsTheOuterSizeAndTheInterval) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     Form().move(40, 30);
     Form().resize(500, 380);
     const QRect outer = Form().frameGeometry();
     EXPECT_EQ(QPoint(40, 30), outer.topLeft());
     Form().miTimeClick(Form().findChild<QAction*>("mi10Sek"));
-    forms->CloseScreenView();
+    views->CloseScreenView();
     EXPECT_EQ(outer.left(), Setting(kScreenShowXKey));
     EXPECT_EQ(outer.top(), Setting(kScreenShowYKey));
     EXPECT_EQ(outer.width(), Setting(kScreenShowWKey));
@@ -202,7 +202,7 @@ TEST_F(ScreenFormTest, ReopeningKeepsTheOuterSizeAndTheInterval) {
     EXPECT_EQ(10000, Setting(kScreenShowIntervalKey));
 
     anna->ScreenView = true;
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     EXPECT_EQ(outer, Form().frameGeometry());
     EXPECT_EQ(10000, Form().Interval());
     EXPECT_TRUE(Form().findChild<QAction*>("mi10Sek")->isChecked());
@@ -220,7 +220,7 @@ TEST_F(ScreenFormTest, TheStoredIntervalIsSnappedOnShow) {
     for (const Case& c : cases) {
         XmlWriteInt(IXMLNode(settingsRoot.Config()), kScreenShowIntervalKey, c.stored);
         anna->ScreenView = true;
-        forms->ShowScreenView(anna);
+        views->ShowScreenView(anna);
         EXPECT_EQ(c.interval, Form().Interval()) << c.stored;
         int ticks = 0;
         for (const IntervalItem& item : kIntervalItems) {
@@ -230,13 +230,13 @@ TEST_F(ScreenFormTest, TheStoredIntervalIsSnappedOnShow) {
             }
         }
         EXPECT_EQ(1, ticks) << c.stored;
-        forms->CloseScreenView();
+        views->CloseScreenView();
     }
 }
 
 TEST_F(ScreenFormTest, MenusCarryTheirTextsAndAnIntervalChoiceRestartsTheCycle) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     QStringList top;
     for (QAction* action : Form().menuBar()->actions()) top << action->text();
@@ -255,12 +255,12 @@ TEST_F(ScreenFormTest, MenusCarryTheirTextsAndAnIntervalChoiceRestartsTheCycle) 
     ASSERT_TRUE(Pump([&] { return Requests(0) >= 3; }));
 
     Form().findChild<QAction*>("Beenden1")->trigger();
-    EXPECT_FALSE(forms->IsScreenViewShown());
+    EXPECT_FALSE(views->IsScreenViewShown());
 }
 
 TEST_F(ScreenFormTest, DoubleClickTogglesFullScreenAndAsksForTheWholeScreen) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     const QRect windowed = Form().frameGeometry();
     Form().Image1DblClick();
@@ -278,27 +278,27 @@ TEST_F(ScreenFormTest, DoubleClickTogglesFullScreenAndAsksForTheWholeScreen) {
 
     // Closing in full screen stores the windowed bounds.
     Form().Image1DblClick();
-    forms->CloseScreenView();
+    views->CloseScreenView();
     EXPECT_EQ(windowed.width(), Setting(kScreenShowWKey));
     EXPECT_EQ(windowed.height(), Setting(kScreenShowHKey));
 }
 
 TEST_F(ScreenFormTest, OpeningTheMosaicClosesTheViewAndTakesThePictures) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowScreenView(anna);
+    views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     // As the list does it: the other view closes (clearing every flag), the
     // students are marked again, the mosaic opens.
-    forms->CloseScreenView();
+    views->CloseScreenView();
     anna->ScreenView = true;
-    forms->ShowMosaic();
-    EXPECT_FALSE(forms->IsScreenViewShown());
-    EXPECT_TRUE(forms->IsMosaicShown());
+    views->ShowMosaic();
+    EXPECT_FALSE(views->IsScreenViewShown());
+    EXPECT_TRUE(views->IsMosaicShown());
     ASSERT_TRUE(Pump([&] {
-        TPanelWin* tile = forms->Mosaic().Tiles().At(0);
+        TPanelWin* tile = MosaicForm().Tiles().At(0);
         return tile != nullptr && tile->HasPicture();
     }));
-    forms->CloseMosaic();
+    views->CloseMosaic();
 }
 
 }  // namespace

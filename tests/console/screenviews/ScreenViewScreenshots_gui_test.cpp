@@ -2,7 +2,6 @@
 // over loopback, to PNG files under "screenshots/" beside the test program,
 // for reviewers to look at. The offscreen platform draws no window frame,
 // so each file shows the window's caption in a bar above the window.
-#include "console/screenviews/ScreenViewForms.h"
 
 #include "tests/console/screenviews/ScreenViewsFixture.h"
 
@@ -43,8 +42,8 @@ protected:
 
 TEST_F(ScreenViewScreenshots, ScreenView) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    forms->ShowScreenView(anna);
-    TScreenForm& form = forms->ScreenForm();
+    views->ShowScreenView(anna);
+    TScreenForm& form = ScreenForm();
     form.SetImageSize(640, 400);
     form.Timer1Timer();  // asks again at the new size
     ASSERT_TRUE(Pump([&] { return form.Picture().size() == QSize(640, 400); }));
@@ -57,8 +56,8 @@ TEST_F(ScreenViewScreenshots, MosaicWithSixTilesAndItsZoom) {
                               {"Yilmaz", "Derya"}, {"Fischer", "Emil"}, {"Kowalski", "Fenja"}};
     for (int i = 0; i < 6; ++i) ASSERT_NE(nullptr, AddViewedStudent(names[i][0], names[i][1], "PC0" + std::to_string(i)));
     cls.Student(3).SetSilent(true);  // Derya's PC does not answer
-    forms->ShowMosaic();
-    TfrmMosaik& mosaic = forms->Mosaic();
+    views->ShowMosaic();
+    TfrmMosaik& mosaic = MosaicForm();
     CPanelWinList& tiles = mosaic.Tiles();
     ASSERT_EQ(6, tiles.Count());
     ASSERT_TRUE(Pump([&] { return tiles.At(2)->HasPicture() && tiles.At(0)->HasPicture(); }));

@@ -1,24 +1,29 @@
 #pragma once
-// The two screen views on the offscreen platform over a class on a running
-// loopback server: simulated students answer the views' requests with
-// pictures of their own, the server assembles them and hands them to the
-// views through the real screenshot sink. The test thread is the main
+// The two screen views on the offscreen platform, behind the console's views
+// object, over a class on a running loopback server: simulated students
+// answer the views' requests with pictures of their own, the server
+// assembles them and hands them to the views through the views object,
+// which is the screenshot sink. The test thread is the main
 // thread; it pumps both the server's invoker and the Qt events.
 
 #include "classroom/KemUser.h"
 #include "classroom/ScreenShots.h"
-#include "console/screenviews/ScreenViewForms.h"
+#include "console/screenviews/MosaicForm.h"
+#include "console/screenviews/ScreenForm.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/XmlDocument.h"
 #include "schooldata/XmlTools.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/StudentListFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -41,14 +46,22 @@ protected:
         cls.Server().Table().AddHandler("SetScreen", SrvSetScreenHandler);
         ScreenViewServices services = ListScreenViewServices([this] { ++refreshes; });
         services.settings = [this] { return IXMLNode(settingsRoot.Config()); };
-        services.stopScreenStreams = [this] { ++streamStops; };
-        forms = std::make_unique<ScreenViewForms>(services);
-        previousSink = SetScreenshotSink(forms.get());
+        ViewWindows windows;
+        auto screenForm = std::make_unique<TScreenForm>(services);
+        auto mosaic = std::make_unique<TfrmMosaik>(services);
+        m_screenForm = screenForm.get();
+        m_mosaic = mosaic.get();
+        windows.screenView = std::move(screenForm);
+        windows.mosaic = std::move(mosaic);
+        views = std::make_unique<ConsoleViews>(streams, std::move(windows));
     }
 
-    void TearDown() override {
-        SetScreenshotSink(previousSink);
-        forms.reset();
+    void TearDown() override { views.reset(); }
+
+    TScreenForm& ScreenForm() { return *m_screenForm; }
+    TfrmMosaik& MosaicForm() { return *m_mosaic; }
+    int StreamStops() const {
+        return static_cast<int>(std::count(streams.calls.begin(), streams.calls.end(), "StopScreenStreamsAll"));
     }
 
     // A logged-on, connected student marked for viewing who answers every
@@ -109,9 +122,12 @@ protected:
     ClassFixture cls;
     IXMLRootType settingsRoot = NewRoot();
     int refreshes = 0;
-    int streamStops = 0;
-    std::unique_ptr<ScreenViewForms> forms;
-    IScreenshotSink* previousSink = nullptr;
+    RecordingStudentCommands streams;
+    std::unique_ptr<ConsoleViews> views;
+
+private:
+    TScreenForm* m_screenForm = nullptr;
+    TfrmMosaik* m_mosaic = nullptr;
 };
 
 }  // namespace orvtest
