@@ -4,7 +4,6 @@
 
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
-#include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/views/ConsoleViews.h"
@@ -12,6 +11,7 @@
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
+#include "ui/HelpFile.h"
 
 #include <algorithm>
 

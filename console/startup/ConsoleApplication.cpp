@@ -21,8 +21,8 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/MessageBoxes.h"
+#include "ui/GuardedApplication.h"
 
-#include <QDialog>
 #include <QTimer>
 
 #include <clocale>
@@ -34,9 +34,7 @@ namespace {
 TfrmUserList* g_mainWindow = nullptr;  // main thread; set while the main window lives
 
 // Ends the program in its normal order from inside the event loop: the open
-// dialogs and boxes go first, then the main window, then the loops. exit()
-// and not quit(), because a window that refuses to close must not keep a
-// program alive that the system asked to end.
+// dialogs and boxes go first, then the main window, then the loops.
 void EndOnRequest() {
     static bool ending = false;
     if (ending)
@@ -44,14 +42,7 @@ void EndOnRequest() {
     ending = true;
     LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
     MainThreadInvoker().SetClosing(true);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->done(QDialog::Rejected);
-    }
-    if (g_mainWindow != nullptr)
-        g_mainWindow->close();
-    QCoreApplication::exit(0);
+    CloseWindowsAndLeaveLoop(g_mainWindow);
 }
 
 AdvertiserEnvironment MakeAdvertiserEnvironment() {
@@ -88,7 +79,7 @@ ConsoleContextSetup MakeContextSetup(IConsoleSystem& system) {
 // the context goes (the advertiser withdraws its advert and stops any
 // server, and the data module removes the share, frees the student list and
 // saves the settings).
-int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
+int RunForms(QApplication& app, IConsoleSystem& system) {
     try {
         ConsoleContext context(MakeContextSetup(system));
         SessionServices services(context);
@@ -128,21 +119,6 @@ int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
 
 }  // namespace
 
-ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool ConsoleApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        LogError("Unexpected error in an event handler: %s\n", e.what());
-        ExceptionBox(e.what());
-    } catch (...) {
-        LogError("Unexpected error in an event handler\n");
-        ExceptionBox("");
-    }
-    return false;
-}
-
 int RunConsole(int& argc, char** argv) {
     LogInfo("%s", kLogMainStart);
     ConsoleSystem system;
@@ -155,7 +131,7 @@ int RunConsole(int& argc, char** argv) {
 
     // Made before the mode is chosen, because a full console disabled on this
     // PC says so in a box.
-    ConsoleApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     TerminationWatcher watcher;

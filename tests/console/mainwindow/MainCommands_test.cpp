@@ -2,7 +2,6 @@
 // of the school file, the exchange share, help and info.
 #include "console/mainwindow/MainCommands.h"
 
-#include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "platform/CommandLine.h"
 #include "platform/ProgramPath.h"
@@ -11,6 +10,7 @@
 #include "schooldata/XmlTools.h"
 #include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/support/RecordingProgramStarter.h"
+#include "ui/HelpFile.h"
 
 #include <gtest/gtest.h>
 
