@@ -3,6 +3,7 @@
 #include "console/webweaver/StoreConnect.h"
 
 #include "tests/support/FakeStore.h"
+#include "tests/support/LogCapture.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,16 @@ TEST_F(StoreConnectTest, RefusedPasswordOrOtherRefusalIsOneAttempt) {
     const ConnectOutcome outcome = ConnectWithFolderWalk(other, {kServer, "anna", "Kurse", "geheim"});
     EXPECT_EQ(outcome.last.error, StoreError::Other);
     EXPECT_EQ(other.Attempts().size(), 1u);
+}
+
+TEST_F(StoreConnectTest, AttemptsAreLoggedWithoutThePassword) {
+    LogCapture log;
+    ConnectWithFolderWalk(store_, {kServer, "anna", "Kurse", "geheim-7"});
+    ConnectWithFolderWalk(store_, {kServer, "anna", "", "falsch-7"});
+    EXPECT_TRUE(log.Contains("MapWebDavDrive( '" + kRoot + "/Kurse') failed: "));
+    EXPECT_TRUE(log.Contains("refused password"));
+    EXPECT_FALSE(log.Contains("geheim-7"));
+    EXPECT_FALSE(log.Contains("falsch-7"));
 }
 
 TEST_F(StoreConnectTest, MissingFieldsAreFoundBeforeAnyAttempt) {
