@@ -16,7 +16,7 @@
 #include "classroom/ServerConstants.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ std::string CleanStudentText(const std::string& text, size_t maxBytes) {
 }
 
 uint32_t ReadTcpPingTimeout() {
-    const int32_t seconds = XmlReadInt(GetSystemConfigNode(), kTcpPingTimeoutKey, kTcpPingTimeoutDefault);
+    const int32_t seconds = ReadSettingInt(settings::TcpPingTimeout);
     if (seconds < 0) {
         LogWarning("TcpPingTimeout=%d invalid, using %d", seconds, kTcpPingTimeoutDefault);
         return kTcpPingTimeoutDefault;

@@ -9,6 +9,7 @@
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/ProgramStarter.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlTools.h"
 
 #include <exception>
@@ -119,7 +120,7 @@ std::string TglbDataModule::GetDocumentsVandelDir() const {
 
 std::string TglbDataModule::GetNetShareDir() const {
     std::string folder;
-    std::string configured = ExpandPath(XmlReadString(GetConfigNode(), kNetShareDirKey, ""));
+    std::string configured = ExpandPath(ReadSettingText(settings::NetShareDir));
     configured = TrimTrailingSlashes(NativePath(NormalizeBackslashes(configured)));
     // A drive path of an older installation ("Q:\Tausch") would become a
     // folder relative to wherever the program was started.
@@ -264,28 +265,28 @@ void TglbDataModule::StartConfigProgram() {
                kConfigProgramNotFoundFlags);
 }
 
-bool TglbDataModule::GetUseWebWeaver() const { return XmlReadBool(GetConfigNode(), kProgramUseWebWeaverKey, false); }
+bool TglbDataModule::GetUseWebWeaver() const { return ReadSettingBool(settings::UseWebWeaver); }
 
 std::string TglbDataModule::GetWebWeaverServer() const {
-    return XmlReadString(GetConfigNode(), kProgramWebWeaverServerKey, "");
+    return ReadSettingText(settings::WebWeaverServer);
 }
 
 void TglbDataModule::SetWebWeaverServer(const std::string& value) {
-    XmlWriteString(GetConfigNode(), kProgramWebWeaverServerKey, value);
+    WriteSettingText(settings::WebWeaverServer, value);
 }
 
 std::string TglbDataModule::GetWebWeaverUser() const {
-    return XmlReadString(GetConfigNode(), kProgramWebWeaverUserKey, "");
+    return ReadSettingText(settings::WebWeaverUser);
 }
 
 void TglbDataModule::SetWebWeaverUser(const std::string& value) {
-    XmlWriteString(GetConfigNode(), kProgramWebWeaverUserKey, value);
+    WriteSettingText(settings::WebWeaverUser, value);
 }
 
-bool TglbDataModule::GetUseTfK() const { return XmlReadBool(GetConfigNode(), kProgramUseTfKKey, false); }
+bool TglbDataModule::GetUseTfK() const { return ReadSettingBool(settings::UseTfK); }
 
-std::string TglbDataModule::GetTfKServer() const { return XmlReadString(GetConfigNode(), kProgramTfKServerKey, ""); }
+std::string TglbDataModule::GetTfKServer() const { return ReadSettingText(settings::TfKServer); }
 
 void TglbDataModule::SetTfKServer(const std::string& value) {
-    XmlWriteString(GetConfigNode(), kProgramTfKServerKey, value);
+    WriteSettingText(settings::TfKServer, value);
 }

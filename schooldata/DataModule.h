@@ -34,7 +34,6 @@ inline constexpr const char* kClassLinkDescription = "Aktuelles Klassenverzeichn
 // What the Windows shortcuts started; the link files open the folder instead.
 inline constexpr const char* kExplorerTarget = "%windir%\\explorer.exe";
 inline constexpr const char* kDocumentsVandelFolder = "ORV/Vandel2019";
-inline constexpr const char* kNetShareDirKey = "NetShareDir";
 inline constexpr const char* kConfigProgramNotFoundBegin = "Die Konfiguration:\r\n'";
 inline constexpr const char* kConfigProgramNotFoundEnd = "'\r\nkonnte nicht gefunden werden.";
 // Error icon, system-modal, set-foreground.

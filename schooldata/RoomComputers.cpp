@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlTools.h"
 
 #include <mutex>
@@ -69,6 +70,8 @@ IXMLNode FindComputerIn(const IXMLNode& room, const std::string& name) {
     return {};
 }
 
+SettingScope RoomScope(const IXMLNode& room) { return SettingScope{IXMLNode(), IXMLNode(), room}; }
+
 }  // namespace
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
@@ -107,14 +110,14 @@ IXMLNode FindRoomNode(const std::string& roomName) {
 bool GetRoomSelection(const std::string& roomName) {
     SystemConfigLock lock;
     const IXMLNode room = FindRoomNode(roomName);
-    return room && XmlReadInt(room, kRoomSelectionKey, 0) > 0;
+    return room && ReadSettingInt(settings::RoomSelection, RoomScope(room)) > 0;
 }
 
 bool SetRoomSelection(bool on, const std::string& roomName) {
     {
         SystemConfigLock lock;
         if (const IXMLNode room = FindRoomNode(roomName))
-            XmlWriteInt(room, kRoomSelectionKey, on ? 1 : 0);
+            WriteSettingInt(settings::RoomSelection, on ? 1 : 0, RoomScope(room));
     }
     return SaveSystemConfig();
 }
@@ -122,7 +125,7 @@ bool SetRoomSelection(bool on, const std::string& roomName) {
 std::string GetRoomComment(const std::string& roomName) {
     SystemConfigLock lock;
     const IXMLNode room = FindRoomNode(roomName);
-    return room ? XmlReadString(room, kRoomCommentKey, kRoomCommentDefault) : std::string();
+    return room ? ReadSettingText(settings::RoomComment, RoomScope(room)) : std::string();
 }
 
 IXMLNode GetComputerNode(int index) {

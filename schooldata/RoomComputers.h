@@ -25,10 +25,6 @@ inline constexpr const char* kComputerTag = "COMPUTER";
 inline constexpr const char* kRoomNameAttribute = "name";
 inline constexpr const char* kComputerNameAttribute = "name";
 inline constexpr const char* kComputerMacAttribute = "mac";
-inline constexpr const char* kRoomSelectionKey = "Selection";
-inline constexpr const char* kRoomCommentKey = "Comment";
-// Read when a room has no Comment; the computer chooser shows no comment for it.
-inline constexpr const char* kRoomCommentDefault = "0";
 // Longer names are cut when they are stored; network names are far shorter.
 inline constexpr size_t kMaxComputerNameBytes = 255;
 inline constexpr size_t kMaxMacTextBytes = 1024;
