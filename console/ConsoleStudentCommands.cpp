@@ -6,8 +6,6 @@
 #include "classroom/ScreenLauncher.h"
 #include "classroom/ScreenStream.h"
 
-#include <arpa/inet.h>
-
 #include <vector>
 
 CKemUserList* TConsoleStudentCommands::List() const { return m_list ? m_list : glbKemUserList; }
