@@ -2,6 +2,7 @@
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/Paths.h"
 #include "base/VersionRecord.h"
 #include "schooldata/AppPaths.h"

@@ -1,5 +1,6 @@
 #include "schooldata/RoomComputers.h"
 
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "platform/TextCodec.h"
 #include "schooldata/AppPaths.h"
@@ -76,28 +77,6 @@ SettingScope RoomScope(const IXMLNode& room) { return SettingScope{IXMLNode(), I
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
     return StrToUpper(a) == StrToUpper(b);
-}
-
-std::string CleanStoredText(const std::string& text, size_t maxBytes) {
-    std::string clean;
-    clean.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t start = pos;
-        const char32_t c = plat::NextCodePoint(text, pos);
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
-            continue;
-        if (c == plat::kReplacementCharacter && text.compare(start, pos - start, "\xEF\xBF\xBD") != 0)
-            continue;  // broken UTF-8
-        clean.append(text, start, pos - start);
-    }
-    clean = Trim(clean);
-    if (clean.size() <= maxBytes)
-        return clean;
-    size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
-        --cut;
-    return Trim(clean.substr(0, cut));
 }
 
 IXMLNode FindRoomNode(const std::string& roomName) {

@@ -36,10 +36,6 @@ extern bool glbStationMode;
 // The text compared "without regard to case": a-z and ä, ö, ü folded.
 bool SameTextNoCase(const std::string& a, const std::string& b);
 
-// A computer name or MAC text from outside (an import file, a student PC)
-// made fit to be stored: control characters dropped, blanks trimmed at both
-// ends, cut to maxBytes on a character boundary.
-std::string CleanStoredText(const std::string& text, size_t maxBytes);
 
 // The room element for the name ("" means glbRoomName): the first child of
 // Root in document order named ROOM without regard to case that has no name

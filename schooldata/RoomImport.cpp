@@ -8,6 +8,7 @@
 #include "base/StringFunctions.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
+#include "base/NetText.h"
 #include "schooldata/RoomComputers.h"
 #include "schooldata/XmlTools.h"
 
