@@ -123,7 +123,7 @@ DWORD GetActiveSessionId() {
     return id;
 }
 
-CUserToken GetSessionUserToken(DWORD sessionId) {
+UserToken GetSessionUserToken(DWORD sessionId) {
     const std::string wanted = std::to_string(sessionId);
     for (const auto& session : plat::ReadLogonSessions()) {
         if (session.id != wanted) continue;
@@ -134,7 +134,7 @@ CUserToken GetSessionUserToken(DWORD sessionId) {
     return std::nullopt;
 }
 
-CUserToken GetActiveSessionUserToken() { return plat::StartIdentity(); }
+UserToken GetActiveSessionUserToken() { return plat::StartIdentity(); }
 
 bool CProcess::IsRunning(const std::string& name) {
     plat::ProcessHandle process;
@@ -169,7 +169,7 @@ bool CProcess::Run(const std::string& command, const std::string& arguments, con
     return Init(command, arguments, directory, desktop, user, domain, password) && Execute();
 }
 
-const CUserToken& CProcess::GetUserToken() {
+const UserToken& CProcess::GetUserToken() {
     if (m_userToken) return m_userToken;
     if (!m_user.empty()) {
         LogInfo("CProcess::GetUserToken: LogonUser( usr=%s, dom=%s) FAILED ERR=%u\n", m_user.c_str(), m_domain.c_str(),

@@ -72,7 +72,7 @@ std::string FindIconFile(const std::string& fileName) {
     return programPath;
 }
 
-TglbDataModule::TglbDataModule(DataModuleHooks hooks, plat::INetResources* resources)
+TglbDataModule::TglbDataModule(DataModuleHooks hooks, plat::NetResources* resources)
     : m_Hooks(std::move(hooks)),
       m_NetShare(resources ? std::make_unique<TNetShare>(*resources) : std::make_unique<TNetShare>()) {
     glbDataModule = this;
@@ -143,7 +143,7 @@ std::string TglbDataModule::GetNetShareDir() const {
     return folder;
 }
 
-void TglbDataModule::BuildLink(TShellLink& link, const std::string& iconFile, const std::string& arguments,
+void TglbDataModule::BuildLink(ShellLink& link, const std::string& iconFile, const std::string& arguments,
                                const std::string& description, const std::string& folder,
                                const std::string& fileName) {
     link.Reset();
