@@ -48,14 +48,17 @@ bool WriteAll(int fd, std::string_view data) {
     return WriteAt(fd, data.data(), data.size(), 0) == static_cast<ssize_t>(data.size());
 }
 
+FileKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Directory;
+    return FileKind::Other;
+}
+
 }  // namespace
 
 FileKind KindOf(const std::string& path) {
     struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0) return FileKind::Missing;
-    if (S_ISREG(info.st_mode)) return FileKind::Regular;
-    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
-    return FileKind::Other;
+    return path.empty() || stat(path.c_str(), &info) != 0 ? FileKind::Missing : KindOfMode(info.st_mode);
 }
 
 bool IsSymbolicLink(const std::string& path) {
@@ -65,10 +68,7 @@ bool IsSymbolicLink(const std::string& path) {
 
 FileKind EntryKind(const std::string& path) {
     struct stat info {};
-    if (path.empty() || lstat(path.c_str(), &info) != 0) return FileKind::Missing;
-    if (S_ISREG(info.st_mode)) return FileKind::Regular;
-    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
-    return FileKind::Other;
+    return path.empty() || lstat(path.c_str(), &info) != 0 ? FileKind::Missing : KindOfMode(info.st_mode);
 }
 
 bool RemoveFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
