@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Holds the layers of the source tree, which the build alone cannot see:
 
-  platform < base < schooldata < classroom < ui < console, configeditor
+  platform < base < schooldata, picture, webstore < classroom < ui
+           < console, configeditor
 
 - a file includes project headers of its own layer or a lower one only
-  (the two programs do not include each other);
+  (folders of one layer do not include each other);
 - Qt is absent below classroom/, classroom/ uses QtCore only, and QtWidgets
   and QtGui belong to ui/ and the programs;
 - system interfaces (POSIX headers and calls) are used in platform/ only;
@@ -27,6 +28,8 @@ LAYERS = {
     "platform": 0,
     "base": 1,
     "schooldata": 2,
+    "picture": 2,
+    "webstore": 2,
     "classroom": 3,
     "ui": 4,
     "console": 5,
