@@ -11,6 +11,9 @@ namespace {
 // INI files are small; a bound keeps a wrong path (a device, a huge file)
 // from eating memory.
 constexpr std::streamsize kMaxFileBytes = 16 * 1024 * 1024;
+// Windows text mode ended a file at Ctrl-Z, and old DOS editors still append
+// one; the CSV reader stops there too.
+constexpr char kEndOfFile = '\x1A';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -63,6 +66,7 @@ bool IniFile::Load(const std::string& path) {
 
 void IniFile::Parse(std::string_view bytes) {
     m_sections.clear();
+    bytes = bytes.substr(0, bytes.find(kEndOfFile));
     const std::string text = plat::DecodeTextFile(bytes);
     Section* current = nullptr;  // keys outside a readable section are skipped
     size_t pos = 0;
