@@ -160,6 +160,15 @@ public:
     // school setting of the catalogue by name; the handles stay usable after
     // the class changes (they then address the old class).
     SettingScope CurrentSettingScope();
+    // A setting of the catalogue in the current class and school, with its
+    // fallbacks, under the object's lock (the options dialog binds to the
+    // class settings by name). SeedText writes the text and, when it is not
+    // empty, also the next places of its chain that have none yet: the
+    // school's element when missing, the per-program value when empty.
+    bool ReadBool(const Setting& setting);
+    std::string ReadText(const Setting& setting);
+    void WriteBool(const Setting& setting, bool value);
+    void SeedText(const Setting& setting, const std::string& value);
 
     // The open document and the current school and class; empty when none.
     IXMLRootType Document();
@@ -180,10 +189,6 @@ private:
     bool SaveLocked();
     // Callers of Scope hold m_Lock.
     SettingScope Scope() const;
-    bool ReadBool(const Setting& setting);
-    std::string ReadText(const Setting& setting);
-    void WriteBool(const Setting& setting, bool value);
-    void SeedText(const Setting& setting, const std::string& value);
 
     std::recursive_mutex m_Lock;  // guards every field below
     IXMLRootType m_Document;

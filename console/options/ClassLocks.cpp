@@ -1,30 +1,22 @@
 #include "console/options/ClassLocks.h"
 
 #include "schooldata/KemXml.h"
-
-#include <string>
-
-namespace {
-
-// The lock's key, "" for a type outside 1 to 6.
-std::string KeyOf(int lockType) { return LockSettingKey(lockType); }
-
-}  // namespace
+#include "schooldata/SettingsCatalogue.h"
 
 bool GetClassLock(int lockType) {
-    const std::string key = KeyOf(lockType);
-    if (key.empty()) return false;
-    return glbKemXml ? glbKemXml->GetClassLock(key) : ::GetSystemLockDefault(key);
+    const Setting* setting = ClassLockSetting(lockType);
+    if (setting == nullptr) return false;
+    return glbKemXml ? glbKemXml->ReadBool(*setting) : ReadSettingBool(*setting);
 }
 
 void SetClassLock(int lockType, bool value) {
-    const std::string key = KeyOf(lockType);
-    if (!key.empty() && glbKemXml) glbKemXml->SetClassLock(key, value);
+    const Setting* setting = ClassLockSetting(lockType);
+    if (setting != nullptr && glbKemXml) glbKemXml->WriteBool(*setting, value);
 }
 
-bool GetClassUseProtect() { return glbKemXml && glbKemXml->GetClassUseProtect(); }
+bool GetClassUseProtect() { return glbKemXml && glbKemXml->ReadBool(settings::ClassUseProtect); }
 
 bool GetSystemLockDefault(int lockType) {
-    const std::string key = KeyOf(lockType);
-    return !key.empty() && ::GetSystemLockDefault(key);
+    const Setting* setting = SystemLockSetting(lockType);
+    return setting != nullptr && ReadSettingBool(*setting);
 }

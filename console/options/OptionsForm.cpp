@@ -153,29 +153,28 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 
 void TOptionsForm::FormShow() { Show(LoadOptions()); }
 
-void TOptionsForm::Show(const OptionsValues& values) {
-    for (size_t i = 0; i < m_lockBoxes.size(); ++i) m_lockBoxes[i]->setChecked(values.locks[i]);
-    cbUseProtect->setChecked(values.useProtect);
-    cbAutoAskName->setChecked(values.autoAskName);
-    cbUseWebWeaver->setChecked(values.useWebWeaver);
-    edWebWeaverSrv->setText(Q(values.webWeaverServer));
-    edWebWeaverUser->setText(Q(values.webWeaverUser));
-    edWebWeaverDir->setText(Q(values.webWeaverDir));
-    cbUseTfK->setChecked(values.useTfK);
-    edTfkServer->setText(Q(values.tfkServer));
+void TOptionsForm::Show(const OptionValues& values) {
+    for (const OptionBinding& binding : kOptionBindings) {
+        const auto found = values.find(binding.control);
+        if (found == values.end()) continue;
+        const QString name = QString::fromUtf8(binding.control.data(), static_cast<qsizetype>(binding.control.size()));
+        if (const bool* on = std::get_if<bool>(&found->second)) {
+            if (auto* box = findChild<QCheckBox*>(name)) box->setChecked(*on);
+        } else if (auto* edit = findChild<QLineEdit*>(name)) {
+            edit->setText(Q(std::get<std::string>(found->second)));
+        }
+    }
 }
 
-OptionsValues TOptionsForm::Shown() const {
-    OptionsValues values;
-    for (size_t i = 0; i < m_lockBoxes.size(); ++i) values.locks[i] = m_lockBoxes[i]->isChecked();
-    values.useProtect = cbUseProtect->isChecked();
-    values.autoAskName = cbAutoAskName->isChecked();
-    values.useWebWeaver = cbUseWebWeaver->isChecked();
-    values.webWeaverServer = S(edWebWeaverSrv);
-    values.webWeaverUser = S(edWebWeaverUser);
-    values.webWeaverDir = S(edWebWeaverDir);
-    values.useTfK = cbUseTfK->isChecked();
-    values.tfkServer = S(edTfkServer);
+OptionValues TOptionsForm::Shown() const {
+    OptionValues values;
+    for (const OptionBinding& binding : kOptionBindings) {
+        const QString name = QString::fromUtf8(binding.control.data(), static_cast<qsizetype>(binding.control.size()));
+        if (const auto* box = findChild<QCheckBox*>(name))
+            values.emplace(binding.control, box->isChecked());
+        else if (const auto* edit = findChild<QLineEdit*>(name))
+            values.emplace(binding.control, edit->text().toStdString());
+    }
     return values;
 }
 

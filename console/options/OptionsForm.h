@@ -54,8 +54,9 @@ private:
     QWidget* BuildSettingsPage();
     QWidget* BuildTfkPage();
     QWidget* BuildWebWeaverPage();
-    void Show(const OptionsValues& values);
-    OptionsValues Shown() const;
+    // The values of the bound controls, found by their names.
+    void Show(const OptionValues& values);
+    OptionValues Shown() const;
 
     IStoreClient& m_client;
     IStoreChoosers& m_choosers;

@@ -2,46 +2,39 @@
 
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
-#include "console/options/ClassLocks.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 
-OptionsValues LoadOptions() {
-    OptionsValues values;
-    for (int type = 1; type <= static_cast<int>(values.locks.size()); ++type)
-        values.locks[static_cast<size_t>(type - 1)] = GetClassLock(type);
-    values.useProtect = GetClassUseProtect();
+OptionValues LoadOptions() {
+    OptionValues values;
     TKemXml* xml = glbKemXml;
-    if (xml == nullptr) return values;
-    values.autoAskName = xml->GetClassAutoAskName();
-    values.useWebWeaver = xml->GetUseWebWeaver();
-    values.webWeaverServer = xml->GetWebWeaverServer();
-    values.webWeaverUser = xml->GetWebWeaverUser();
-    values.webWeaverDir = xml->GetWebWeaverPath();
-    values.useTfK = xml->GetUseTfK();
-    values.tfkServer = xml->GetTfKServer();
+    for (const OptionBinding& binding : kOptionBindings) {
+        const Setting& setting = *FindSetting(binding.setting);
+        OptionValue value;
+        if (setting.type == SettingType::Bool)
+            value = xml ? xml->ReadBool(setting) : ReadSettingBool(setting);
+        else
+            value = xml ? xml->ReadText(setting) : ReadSettingText(setting);
+        values.emplace(binding.control, std::move(value));
+    }
     return values;
 }
 
-bool SaveOptions(const OptionsValues& values) {
+bool SaveOptions(const OptionValues& values) {
     TKemXml* xml = glbKemXml;
     if (xml == nullptr || !xml->CurrentKlasse()) {
         LogError("SaveOptions: no current class");
         return false;
     }
-    for (int type = 1; type <= static_cast<int>(values.locks.size()); ++type)
-        SetClassLock(type, values.locks[static_cast<size_t>(type - 1)]);
-    xml->SetClassUseProtect(values.useProtect);
-    xml->SetClassAutoAskName(values.autoAskName);
-
-    xml->SetWebWeaverServer(Trim(values.webWeaverServer));
-    xml->SetWebWeaverUser(Trim(values.webWeaverUser));
-    xml->SetWebWeaverPath(Trim(values.webWeaverDir));
-    xml->SetUseWebWeaver(values.useWebWeaver);
-
-    xml->SetTfKServer(Trim(values.tfkServer));
-    xml->SetUseTfK(values.useTfK);
-
+    for (const OptionBinding& binding : kOptionBindings) {
+        const auto found = values.find(binding.control);
+        if (found == values.end()) continue;
+        const Setting& setting = *FindSetting(binding.setting);
+        if (const bool* on = std::get_if<bool>(&found->second))
+            xml->WriteBool(setting, *on);
+        else
+            xml->SeedText(setting, Trim(std::get<std::string>(found->second)));
+    }
     const bool schoolSaved = xml->Save();
     const bool settingsSaved = SaveConfig();
     if (!schoolSaved) LogError("SaveOptions: the school file was not saved");
