@@ -282,10 +282,10 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     ApplyChoiceList(state);
 
     listHeader->setText(Q(state.listHeader));
-    if (TabSet1->currentIndex() != state.tabIndex) {
-        const QSignalBlocker block(TabSet1);
-        TabSet1->setCurrentIndex(state.tabIndex);
-    }
+    // Not silently: the list follows every change of the tab, also one of
+    // the program (a class opens on the first tab), or it would take the
+    // teacher's next click on the tab shown before for one already handled.
+    if (TabSet1->currentIndex() != state.tabIndex) TabSet1->setCurrentIndex(state.tabIndex);
     if (cbFileAction->currentIndex() != state.fileActionIndex) {
         const QSignalBlocker block(cbFileAction);
         cbFileAction->setCurrentIndex(state.fileActionIndex);
