@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,27 @@ TEST_F(QtMessageBoxPresenterTest, BoxesTakeButtonsIconAndTopMostFromTheFlags) {
         EXPECT_EQ(box->icon(), c.icon);
         EXPECT_EQ(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.onTop);
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    }
+}
+
+// The buttons read as on a German desktop ("&" marks the key of the button).
+TEST_F(QtMessageBoxPresenterTest, ButtonsCarryGermanTexts) {
+    struct Case {
+        unsigned flags;
+        std::vector<std::pair<QMessageBox::StandardButton, const char*>> buttons;
+    };
+    const Case cases[] = {
+        {kQuestionBoxFlags, {{QMessageBox::Yes, "&Ja"}, {QMessageBox::No, "&Nein"}}},
+        {kErrorBoxFlags, {{QMessageBox::Ok, "OK"}}},
+        {kInfoBoxTopMostFlags, {{QMessageBox::Ok, "OK"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto box = QtMessageBoxPresenter::BuildBox({"Frage", "x", c.flags});
+        for (const auto& [button, text] : c.buttons) {
+            ASSERT_NE(box->button(button), nullptr);
+            EXPECT_EQ(box->button(button)->text().toStdString(), text);
+        }
     }
 }
 
