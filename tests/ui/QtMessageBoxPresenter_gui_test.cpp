@@ -99,10 +99,11 @@ TEST_F(QtMessageBoxPresenterTest, TextIsShownAsPlainTextWithItsLineBreaks) {
 }
 
 TEST_F(QtMessageBoxPresenterTest, EmptyCaptionShowsTheApplicationName) {
-    QApplication::setApplicationDisplayName(QStringLiteral("OrvVandelL"));
+    const QString before = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("OrvVandelL"));
     auto box = QtMessageBoxPresenter::BuildBox({"", "Fehler im Programm", kErrorBoxFlags});
     EXPECT_EQ(box->windowTitle(), QStringLiteral("OrvVandelL"));
-    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(before);
 }
 
 TEST_F(QtMessageBoxPresenterTest, SharedBoxesReturnTheButtonChosen) {
