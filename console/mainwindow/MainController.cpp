@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/KemUserList.h"
+#include "classroom/NameCollation.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
@@ -42,11 +43,14 @@ std::string HtmlEscape(const std::string& text) {
     return out;
 }
 
-// The list view sorts by text; the items are kept in that order so that the
-// selection index means the same on both sides.
+// The list view sorts by text, as the student list sorts names; the items
+// are kept in that order so that the selection index means the same on both
+// sides.
 void SortItems(std::vector<ChoiceItem>& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ChoiceItem& a, const ChoiceItem& b) { return a.text < b.text; });
+    const NameCollation collation;
+    std::stable_sort(items.begin(), items.end(), [&collation](const ChoiceItem& a, const ChoiceItem& b) {
+        return collation.Compare(a.text, b.text) < 0;
+    });
 }
 
 }  // namespace

@@ -111,6 +111,28 @@ TEST_F(MainWindowGuiTest, FirstShowStartsTheChoiceOnceAndDoubleClickOpensTheClas
     EXPECT_EQ(window->windowTitle().toStdString(), "ORV-Vandel 2019 - " + DataDir() + "  0 von 1");
 }
 
+// Umlauts with their letters and lower case beside upper case, as the
+// student list sorts, not by the bytes of the names.
+TEST_F(MainWindowGuiTest, ChoiceListsSortAsTheStudentList) {
+    AddSchool("z", "Zeppelin-Schule", {});
+    AddSchool("b", "berufskolleg", {});
+    AddSchool("a", "Ärztekolleg", {{"Zukunft", {}, ""}, {"ökologie", {}, ""}, {"5b", {}, ""}, {"Erdkunde", {}, ""}, {"5a", {}, ""}});
+    AddSchool("c", "Anne-Frank", {});
+    CreateWindow();
+    window->show();
+    auto* lv = Child<QListWidget>("lv");
+    ASSERT_TRUE(WaitFor([&] { return lv->count() == 4; }));
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < lv->count(); ++i) texts.push_back(lv->item(i)->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Anne-Frank", "Ärztekolleg", "berufskolleg", "Zeppelin-Schule"}));
+
+    emit lv->itemDoubleClicked(lv->item(1));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"..", "5a", "5b", "Erdkunde", "ökologie", "Zukunft"}));
+}
+
 TEST_F(MainWindowGuiTest, CloseIsRefusedWhenTheTeacherKeepsTheSession) {
     AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}});
     CreateWindow();
