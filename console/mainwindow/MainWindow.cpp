@@ -256,8 +256,15 @@ void TfrmUserList::BuildPopups() {
 void TfrmUserList::ApplyAvailability() {
     // "Minimieren" shrinks the window to its lock bar.
     FindAction("mmMinimieren")->setEnabled(m_views->HasBar());
-    // The class's options dialog is not part of the program yet.
-    FindAction("menuOptions")->setEnabled(false);
+    // Items whose windows or commands the program does not have yet are
+    // disabled, not silent: the class's options dialog, the files tab's
+    // transfers with their select menu, and the WebWeaver, TIME for kids and
+    // CommSy menus. Each is enabled where its window is wired in.
+    for (const char* name : {"menuOptions", "mmAuswaehlen", "miWWImportAusteilen", "miWWImportZurueck",
+                             "miWWExportEinsammeln", "miWWStart", "miTfKFilter", "miCommSy"})
+        FindAction(name)->setEnabled(false);
+    for (QWidget* control : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer})
+        control->setEnabled(false);
 }
 
 QAction* TfrmUserList::FindAction(const std::string& name) const {
