@@ -67,14 +67,10 @@ std::string StudentListPresenter::DesktopCellHint(const StudentRow& row, int col
         case kColSendToAll:
             if (row.screenSend) return kHintStopSendToAll;
             return row.isAll ? std::string(kHintTeacherToAll) : WithName(kHintStudentToAll, name);
-        // A view that the program does not have: its disabled cell promises
-        // nothing.
         case kColScreenView:
-            if (!m_views.HasScreenView()) return "";
             if (row.isAll) return m_views.IsScreenViewShown() ? kHintViewAllStop : kHintViewAllStart;
             return WithName(row.screenView ? kHintViewStop : kHintViewStart, name);
         case kColMosaic:
-            if (!m_views.HasMosaic()) return "";
             if (row.isAll) return m_views.IsMosaicShown() ? kHintMosaicAllStop : kHintMosaicAllStart;
             return WithName(row.screenView ? kHintMosaicStop : kHintMosaicStart, name);
         case kColScreenTcp:

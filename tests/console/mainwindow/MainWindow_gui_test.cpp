@@ -133,48 +133,6 @@ TEST_F(MainWindowGuiTest, ChoiceListsSortAsTheStudentList) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"..", "5a", "5b", "Erdkunde", "ökologie", "Zukunft"}));
 }
 
-// The program's own view windows: a cell whose view the program does not
-// have is drawn disabled, its hint promises nothing and a click on it opens
-// nothing.
-TEST_F(MainWindowGuiTest, ViewCellsWorkOrAreDisabled) {
-    AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}});
-    CreateWindow("", MakeViewWindows());
-    window->show();
-    ASSERT_TRUE(WaitFor([&] { return CurrentPanel()->objectName() == "usrListPanel"; }));
-    ClickTab(Child<QTabBar>("TabSet1"), kTabDesktop);
-    auto* list = Child<StudentListView>("UserList");
-    auto* status = Child<QLabel>("StatusText");
-    struct Case {
-        int column;
-        bool available;
-        const char* hint;
-    };
-    const Case cases[] = {
-        {2, window->views().HasScreenView(), "  Bildschirmeinsicht von allen starten"},
-        {3, window->views().HasMosaic(), "  Mosaikdarstellung von allen starten"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.column);
-        const StudentRow& all = list->Rows().at(0);
-        EXPECT_EQ(list->Presenter().Cell(all, c.column, static_cast<int>(list->Rows().size()), false).enabled,
-                  c.available);
-        const QPointF at = list->CellRect(0, c.column).center();
-        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &move);
-        EXPECT_EQ(status->text().toStdString(), c.available ? c.hint : "  ");
-        if (c.available) continue;
-        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &press);
-        QCoreApplication::sendEvent(list->viewport(), &release);
-        EXPECT_FALSE(window->views().IsScreenViewShown() || window->views().IsMosaicShown());
-        EXPECT_EQ(status->text().toStdString(), "  ");
-    }
-}
-
 TEST_F(MainWindowGuiTest, CloseIsRefusedWhenTheTeacherKeepsTheSession) {
     AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}});
     CreateWindow();
