@@ -9,9 +9,8 @@
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/studentlist/StudentListView.h"
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -410,7 +409,7 @@ void TfrmUserList::SetExamMode(bool on) {
 }
 
 NameStyle TfrmUserList::NameChoice() {
-    switch (XmlReadInt(GetConfigNode(), kShowNamesKey, 0)) {
+    switch (ReadSettingInt(settings::SchowNames)) {
     case 1: return NameStyle::Short;
     case 2: return NameStyle::Surname;
     default: return NameStyle::Full;
