@@ -9,7 +9,8 @@
 // receives and reopens the target file for every block, which would measure
 // the simulated PC rather than the console (and hold 1.5 GB).
 
-#include "classroom/FileTransferHandlers.h"
+#include "classroom/CommandHandlers.h"
+#include "classroom/FileExchange.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUser.h"
@@ -79,19 +80,6 @@ bool SendAll(int fd, const char* bytes, size_t count) {
         count -= static_cast<size_t>(n);
     }
     return true;
-}
-
-// Links a student's connection to its entry, as the log-on does.
-void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
-    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
-                                                  cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
 }
 
 // Splits the stream like WireReader but only measures each body instead of
@@ -257,8 +245,8 @@ struct Console {
         all->State = kUserLoggedOn;
         list->Add(all);
         server = std::make_unique<ServerFixture>();
-        RegisterFileTransferHandlers(server->Table());
-        server->Table().AddHandler("Identify", LinkStudent);
+        RegisterCommandHandlers(server->Table());
+        server->Table().AddHandler("Identify", LinkStudentHandler);
         if (!server->Start()) return false;
         for (int i = 1; i <= kStudents; ++i) {
             students.push_back(std::make_unique<LeanStudent>(i));
@@ -269,9 +257,8 @@ struct Console {
 
     // One distribution to every student; false on a time-out.
     bool Distribute() {
-        list->ClearTransfersAll();
-        if (list->InitDistribution(file.string()) != kStudents) return false;
-        list->StartTransfersAll();
+        const TExchangeOutcome outcome = DistributeFiles(*list, {"Datei: " + file.string()});
+        if (outcome.result != TExchangeResult::Started || outcome.count != kStudents) return false;
         return server->PumpUntil([&] { return list->CountTransferRunning() == 0; },
                                  std::chrono::duration_cast<std::chrono::milliseconds>(kTransferTimeout));
     }

@@ -4,6 +4,7 @@
 // floating lock bar. The window stays thin: it builds the widgets, passes
 // its events to TMainController and draws the state the controller decides.
 
+#include "classroom/ListChange.h"
 #include "console/ConsoleStudentCommands.h"
 #include "console/MainController.h"
 #include "console/MainView.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ISessionServices;
 class QAction;
@@ -40,6 +42,8 @@ public:
     TMainWindowCommands& commands() { return *m_commands; }
     // The list refresh (the change notice's target).
     void RefreshUserList();
+    // Repaints the rows of these entries only.
+    void RepaintUserEntries(const std::vector<CKemUserRef>& entries);
     // A menu item by its object name; null when there is none.
     QAction* FindAction(const std::string& name) const;
 
@@ -136,9 +140,11 @@ private:
 // The application's main window while it exists.
 extern TfrmUserList* frmUserList;
 
-// Refreshes the main window's list when the window exists; the server's
-// change notice runs it on the main thread.
+// Refreshes the main window's list when the window exists.
 void RefreshUserListForm();
+// The server's change notice, on the main thread: rebuilds the list when its
+// structure changed, else repaints the changed entries' rows.
+void UserListChanged(const TListChange& change);
 
 // Creates the main window (frmUserList) over the console's services; the
 // program shows it and runs the event loop.

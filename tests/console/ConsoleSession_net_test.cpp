@@ -86,7 +86,7 @@ protected:
         env.dataModuleReady = [] { return true; };
         env.invoker = &m_invoker;
         env.handlerTable = &glbKemCmdHandler();
-        env.changedHandler = [this] {
+        env.changedHandler = [this](const TListChange&) {
             if (m_controller) m_controller->RefreshUserList();
         };
         m_advertiser = std::make_unique<TglbAdvertiser>(env);
