@@ -204,7 +204,7 @@ private:
     std::shared_ptr<const std::string> CollectRead(const TFileItem& item, int64_t pos) const;
     void EndCollectItem(TFileItem& item, const TTransferPeer& peer, TTransferReply& reply);
     bool CommitCollected(TFileItem& item, const TTransferPeer& peer);
-    void FailCollect(TFileItem& item, const char* reason, TTransferReply& reply, const TTransferPeer& peer);
+    void FailCollect(TFileItem& item, const std::string& reason, TTransferReply& reply, const TTransferPeer& peer);
 
     CCritSec1 m_lock;  // guards the items and every field below
     std::vector<std::unique_ptr<TFileItem>> m_items;

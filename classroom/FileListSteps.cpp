@@ -45,7 +45,15 @@ std::string StudentErrorText(const TTransferPeer& peer, const std::string& errms
 
 std::string LogPath(const std::string& path) { return CleanNetText(path, kLogPathMax); }
 
-std::string CannotWrite(const std::string& target) { return "Kann die Datei <" + target + "> nicht schreiben!"; }
+// before + middle + after, built by appending.
+std::string Around(const char* before, const std::string& middle, const std::string& after) {
+    std::string text(before);
+    text += middle;
+    text += after;
+    return text;
+}
+
+std::string CannotWrite(const std::string& target) { return Around("Kann die Datei <", target, "> nicht schreiben!"); }
 
 bool IsSkippedName(const std::string& name) {
     return StrToUpper(name) == kClientIniUpper || name == "." || name == "..";
@@ -176,8 +184,9 @@ void TFileList::EndCollectItem(TFileItem& item, const TTransferPeer& peer, TTran
     reply.notice = true;
 }
 
-void TFileList::FailCollect(TFileItem& item, const char* reason, TTransferReply& reply, const TTransferPeer& peer) {
-    LogError("SrvFileWriteHandler: %s", reason);
+void TFileList::FailCollect(TFileItem& item, const std::string& reason, TTransferReply& reply,
+                            const TTransferPeer& peer) {
+    LogError("SrvFileWriteHandler: %s", reason.c_str());
     item.m_error = true;
     EndCollectItem(item, peer, reply);
 }
@@ -232,14 +241,14 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
         const std::string folder = slash == std::string::npos ? std::string(".") : item->m_target.substr(0, slash);
         const bool ready = item->m_partial.IsActive() ? item->m_partial.Restart() : item->m_partial.Create(folder);
         if (!ready) {
-            FailCollect(*item, CannotWrite(item->m_target).c_str(), reply, peer);
+            FailCollect(*item, CannotWrite(item->m_target), reply, peer);
             return reply;
         }
     }
     if (!request.decoded) {
         // A damaged block is no end of file: the file would be cut short
         // and reported complete.
-        FailCollect(*item, ("ungültiger Block für <" + LogPath(item->m_target) + ">").c_str(), reply, peer);
+        FailCollect(*item, Around("ungültiger Block für <", LogPath(item->m_target), ">"), reply, peer);
         return reply;
     }
     if (request.bytes.empty()) {
@@ -248,14 +257,14 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
     }
     const int64_t count = static_cast<int64_t>(request.bytes.size());
     if (item->m_done + count > kMaxCollectFileSize) {
-        FailCollect(*item,
-                    ("<" + LogPath(item->m_target) + "> größer als " + std::to_string(kMaxCollectFileSize) + " Bytes")
-                        .c_str(),
-                    reply, peer);
+        std::string reason = Around("<", LogPath(item->m_target), "> größer als ");
+        reason += std::to_string(kMaxCollectFileSize);
+        reason += " Bytes";
+        FailCollect(*item, reason, reply, peer);
         return reply;
     }
     if (!item->m_partial.WriteAt(request.bytes.data(), request.bytes.size(), request.pos)) {
-        FailCollect(*item, CannotWrite(item->m_target).c_str(), reply, peer);
+        FailCollect(*item, CannotWrite(item->m_target), reply, peer);
         return reply;
     }
     SetItemDone(*item, item->m_done + count);

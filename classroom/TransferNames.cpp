@@ -78,7 +78,9 @@ std::string FitFileName(const std::string& name, size_t limit) {
 std::string NumberedFileName(const std::string& name, int n, size_t limit) {
     const size_t dot = ExtensionStart(name);
     std::string extension = name.substr(dot);
-    const std::string number = "(" + std::to_string(n) + ")";
+    std::string number = "(";
+    number += std::to_string(n);
+    number += ")";
     if (extension.size() > kMaxKeptExtension || extension.size() + number.size() >= limit) extension.clear();
     const std::string stem = name.substr(0, name.size() - extension.size());
     const size_t room = limit > number.size() + extension.size() ? limit - number.size() - extension.size() : 0;
