@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,56 @@ struct RecordingSteps : IExchangeSteps {
     void EndStep(TExchangeStep step) override { calls.push_back("end " + Name(step)); }
     static std::string Name(TExchangeStep step) { return step == TExchangeStep::Packing ? "packing" : "init"; }
 };
+
+// The students of a distribution share each block's text; a file saved anew
+// while one of them lags behind must fail that student's item, not serve it
+// the old blocks, and leave everything else alone.
+TEST_F(FileTransferNetTest, FileChangedMidWayFailsItsItemNotTheOthers) {
+    constexpr int kStudents = 30;
+    std::vector<std::string> early;
+    for (int i = 1; i < kStudents; ++i) {
+        const std::string pc = "PC" + std::to_string(100 + i);
+        AddStudent("Name" + std::to_string(i), "Vorname", pc);
+        early.push_back(pc);
+    }
+    SimulatedStudent& late = AddStudent("Zuletzt", "Lena", "PC200");
+    late.SetSilent(true);
+    WaitLoggedOn(kStudents);
+    const std::string oldA = RandomBytes(200000, 21);
+    const std::string b = RandomBytes(70000, 22);
+    root().WriteFile("teacher/a.bin", oldA);
+    root().WriteFile("teacher/b.bin", b);
+    const std::string pathA = root().Path("teacher/a.bin");
+    EXPECT_EQ(kStudents, list->InitDistribution(pathA));
+    EXPECT_EQ(kStudents, list->InitDistribution(root().Path("teacher/b.bin")));
+    list->StartTransfersAll();
+    ASSERT_TRUE(WaitEnded(early));
+    ASSERT_TRUE(late.WaitFor("WriteFile", 1));
+
+    // The teacher saves a new a.bin while the last student is still on it.
+    root().WriteFile("teacher/neu.bin", RandomBytes(200000, 23));
+    std::filesystem::rename(root().Path("teacher/neu.bin"), pathA);
+    late.SetSilent(false);  // from now on it answers as the student program does
+    ASSERT_TRUE(late.Send("ReadFile", {{"from", pathA}, {"pos", "1024"}, {"count", "32768"}}));
+    ASSERT_TRUE(WaitEnded({"PC200"}));
+
+    CKemUser* lateEntry = Entry("PC200");
+    EXPECT_TRUE(lateEntry->FileList->ItemInfo(0)->error);
+    EXPECT_FALSE(lateEntry->FileList->ItemInfo(1)->error);
+    for (const WireElement& e : late.Received())
+        EXPECT_FALSE(e.name == "WriteFile" && e.Attr("from") == pathA && e.Attr("pos") != "0") << e.Attr("pos");
+    std::string got;
+    EXPECT_FALSE(ReadWholeFile(Home("PC200") + "/" + kExchange + "/a.bin", got) && got == oldA);
+    ASSERT_TRUE(ReadWholeFile(Home("PC200") + "/" + kExchange + "/b.bin", got));
+    EXPECT_EQ(b, got);
+    for (const std::string& pc : early) {
+        for (int i = 0; i < 2; ++i) EXPECT_FALSE(Entry(pc)->FileList->ItemInfo(i)->error) << pc;
+        ASSERT_TRUE(ReadWholeFile(Home(pc) + "/" + kExchange + "/a.bin", got));
+        EXPECT_EQ(oldA, got) << pc;
+        ASSERT_TRUE(ReadWholeFile(Home(pc) + "/" + kExchange + "/b.bin", got));
+        EXPECT_EQ(b, got) << pc;
+    }
+}
 
 TEST_F(FileTransferNetTest, DistributeFilesPacksTheChoiceIntoOnePackageForEveryStudent) {
     AddStudent("Meier", "Anna", "PC01");
