@@ -1,9 +1,7 @@
 // The student list's and the entries' file-transfer operations: set-up,
 // start, cancel and the counters, on the main thread.
 
-#include "base/FileFunctions.h"
 #include "base/Logger.h"
-#include "classroom/FileTransfer.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemUserList.h"
 #include "classroom/ServerConstants.h"
@@ -14,15 +12,6 @@
 #include <exception>
 #include <memory>
 #include <vector>
-
-std::string BuildFirstWriteFileCmd(const std::string& source, const std::string& target, int64_t* sent) {
-    char block[kFirstBlockSize];
-    const int64_t size = GetFileSize64(source);
-    int read = ReadFileAt(source, block, kFirstBlockSize, 0);
-    if (read < 0) read = 0;
-    if (sent) *sent = read;
-    return BuildWriteFileCmd(source, target, false, 0, size, block, read);
-}
 
 void CKemUser::StartTransfer() {
     if (State != kUserLoggedOn || !TransferSelected) return;

@@ -1,9 +1,12 @@
 #include "classroom/TransferSource.h"
 
+#include "classroom/FileTransfer.h"
 #include "classroom/KemCmdBuilders.h"
+#include "classroom/TransferConstants.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -141,4 +144,20 @@ std::shared_ptr<const std::string> CTransferSource::Block(const std::string& tar
     if (m_cacheBlocks) KeepLocked(target, size, pos, length, text);
     read = length;
     return text;
+}
+
+std::string BuildFirstWriteFileCmd(const std::string& source, const std::string& target, int64_t* sent) {
+    CTransferSource reader(source, false);
+    std::string why;
+    const int64_t size = reader.OpenSize(why);
+    int read = 0;
+    if (size >= 0) {
+        const int length = static_cast<int>(std::min<int64_t>(kFirstBlockSize, size));
+        if (std::shared_ptr<const std::string> block = reader.Block(target, size, 0, length, read, why)) {
+            if (sent) *sent = read;
+            return *block;
+        }
+    }
+    if (sent) *sent = 0;
+    return BuildWriteFileCmd(source, target, false, 0, std::max<int64_t>(size, 0), nullptr, 0);
 }

@@ -1,6 +1,9 @@
 #include "classroom/TransferSource.h"
 
+#include "classroom/FileList.h"
+#include "classroom/FileTransfer.h"
 #include "classroom/KemCmdBuilders.h"
+#include "classroom/TransferConstants.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,25 @@ TEST(TransferSource, MissingFileAndWrongSizeGiveNoBlock) {
     EXPECT_FALSE(source.Block(kTarget, 10, 5, 10, read, why));   // past the end
     EXPECT_TRUE(source.Block(kTarget, 10, 0, 0, read, why));     // an empty block
     EXPECT_EQ(0, read);
+}
+
+TEST(TransferSource, FirstBlockIsWhatAListStartsWith) {
+    TempDir dir;
+    dir.WriteFile("a.bin", std::string(5000, 'a'));
+    dir.WriteFile("leer.txt", "");
+    for (const char* name : {"a.bin", "leer.txt"}) {
+        TFileList list;
+        list.AddOrFind(dir.Path(name), kTarget, 0, kTransferDistribute);
+        int64_t sent = -1;
+        const std::string expected = BuildFirstWriteFileCmd(dir.Path(name), kTarget, &sent);
+        EXPECT_EQ(std::string(name) == "a.bin" ? kFirstBlockSize : 0, sent);
+        const std::shared_ptr<const std::string> started = list.Start();
+        ASSERT_TRUE(started) << name;
+        EXPECT_EQ(expected, *started) << name;
+    }
+    // A file that cannot be read: the element without a body.
+    EXPECT_EQ(BuildWriteFileCmd(dir.Path("fehlt"), kTarget, false, 0, 0, nullptr, 0),
+              BuildFirstWriteFileCmd(dir.Path("fehlt"), kTarget));
 }
 
 }  // namespace
