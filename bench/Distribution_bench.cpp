@@ -17,7 +17,6 @@
 // receives and reopens the target file for every block, which would measure
 // the simulated PC rather than the console (and hold 1.5 GB).
 
-#include "classroom/CommandHandlers.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/FileExchange.h"
 #include "classroom/KemCmd.h"
@@ -281,15 +280,10 @@ struct Console {
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
         previousList = glbKemUserList;
-        list = new CKemUserList;
+        list = NewStudentList();
         glbKemUserList = list;
-        auto* all = new CKemUser("Alle", "", "", "Computer");
-        all->IsAll = true;
-        all->State = kUserLoggedOn;
-        list->Add(all);
         server = std::make_unique<ServerFixture>();
-        RegisterCommandHandlers(server->Table());
-        server->Table().AddHandler("Identify", LinkStudentHandler);
+        server->UseStudentHandlers();
         if (!server->Start()) return false;
         for (int i = 1; i <= kStudents; ++i) {
             students.push_back(std::make_unique<LeanStudent>(i));

@@ -1,5 +1,6 @@
 #include "tests/support/ServerFixture.h"
 
+#include "classroom/CommandHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
@@ -18,6 +19,15 @@ void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     entry->State = kUserLoggedOn;
 }
 
+CKemUserList* NewStudentList() {
+    auto* list = new CKemUserList;
+    auto* all = new CKemUser("Alle", "", "", "Computer");
+    all->IsAll = true;
+    all->State = kUserLoggedOn;
+    list->Add(all);
+    return list;
+}
+
 ServerFixture::ServerFixture(uint32_t recvTimeoutSec) : m_oldRecvTimeout(TTcpConn::DefaultRecvTimeout()) {
     TTcpConn::SetDefaultRecvTimeout(recvTimeoutSec);
     m_server = new TKemTcpServer(0, m_invoker, &m_table);
@@ -32,6 +42,11 @@ ServerFixture::~ServerFixture() {
     Stop();
     m_server->Release();
     TTcpConn::SetDefaultRecvTimeout(m_oldRecvTimeout);
+}
+
+void ServerFixture::UseStudentHandlers() {
+    RegisterCommandHandlers(m_table);
+    m_table.AddHandler("Identify", LinkStudentHandler);
 }
 
 bool ServerFixture::Start() { return m_server->ListenAny(kListenBacklog); }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 
+class CKemUserList;
 class TKemCmd;
 class TKemCmdList;
 class TTcpConn;
@@ -19,6 +20,10 @@ class TTcpConn;
 // glbKemUserList as the log-on does, without the log-on's questions and
 // answers: for tests and benchmarks of what follows a log-on.
 void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+
+// A new student list holding its row 0 ("Alle", logged on), as a class
+// load starts it.
+CKemUserList* NewStudentList();
 
 class ServerFixture {
 public:
@@ -30,6 +35,9 @@ public:
 
     bool Start();
     void Stop();
+    // Every student handler of the console in the table, with the log-on
+    // replaced by LinkStudentHandler.
+    void UseStudentHandlers();
 
     // Pumps the invoker until done() or the time-out.
     bool PumpUntil(const std::function<bool()>& done,

@@ -1,9 +1,7 @@
 #include "tests/support/TransferFixture.h"
 
-#include "classroom/CommandHandlers.h"
-#include "classroom/KemCmd.h"
 #include "classroom/KemCmdBuilders.h"
-#include "classroom/KemSrvConn.h"
+#include "classroom/TcpConn.h"
 #include "schooldata/KemXml.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +35,10 @@ void TransferFixture::SetUp() {
     ASSERT_TRUE(glbKemXml->GetSchule("Schule"));
     ASSERT_TRUE(glbKemXml->SelectKlasse("5a"));
     previousList = glbKemUserList;
-    list = new CKemUserList;
+    list = NewStudentList();
     glbKemUserList = list;
-    auto* all = new CKemUser("Alle", "", "", "Computer");
-    all->IsAll = true;
-    all->State = kUserLoggedOn;
-    list->Add(all);
     server = std::make_unique<ServerFixture>();
-    RegisterCommandHandlers(server->Table());
-    server->Table().AddHandler("Identify", LinkStudentHandler);
+    server->UseStudentHandlers();
     server->Table().AddHandler("Ping", PongBack);
     ASSERT_TRUE(server->Start());
 }
