@@ -412,6 +412,7 @@ int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
         }
         CZipPacker::Result packed = packer->Take(job++);
         if (AddPacked(planned, packed)) ++count;
+        packer->Recycle(std::move(packed.data));
     }
     return count;
 }

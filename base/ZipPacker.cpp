@@ -18,7 +18,10 @@ namespace {
 // A stream that keeps what is written to it, for one entry's data.
 class CMemoryWriter : public CReaderWriter {
 public:
-    explicit CMemoryWriter(size_t expected) : CReaderWriter(std::string("zip_memory")) { m_data.reserve(expected); }
+    CMemoryWriter(std::string buffer, size_t expected) : CReaderWriter(std::string("zip_memory")), m_data(std::move(buffer)) {
+        m_data.clear();
+        m_data.reserve(expected);
+    }
 
     int Write(const void* buffer, int length) override {
         if (length < 0) return -1;
@@ -76,6 +79,19 @@ CZipPacker::Result CZipPacker::Take(size_t index) {
     lock.unlock();
     m_changed.notify_all();
     return result;
+}
+
+void CZipPacker::Recycle(std::string&& data) {
+    std::lock_guard lock(m_mutex);
+    if (m_spare.size() < m_workers.size()) m_spare.push_back(std::move(data));
+}
+
+std::string CZipPacker::SpareBuffer() {
+    std::lock_guard lock(m_mutex);
+    if (m_spare.empty()) return {};
+    std::string buffer = std::move(m_spare.back());
+    m_spare.pop_back();
+    return buffer;
 }
 
 void CZipPacker::Work() {
@@ -136,7 +152,8 @@ CZipPacker::Result CZipPacker::Pack(const Job& job, unsigned char* buffer) {
     }
     if (size < 0 || static_cast<uint64_t>(size) > m_largest) return result;  // Yours
     const char mode = size > kStoreThreshold ? 'w' : 'c';
-    auto memory = MakeRef<CMemoryWriter>(static_cast<size_t>(size) + static_cast<size_t>(size) / 1000 + 1024);
+    auto memory =
+        MakeRef<CMemoryWriter>(SpareBuffer(), static_cast<size_t>(size) + static_cast<size_t>(size) / 1000 + 1024);
     auto entryStream = MakeRef<CZipFile>();
     if (!entryStream->Open(memory.Get(), mode, kDeflateLevel, 0)) return result;  // Yours: it reports
     uint64_t copied = 0;

@@ -55,6 +55,9 @@ public:
     // Waits for the job's result and hands it over; the job's share of the
     // budget is given back. Jobs are taken in their order.
     Result Take(size_t index);
+    // A result's data once it is written: its memory serves a later file,
+    // instead of being given back and faulted in anew for every file.
+    void Recycle(std::string&& data);
 
 private:
     struct Slot {
@@ -65,6 +68,7 @@ private:
 
     void Work();
     Result Pack(const Job& job, unsigned char* buffer);
+    std::string SpareBuffer();
 
     const std::vector<Job> m_jobs;
     const uint64_t m_archiveDevice;
@@ -78,5 +82,6 @@ private:
     size_t m_next = 0;                  // the next job a worker takes
     uint64_t m_inFlight = 0;            // bytes of jobs taken and not yet taken back
     bool m_stop = false;
+    std::vector<std::string> m_spare;   // emptied data buffers, at most one per worker
     std::vector<std::thread> m_workers;
 };
