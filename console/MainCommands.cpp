@@ -5,13 +5,13 @@
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
 #include "classroom/ShareState.h"
-#include "console/HelpFile.h"
 #include "console/MainCommandTexts.h"
 #include "console/MainWindowTexts.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
+#include "ui/HelpFile.h"
 
 #include <algorithm>
 

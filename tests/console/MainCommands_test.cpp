@@ -3,13 +3,13 @@
 #include "console/MainCommands.h"
 
 #include "classroom/ShareState.h"
-#include "console/HelpFile.h"
 #include "console/MainCommandTexts.h"
 #include "platform/CommandLine.h"
 #include "platform/ProgramPath.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
+#include "ui/HelpFile.h"
 #include "tests/console/MainCommandsFakes.h"
 #include "tests/support/RecordingProgramStarter.h"
 
