@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -49,6 +50,10 @@ TEST(ZipPackerTest, SeveralThreadsWriteTheSameArchiveAsOne) {
         const std::string path = dir.Path("t/text/paket.zip");  // inside the tree: left out
         auto archive = MakeRef<CZipArchiv>();
         ASSERT_TRUE(archive->Create(path));
+        // Making the archive changed its folder's time, which goes into the
+        // archive: the same time for every run.
+        const struct timespec fixed[2] = {{0, UTIME_OMIT}, {1614834367, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, dir.Path("t/text").c_str(), fixed, 0));
         archive->SetPacking(setting.threads, setting.budget);
         EXPECT_EQ(archive->AddDirectory(dir.Path("t")), 84) << setting.threads << " " << setting.budget;
         ASSERT_TRUE(archive->Close());
