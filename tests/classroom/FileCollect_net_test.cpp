@@ -112,11 +112,13 @@ TEST_F(FileCollectNetTest, ACollectNeverReplacesAFileAnotherStudentDeliveredInIt
 }
 
 TEST_F(FileCollectNetTest, ANewCollectReplacesTheStudentsFileFromTheLastOne) {
-    AddStudent("Meier", "Anna", "PC01");
+    SimulatedStudent& student = AddStudent("Meier", "Anna", "PC01");
     WaitLoggedOn(1);
     root().WriteFile("pc/PC01/a.txt", "alt");
     ASSERT_EQ(1, CollectFiles(*list).count);
     ASSERT_TRUE(WaitEnded({"PC01"}));
+    // The student deletes its copy once it has sent it; the new one comes after.
+    ASSERT_TRUE(server->PumpUntil([&] { return student.DeletedFiles().size() == 1; }));
     root().WriteFile("pc/PC01/a.txt", "neu");
     ASSERT_EQ(1, CollectFiles(*list).count);
     ASSERT_TRUE(WaitEnded({"PC01"}));
