@@ -85,13 +85,6 @@ void InitCommandHandler() {
     InitScreenStream();
 }
 
-void DoneServer() {
-    delete glbKemUserList;
-    glbKemUserList = nullptr;
-    delete glbKemXml;
-    glbKemXml = nullptr;
-}
-
 void SrvPingHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     if (RegisterSelf(conn, cmd, commands, SrvPingHandler)) return;
     if (conn == nullptr) return;
