@@ -6,41 +6,29 @@
 #include "classroom/FileList.h"
 
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "classroom/CollectRun.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/ListFileParser.h"
-#include "classroom/NetText.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
 #include "classroom/TransferSource.h"
+#include "platform/FileSystem.h"
 #include "platform/PartialFile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
-// A student's error text in a box: control characters dropped, bounded.
+// A student's error text in a box is cut to this.
 constexpr size_t kErrMsgMaxBytes = 1024;
 // A path in a log line.
 constexpr size_t kLogPathMax = 260;
 
-std::string CleanErrMsg(const std::string& text) {
-    std::string kept;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) kept += c;
-        if (kept.size() >= kErrMsgMaxBytes) break;
-    }
-    // Not in the middle of a character.
-    while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80 &&
-           kept.size() >= kErrMsgMaxBytes)
-        kept.pop_back();
-    return kept;
-}
-
 std::string StudentErrorText(const TTransferPeer& peer, const std::string& errmsg) {
-    return "Fehler von " + peer.vorname + " " + peer.display + "\r\n" + CleanErrMsg(errmsg);
+    return "Fehler von " + peer.vorname + " " + peer.display + "\r\n" + CleanStoredText(errmsg, kErrMsgMaxBytes);
 }
 
 std::string LogPath(const std::string& path) { return CleanNetText(path, kLogPathMax); }
@@ -153,7 +141,8 @@ void TFileList::EndReadItem(TFileItem& item, const TTransferPeer& peer) {
     LogDebug("Austeilen/Zurückgeben( %s %s) Delete(%s)", peer.vorname.c_str(), peer.display.c_str(),
              item.m_source.c_str());
     if (item.m_reader) item.m_reader->Close();
-    if (!plat::RemoveFile(item.m_source)) LogError("SrvFileReadHandler: %s nicht gelöscht", item.m_source.c_str());
+    if (!plat::RemoveFile(item.m_source) && errno != ENOENT)
+        LogError("SrvFileReadHandler: %s nicht gelöscht", item.m_source.c_str());
 }
 
 // ----- collection ---------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "classroom/CommandHandlers.h"
 #include "classroom/FileList.h"
 #include "classroom/KemCmd.h"
@@ -9,7 +10,6 @@
 #include "classroom/KemTcpServer.h"
 #include "classroom/KemUserList.h"
 #include "classroom/MainThreadInvoker.h"
-#include "classroom/NetText.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"

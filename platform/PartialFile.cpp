@@ -121,13 +121,4 @@ size_t FileNameLimit(const std::string& folder) {
     return limit > 0 ? static_cast<size_t>(limit) : kDefaultNameLimit;
 }
 
-bool RemoveFile(const std::string& path) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    return false;
-}
-
 }  // namespace plat

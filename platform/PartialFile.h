@@ -61,8 +61,4 @@ bool IsPartialFileName(const std::string& name);
 // (255 when it cannot tell).
 size_t FileNameLimit(const std::string& folder);
 
-// Deletes the file (a link is removed itself). True when nothing has that
-// name afterwards, also when there was nothing; false with errno otherwise.
-bool RemoveFile(const std::string& path);
-
 }  // namespace plat

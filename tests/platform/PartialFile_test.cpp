@@ -79,12 +79,8 @@ TEST(PartialFile, EveryWayOutBeforeTheCommitRemovesTheFile) {
     EXPECT_TRUE(Names(dir.path()).empty());
 }
 
-TEST(PartialFile, RemoveFileAndNameLimit) {
+TEST(PartialFile, NameLimitOfTheFolder) {
     TempDir dir;
-    dir.WriteFile("weg.txt", "x");
-    EXPECT_TRUE(plat::RemoveFile(dir.Path("weg.txt")));
-    EXPECT_TRUE(plat::RemoveFile(dir.Path("weg.txt")));  // nothing there is fine
-    EXPECT_FALSE(plat::RemoveFile(""));
     EXPECT_EQ(255u, plat::FileNameLimit(dir.path()));
 }
 
