@@ -76,7 +76,7 @@ void BM_StudentServer(benchmark::State& state) {
     TKemCmdHandler table;
     table.AddHandler("Echo", Echo);
     auto* server = new TKemTcpServer(0, invoker, &table);
-    if (!server->ListenAny(kListenBacklog)) {
+    if (!server->ListenAny(TTcpServerThread::SystemBacklog())) {
         state.SkipWithError("listen failed");
         server->Release();
         return;

@@ -75,8 +75,6 @@ inline constexpr const char* kLoopbackAddress = "127.0.0.1";
 // Rooms and classes of this name are shared by everybody and never conflict.
 inline constexpr const char* kDefaultName = "DEFAULT";
 
-inline constexpr int kControlServerBacklog = 30;
-
 // The teacher's messages.
 inline constexpr const char* kPcInUseBegin = "Der PC \"";
 inline constexpr const char* kPcInUseEnd = "\" wird bereits benutzt.\r\n";

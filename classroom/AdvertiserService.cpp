@@ -87,7 +87,7 @@ bool TglbAdvertiser::StartControlServer(int port) {
         auto* server = new TKemTcpServer(static_cast<uint16_t>(port), invoker, m_env.handlerTable);
         if (m_env.changedHandler)
             server->SetChangedHandler(m_env.changedHandler);
-        if (!server->ListenAny(kControlServerBacklog)) {
+        if (!server->ListenAny(TTcpServerThread::SystemBacklog())) {
             LogInfo("ControlServer listen failed.");
             server->Stop();
             server->Release();

@@ -5,6 +5,7 @@
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdList.h"
 #include "classroom/NetText.h"
+#include "classroom/TcpConn.h"
 
 void UnknownCommandHandler(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {
     if (cmd == nullptr) return;
@@ -42,7 +43,12 @@ void TKemCmdHandler::Dispatch(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* command
 
 void TKemCmdHandler::DispatchAll(TTcpConn* conn, TKemCmdList* commands) {
     if (commands == nullptr) return;
-    while (std::unique_ptr<TKemCmd> cmd = commands->Pop()) {
+    // A handler that waits for the teacher's answer holds the connection:
+    // its later elements keep their turn until the answer has been handled.
+    // Nothing after an element that closed the connection is handled.
+    while (!(conn && (conn->IsHeld() || conn->IsClosing()))) {
+        std::unique_ptr<TKemCmd> cmd = commands->Pop();
+        if (!cmd) return;
         Dispatch(conn, cmd.get(), commands);
     }
 }

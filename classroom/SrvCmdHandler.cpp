@@ -14,6 +14,7 @@
 #include "classroom/ScreenShots.h"
 #include "classroom/ScreenStream.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TcpServerThread.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/XmlTools.h"
@@ -81,6 +82,7 @@ uint32_t ReadTcpPingTimeout() {
 
 void InitCommandHandler() {
     LogDebug("Initialize CommandHandler");
+    TTcpServerThread::RaiseDescriptorLimit();
     TTcpConn::SetDefaultRecvTimeout(ReadTcpPingTimeout());
     SrvPingHandler(nullptr, nullptr, nullptr);
     SrvPongHandler(nullptr, nullptr, nullptr);

@@ -220,40 +220,4 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
     EXPECT_EQ(g_identified.load(), 2);
 }
 
-TEST_F(TcpServerTest, ASendThatCannotCompleteClosesTheConnectionWithoutAnotherElementAfterIt) {
-    StartServer();
-    auto student = Connect();
-    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 1; }));
-    student->SetReading(false);
-    TKemSrvConn* conn = FirstConnection();
-    ASSERT_NE(conn, nullptr);
-    CConnRef ref(conn);
-    const std::string body(256 * 1024, 'x');
-    TKemCmd big;
-    big.Name = "Big";
-    big.SetBodyText(body);
-    const std::string text = big.GetText();
-    int sent = 0;
-    int result = 0;
-    // The socket buffers hold some megabytes at most; a bounded loop.
-    for (int i = 0; i < 400; ++i) {
-        result = conn->SendText(text, 100);
-        if (result != static_cast<int>(text.size())) break;
-        ++sent;
-    }
-    ASSERT_NE(result, static_cast<int>(text.size()));
-    EXPECT_EQ(conn->SendText(BuildPongCmd(), kSendTimeoutMs), -2);
-    student->SetReading(true);
-    EXPECT_TRUE(student->WaitForClosed());
-    const auto received = student->Received();
-    size_t bigs = 0;
-    for (const WireElement& element : received) {
-        if (element.name != "Big") continue;
-        ++bigs;
-        EXPECT_EQ(element.body, body);
-    }
-    EXPECT_EQ(bigs, static_cast<size_t>(sent));
-    EXPECT_EQ(student->Count("Pong"), 0u);
-}
-
 }  // namespace

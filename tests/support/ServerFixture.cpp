@@ -7,6 +7,8 @@ ServerFixture::ServerFixture(uint32_t recvTimeoutSec) : m_oldRecvTimeout(TTcpCon
     TTcpConn::SetDefaultRecvTimeout(recvTimeoutSec);
     m_server = new TKemTcpServer(0, m_invoker, &m_table);
     m_server->SetChangedHandler([this] { ++m_changes; });
+    // Every simulated student comes from 127.0.0.1.
+    m_server->SetMaxConnectionsPerAddress(kMaxConnections);
 }
 
 ServerFixture::~ServerFixture() {
@@ -15,7 +17,7 @@ ServerFixture::~ServerFixture() {
     TTcpConn::SetDefaultRecvTimeout(m_oldRecvTimeout);
 }
 
-bool ServerFixture::Start() { return m_server->ListenAny(kListenBacklog); }
+bool ServerFixture::Start() { return m_server->ListenAny(TTcpServerThread::SystemBacklog()); }
 
 void ServerFixture::Stop() {
     if (m_stopped) return;
