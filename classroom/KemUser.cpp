@@ -193,14 +193,16 @@ int CKemUser::SendText(const std::string& text, unsigned timeoutMs) {
     return conn->SendText(text, timeoutMs);
 }
 
+std::string CKemUser::ShareStateCmd() const {
+    if (IsAll) return {};
+    const TShareState share = GetShareState();
+    if (ShareOpen && share.Open) return BuildOpenShareCmd(share.Name, share.LinkName);
+    return BuildCloseShareCmd();
+}
+
 void CKemUser::SendShareState() {
     if (IsAll) return;
     RefPtr<TKemSrvConn> conn = GetConn();
     if (!conn) return;
-    const TShareState share = GetShareState();
-    if (ShareOpen && share.Open) {
-        conn->SendText(BuildOpenShareCmd(share.Name, share.LinkName), kSendTimeoutMs);
-    } else {
-        conn->SendText(BuildCloseShareCmd(), kSendTimeoutMs);
-    }
+    conn->SendText(ShareStateCmd(), kSendTimeoutMs);
 }

@@ -36,7 +36,9 @@ CKemUser* GetKemUser(int index) { return glbKemUserList ? glbKemUserList->GetUse
 
 CCritSec1* KemUserListLock() { return glbKemUserList ? &glbKemUserList->LockSection() : nullptr; }
 
-CKemUserList::CKemUserList() { TKemSrvConn::SetUserUnlinkHandler(UnlinkEndedConnection); }
+CKemUserList::CKemUserList() : m_order(std::make_unique<CUserListOrder>()) {
+    TKemSrvConn::SetUserUnlinkHandler(UnlinkEndedConnection);
+}
 
 CKemUserList::~CKemUserList() {
     try {
@@ -254,9 +256,19 @@ bool CKemUserList::IsKnownName(const std::string& name, const std::string& vorna
 void CKemUserList::Sort() {
     try {
         CAutoCritSec guard(&m_lock);
-        SortUsers(m_users);
+        m_order->Sort(m_users);
     } catch (const std::exception&) {
         LogError("ERROR catch: CKemUserList::Sort");
+    }
+}
+
+void CKemUserList::Reposition(CKemUser* entry) {
+    if (entry == nullptr) return;
+    try {
+        CAutoCritSec guard(&m_lock);
+        m_order->Reposition(m_users, entry);
+    } catch (const std::exception&) {
+        LogError("ERROR catch: CKemUserList::Reposition");
     }
 }
 

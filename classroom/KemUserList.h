@@ -14,10 +14,12 @@
 #include "base/CritSec.h"
 #include "classroom/KemUser.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class CUserListOrder;
 class TKemSrvConn;
 
 class CKemUserList {
@@ -74,6 +76,9 @@ public:
     // Row 0 first, then logged-on entries, then entries with both names,
     // then by name, first name and computer in German order.
     void Sort();
+    // Moves the entry to its place in the order above, taking the others
+    // as sorted (after a log-on, which changes one entry).
+    void Reposition(CKemUser* entry);
 
     // "Mit Namen anmelden": the current class's setting, else the program's.
     bool GetAutoAskName();
@@ -152,6 +157,7 @@ private:
     std::vector<CKemUser*> m_users;  // one reference each
     std::set<std::string> m_knownNames;      // StrToUpper("Name,Vorname"), trimmed parts
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
+    std::unique_ptr<CUserListOrder> m_order;
 };
 
 // The console's one list: made by the start-up, freed by DoneServer.

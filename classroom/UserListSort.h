@@ -4,9 +4,28 @@
 // German collation (case-sensitive), so that the order does not depend on the
 // machine's locale.
 
+#include <memory>
 #include <vector>
 
 class CKemUser;
+class QCollator;
 
-// Call under the list's lock.
-void SortUsers(std::vector<CKemUser*>& users);
+class CUserListOrder {
+public:
+    CUserListOrder();
+    ~CUserListOrder();
+    CUserListOrder(const CUserListOrder&) = delete;
+    CUserListOrder& operator=(const CUserListOrder&) = delete;
+
+    // Call under the list's lock (the collator is not shared between
+    // threads).
+    void Sort(std::vector<CKemUser*>& users);
+    // Moves one entry, whose state or names changed, to its place among the
+    // others, which are taken as sorted: a log-on costs a few comparisons
+    // instead of a sort of the whole class.
+    void Reposition(std::vector<CKemUser*>& users, CKemUser* entry);
+
+private:
+    // Made once: opening a collator costs more than sorting a class with it.
+    std::unique_ptr<QCollator> m_collator;
+};
