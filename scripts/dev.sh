@@ -14,11 +14,14 @@ jobs=$(nproc)
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev
+  qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
   unzip zip 7zip libxml2-utils python3
+  # The store tests start their own Apache: apache2-bin holds the server and
+  # its modules without the system service that apache2 would start on port 80.
+  apache2-bin apache2-utils openssl
 )
 
 install_missing() {
