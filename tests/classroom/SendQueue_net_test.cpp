@@ -101,6 +101,18 @@ protected:
         return {};
     }
 
+    // The one connection, once the server has it; with a reference.
+    RefPtr<TTcpConn> OnlyConnection() {
+        RefPtr<TTcpConn> conn;
+        Eventually([&] {
+            CAutoCritSec lock(&server.Server().Lock());
+            if (server.Server().ConnectionCount() != 1) return false;
+            conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
+            return true;
+        });
+        return conn;
+    }
+
     template <typename Condition>
     static bool Eventually(Condition condition, std::chrono::milliseconds limit = 20s) {
         const auto end = Clock::now() + limit;
@@ -144,13 +156,8 @@ TEST_F(SendQueueTest, ASendReturnsAtOnceAndTheQueueGoesOutInOrderOnceThePeerRead
     SimulatedStudent student;
     ASSERT_TRUE(student.Connect(server.Port(), false));
     student.SetReading(false);
-    RefPtr<TTcpConn> conn;
-    ASSERT_TRUE(Eventually([&] {
-        CAutoCritSec lock(&server.Server().Lock());
-        if (server.Server().ConnectionCount() != 1) return false;
-        conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
-        return true;
-    }));
+    const RefPtr<TTcpConn> conn = OnlyConnection();
+    ASSERT_TRUE(conn);
     TKemCmd big;
     big.Name = "Big";
     big.SetBodyText(std::string(40 * 1024, 'b'));
@@ -184,13 +191,8 @@ TEST_F(SendQueueTest, APeerThatTakesNothingIsClosedAndNothingFollowsAHalfElement
     SimulatedStudent student;
     ASSERT_TRUE(student.Connect(server.Port(), false));
     student.SetReading(false);
-    RefPtr<TTcpConn> conn;
-    ASSERT_TRUE(Eventually([&] {
-        CAutoCritSec lock(&server.Server().Lock());
-        if (server.Server().ConnectionCount() != 1) return false;
-        conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
-        return true;
-    }));
+    const RefPtr<TTcpConn> conn = OnlyConnection();
+    ASSERT_TRUE(conn);
     const std::string body(256 * 1024, 'x');
     TKemCmd big;
     big.Name = "Big";
@@ -220,13 +222,8 @@ TEST_F(SendQueueTest, ARefusalStillReachesTheStudentBeforeTheEndOfTheStream) {
     SimulatedStudent student;
     ASSERT_TRUE(student.Connect(server.Port(), false));
     student.SetReading(false);
-    RefPtr<TTcpConn> conn;
-    ASSERT_TRUE(Eventually([&] {
-        CAutoCritSec lock(&server.Server().Lock());
-        if (server.Server().ConnectionCount() != 1) return false;
-        conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
-        return true;
-    }));
+    const RefPtr<TTcpConn> conn = OnlyConnection();
+    ASSERT_TRUE(conn);
     TKemCmd big;
     big.Name = "Big";
     big.SetBodyText(std::string(40 * 1024, 'b'));
