@@ -16,6 +16,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,7 @@ struct Stream {
 void Add(Stream& stream, const TKemCmd& cmd) {
     stream.wire += cmd.GetText();
     if (!cmd.Body().empty())
-        stream.bodies.push_back(cmd.Body());
+        stream.bodies.push_back(std::string(cmd.Body()));
 }
 
 void AddValue(Stream& stream, TKemCmd& cmd, const char* name, const std::string& value) {
@@ -107,12 +108,13 @@ const Stream& SmallElements() {
     return stream;
 }
 
-// The attributes that the handler of each element reads.
-std::span<const char* const> AttributesOf(const std::string& name) {
-    static const char* const kBlockStatus[] = {"pc", "sound", "inet", "cd", "usb", "printer", "klausur"};
-    static const char* const kReadFile[] = {"from", "pos", "count"};
-    static const char* const kSetScreen[] = {"id", "pos", "size"};
-    static const char* const kWriteFile[] = {"to", "pos"};
+// The attributes that the handler of each element reads (the handlers name
+// them as literals, whose length the compiler knows).
+std::span<const std::string_view> AttributesOf(const std::string& name) {
+    static constexpr std::string_view kBlockStatus[] = {"pc", "sound", "inet", "cd", "usb", "printer", "klausur"};
+    static constexpr std::string_view kReadFile[] = {"from", "pos", "count"};
+    static constexpr std::string_view kSetScreen[] = {"id", "pos", "size"};
+    static constexpr std::string_view kWriteFile[] = {"to", "pos"};
     if (name == "BlockStatus")
         return kBlockStatus;
     if (name == "ReadFile")
@@ -125,22 +127,22 @@ std::span<const char* const> AttributesOf(const std::string& name) {
 }
 
 // Receives the stream in reads of kReadSize and decodes what each element
-// carries; returns the elements seen.
+// carries, as the server thread does (one connection's list, the elements
+// handed back after use); returns the elements seen.
 size_t Receive(const Stream& stream, std::vector<unsigned char>& block) {
     TKemCmdList list;
-    std::string buffer;
     size_t elements = 0;
     for (size_t pos = 0; pos < stream.wire.size(); pos += kReadSize) {
-        buffer.append(stream.wire, pos, kReadSize);
-        list.Feed(buffer);
+        list.Receive(std::string_view(stream.wire).substr(pos, kReadSize));
         while (std::unique_ptr<TKemCmd> cmd = list.Pop()) {
             ++elements;
-            for (const char* name : AttributesOf(cmd->Name))
+            for (const std::string_view name : AttributesOf(cmd->Name))
                 benchmark::DoNotOptimize(cmd->GetAttr(name));
             if (!cmd->Body().empty()) {
                 int length = static_cast<int>(block.size());
                 benchmark::DoNotOptimize(cmd->GetBodyBytes(block.data(), length));
             }
+            list.Recycle(std::move(cmd));
         }
     }
     return elements;
@@ -190,11 +192,8 @@ void BM_TrickledElement(benchmark::State& state) {
     const std::string wire = "<WriteFile pos=\"MA==\">" + body + "</WriteFile>";
     for (auto _ : state) {
         TKemCmdList list;
-        std::string buffer;
-        for (char c : wire) {
-            buffer += c;
-            list.Feed(buffer);
-        }
+        for (char c : wire)
+            list.Receive(std::string_view(&c, 1));
         benchmark::DoNotOptimize(list.Pop());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));

@@ -50,6 +50,7 @@ void TKemCmdHandler::DispatchAll(TTcpConn* conn, TKemCmdList* commands) {
         std::unique_ptr<TKemCmd> cmd = commands->Pop();
         if (!cmd) return;
         Dispatch(conn, cmd.get(), commands);
+        commands->Recycle(std::move(cmd));
     }
 }
 
