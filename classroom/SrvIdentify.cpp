@@ -359,9 +359,9 @@ std::string LogonBlocksText(CKemUser* entry) {
     entry->State = kUserLoggedOn;
     {
         CAutoCritSec guard(&list->LockSection());
-        entry->LoadBlockMask();
+        entry->LoadBlockMask(list->GetBlockMask(entry->Pc));
     }
-    std::string text = entry->ShareStateCmd();
+    std::string text = entry->ShareStateCmd(list->GetShareState());
     list->Reposition(entry);
     text += BuildSetBlockCmd(entry->IsBlocked(kLockPc), entry->IsBlocked(kLockSound), entry->IsBlocked(kLockInternet),
                              entry->IsBlocked(kLockCD), entry->IsBlocked(kLockUSB), entry->IsBlocked(kLockPrinter),

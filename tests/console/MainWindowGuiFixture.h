@@ -2,7 +2,7 @@
 // The main window on the offscreen platform over recording services and a
 // data folder with schools.
 
-#include "console/MainWindow.h"
+#include "console/mainwindow/MainWindow.h"
 #include "tests/console/MainWindowFixture.h"
 
 #include <QApplication>
@@ -35,11 +35,12 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The configuration and school data as at start-up, then the window.
-    void CreateWindow(const std::string& roomXml = "") {
+    // The configuration and school data as at start-up, then the window with
+    // the given view windows (none, as in the program today).
+    void CreateWindow(const std::string& roomXml = "", ViewWindows windows = {}) {
         StartWith(roomXml);
         controller.reset();  // the window makes its own
-        window = CreateMainWindow(services);
+        window = CreateMainWindow(*context, services, std::move(windows));
     }
 
     // Pumps events until done() or a few seconds have passed.

@@ -1,9 +1,7 @@
 #include "tests/support/StormClass.h"
 
-#include "classroom/BlockMasks.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "classroom/SrvCmdHandler.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -30,9 +28,6 @@ bool StormClass::Open() {
     if (!glbKemXml->GetSchule("Schule") || !glbKemXml->SelectKlasse("K")) return false;
     glbKemXml->SetClassAutoAskName(false);
     m_previousSite = SetClassroomSite(&m_site);
-    ClearBlockMasks();
-    SetDefaultBlockMask(0);
-    SetShareState({});
     InitCommandHandler();
     MakeList();
     m_open = true;
@@ -44,8 +39,6 @@ void StormClass::Close() {
     glbKemUserList = nullptr;
     if (m_open) SetClassroomSite(m_previousSite);
     m_open = false;
-    ClearBlockMasks();
-    SetShareState({});
     TearDown();
 }
 
