@@ -20,7 +20,7 @@ TKemCmdHandlerFunc TKemCmdHandler::GetDefaultHandler() const { return m_defaultH
 
 TKemCmdHandlerFunc TKemCmdHandler::FindHandler(const std::string& name) const {
     for (const auto& [key, handler] : m_handlers) {
-        if (StrCompareNoCase(key, name) == 0) return handler;
+        if (StrEqualsUpper(key, name)) return handler;
     }
     return nullptr;
 }
@@ -28,7 +28,7 @@ TKemCmdHandlerFunc TKemCmdHandler::FindHandler(const std::string& name) const {
 TKemCmdHandlerFunc TKemCmdHandler::AddHandler(const std::string& name, TKemCmdHandlerFunc handler) {
     if (name.empty() || handler == nullptr) return nullptr;
     for (auto& [key, registered] : m_handlers) {
-        if (StrCompareNoCase(key, name) == 0) return std::exchange(registered, handler);
+        if (StrEqualsUpper(key, name)) return std::exchange(registered, handler);
     }
     m_handlers.emplace_back(name, handler);
     return nullptr;

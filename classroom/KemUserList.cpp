@@ -155,7 +155,9 @@ CKemUser* CKemUserList::FindByComputer(const std::string& pc) {
     CAutoCritSec guard(&m_lock);
     for (CKemUser* entry : m_users) {
         if (entry->IsAll) continue;
-        if (StrCompareNoCase(entry->Pc, pc) == 0) return entry;
+        // Folded as the accepted lists and the lock masks fold: a-z and the
+        // umlauts, so that "MÜLLER-PC" finds "Müller-PC".
+        if (StrEqualsUpper(entry->Pc, pc)) return entry;
     }
     return nullptr;
 }
@@ -165,8 +167,7 @@ CKemUser* CKemUserList::FindByName(const std::string& name, const std::string& v
     CAutoCritSec guard(&m_lock);
     for (CKemUser* entry : m_users) {
         if (entry->IsAll) continue;
-        if (StrCompareNoCase(entry->GetDisplayName(), name) == 0 && StrCompareNoCase(entry->Vorname, vorname) == 0)
-            return entry;
+        if (StrEqualsUpper(entry->GetDisplayName(), name) && StrEqualsUpper(entry->Vorname, vorname)) return entry;
     }
     return nullptr;
 }

@@ -326,7 +326,7 @@ void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     // Both names must be known: an unknown host name must not turn away a
     // student that reports none either.
     const std::string local = ClassroomSite().LocalComputerName();
-    if (!request.pc.empty() && !local.empty() && StrToUpper(request.pc) == StrToUpper(local)) {
+    if (!request.pc.empty() && !local.empty() && StrEqualsUpper(request.pc, local)) {
         LogInfo("Identify: local client connection ignored pc=%s", request.pc.c_str());
         Reject(srv, kSameComputerText, kIdentifyTimeoutShort);
         return;

@@ -347,6 +347,21 @@ TEST_F(LogonNetTest, AConnectionThatDoesNotIdentifyInTimeIsClosedTheOthersStay) 
     EXPECT_TRUE(WaitCount(member, "Pong"));
 }
 
+// A name in capitals with umlauts is the class member's, as the accepted
+// list says: no question, and no second row beside the member's.
+TEST_F(LogonNetTest, ANameInCapitalsWithUmlautsTakesTheMembersRow) {
+    glbKemUserList->AddKnownName("Müller", "Jürgen");
+    glbKemUserList->AddOrUpdate("Müller", "Jürgen", "", "");
+    const int rows = glbKemUserList->Count();
+    SimulatedStudent& s = LogOn(Student("PC02", "M\xDCLLER", "J\xDCRGEN"));  // Windows-1252 on the wire
+    EXPECT_EQ("1", s.WaitFor("Identify", 1, 0ms)->Attr("identified"));
+    EXPECT_TRUE(boxes().Shown().empty());
+    EXPECT_EQ(rows - 1, Locked([&] { return glbKemUserList->Count(); }));  // the member's own row went to PC02
+    const EntryView pc02 = Locked([&] { return ByComputer("PC02"); });
+    EXPECT_EQ(kUserLoggedOn, pc02.state);
+    EXPECT_FALSE(pc02.accepted);
+}
+
 TEST_F(LogonNetTest, UnknownComputerWithoutNamesOrInSelectionMode) {
     SimulatedStudent& asked = Connect(Student("FREMD-PC"), true);
     ASSERT_TRUE(WaitCount(asked, "GetIdentify"));
