@@ -52,15 +52,20 @@ void TTcpServerThread::RaiseDescriptorLimit() {
 }
 
 bool TTcpServerThread::Listen(int backlog, const CSockAddrIn& local) {
+    m_listenError = 0;
     if (m_everStarted.load() || m_wake->Fd() < 0) return false;
     m_stop = false;
-    if (!m_listener.Create()) return false;
+    if (!m_listener.Create()) {
+        m_listenError = errno;
+        return false;
+    }
     CSockAddrIn address = local;
     address.sin_port = htons(m_port.load());
     // Non-blocking, so that a peer that resets between the poll and the
     // accept cannot hold the thread in accept, and so that the accept loop
     // ends when the queue is empty.
     if (!m_listener.Bind(address) || !m_listener.Listen(backlog) || !m_listener.SetBlocking(false)) {
+        m_listenError = errno;
         m_listener.Close();
         return false;
     }

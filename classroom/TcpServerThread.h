@@ -36,8 +36,10 @@ public:
     TTcpServerThread(uint16_t port, CMainThreadInvoker& invoker);
 
     // Only before the thread ever ran: binds, listens and starts the thread.
-    // False, without a log line, when any step fails.
+    // False, without a log line, when any step fails; ListenError then says
+    // why (the system's error number, 0 when it gave none).
     virtual bool Listen(int backlog, const CSockAddrIn& local);
+    int ListenError() const { return m_listenError; }
     virtual bool ListenAny(int backlog);
     // The longest listen queue the system grants: what the student server
     // listens with, so that a whole class connecting at once fits.
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<char[]> m_buffer;  // the receive buffer, server thread only
     CTcpSocket m_listener;
     std::atomic<uint16_t> m_port;
+    int m_listenError = 0;
     std::shared_ptr<CServerWake> m_wake;
 
     // Guards m_connections; held only to change or read the list and to take
