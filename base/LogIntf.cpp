@@ -3,6 +3,7 @@
 #include "base/FileFunctions.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <chrono>
@@ -90,6 +91,11 @@ std::string CLogIntf::LogFilePath() const {
 std::string CLogIntf::IniPath() const {
     std::lock_guard lock(m_textMutex);
     return m_iniPath;
+}
+
+bool CLogIntf::WouldWrite(int level) const {
+    if (!IsNetOpen() && !IsFileOpen() && !IsStdErrOpen()) return false;
+    return (m_mask & (1 << (level & 7))) != 0;
 }
 
 bool CLogIntf::IsNetOpen() const { return m_enabled && m_netActive && m_socket >= 0; }
@@ -203,11 +209,17 @@ bool CLogIntf::OpenFile() {
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_DSYNC | O_NOCTTY, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
+    // Every program that has the log open holds a shared lock on it for as
+    // long as it does. A program that starts while another one writes the
+    // file (a second console, which ends as soon as it finds the first)
+    // cannot take the lock alone and so never empties the running one's log.
+    const bool alone = plat::TryLockExclusive(fd);
     if (m_append) {
         for (int i = 0; i < kSeparatorCount; ++i) WriteAll(fd, kSeparatorLine, sizeof kSeparatorLine - 1);
-    } else if (ftruncate(fd, 0) != 0) {
-        // Not emptied: the records are still appended to what is there.
+    } else if (!alone || ftruncate(fd, 0) != 0) {
+        // Not emptied: the records are appended to what is there.
     }
+    plat::LockShared(fd);
     m_fileFd = fd;
     LogLine(false, true, false, kSeverityNotice, "%s", kMarkerStart);
     return IsFileOpen();
