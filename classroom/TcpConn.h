@@ -13,6 +13,7 @@
 // and a student that stops reading holds up nobody.
 
 #include "base/Object2.h"
+#include "base/PeerLog.h"
 #include "base/SockAddr.h"
 #include "base/TcpSocket.h"
 
@@ -116,6 +117,8 @@ public:
 
     // Set by the server before the connection is seen by any other thread.
     void SetWake(std::shared_ptr<CServerWake> wake) { m_wake = std::move(wake); }
+    // The log lines that this peer may cause.
+    CLogRation& LogRation() { return m_logRation; }
 
     static int64_t NowMs();
 
@@ -160,6 +163,7 @@ private:
     std::atomic<bool> m_closeRequested{false};
     bool m_writeShut = false;  // under m_sendLock
     std::shared_ptr<CServerWake> m_wake;
+    CLogRation m_logRation{kPeerLogBurst, kPeerLogPerSecond};
 };
 
 // Holds one reference for a scope.

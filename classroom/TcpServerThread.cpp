@@ -310,6 +310,7 @@ int TTcpServerThread::SelectRead() {
     }
     // Deleted outside the lock: the deletion may notify the main thread.
     for (auto& [index, conn] : finished) {
+        CPeerLogScope peer(&conn->LogRation());
         LogError("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
         Disconnect(conn);
         conn->Release();
@@ -408,6 +409,8 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
 // once must not wait a turn per student.
 void TTcpServerThread::HandleAccept() {
     if (!m_listenerReady) return;
+    // Lines of connections that peers make: rationed with all peers'.
+    CPeerLogScope peers(nullptr);
     for (int i = 0; i < kAcceptsPerWake; ++i) {
         if (AcceptOne() == AcceptResult::Nothing) return;
     }
@@ -417,6 +420,7 @@ void TTcpServerThread::HandleWrite() {
     for (size_t i = 0; i < m_polled.size(); ++i) {
         if ((m_pollSet.Ready(m_firstConnEntry + i) & (plat::kPollWrite | plat::kPollError)) == 0) continue;
         TTcpConn* conn = m_polled[i];
+        CPeerLogScope peer(&conn->LogRation());
         if (conn->HasQueued()) conn->FlushQueue();
     }
 }
@@ -427,6 +431,8 @@ void TTcpServerThread::HandleRead() {
         if ((ready & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) continue;
         TTcpConn* conn = m_polled[i];
         if (conn->IsClosing()) continue;  // deleted once its queue is out
+        // Whatever the peer's bytes make the handlers log is its ration.
+        CPeerLogScope peer(&conn->LogRation());
         const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
         bool disconnect = false;
         if (r == kSocketTimedOut) {
@@ -468,6 +474,7 @@ void TTcpServerThread::HandleRecvTimeout() {
     std::vector<TTcpConn*> conns = Snapshot();
     const int64_t now = TTcpConn::NowMs();
     for (TTcpConn* conn : conns) {
+        CPeerLogScope peer(&conn->LogRation());
         // A peer that does not take its bytes in time is closed; the next
         // turn deletes it.
         if (conn->HasQueued() && conn->CheckSendTimeout(now)) continue;

@@ -87,6 +87,7 @@ void CTeacherQuestions::Answered(bool yes) {
     m_current = {};
     m_open = false;
     TKemSrvConn* conn = question.conn.Get();
+    CPeerLogScope peer(&conn->LogRation());
     conn->Unhold();
     if (!conn->IsClosing()) {
         try {

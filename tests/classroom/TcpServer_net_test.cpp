@@ -4,6 +4,8 @@
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/ServerConstants.h"
+#include "base/PeerLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 
@@ -24,6 +26,12 @@ std::atomic<int> g_identified{0};
 std::atomic<int> g_answers{0};
 std::atomic<int> g_defaultAnswers{0};
 CMainThreadInvoker* g_invoker = nullptr;
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 void CountIdentify(TTcpConn*, TKemCmd*, TKemCmdList*) { ++g_identified; }
 
@@ -218,6 +226,29 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
     EXPECT_TRUE(RoundTrip(*first, "1"));
     EXPECT_TRUE(RoundTrip(*second, "2"));
     EXPECT_EQ(g_identified.load(), 2);
+}
+
+// Every unknown element once wrote a log line without limit, so one peer
+// could slow every student with the file log on: its lines are rationed.
+TEST_F(TcpServerTest, APeersFloodOfUnknownElementsIsLoggedSparinglyAndOthersGoOn) {
+    LogCapture log;
+    StartServer();
+    auto flooder = Connect({"FLOOD"});
+    auto good = Connect({"GOOD"});
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 2; }));
+    std::string flood;
+    for (int i = 0; i < 3000; ++i) flood += "<Hello />";
+    ASSERT_TRUE(flooder->SendRaw(flood));
+    ASSERT_TRUE(RoundTrip(*flooder, "after the flood"));
+    EXPECT_TRUE(RoundTrip(*good, "still here"));
+    const size_t logged = Occurrences(log.Text(), "Unknown command=<Hello>");
+    EXPECT_GE(logged, 1u);
+    EXPECT_LE(logged, static_cast<size_t>(kPeerLogBurst));
+    // Later, a line of that peer goes out again, after the count of drops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(flooder->SendRaw("<Hello />"));
+    ASSERT_TRUE(RoundTrip(*flooder, "once more"));
+    EXPECT_TRUE(log.Contains("lines caused by student PCs were dropped"));
 }
 
 }  // namespace
