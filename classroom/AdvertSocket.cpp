@@ -4,7 +4,6 @@
 #include "platform/Net.h"
 
 #include <cerrno>
-#include <poll.h>
 
 bool CAdvertSocket::Open(uint16_t port) {
     Close();

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+// The socket types and constants (sockaddr_in, AF_INET, POLLIN) come with
+// this header, for the layers that hold sockets through it.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
