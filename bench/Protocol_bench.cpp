@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -199,11 +201,46 @@ void BM_TrickledElement(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));
 }
 
+// The receive path and its baseline timed in turn within each iteration, so
+// that both see the same moments of a busy machine; the ratio of the fastest
+// of each is the figure that load changes least.
+void PairedRatio(benchmark::State& state, const Stream& stream) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<unsigned char> block(kBlockBuffer);
+    double oursBest = 1e300;
+    double baseBest = 1e300;
+    double oursSum = 0;
+    double baseSum = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(Receive(stream, block));
+        const auto t1 = Clock::now();
+        DecodeOnly(stream, block);
+        const auto t2 = Clock::now();
+        const double ours = std::chrono::duration<double>(t1 - t0).count();
+        const double base = std::chrono::duration<double>(t2 - t1).count();
+        oursBest = std::min(oursBest, ours);
+        baseBest = std::min(baseBest, base);
+        oursSum += ours;
+        baseSum += base;
+        state.SetIterationTime(ours + base);
+    }
+    if (baseBest > 0 && baseSum > 0) {
+        state.counters["ratio_fastest"] = oursBest / baseBest;
+        state.counters["ratio_total"] = oursSum / baseSum;
+    }
+}
+
+void BM_SmallElements_Paired(benchmark::State& state) { PairedRatio(state, SmallElements()); }
+void BM_FileBlocks_Paired(benchmark::State& state) { PairedRatio(state, FileBlocks()); }
+
 BENCHMARK(BM_FileBlocks_Receive);
 BENCHMARK(BM_FileBlocks_Base64Baseline);
 BENCHMARK(BM_SmallElements_Receive);
 BENCHMARK(BM_SmallElements_Base64Baseline);
 BENCHMARK(BM_TrickledElement)->Arg(4096)->Arg(40960);
+BENCHMARK(BM_SmallElements_Paired)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_FileBlocks_Paired)->UseManualTime()->MinTime(1.0);
 
 // Prints, after the usual table, each figure as a multiple of its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
