@@ -1,11 +1,18 @@
 #include "console/views/ConsoleViews.h"
 
+#include "console/mainwindow/MainWindow.h"
+#include "console/screenviews/MosaicForm.h"
+#include "console/screenviews/ScreenForm.h"
 #include "console/studentlist/StudentCommands.h"
 
 ViewWindows MakeViewWindows() {
-    // The single-screen view, the mosaic and the lock bar come with their
-    // own windows; until then the program has none of them.
-    return {};
+    // The views close by refreshing the main window's list, which exists
+    // whenever a view can be shown. The lock bar comes with its own window.
+    const ScreenViewServices services = ListScreenViewServices(RefreshUserListForm);
+    ViewWindows windows;
+    windows.screenView = std::make_unique<TScreenForm>(services);
+    windows.mosaic = std::make_unique<TfrmMosaik>(services);
+    return windows;
 }
 
 ConsoleViews::ConsoleViews(IStudentCommands& students, ViewWindows windows)
