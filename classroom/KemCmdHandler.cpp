@@ -1,10 +1,10 @@
 #include "classroom/KemCmdHandler.h"
 
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdList.h"
-#include "classroom/NetText.h"
 #include "classroom/TcpConn.h"
 
 void UnknownCommandHandler(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {

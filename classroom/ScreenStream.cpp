@@ -7,7 +7,7 @@
 #include "classroom/TcpConn.h"
 #include "platform/Net.h"
 #include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 std::atomic<uint32_t> ScreenStreamAddr{0};
 std::atomic<uint32_t> ScreenStreamGroup{0};
@@ -74,9 +74,8 @@ void SetScreenStreamValues(const ScreenStreamValues& values) {
 }
 
 bool InitScreenStream() {
-    const IXMLNode config = GetSystemConfigNode();
-    const std::string ipText = XmlReadString(config, kScreenStreamIpSetting, kDefaultScreenStreamIp);
-    const int32_t port = XmlReadInt(config, kScreenStreamPortSetting, kDefaultScreenStreamPort);
+    const std::string ipText = ReadSettingText(settings::ScreenStreamIP);
+    const int32_t port = ReadSettingInt(settings::ScreenStreamPort);
     const ScreenStreamValues values = ComputeScreenStreamValues(ipText, port, GetLocalComputerName());
     SetScreenStreamValues(values);
     return values.valid;
