@@ -100,5 +100,7 @@ void CTeacherQuestions::Answered(bool yes) {
             conn->Close();
         }
     }
-    ShowNext();
+    // The answer's handling may have asked this student the next question
+    // already.
+    if (!m_open) ShowNext();
 }
