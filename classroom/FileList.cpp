@@ -26,6 +26,7 @@ void TFileList::Clear() {
     Done = 0;
     Current = 0;
     BlockCounter = 0;
+    ErrorShown = false;
 }
 
 TFileItem* TFileList::Item(int index) {

@@ -75,6 +75,8 @@ public:
     int64_t Done = 0;
     int32_t Current = 0;
     int32_t BlockCounter = 0;
+    // The teacher has been shown a student's error of this transfer.
+    bool ErrorShown = false;
 
 private:
     std::vector<std::unique_ptr<TFileItem>> m_items;

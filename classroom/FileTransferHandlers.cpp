@@ -14,6 +14,7 @@
 #include "classroom/MainThreadInvoker.h"
 #include "base/NetText.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TeacherQuestions.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
 #include "schooldata/KemXml.h"
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,14 +90,18 @@ struct Actions {
 };
 
 void Carry(const Student& student, Actions& actions) {
+    RefPtr<TKemSrvConn> conn = RefPtr<TKemSrvConn>::Share(student.conn);
+    auto goOn = [conn, send = std::move(actions.send), notice = actions.notice] {
+        if (!send.empty()) conn->SendText(send, kSendTimeoutMs);
+        if (notice) NotifyConnChanged(conn.Get());
+    };
+    // Shown without stopping the server: this student's transfer goes on
+    // once the teacher has closed the box, the others' meanwhile.
     if (!actions.errorBox.empty()) {
-        TKemTcpServer* server = student.conn->Server();
-        CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-        const std::string text = actions.errorBox;
-        if (!invoker.Invoke([text] { ErrorBox(text, true); })) LogInfo("Fehlermeldung nicht gezeigt: Programmende");
+        TellTeacher(student.conn, actions.errorBox, goOn);
+        return;
     }
-    if (!actions.send.empty()) student.conn->SendText(actions.send, kSendTimeoutMs);
-    if (actions.notice) NotifyConnChanged(student.conn);
+    goOn();
 }
 
 std::string LogPath(const std::string& path) { return CleanNetText(path, kLogPathMax); }
@@ -265,8 +271,10 @@ void WriteBlock(const Student& student, TFileList& list, const TKemCmd& cmd, Act
         return;
     }
     if (!errmsg.empty()) {
-        actions.errorBox = StudentErrorText(student, errmsg);
-        LogError("SrvFileWriteHandler: %s", CleanNetText(actions.errorBox, kErrMsgMaxBytes).c_str());
+        const std::string text = StudentErrorText(student, errmsg);
+        LogError("SrvFileWriteHandler: %s", CleanNetText(text, kErrMsgMaxBytes).c_str());
+        // One box per transfer: later errors are in the log and the list.
+        if (!std::exchange(list.ErrorShown, true)) actions.errorBox = text;
         if (TFileItem* failed = list.Item(list.Current)) {
             failed->Error = true;
             DropPartial(*failed);
@@ -401,8 +409,10 @@ void SrvFileReadHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
         } else {
             bool more = true;
             if (!errmsg.empty()) {
-                actions.errorBox = StudentErrorText(student, errmsg);
-                LogError("SrvFileReadHandler: %s", CleanNetText(actions.errorBox, kErrMsgMaxBytes).c_str());
+                const std::string text = StudentErrorText(student, errmsg);
+                LogError("SrvFileReadHandler: %s", CleanNetText(text, kErrMsgMaxBytes).c_str());
+                // One box per transfer: later errors are in the log and the list.
+                if (!std::exchange(list.ErrorShown, true)) actions.errorBox = text;
                 if (TFileItem* failed = list.Item(list.Current)) failed->Error = true;
                 ++list.Current;
                 if (list.Current >= list.Count()) {

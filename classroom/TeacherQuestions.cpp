@@ -4,6 +4,7 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/MainThreadInvoker.h"
+#include "schooldata/MessageBoxes.h"
 
 #include <atomic>
 #include <mutex>
@@ -37,6 +38,30 @@ void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answere
     conn->Hold();
     m_waiting.push_back({RefPtr<TKemSrvConn>::Share(conn), std::move(show), std::move(answered)});
     if (!m_open) ShowNext();
+}
+
+void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
+    Ask(
+        conn,
+        [text] {
+            ErrorBox(text, true);
+            return false;
+        },
+        [then = std::move(then)](bool) {
+            if (then) then();
+        });
+}
+
+void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
+    if (conn == nullptr) return;
+    TKemTcpServer* server = conn->Server();
+    if (server != nullptr && server->IsServerThread()) {
+        server->Questions().Tell(conn, text, std::move(then));
+        return;
+    }
+    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
+    if (!invoker.Invoke([&text] { ErrorBox(text, true); })) LogInfo("TeacherQuestions: error not shown, the program closes");
+    if (then) then();
 }
 
 // One box at a time: boxes of several students on top of each other would

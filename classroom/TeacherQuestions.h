@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CMainThreadInvoker;
 class TKemSrvConn;
@@ -33,6 +34,9 @@ public:
     // Server thread. A question that cannot be shown (the program closes,
     // the server stops) counts as No.
     void Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
+    // Server thread: an error box about the student; then runs once it is
+    // closed (or could not be shown).
+    void Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
     // Any thread: from now on no box is shown any more.
     void Stop();
     // Server thread: questions asked and not yet answered.
@@ -57,3 +61,8 @@ private:
     bool m_open = false;
     Question m_current;
 };
+
+// A student's error (from a transfer) shown to the teacher in an error box:
+// on the server thread without stopping the server (the student waits for
+// the box to close, then runs), elsewhere at once.
+void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
