@@ -19,8 +19,8 @@
 #include "classroom/KemUserList.h"
 #include "base/NetText.h"
 #include "classroom/LogonTexts.h"
-#include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TeacherQuestions.h"
 #include "schooldata/MessageBoxes.h"
 
 #include <exception>
@@ -55,23 +55,6 @@ void Reject(TTcpConn* conn, const std::string& text, int32_t timeout) {
 
 void NotifyChanged(TKemSrvConn* conn) {
     if (TKemTcpServer* server = conn->Server()) server->NotifyChanged();
-}
-
-// The teacher's Yes or No, asked on the main thread. On the server thread
-// the question is asked without stopping the server: this connection waits
-// for the answer (then runs on the server thread), the others go on. A
-// question that cannot be shown because the program closes counts as No.
-void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then) {
-    TKemTcpServer* server = conn->Server();
-    if (server != nullptr && server->IsServerThread()) {
-        server->Questions().Ask(
-            conn, [text] { return ConfirmBox(text); }, std::move(then));
-        return;
-    }
-    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-    bool yes = false;
-    if (!invoker.Invoke([&yes, &text] { yes = ConfirmBox(text); })) LogInfo("Identify: question not asked, the program closes");
-    then(yes);
 }
 
 void SendGetIdentify(TKemSrvConn* conn) { conn->SendText(BuildGetIdentifyCmd(true), kSendTimeoutMs); }

@@ -52,6 +52,21 @@ void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::fu
         });
 }
 
+void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then) {
+    if (conn == nullptr) return;
+    TKemTcpServer* server = conn->Server();
+    if (server != nullptr && server->IsServerThread()) {
+        server->Questions().Ask(
+            conn, [text] { return ConfirmBox(text); }, std::move(then));
+        return;
+    }
+    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
+    bool yes = false;
+    if (!invoker.Invoke([&yes, &text] { yes = ConfirmBox(text); }))
+        LogInfo("TeacherQuestions: question not asked, the program closes");
+    if (then) then(yes);
+}
+
 void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
     if (conn == nullptr) return;
     TKemTcpServer* server = conn->Server();
@@ -60,7 +75,8 @@ void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(
         return;
     }
     CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-    if (!invoker.Invoke([&text] { ErrorBox(text, true); })) LogInfo("TeacherQuestions: error not shown, the program closes");
+    if (!invoker.Invoke([&text] { ErrorBox(text, true); }))
+        LogInfo("TeacherQuestions: error not shown, the program closes");
     if (then) then();
 }
 

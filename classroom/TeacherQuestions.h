@@ -62,6 +62,11 @@ private:
     Question m_current;
 };
 
+// The teacher's Yes or No about a student: on the server thread asked
+// without stopping the server (the student waits for the answer, then runs
+// with it), elsewhere at once. A question that cannot be shown because the
+// program closes counts as No.
+void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then);
 // A student's error (from a transfer) shown to the teacher in an error box:
 // on the server thread without stopping the server (the student waits for
 // the box to close, then runs), elsewhere at once.
