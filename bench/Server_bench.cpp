@@ -8,6 +8,7 @@
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,21 +36,6 @@ void Echo(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     reply.Name = "Echo";
     reply.SetAttr("seq", cmd->GetAttr("seq"));
     conn->SendText(reply.GetText(), kSendTimeoutMs);
-}
-
-int ConnectTo(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
 }
 
 bool ReadExactly(int fd, size_t count) {
@@ -87,7 +73,7 @@ void BM_StudentServer(benchmark::State& state) {
         return;
     }
     std::vector<int> clients;
-    for (int i = 0; i < state.range(0); ++i) clients.push_back(ConnectTo(server->GetPort()));
+    for (int i = 0; i < state.range(0); ++i) clients.push_back(ConnectLoopback(server->GetPort()));
     RunRounds(state, clients);
     for (int fd : clients) close(fd);
     server->Stop();
@@ -108,7 +94,7 @@ void BM_PlainEcho(benchmark::State& state) {
     std::vector<int> clients;
     std::vector<int> served;
     for (int i = 0; i < state.range(0); ++i) {
-        clients.push_back(ConnectTo(ntohs(address.sin_port)));
+        clients.push_back(ConnectLoopback(ntohs(address.sin_port)));
         served.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     }
     std::atomic<bool> stop{false};
@@ -150,15 +136,8 @@ private:
         std::string pings;
         for (int i = 0; i < 4096; ++i) pings += "<Ping />";
         while (!m_stop.load()) {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const int small = 4096;
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(m_port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                close(fd);
+            const int fd = ConnectLoopback(m_port, 4096);
+            if (fd < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
@@ -202,7 +181,7 @@ void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
         server->Release();
         return;
     }
-    const int honest = ConnectTo(server->GetPort());
+    const int honest = ConnectLoopback(server->GetPort());
     std::unique_ptr<Flooder> flooder;
     if (state.range(0) != 0) {
         flooder = std::make_unique<Flooder>(server->GetPort());

@@ -6,6 +6,7 @@
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
+#include "tests/support/LoopbackClient.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 
@@ -32,15 +33,9 @@ using Clock = std::chrono::steady_clock;
 class Flooder {
 public:
     explicit Flooder(uint16_t port) {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // A small receive buffer: the console's answers pile up sooner.
-        const int small = 4096;
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        m_fd = ConnectLoopback(port, 4096);
+        m_connected = m_fd >= 0;
         sockaddr_in local{};
         socklen_t length = sizeof local;
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
@@ -101,6 +96,21 @@ protected:
         return {};
     }
 
+    // A student that connects and takes nothing off its socket; the server's
+    // connection to it.
+    RefPtr<TTcpConn> ConnectNonReading(SimulatedStudent& student) {
+        if (!student.Connect(server.Port(), false)) return {};
+        student.SetReading(false);
+        return OnlyConnection();
+    }
+
+    static TKemCmd BigElement(const std::string& body) {
+        TKemCmd big;
+        big.Name = "Big";
+        big.SetBodyText(body);
+        return big;
+    }
+
     // The one connection, once the server has it; with a reference.
     RefPtr<TTcpConn> OnlyConnection() {
         RefPtr<TTcpConn> conn;
@@ -154,13 +164,9 @@ TEST_F(SendQueueTest, AFlooderThatNeverReadsHoldsUpNobodyAndIsClosedAfterTheSend
 
 TEST_F(SendQueueTest, ASendReturnsAtOnceAndTheQueueGoesOutInOrderOnceThePeerReads) {
     SimulatedStudent student;
-    ASSERT_TRUE(student.Connect(server.Port(), false));
-    student.SetReading(false);
-    const RefPtr<TTcpConn> conn = OnlyConnection();
+    const RefPtr<TTcpConn> conn = ConnectNonReading(student);
     ASSERT_TRUE(conn);
-    TKemCmd big;
-    big.Name = "Big";
-    big.SetBodyText(std::string(40 * 1024, 'b'));
+    TKemCmd big = BigElement(std::string(40 * 1024, 'b'));
     int sent = 0;
     // More than the system's buffers hold, with a long time-out: every send
     // returns at once, and the rest waits on the connection.
@@ -189,14 +195,10 @@ TEST_F(SendQueueTest, ASendReturnsAtOnceAndTheQueueGoesOutInOrderOnceThePeerRead
 
 TEST_F(SendQueueTest, APeerThatTakesNothingIsClosedAndNothingFollowsAHalfElement) {
     SimulatedStudent student;
-    ASSERT_TRUE(student.Connect(server.Port(), false));
-    student.SetReading(false);
-    const RefPtr<TTcpConn> conn = OnlyConnection();
+    const RefPtr<TTcpConn> conn = ConnectNonReading(student);
     ASSERT_TRUE(conn);
     const std::string body(256 * 1024, 'x');
-    TKemCmd big;
-    big.Name = "Big";
-    big.SetBodyText(body);
+    const TKemCmd big = BigElement(body);
     const std::string text = big.GetText();
     int accepted = 0;
     // Either the queue's bound or the short time-out ends it.
@@ -220,13 +222,9 @@ TEST_F(SendQueueTest, APeerThatTakesNothingIsClosedAndNothingFollowsAHalfElement
 
 TEST_F(SendQueueTest, ARefusalStillReachesTheStudentBeforeTheEndOfTheStream) {
     SimulatedStudent student;
-    ASSERT_TRUE(student.Connect(server.Port(), false));
-    student.SetReading(false);
-    const RefPtr<TTcpConn> conn = OnlyConnection();
+    const RefPtr<TTcpConn> conn = ConnectNonReading(student);
     ASSERT_TRUE(conn);
-    TKemCmd big;
-    big.Name = "Big";
-    big.SetBodyText(std::string(40 * 1024, 'b'));
+    TKemCmd big = BigElement(std::string(40 * 1024, 'b'));
     while (!conn->HasQueued()) ASSERT_GT(conn->SendText(big.GetText(), 20000), 0);
     const std::string reject = BuildIdentifyRejectCmd("nein", 0);
     ASSERT_EQ(conn->SendText(reject, 20000), static_cast<int>(reject.size()));

@@ -1,10 +1,8 @@
 #include "tests/support/StormClients.h"
 
+#include "tests/support/LoopbackClient.h"
 #include "tests/support/StudentWire.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -13,22 +11,6 @@
 namespace {
 
 constexpr int kReadLimitMs = 60000;
-
-int Connect(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
 
 bool SendAll(int fd, const std::string& bytes) {
     size_t sent = 0;
@@ -113,7 +95,7 @@ void StormClients::Run(size_t index) {
         m_changed.wait(lock, [this] { return m_go; });
         if (m_stop) return;
     }
-    const int fd = Connect(m_port);
+    const int fd = ConnectLoopback(m_port);
     const bool ok = fd >= 0 && (m_echo ? Echo(fd) : LogOn(fd, m_identities[index]));
     {
         std::unique_lock lock(m_mutex);
