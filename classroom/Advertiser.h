@@ -15,6 +15,7 @@
 #include "classroom/AdvertConstants.h"
 #include "classroom/AdvertSocket.h"
 #include "classroom/KemAdvertiser.h"
+#include "classroom/ListChange.h"
 
 #include <chrono>
 #include <cstdint>
@@ -59,7 +60,7 @@ struct AdvertiserEnvironment {
     // notice (the main form's list refresh).
     CMainThreadInvoker* invoker = nullptr;
     TKemCmdHandler* handlerTable = nullptr;
-    std::function<void()> changedHandler;
+    std::function<void(const TListChange&)> changedHandler;
     // The monotonic clock that ages other consoles' adverts.
     AdvClock clock;
     // Turns a host name in AdvertiseIP into an address (0: unknown); the

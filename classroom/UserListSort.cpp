@@ -1,9 +1,8 @@
 #include "classroom/UserListSort.h"
 
 #include "classroom/KemUser.h"
+#include "classroom/NameCollation.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -30,20 +29,18 @@ SortKey KeyOf(CKemUser* entry) {
             QString::fromStdString(entry->Pc)};
 }
 
-bool KeyLess(const QCollator& collator, const SortKey& a, const SortKey& b) {
+bool KeyLess(const NameCollation& collation, const SortKey& a, const SortKey& b) {
     if (a.isAll != b.isAll) return a.isAll;
     if (a.state != b.state) return a.state > b.state;
     if (a.named != b.named) return a.named;
-    if (int c = collator.compare(a.display, b.display)) return c < 0;
-    if (int c = collator.compare(a.vorname, b.vorname)) return c < 0;
-    return collator.compare(a.pc, b.pc) < 0;
+    if (int c = collation.Compare(a.display, b.display)) return c < 0;
+    if (int c = collation.Compare(a.vorname, b.vorname)) return c < 0;
+    return collation.Compare(a.pc, b.pc) < 0;
 }
 
 }  // namespace
 
-CUserListOrder::CUserListOrder() : m_collator(std::make_unique<QCollator>(QLocale(QLocale::German, QLocale::Germany))) {
-    m_collator->setCaseSensitivity(Qt::CaseSensitive);
-}
+CUserListOrder::CUserListOrder() : m_collation(std::make_unique<NameCollation>()) {}
 
 CUserListOrder::~CUserListOrder() = default;
 
@@ -52,7 +49,7 @@ void CUserListOrder::Sort(std::vector<CKemUser*>& users) {
     keys.reserve(users.size());
     for (CKemUser* entry : users) keys.push_back(KeyOf(entry));
     std::sort(keys.begin(), keys.end(),
-              [this](const SortKey& a, const SortKey& b) { return KeyLess(*m_collator, a, b); });
+              [this](const SortKey& a, const SortKey& b) { return KeyLess(*m_collation, a, b); });
     for (size_t i = 0; i < keys.size(); ++i) users[i] = keys[i].entry;
 }
 
@@ -63,7 +60,7 @@ void CUserListOrder::Reposition(std::vector<CKemUser*>& users, CKemUser* entry) 
     const SortKey key = KeyOf(entry);
     // After the entries it ties with, as a stable sort would leave a newcomer.
     const auto place = std::upper_bound(users.begin(), users.end(), key, [this](const SortKey& k, CKemUser* other) {
-        return KeyLess(*m_collator, k, KeyOf(other));
+        return KeyLess(*m_collation, k, KeyOf(other));
     });
     users.insert(place, entry);
 }

@@ -1,14 +1,13 @@
 #pragma once
 // The order of the student list: row 0 first, then logged-on entries, then
 // entries with both names, then by display name, first name and computer in
-// German collation (case-sensitive), so that the order does not depend on the
-// machine's locale.
+// the order of names (NameCollation).
 
 #include <memory>
 #include <vector>
 
 class CKemUser;
-class QCollator;
+class NameCollation;
 
 class CUserListOrder {
 public:
@@ -17,7 +16,7 @@ public:
     CUserListOrder(const CUserListOrder&) = delete;
     CUserListOrder& operator=(const CUserListOrder&) = delete;
 
-    // Call under the list's lock (the collator is not shared between
+    // Call under the list's lock (the collation is not shared between
     // threads).
     void Sort(std::vector<CKemUser*>& users);
     // Moves one entry, whose state or names changed, to its place among the
@@ -27,5 +26,5 @@ public:
 
 private:
     // Made once: opening a collator costs more than sorting a class with it.
-    std::unique_ptr<QCollator> m_collator;
+    std::unique_ptr<NameCollation> m_collation;
 };
