@@ -133,20 +133,31 @@ private:
     void UpdateButtons();
     void Apply();
 
-    // Schools page steps.
-    void WriteSchool(IXMLSchuleType& school);
+    // Schools page steps. The writes save the school file at once; false
+    // when it could not be written.
+    bool WriteSchool(IXMLSchuleType& school);
+    // After a write of the school key failed: the box with message, then the
+    // file read again and the list refreshed.
+    void SchoolNotWritten(const std::string& key, const std::string& message);
     bool SchoolFolderIsListed(const std::string& folder);
-    void DeleteSchool(const std::string& name);
+    void DeleteSchool(const TNameEntry& school);
 
     // Classes page steps.
-    void WriteClass(IXMLKlasseType& klasse);
+    bool WriteClass(IXMLKlasseType& klasse);
+    void ClassNotWritten(const std::string& message);
+    // The school file read again and the class list refilled; the schools
+    // page when the school cannot be opened any more.
+    void ReloadClasses();
     bool ClassFolderIsListed(const std::string& folder, const std::string& exceptKey);
-    // The rename with its folder; false when refused with the focus on the
-    // name (the edits then stay as they are).
-    bool ChangeClassName(IXMLKlasseType& klasse, const std::string& oldKey, const std::string& newName);
+    // The rename with its folder, and the list refilled; a refusal leaves
+    // the edits as they are, with the focus on the name.
+    void ChangeClassName(IXMLKlasseType& klasse, const TNameEntry& old, const std::string& newName);
+    void DeleteClassFolder(const std::string& folder, const std::string& key);
 
     // Students page steps.
-    void WriteStudent(IXMLMemberType& member);
+    bool WriteStudent(IXMLMemberType& member);
+    void StudentNotWritten(const std::string& message);
+    void ReloadStudents();
     std::string EditedStudentDisplay() const;
 
     IConfigView& m_view;

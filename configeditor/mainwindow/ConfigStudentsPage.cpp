@@ -65,12 +65,30 @@ void TConfigController::ShowSelectedStudent() {
     SetEdited(kPage, false);
 }
 
-void TConfigController::WriteStudent(IXMLMemberType& member) {
+bool TConfigController::WriteStudent(IXMLMemberType& member) {
     member.SetName(NormalizeName(Field(kName)));
     member.SetVorname(NormalizeName(Field(kVorname)));
     member.SetInfo(Field(kMemo));
-    glbKemXml->Save();
+    if (!glbKemXml->Save())
+        return false;
     SetEdited(kPage, false);
+    return true;
+}
+
+void TConfigController::StudentNotWritten(const std::string& message) {
+    Apply();
+    ErrorBox(message);
+    ReloadStudents();
+}
+
+void TConfigController::ReloadStudents() {
+    // What did not reach the file is forgotten: the list shows what it holds.
+    glbKemXml->LoadSchuleFile(FSchoolName);
+    if (!glbKemXml->GetSchule(FSchoolName) || !glbKemXml->SelectKlasse(FClassName)) {
+        OpenClassesPage();
+        return;
+    }
+    FillStudentList();
 }
 
 std::string TConfigController::EditedStudentDisplay() const { return Field(kName) + ", " + Field(kVorname); }
@@ -90,7 +108,10 @@ void TConfigController::btnSchuelerNewClick() {
         ErrorBox(StudentMessage(display, kCouldNotCreateEnd));
         return;
     }
-    WriteStudent(member);
+    if (!WriteStudent(member)) {
+        StudentNotWritten(StudentMessage(display, kCouldNotCreateEnd));
+        return;
+    }
     FillStudentList();
     SelectAndShow(kPage, login);
 }
@@ -115,7 +136,10 @@ void TConfigController::btnSchuelerSaveClick() {
         Refuse(StudentMessage(oldDisplay, kCouldNotChangeEnd), kName);
         return;
     }
-    WriteStudent(member);
+    if (!WriteStudent(member)) {
+        StudentNotWritten(StudentMessage(oldDisplay, kCouldNotChangeEnd));
+        return;
+    }
     FillStudentList();
     SelectAndShow(kPage, login);
 }
@@ -129,6 +153,12 @@ void TConfigController::btnSchuelerDeleteClick() {
     if (!ConfirmBox(kStudentDeleteBegin + student.display + kDeleteQuestionEnd))
         return;
     glbKemXml->DeleteMember(student.key);
+    // The deletion saves, but does not say whether that worked; a second
+    // save writes nothing when it did.
+    if (!glbKemXml->Save()) {
+        StudentNotWritten(StudentMessage(student.display, kCouldNotDeleteEnd));
+        return;
+    }
     FillStudentList();
 }
 
