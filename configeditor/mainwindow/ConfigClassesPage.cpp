@@ -69,22 +69,6 @@ bool TConfigController::WriteClass(IXMLKlasseType& klasse) {
     return true;
 }
 
-void TConfigController::ClassNotWritten(const std::string& message) {
-    Apply();
-    ErrorBox(message);
-    ReloadClasses();
-}
-
-void TConfigController::ReloadClasses() {
-    // What did not reach the file is forgotten: the list shows what it holds.
-    glbKemXml->LoadSchuleFile(FSchoolName);
-    if (!glbKemXml->GetSchule(FSchoolName)) {
-        OpenSchoolsPage();
-        return;
-    }
-    FillClassList();
-}
-
 bool TConfigController::ClassFolderIsListed(const std::string& folder, const std::string& exceptKey) {
     for (const TNameEntry& entry : FNames)
         if (entry.key != exceptKey && IsSameFolder(glbKemXml->GetKlasseDir(entry.key), folder))
@@ -109,7 +93,7 @@ void TConfigController::btnKlasseNewClick() {
         return;
     }
     if (!WriteClass(klasse)) {
-        ClassNotWritten(ClassMessage(name, kCouldNotSaveEnd));
+        WriteFailed(ClassMessage(name, kCouldNotSaveEnd));
         return;
     }
     FillClassList();
@@ -132,7 +116,7 @@ void TConfigController::btnKlasseSaveClick() {
     const std::string newName = Field(kName);
     if (newName == old.display) {
         if (!WriteClass(klasse)) {
-            ClassNotWritten(ClassMessage(old.display, kCouldNotChangeEnd));
+            WriteFailed(ClassMessage(old.display, kCouldNotChangeEnd));
             return;
         }
         Apply();
@@ -175,7 +159,7 @@ void TConfigController::ChangeClassName(IXMLKlasseType& klasse, const TNameEntry
         if (move && !RenameFolder(oldFolder, newFolder))
             LogError("ChangeClassName: folder '%s' could not be given back its name '%s'", newFolder.c_str(),
                      oldFolder.c_str());
-        ClassNotWritten(ClassMessage(old.display, kCouldNotChangeEnd));
+        WriteFailed(ClassMessage(old.display, kCouldNotChangeEnd));
         return;
     }
     // The old name is gone, so the first class is selected.
@@ -193,7 +177,7 @@ void TConfigController::btnKlasseDeleteClick() {
     const std::string folder = glbKemXml->GetKlasseDir(klasse.key);
     // The files go only once the school file no longer names the class.
     if (!glbKemXml->DeleteKlasse(klasse.key)) {
-        ClassNotWritten(ClassMessage(klasse.display, kCouldNotDeleteEnd));
+        WriteFailed(ClassMessage(klasse.display, kCouldNotDeleteEnd));
         return;
     }
     DeleteClassFolder(folder, klasse.key);

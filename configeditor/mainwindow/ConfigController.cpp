@@ -247,6 +247,31 @@ void TConfigController::Refuse(const std::string& message, TConfigField field) {
     m_view.FocusField(field, false);
 }
 
+void TConfigController::WriteFailed(const std::string& message) {
+    Apply();
+    ErrorBox(message);
+    // The open document still holds what did not reach the file: it is read
+    // again, so that the page shows what is stored.
+    if (m_state.page == TConfigPage::Schools) {
+        RescanSchools();
+        return;
+    }
+    glbKemXml->LoadSchuleFile(FSchoolName);
+    if (!glbKemXml->GetSchule(FSchoolName)) {
+        OpenSchoolsPage();
+        return;
+    }
+    if (m_state.page == TConfigPage::Classes) {
+        FillClassList();
+        return;
+    }
+    if (!glbKemXml->SelectKlasse(FClassName)) {
+        OpenClassesPage();
+        return;
+    }
+    FillStudentList();
+}
+
 void TConfigController::UpdateButtons() {
     for (TConfigPage page : {TConfigPage::Schools, TConfigPage::Classes, TConfigPage::Students}) {
         TConfigPageState& pageState = m_state.Page(page);

@@ -133,21 +133,18 @@ private:
     void UpdateButtons();
     void Apply();
 
+    // After a write that failed: the box, then the page shows what the files
+    // hold (a page whose school or class is gone falls back to the one above).
+    void WriteFailed(const std::string& message);
+
     // Schools page steps. The writes save the school file at once; false
     // when it could not be written.
     bool WriteSchool(IXMLSchuleType& school);
-    // After a write of the school key failed: the box with message, then the
-    // file read again and the list refreshed.
-    void SchoolNotWritten(const std::string& key, const std::string& message);
     bool SchoolFolderIsListed(const std::string& folder);
     void DeleteSchool(const TNameEntry& school);
 
     // Classes page steps.
     bool WriteClass(IXMLKlasseType& klasse);
-    void ClassNotWritten(const std::string& message);
-    // The school file read again and the class list refilled; the schools
-    // page when the school cannot be opened any more.
-    void ReloadClasses();
     bool ClassFolderIsListed(const std::string& folder, const std::string& exceptKey);
     // The rename with its folder, and the list refilled; a refusal leaves
     // the edits as they are, with the focus on the name.
@@ -156,8 +153,6 @@ private:
 
     // Students page steps.
     bool WriteStudent(IXMLMemberType& member);
-    void StudentNotWritten(const std::string& message);
-    void ReloadStudents();
     std::string EditedStudentDisplay() const;
 
     IConfigView& m_view;

@@ -69,14 +69,6 @@ bool TConfigController::WriteSchool(IXMLSchuleType& school) {
     return true;
 }
 
-void TConfigController::SchoolNotWritten(const std::string& key, const std::string& message) {
-    Apply();
-    ErrorBox(message);
-    // What did not reach the file is forgotten: the page shows what it holds.
-    glbKemXml->LoadSchuleFile(key);
-    RescanSchools();
-}
-
 bool TConfigController::SchoolFolderIsListed(const std::string& folder) {
     for (int i = 0; i < glbKemXml->GetSchuleCount(); ++i)
         if (IsSameFolder(ExtractDirectory(glbKemXml->GetSchuleFile(i)), folder))
@@ -99,7 +91,7 @@ void TConfigController::btnSchuleNewClick() {
         return;
     }
     if (!WriteSchool(school)) {
-        SchoolNotWritten(name, SchoolMessage(name, kCouldNotSaveEnd));
+        WriteFailed(SchoolMessage(name, kCouldNotSaveEnd));
         return;
     }
     RescanSchools();
@@ -124,7 +116,7 @@ void TConfigController::btnSchuleSaveClick() {
     }
     if (newName == oldDisplay) {
         if (!WriteSchool(school)) {
-            SchoolNotWritten(oldName, SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+            WriteFailed(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
             return;
         }
         RescanSchools();
@@ -153,7 +145,7 @@ void TConfigController::btnSchuleSaveClick() {
     }
     // The folder is renamed only once the file holds the new name.
     if (!WriteSchool(school)) {
-        SchoolNotWritten(oldName, SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+        WriteFailed(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
         return;
     }
     // A failed rename leaves the new name in the old folder's file, where

@@ -75,22 +75,6 @@ bool TConfigController::WriteStudent(IXMLMemberType& member) {
     return true;
 }
 
-void TConfigController::StudentNotWritten(const std::string& message) {
-    Apply();
-    ErrorBox(message);
-    ReloadStudents();
-}
-
-void TConfigController::ReloadStudents() {
-    // What did not reach the file is forgotten: the list shows what it holds.
-    glbKemXml->LoadSchuleFile(FSchoolName);
-    if (!glbKemXml->GetSchule(FSchoolName) || !glbKemXml->SelectKlasse(FClassName)) {
-        OpenClassesPage();
-        return;
-    }
-    FillStudentList();
-}
-
 std::string TConfigController::EditedStudentDisplay() const { return Field(kName) + ", " + Field(kVorname); }
 
 void TConfigController::btnSchuelerNewClick() {
@@ -109,7 +93,7 @@ void TConfigController::btnSchuelerNewClick() {
         return;
     }
     if (!WriteStudent(member)) {
-        StudentNotWritten(StudentMessage(display, kCouldNotCreateEnd));
+        WriteFailed(StudentMessage(display, kCouldNotCreateEnd));
         return;
     }
     FillStudentList();
@@ -137,7 +121,7 @@ void TConfigController::btnSchuelerSaveClick() {
         return;
     }
     if (!WriteStudent(member)) {
-        StudentNotWritten(StudentMessage(oldDisplay, kCouldNotChangeEnd));
+        WriteFailed(StudentMessage(oldDisplay, kCouldNotChangeEnd));
         return;
     }
     FillStudentList();
@@ -156,7 +140,7 @@ void TConfigController::btnSchuelerDeleteClick() {
     // The deletion saves, but does not say whether that worked; a second
     // save writes nothing when it did.
     if (!glbKemXml->Save()) {
-        StudentNotWritten(StudentMessage(student.display, kCouldNotDeleteEnd));
+        WriteFailed(StudentMessage(student.display, kCouldNotDeleteEnd));
         return;
     }
     FillStudentList();
