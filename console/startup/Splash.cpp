@@ -2,9 +2,9 @@
 
 #include "base/ProgramVersion.h"
 #include "console/startup/ProgramMode.h"
-#include "console/startup/TerminationWatcher.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/XmlTools.h"
+#include "ui/TerminationWatcher.h"
 
 #include <QApplication>
 #include <QEventLoop>
