@@ -91,6 +91,21 @@ std::string StrToUpper(const std::string& text) {
     return upper;
 }
 
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 int StrCompareNoCase(const std::string& a, const std::string& b) {
     if (a.empty() && b.empty()) return 0;
     if (a.empty()) return -1;

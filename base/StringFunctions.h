@@ -31,6 +31,10 @@ unsigned HexEncode(char* out, unsigned outSize, const void* bytes, unsigned coun
 unsigned HexEncodeToString(std::string& out, const void* bytes, unsigned count);
 unsigned HexDecode(void* out, unsigned outSize, const char* text, unsigned textLength);
 
+// The text with &, <, > and " written as entities, for rich text and for
+// XML attribute values.
+std::string EscapeHtml(const std::string& text);
+
 // maximum <= 0 means no limit.
 std::string TrimLeft(const std::string& text, const char* set, int maximum);
 std::string TrimRight(const std::string& text, const char* set, int maximum);

@@ -3,6 +3,7 @@
 
 #include "configeditor/mainwindow/ConfigController.h"
 
+#include "base/StringFunctions.h"
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
 #include "configeditor/folders/SchoolFolders.h"

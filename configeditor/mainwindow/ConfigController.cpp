@@ -43,20 +43,6 @@ TConfigPage PageOf(TConfigField field) {
 
 bool ConfirmSaveChanges() { return ConfirmBox(kSaveChangesQuestion); }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 bool NameLess(const std::string& a, const std::string& b) {
     const std::string keyA = SortKey(a);
     const std::string keyB = SortKey(b);

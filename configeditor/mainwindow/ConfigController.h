@@ -27,9 +27,6 @@ bool ConfirmSaveChanges();
 // base letters, then by bytes.
 bool NameLess(const std::string& a, const std::string& b);
 
-// The text with &, <, > and " written as entities, for the rich-text headers.
-std::string EscapeHtml(const std::string& text);
-
 struct TNameEntry {
     std::string display;  // shown in the list
     std::string key;      // stored name or login

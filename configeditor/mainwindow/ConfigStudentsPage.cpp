@@ -4,6 +4,7 @@
 
 #include "configeditor/mainwindow/ConfigController.h"
 
+#include "base/StringFunctions.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"

@@ -109,6 +109,18 @@ TEST(Case, StrCompareNoCaseIgnoresTheLocale) {
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+TEST(EscapeHtml, WritesTheFourMarkupCharactersAsEntities) {
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"", ""},
+        {"Klasse 5a", "Klasse 5a"},
+        {"<B>&\"x\"</B>", "&lt;B&gt;&amp;&quot;x&quot;&lt;/B&gt;"},
+        {"&amp;", "&amp;amp;"},
+        {"'M\xC3\xBCller'", "'M\xC3\xBCller'"},  // apostrophes and UTF-8 pass
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeHtml(c.in), c.out) << c.in;
+}
+
 TEST(WideText, ConvertsBetweenUtf8AndWide) {
     struct Case { std::string utf8; std::wstring wide; };
     const Case cases[] = {
