@@ -17,6 +17,8 @@ std::string Win32ErrorText(int code);
 // ToUpperUmlaut works on one Unicode code point; StrToUpper on UTF-8 text.
 int ToUpperUmlaut(int character);
 std::string StrToUpper(const std::string& text);
+// The same letters the other way: A-Z and Ä, Ö, Ü.
+std::string StrToLower(const std::string& text);
 
 // Below, equal to or above 0; folds only A-Z, never the locale's letters.
 int StrCompareNoCase(const std::string& a, const std::string& b);
