@@ -158,11 +158,13 @@ TEST_F(ScreenFormTest, OnlyTheAnswerWaitedForIsShownAndRestartsTheRefresh) {
 // is decoded no larger than needed to fill the picture area.
 TEST_F(ScreenFormTest, APictureLargerThanAskedForIsDecodedToFitTheArea) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    cls.Student(0).SetScreenPictureMaker([](int, int) { return orvtest::MakeTintedJpeg(3200, 2400, 200, 40, 40); });
+    // Made once, so that the answer does not wait for the encoding.
+    cls.Student(0).SetScreenPictureMaker({});
+    cls.Student(0).SetScreenPicture(orvtest::MakeTintedJpeg(1600, 1200, 200, 40, 40));
     views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     const PictureSize area = Form().ImageArea();
-    EXPECT_LT(Form().Picture().width(), 3200);
+    EXPECT_LT(Form().Picture().width(), 1600);
     EXPECT_GE(Form().Picture().width(), area.width);
     EXPECT_GE(Form().Picture().height(), area.height);
 }
