@@ -1,5 +1,7 @@
 #include "ui/FileDialogs.h"
 
+#include "ui/GermanDialogTexts.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -12,6 +14,7 @@ QString FromUtf8(const std::string& text) {
 std::optional<std::string> Run(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, FromUtf8(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    UseGermanTexts(dialog);
     dialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptOpen)
         dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

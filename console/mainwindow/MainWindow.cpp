@@ -9,9 +9,8 @@
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/studentlist/StudentListView.h"
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -256,8 +255,15 @@ void TfrmUserList::BuildPopups() {
 void TfrmUserList::ApplyAvailability() {
     // "Minimieren" shrinks the window to its lock bar.
     FindAction("mmMinimieren")->setEnabled(m_views->HasBar());
-    // The class's options dialog is not part of the program yet.
-    FindAction("menuOptions")->setEnabled(false);
+    // Items whose windows or commands the program does not have yet are
+    // disabled, not silent: the class's options dialog, the files tab's
+    // transfers with their select menu, and the WebWeaver, TIME for kids and
+    // CommSy menus. Each is enabled where its window is wired in.
+    for (const char* name : {"menuOptions", "mmAuswaehlen", "miWWImportAusteilen", "miWWImportZurueck",
+                             "miWWExportEinsammeln", "miWWStart", "miTfKFilter", "miCommSy"})
+        FindAction(name)->setEnabled(false);
+    for (QWidget* control : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer})
+        control->setEnabled(false);
 }
 
 QAction* TfrmUserList::FindAction(const std::string& name) const {
@@ -282,10 +288,10 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     ApplyChoiceList(state);
 
     listHeader->setText(Q(state.listHeader));
-    if (TabSet1->currentIndex() != state.tabIndex) {
-        const QSignalBlocker block(TabSet1);
-        TabSet1->setCurrentIndex(state.tabIndex);
-    }
+    // Not silently: the list follows every change of the tab, also one of
+    // the program (a class opens on the first tab), or it would take the
+    // teacher's next click on the tab shown before for one already handled.
+    if (TabSet1->currentIndex() != state.tabIndex) TabSet1->setCurrentIndex(state.tabIndex);
     if (cbFileAction->currentIndex() != state.fileActionIndex) {
         const QSignalBlocker block(cbFileAction);
         cbFileAction->setCurrentIndex(state.fileActionIndex);
@@ -325,6 +331,10 @@ void TfrmUserList::ChoiceActivated(int row) {
 void TfrmUserList::RefreshRows() { UserList->RefreshUserList(); }
 
 void TfrmUserList::RefreshUserList() { m_controller->RefreshUserList(); }
+
+void TfrmUserList::RepaintUserEntries(const std::vector<CKemUserRef>& entries) {
+    UserList->RepaintEntries(entries);
+}
 
 void TfrmUserList::CloseWindow() {
     // Queued: the controller may be in the middle of a step.
@@ -403,7 +413,7 @@ void TfrmUserList::SetExamMode(bool on) {
 }
 
 NameStyle TfrmUserList::NameChoice() {
-    switch (XmlReadInt(GetConfigNode(), kShowNamesKey, 0)) {
+    switch (ReadSettingInt(settings::SchowNames)) {
     case 1: return NameStyle::Short;
     case 2: return NameStyle::Surname;
     default: return NameStyle::Full;
@@ -445,6 +455,11 @@ bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
 
 void RefreshUserListForm() {
     if (frmUserList) frmUserList->RefreshUserList();
+}
+
+void UserListChanged(const TListChange& change) {
+    if (change.structure) return RefreshUserListForm();
+    if (frmUserList) frmUserList->RepaintUserEntries(change.entries);
 }
 
 std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,

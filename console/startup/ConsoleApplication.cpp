@@ -44,7 +44,7 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     environment.dataModuleReady = [] { return glbDataModule != nullptr; };
     environment.invoker = &MainThreadInvoker();
     environment.handlerTable = &glbKemCmdHandler();
-    environment.changedHandler = RefreshUserListForm;
+    environment.changedHandler = UserListChanged;
     return environment;
 }
 
@@ -108,6 +108,11 @@ int RunForms(QApplication& app, IConsoleSystem& system) {
 
 }  // namespace
 
+void ConfigureConsoleApplication() {
+    std::setlocale(LC_NUMERIC, "C");
+    SetApplicationTitle(kApplicationTitle);
+}
+
 int RunConsole(int& argc, char** argv) {
     LogInfo("%s", kLogMainStart);
     ConsoleSystem system;
@@ -121,8 +126,7 @@ int RunConsole(int& argc, char** argv) {
     // Made before the mode is chosen, because a full console disabled on this
     // PC says so in a box.
     TGuardedApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    ConfigureConsoleApplication();
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndConsole);
 

@@ -2,8 +2,7 @@
 
 #include "base/ProgramVersion.h"
 #include "console/startup/ProgramMode.h"
-#include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "ui/TerminationWatcher.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@ TfrmSplash* frmSplash = nullptr;
 
 namespace {
 
-constexpr const char* kNoSplashScreenKey = "NoSplashScreen";
 constexpr const char* kSplashTitle = "ORV-Vandel 2019";
 constexpr int kLabelMargin = 12;
 constexpr int kProgressBottomGap = 6;
@@ -36,6 +34,25 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int top, int height) {
     label->setGeometry(kLabelMargin, top, TfrmSplash::kClientWidth - 2 * kLabelMargin, height);
     return label;
 }
+
+// Showing the splash and letting its progress paint run events; a close
+// requested from one of them (the end of the program, a timer) must not free
+// the window under Qt's own show, so it is hidden then and freed once the
+// show has returned.
+int g_splashBusy = 0;
+TfrmSplash* g_closedWhileBusy = nullptr;
+
+struct SplashBusy {
+    SplashBusy() { ++g_splashBusy; }
+    ~SplashBusy() {
+        if (--g_splashBusy > 0)
+            return;
+        delete g_closedWhileBusy;
+        g_closedWhileBusy = nullptr;
+    }
+    SplashBusy(const SplashBusy&) = delete;
+    SplashBusy& operator=(const SplashBusy&) = delete;
+};
 
 }  // namespace
 
@@ -72,7 +89,7 @@ void TfrmSplash::showEvent(QShowEvent* event) {
 }
 
 void ShowSplash(const std::string& modeWord) {
-    if (!glbKvMode && XmlReadBool(GetConfigNode(), kNoSplashScreenKey, false))
+    if (!glbKvMode && ReadSettingBool(settings::NoSplashScreen))
         return;
     if (frmSplash == nullptr)
         frmSplash = new TfrmSplash();
@@ -91,6 +108,7 @@ void ShowSplashProgress(const std::string& text) {
     const int lowest = frmSplash->height() - (progress->height() + kProgressMinimumGap);
     if (progress->y() > lowest)
         progress->move(progress->x(), lowest);
+    SplashBusy busy;
     if (!frmSplash->isVisible())
         frmSplash->show();
     QCoreApplication::processEvents();
@@ -114,8 +132,16 @@ void SplashWaitUntil(uint64_t tickMs) {
 }
 
 void CloseSplash() {
-    delete frmSplash;
+    TfrmSplash* splash = frmSplash;
     frmSplash = nullptr;
+    if (splash == nullptr)
+        return;
+    if (g_splashBusy == 0) {
+        delete splash;
+        return;
+    }
+    splash->hide();
+    g_closedWhileBusy = splash;
 }
 
 void HideSplash() {
