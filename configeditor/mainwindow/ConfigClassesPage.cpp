@@ -3,9 +3,9 @@
 
 #include "configeditor/mainwindow/ConfigController.h"
 
-#include "base/StringFunctions.h"
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
+#include "base/StringFunctions.h"
 #include "configeditor/folders/SchoolFolders.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "schooldata/KemXml.h"
