@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 // printf-style formatting into out; returns out's new length. Output longer
 // than 4095 bytes is cut there (at a character boundary).
@@ -19,6 +20,9 @@ int ToUpperUmlaut(int character);
 std::string StrToUpper(const std::string& text);
 // The same letters the other way: A-Z and Ä, Ö, Ü.
 std::string StrToLower(const std::string& text);
+// Equal once both are upper-cased by StrToUpper, without building either:
+// the one case-blind equality of names and keys.
+bool StrEqualsUpper(std::string_view a, std::string_view b);
 
 // Below, equal to or above 0; folds only A-Z, never the locale's letters.
 int StrCompareNoCase(const std::string& a, const std::string& b);
