@@ -9,10 +9,6 @@
 #include <string>
 #include <string_view>
 
-// The server text in lower case: A-Z and the umlauts Ä, Ö, Ü folded, the
-// letters the program folds everywhere; a host name has no others that matter.
-std::string LowerCaseServer(std::string_view text);
-
 // True when text starts with "http://" or "https://", ignoring case.
 bool StartsWithHttpScheme(std::string_view text);
 
