@@ -14,7 +14,7 @@ std::optional<std::string> WebWeaverPageAddress(const std::string& server) {
 }
 
 std::optional<std::string> TfkPageAddress(const std::string& server) {
-    const std::string text = LowerCaseServer(Trim(server));
+    const std::string text = StrToLower(Trim(server));
     if (text.empty()) return std::nullopt;
     return StartsWithHttpScheme(text) ? text : kPlainScheme + text;
 }
