@@ -245,6 +245,16 @@ public:
         return Judge(exchange, {200, 204});
     }
 
+    StoreResult MakeFolder(const std::string& folder) override {
+        if (EncodeStorePath(folder).empty()) return {StoreError::Other, "the store's root is there already"};
+        Exchange exchange;
+        Prepare(exchange, UrlOf(folder, true), false);
+        curl_easy_setopt(m_handle.get(), CURLOPT_CUSTOMREQUEST, "MKCOL");
+        curl_easy_setopt(m_handle.get(), CURLOPT_WRITEFUNCTION, DiscardBody);
+        Perform(exchange);
+        return Judge(exchange, {201});
+    }
+
 private:
     std::string UrlOf(const std::string& path, bool folder) const {
         const std::string encoded = EncodeStorePath(path);

@@ -60,6 +60,9 @@ public:
     virtual StoreResult Upload(const std::string& localPath, const std::string& file) = 0;
     // Removes a file (or a folder with everything in it).
     virtual StoreResult Delete(const std::string& path) = 0;
+    // Makes the folder inside its existing parent; Ok only when it was made
+    // now (a folder or file of that name already there is Other).
+    virtual StoreResult MakeFolder(const std::string& folder) = 0;
 };
 
 class IStoreClient {

@@ -97,6 +97,16 @@ public:
         return {};
     }
 
+    StoreResult MakeFolder(const std::string& folder) override {
+        if (EncodeStorePath(folder).empty()) return {StoreError::Other, "the store's root is there already"};
+        const std::string key = Join(root_, folder);
+        std::lock_guard guard(state_->lock);
+        if (state_->folders.count(Parent(key)) == 0) return {StoreError::NotFound, "HTTP 409"};
+        if (state_->folders.count(key) != 0 || state_->files.count(key) != 0) return {StoreError::Other, "HTTP 405"};
+        state_->folders.insert(key);
+        return {};
+    }
+
 private:
     static bool IsChild(const std::string& prefix, const std::string& path) {
         return path.size() > prefix.size() && path.starts_with(prefix) &&

@@ -84,7 +84,7 @@ std::vector<std::string> Names(const std::vector<StoreEntry>& entries) {
     return names;
 }
 
-TEST_F(CurlStoreClientTest, ConnectsListsFoldersAndDownloadsTwoFiles) {
+TEST_F(CurlStoreClientTest, ConnectsListsAndMakesFoldersAndDownloadsTwoFiles) {
     const std::string big(300 * 1024, 'x');
     Put("Austeilen/Blatt 1.txt", "erstes Blatt");
     Put("Austeilen/Lösung #2.txt", big);
@@ -104,6 +104,12 @@ TEST_F(CurlStoreClientTest, ConnectsListsFoldersAndDownloadsTwoFiles) {
     EXPECT_EQ(session->FolderExists("Fehlt").error, StoreError::NotFound);
     EXPECT_EQ(session->FolderExists("Austeilen/Blatt 1.txt").error, StoreError::NotFound);
     EXPECT_EQ(session->List("Fehlt", entries).error, StoreError::NotFound);
+
+    EXPECT_TRUE(session->MakeFolder("Abgabe\\Woche 1 ä").Ok());
+    EXPECT_TRUE(session->FolderExists("Abgabe/Woche 1 ä").Ok());
+    EXPECT_EQ(session->MakeFolder("Abgabe/Woche 1 ä").error, StoreError::Other);
+    EXPECT_EQ(session->MakeFolder("Fehlt/Neu").error, StoreError::NotFound);
+    EXPECT_EQ(session->MakeFolder("").error, StoreError::Other);
 
     local_.WriteFile("import/Blatt 1.txt", "altes Blatt, wird überschrieben");
     EXPECT_TRUE(session->Download("Austeilen/Blatt 1.txt", local_.Path("import/Blatt 1.txt")).Ok());

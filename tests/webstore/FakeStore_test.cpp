@@ -38,7 +38,7 @@ TEST(FakeStore, OpenChecksScriptThenPasswordThenFolder) {
     EXPECT_EQ(store.Attempts()[1].address, kRoot + "/Kurse");
 }
 
-TEST(FakeStore, SessionListsDownloadsUploadsAndDeletes) {
+TEST(FakeStore, SessionListsDownloadsUploadsMakesFoldersAndDeletes) {
     orvtest::FakeStore store;
     store.AddAccount(kRoot, "anna", "pw");
     store.AddFolder(kRoot + "/Abgabe");
@@ -68,6 +68,12 @@ TEST(FakeStore, SessionListsDownloadsUploadsAndDeletes) {
     EXPECT_EQ(session->Upload(local.Path("a.txt"), "Abgabe/c.txt").error, StoreError::Other);
     EXPECT_EQ(store.FileContent(kRoot + "/Abgabe/c.txt"), "aa");
     EXPECT_EQ(session->Upload(local.Path("a.txt"), "Fehlt/a.txt").error, StoreError::NotFound);
+
+    EXPECT_TRUE(session->MakeFolder("Abgabe/Neuer Ordner").Ok());
+    EXPECT_TRUE(store.HasFolder(kRoot + "/Abgabe/Neuer%20Ordner"));
+    EXPECT_EQ(session->MakeFolder("Abgabe/Neuer Ordner").error, StoreError::Other);
+    EXPECT_EQ(session->MakeFolder("Fehlt/x").error, StoreError::NotFound);
+    EXPECT_EQ(session->MakeFolder("").error, StoreError::Other);
 
     EXPECT_EQ(session->Delete("").error, StoreError::Other);
     EXPECT_TRUE(session->Delete("Abgabe").Ok());
