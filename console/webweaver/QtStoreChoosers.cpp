@@ -1,6 +1,5 @@
 #include "console/webweaver/QtStoreChoosers.h"
 
-#include "base/Logger.h"
 #include "console/webweaver/StoreFileDialog.h"
 
 std::vector<std::string> QtStoreChoosers::ChooseFiles(QWidget* owner, IStoreSession& session,
@@ -9,9 +8,8 @@ std::vector<std::string> QtStoreChoosers::ChooseFiles(QWidget* owner, IStoreSess
     return dialog.Choose();
 }
 
-std::optional<std::string> QtStoreChoosers::ChooseFolder(QWidget*, IStoreSession& session, const std::string& start) {
-    // The folder chooser over the store comes with the files tab's chooser.
-    LogWarning("ChooseFolder( '%s', '%s'): the folder chooser is not available", session.Address().c_str(),
-               start.c_str());
-    return std::nullopt;
+std::optional<std::string> QtStoreChoosers::ChooseFolder(QWidget* owner, IStoreSession& session,
+                                                         const std::string& start) {
+    TStoreFileDialog dialog(session, kStoreFolderCaption, owner, m_run);
+    return dialog.ChooseFolder(start);
 }
