@@ -44,6 +44,8 @@ protected:
 
 TEST_F(SchoolPlatformMenusTest, ItemsCarryTheirNamesAndCaptions) {
     OpenClassFace();
+    // The files tab, where the WebWeaver menu shows (a hidden one is disabled too).
+    window->findChild<QTabBar*>()->setCurrentIndex(2);
     const std::pair<const char*, const char*> items[] = {
         {"miWebWeaver", "WebWeaver"},
         {"miWebWeaverImportAusteilen", "Import Austeilen..."},
@@ -58,6 +60,10 @@ TEST_F(SchoolPlatformMenusTest, ItemsCarryTheirNamesAndCaptions) {
     for (const auto& [name, caption] : items) {
         ASSERT_NE(Item(name), nullptr) << name;
         EXPECT_EQ(Item(name)->text(), QString::fromUtf8(caption)) << name;
+        // Every item works; only CommSy's stay hidden, and do nothing.
+        if (std::string_view(name) != "miCommSy") {
+            EXPECT_TRUE(Item(name)->isEnabled()) << name;
+        }
     }
     auto* commSy = window->findChild<QMenu*>("miCommSy");
     ASSERT_NE(commSy, nullptr);
