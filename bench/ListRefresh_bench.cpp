@@ -11,8 +11,8 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/QtInvokerBinding.h"
-#include "console/StudentListView.h"
-#include "console/UserListColumns.h"
+#include "console/studentlist/StudentListView.h"
+#include "console/studentlist/UserListColumns.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 #include "tests/support/StudentListFakes.h"
@@ -152,8 +152,8 @@ void BM_ListRefreshDuringDistribution(benchmark::State& state) {
     orvtest::FakeStudentListHost host;
     orvtest::RecordingStudentCommands commands;
     {
-        TStudentListView view(host, commands);  // refreshes from glbKemUserList
-        std::unique_ptr<QTabBar> tabs(TStudentListView::MakeTabBar(nullptr));
+        StudentListView view(host, commands);  // refreshes from glbKemUserList
+        std::unique_ptr<QTabBar> tabs(StudentListView::MakeTabBar(nullptr));
         view.AttachTabBar(tabs.get());
         tabs->setCurrentIndex(kTabFiles);
         view.resize(1000, 1800);
@@ -179,7 +179,7 @@ void BM_ListRefreshDuringDistribution(benchmark::State& state) {
             ++refreshes;
             refreshNs += end - start;
             maxRefreshNs = std::max(maxRefreshNs, end - start);
-            for (const TStudentRow& row : view.Rows()) {
+            for (const StudentRow& row : view.Rows()) {
                 const auto found = gTraces.find(row.user.Get());
                 if (found == gTraces.end()) continue;
                 ProgressTrace& trace = *found->second;

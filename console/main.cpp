@@ -4,7 +4,7 @@
 #include "base/LogIntf.h"
 #include "base/WinsockStartup.h"
 #include "classroom/KemCmdHandler.h"
-#include "console/ConsoleApplication.h"
+#include "console/startup/ConsoleApplication.h"
 #include "platform/TerminationSignals.h"
 #include "schooldata/AppPaths.h"
 

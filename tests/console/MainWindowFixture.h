@@ -6,9 +6,9 @@
 
 #include "classroom/KemUserList.h"
 #include "classroom/ShareState.h"
-#include "console/MainController.h"
-#include "console/MainView.h"
-#include "console/SessionServices.h"
+#include "console/mainwindow/MainController.h"
+#include "console/mainwindow/MainView.h"
+#include "console/session/SessionServices.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -25,15 +25,15 @@ namespace orvtest {
 class FakeMainView : public IMainView {
 public:
     explicit FakeMainView(std::vector<std::string>& log) : log_(&log) {}
-    void ApplyState(const TMainViewState& next) override { state = next; }
+    void ApplyState(const MainViewState& next) override { state = next; }
     void RefreshRows() override { ++rowRefreshes; }
     void CloseWindow() override { ++closes; }
-    TWindowBounds WindowBounds() const override { return bounds; }
-    void SetWindowBounds(const TWindowBounds& next) override { bounds = next; }
+    WindowRect WindowBounds() const override { return bounds; }
+    void SetWindowBounds(const WindowRect& next) override { bounds = next; }
     void SetInputEnabled(bool enabled) override { log_->push_back(enabled ? "input on" : "input off"); }
 
-    TMainViewState state;
-    TWindowBounds bounds{12, 34, 499, 727};
+    MainViewState state;
+    WindowRect bounds{12, 34, 499, 727};
     int closes = 0;
     int rowRefreshes = 0;
 
@@ -174,7 +174,7 @@ protected:
                              "</Config>\r\n<Room name=\"R1\">" + roomXml + "</Room>\r\n</Root>\r\n");
         ASSERT_TRUE(LoadConfigs());
         glbKemXml = new TKemXml();
-        controller = std::make_unique<TMainController>(view, services);
+        controller = std::make_unique<MainController>(view, services);
     }
 
     // The texts of the rows of glbKemUserList: "Name,Vorname@Pc".
@@ -190,7 +190,7 @@ protected:
 
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const TChoiceItem& item : view.state.choiceItems) texts.push_back(item.text);
+        for (const ChoiceItem& item : view.state.choiceItems) texts.push_back(item.text);
         return texts;
     }
 
@@ -203,7 +203,7 @@ protected:
     std::vector<std::string> log;
     FakeMainView view{log};
     FakeSessionServices services{log};
-    std::unique_ptr<TMainController> controller;
+    std::unique_ptr<MainController> controller;
 
 private:
     bool savedKv_ = false;

@@ -2,7 +2,7 @@
 // The main window on the offscreen platform over recording services and a
 // data folder with schools.
 
-#include "console/MainWindow.h"
+#include "console/mainwindow/MainWindow.h"
 #include "tests/console/MainWindowFixture.h"
 
 #include <QApplication>

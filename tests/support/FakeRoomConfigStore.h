@@ -3,7 +3,7 @@
 // computer per name (case ignored, as in the system configuration), counted
 // saves, and import files answered from a script by path.
 
-#include "console/RoomConfigStore.h"
+#include "console/dialogs/RoomConfigStore.h"
 
 #include "base/StringFunctions.h"
 

@@ -5,9 +5,9 @@
 // fixed widths, and entries made without a server.
 
 #include "classroom/KemUser.h"
-#include "console/StudentCommands.h"
-#include "console/StudentListHost.h"
-#include "console/StudentListPresenter.h"
+#include "console/studentlist/StudentCommands.h"
+#include "console/studentlist/StudentListHost.h"
+#include "console/studentlist/StudentListPresenter.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,7 @@ public:
         examMode = on;
         calls.push_back(on ? "ExamMode=1" : "ExamMode=0");
     }
-    TNameChoice NameChoice() override { return nameChoice; }
+    NameStyle NameChoice() override { return nameChoice; }
     int IconSize() override { return iconSize; }
     bool IsBarFace() override { return barFace; }
     void LayoutBar() override { calls.push_back("LayoutBar"); }
@@ -93,7 +93,7 @@ public:
     std::string status;
     int statusChanges = 0;
     bool examMode = false;
-    TNameChoice nameChoice = TNameChoice::Full;
+    NameStyle nameChoice = NameStyle::Full;
     int iconSize = 24;
     bool barFace = false;
     int32_t transferActive = 0;

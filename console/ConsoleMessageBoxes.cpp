@@ -1,8 +1,0 @@
-#include "console/ConsoleMessageBoxes.h"
-
-#include "classroom/MainThreadInvoker.h"
-
-std::unique_ptr<QtMessageBoxPresenter> MakeConsoleMessageBoxPresenter() {
-    return std::make_unique<QtMessageBoxPresenter>(
-        [](std::function<void()> task) { return MainThreadInvoker().Invoke(std::move(task)); });
-}

@@ -1,0 +1,30 @@
+#include "console/dialogs/GuardedBoxPresenter.h"
+
+#include "base/Logger.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+GuardedBoxPresenter::GuardedBoxPresenter(IMessageBoxPresenter& inner, std::function<void()> beforeShow,
+                                         std::function<bool()> terminating, Answer whileEnding)
+    : m_inner(inner),
+      m_beforeShow(std::move(beforeShow)),
+      m_terminating(std::move(terminating)),
+      m_whileEnding(std::move(whileEnding)) {}
+
+int GuardedBoxPresenter::UnansweredResult(unsigned flags) {
+    return (flags & kMbYesNo) == kMbYesNo ? kIdNo : kIdCancel;
+}
+
+int GuardedBoxPresenter::ShowMessageBox(const MessageBoxRequest& request) {
+    LogInfo("MessageBox( %s): %s", request.caption.c_str(), request.text.c_str());
+    if (m_terminating && m_terminating()) {
+        const int answer = m_whileEnding ? m_whileEnding(request) : UnansweredResult(request.flags);
+        LogInfo("MessageBox not shown, the program ends: answered %d", answer);
+        return answer;
+    }
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (m_beforeShow && app != nullptr && QThread::currentThread() == app->thread())
+        m_beforeShow();
+    return m_inner.ShowMessageBox(request);
+}

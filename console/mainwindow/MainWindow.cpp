@@ -1,0 +1,470 @@
+#include "console/mainwindow/MainWindow.h"
+
+#include "base/Logger.h"
+#include "classroom/KemUserList.h"
+#include "console/dialogs/KlausurOptionsDialog.h"
+#include "console/mainwindow/MainWindowCommands.h"
+#include "console/mainwindow/MainWindowTexts.h"
+#include "console/session/SessionServices.h"
+#include "console/studentlist/StudentListView.h"
+#include "schooldata/ConfigFiles.h"
+#include "schooldata/MessageBoxes.h"
+#include "schooldata/XmlTools.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TfrmUserList* frmUserList = nullptr;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The images of the choice list by index: school, class, -, "..".
+QIcon ChoiceIcon(const QStyle* style, int image) {
+    switch (image) {
+    case kSchoolImage: return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case kClassImage: return style->standardIcon(QStyle::SP_DirIcon);
+    case kParentImage: return style->standardIcon(QStyle::SP_FileDialogToParent);
+    default: return {};
+    }
+}
+
+// A command whose window is not part of the program yet: said once in the
+// log, so that a click is not lost without trace.
+void NotAvailable(const char* command) { LogWarning("Hauptfenster: %s ist nicht verfügbar", command); }
+
+}  // namespace
+
+TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainWindow(parent) {
+    setObjectName("frmUserList");
+    setWindowTitle(kDesignCaption);
+    QFont font("Tahoma");
+    font.setPointSize(8);
+    setFont(font);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::ToolTipBase));
+    setPalette(colours);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kDesignClientWidth, kDesignClientHeight);
+
+    BuildPanels();
+    BuildMenus();
+    BuildPopups();
+
+    InitTimer = new QTimer(this);
+    InitTimer->setObjectName("InitTimer");
+    InitTimer->setSingleShot(true);
+    InitTimer->setInterval(kStartDelayMs);
+    connect(InitTimer, &QTimer::timeout, this, [this] { m_controller->StartConsole(); });
+
+    m_controller = std::make_unique<MainController>(*this, services);
+    m_commands = std::make_unique<MainWindowCommands>(*this, services);
+    frmUserList = this;
+}
+
+TfrmUserList::~TfrmUserList() {
+    if (frmUserList == this) frmUserList = nullptr;
+}
+
+void TfrmUserList::BuildPanels() {
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+
+    selPanel = new QWidget(m_stack);
+    selPanel->setObjectName("selPanel");
+    auto* selLayout = new QVBoxLayout(selPanel);
+    lvHeader = new QLabel(selPanel);
+    lvHeader->setObjectName("lvHeader");
+    lvHeader->setTextFormat(Qt::RichText);
+    lvHeader->setAlignment(Qt::AlignHCenter);
+    lv = new QListWidget(selPanel);
+    lv->setObjectName("lv");
+    lv->setViewMode(QListView::IconMode);
+    lv->setIconSize(QSize(48, 48));
+    lv->setResizeMode(QListView::Adjust);
+    lv->setMovement(QListView::Static);
+    lv->setWordWrap(true);
+    lv->setGridSize(QSize(120, 90));
+    lv->installEventFilter(this);
+    // A double click chooses; itemActivated would choose on a single click
+    // with some desktop styles.
+    connect(lv, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { ChoiceActivated(lv->row(item)); });
+    selLayout->addWidget(lvHeader);
+    selLayout->addWidget(lv, 1);
+    m_stack->addWidget(selPanel);
+
+    usrListPanel = new QWidget(m_stack);
+    usrListPanel->setObjectName("usrListPanel");
+    auto* listLayout = new QVBoxLayout(usrListPanel);
+    auto* headerPanel = new QWidget(usrListPanel);
+    headerPanel->setObjectName("listHeader");
+    auto* headerLayout = new QVBoxLayout(headerPanel);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    listHeader = new QLabel(headerPanel);
+    listHeader->setObjectName("listHeaderText");
+    listHeader->setTextFormat(Qt::RichText);
+    listHeader->setAlignment(Qt::AlignHCenter);
+    TabSet1 = StudentListView::MakeTabBar(headerPanel);
+    // Before the list follows the tab, so that its refresh sees the new
+    // header state.
+    connect(TabSet1, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_controller) m_controller->SetTabIndex(index);
+    });
+    auto* toolRow = new QHBoxLayout();
+    cbFileAction = new QComboBox(headerPanel);
+    cbFileAction->setObjectName("cbFileAction");
+    for (const char* action : {"Austeilen", "Einsammeln", "Zurückgeben"}) cbFileAction->addItem(QString::fromUtf8(action));
+    connect(cbFileAction, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_controller) m_controller->SetFileActionIndex(index);
+    });
+    cbAusteilen = new QComboBox(headerPanel);
+    cbAusteilen->setObjectName("cbAusteilen");
+    btnClearAusteilen = new QToolButton(headerPanel);
+    btnClearAusteilen->setObjectName("btnClearAusteilen");
+    btnTransfer = new QToolButton(headerPanel);
+    btnTransfer->setObjectName("btnTransfer");
+    for (QWidget* widget : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer}) {
+        widget->hide();
+        toolRow->addWidget(widget);
+    }
+    toolRow->addStretch(1);
+    headerLayout->addWidget(listHeader);
+    headerLayout->addWidget(TabSet1);
+    headerLayout->addLayout(toolRow);
+    UserList = new StudentListView(*this, m_studentCommands, nullptr, usrListPanel);
+    UserList->setObjectName("UserList");
+    UserList->AttachTabBar(TabSet1);
+    listLayout->addWidget(headerPanel);
+    listLayout->addWidget(UserList, 1);
+    m_stack->addWidget(usrListPanel);
+
+    sbPanel = new QWidget(m_stack);
+    sbPanel->setObjectName("sbPanel");
+    m_stack->addWidget(sbPanel);
+    m_stack->setCurrentWidget(selPanel);
+
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName("StatusText");
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->addWidget(m_statusLabel, 1);
+}
+
+QAction* TfrmUserList::AddAction(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    m_actions[name] = action;
+    return action;
+}
+
+QMenu* TfrmUserList::AddMenu(QMenu* parent, const char* name, const QString& caption) {
+    QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    m_actions[name] = menu->menuAction();
+    return menu;
+}
+
+void TfrmUserList::BuildMenus() {
+    menuBar()->setObjectName("MainMenuSchueler");
+    QMenu* file = AddMenu(nullptr, "mmDatei", "&Datei");
+    connect(AddAction(file, "mmKonfiguration", "Konfiguration..."), &QAction::triggered, this,
+            [this] { m_controller->KonfigurationClick(); });
+    AddAction(file, "menuOptions", "&Einstellungen...");
+    AddAction(file, "Raumeinstellungen1", "Raumeinstellungen...");
+    file->addSeparator();
+    connect(AddAction(file, "mmBack", kBackQuit), &QAction::triggered, this, [this] { m_controller->BackClick(); });
+
+    QMenu* view = AddMenu(nullptr, "mmAnsicht", "&Ansicht");
+    AddAction(view, "miSymKlein", "Kleine Symbole");
+    AddAction(view, "miSymMittel", QString::fromUtf8("Mittelgroße Symbole"));
+    AddAction(view, "miSymGross", QString::fromUtf8("Große Symbole"));
+    AddAction(view, "miShowListe", "Liste");
+    QMenu* names = AddMenu(view, "mmAnzeigenamen", "Anzeigenamen");
+    auto* nameGroup = new QActionGroup(this);
+    for (auto [name, caption] : {std::pair{"mmFullName", "Voller Name"}, std::pair{"mmShortName", "Kurzer Name"},
+                                 std::pair{"mmSureName", "Nur Nachname"}}) {
+        QAction* action = AddAction(names, name, caption);
+        action->setCheckable(true);
+        nameGroup->addAction(action);
+    }
+    AddAction(view, "mmKleineSymbole", "Kleine Symbole")->setCheckable(true);
+    AddAction(view, "mmMinimieren", "Minimieren");
+    AddAction(view, "mmKlausurmodus", "Klausurmodus");
+
+    QMenu* students = AddMenu(nullptr, "miSchueler", QString::fromUtf8("&Schüler"));
+    AddAction(students, "mmMitNamenAnmelden", "Mit Namen anmelden")->setCheckable(true);
+    AddAction(students, "AlleHinzufgen1", QString::fromUtf8("Alle  Übernehmen"));
+    AddAction(students, "Alleentfernen1", "Alle  Entfernen");
+    students->addSeparator();
+    AddAction(students, "Einschalten1", "PC's Einschalten (WoL)");
+    AddAction(students, "AlleNeustarten1", "PC's Neu starten");
+    AddAction(students, "Herunterfahren1", "PC's Herunterfahren");
+
+    AddMenu(nullptr, "mmAuswaehlen", QString::fromUtf8("&Auswählen"));
+    QMenu* webWeaver = AddMenu(nullptr, "miWebWeaver", "WebWeaver");
+    AddAction(webWeaver, "miWWImportAusteilen", "Import Austeilen...");
+    AddAction(webWeaver, "miWWImportZurueck", QString::fromUtf8("Import Zurückgeben..."));
+    AddAction(webWeaver, "miWWExportEinsammeln", "Export Einsammeln...");
+    AddAction(webWeaver, "miWWStart", "WebWeaver starten");
+    QMenu* tfk = AddMenu(nullptr, "miTfK", "TIME for kids");
+    AddAction(tfk, "miTfKFilter", "Schulfilter Plus");
+    AddMenu(nullptr, "miCommSy", "CommSy");
+    QMenu* help = AddMenu(nullptr, "mmHilfe", "&Hilfe");
+    AddAction(help, "miHelp", "Inhalt");
+    AddAction(help, "Info3", "Info");
+}
+
+void TfrmUserList::BuildPopups() {
+    KvPopupMenu = new QMenu(this);
+    KvPopupMenu->setObjectName("KvPopupMenu");
+    connect(AddAction(KvPopupMenu, "KvZurueck", kBackQuit), &QAction::triggered, this, [this] { close(); });
+    AddAction(KvPopupMenu, "pmRoomConfigKv", "Raumeinstellungen");
+    jolPopupMenu = new QMenu(this);
+    jolPopupMenu->setObjectName("jolPopupMenu");
+    connect(AddAction(jolPopupMenu, "KvZurueck2", kBackReturn), &QAction::triggered, this, [this] { close(); });
+    AddAction(jolPopupMenu, "pmRoomConfig", "Raumeinstellungen");
+}
+
+QAction* TfrmUserList::FindAction(const std::string& name) const {
+    auto found = m_actions.find(name);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void TfrmUserList::ApplyState(const MainViewState& state) {
+    setWindowTitle(Q(state.caption));
+    m_statusLabel->setText(Q(state.statusText));
+    switch (state.face) {
+    case MainFace::Choice: m_stack->setCurrentWidget(selPanel); break;
+    case MainFace::Class: m_stack->setCurrentWidget(usrListPanel); break;
+    case MainFace::Bar: m_stack->setCurrentWidget(sbPanel); break;
+    }
+    const bool full = state.face != MainFace::Bar;
+    menuBar()->setVisible(full);
+    statusBar()->setVisible(full);
+    if (state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
+
+    lvHeader->setText(Q(state.choiceHeader));
+    ApplyChoiceList(state);
+
+    listHeader->setText(Q(state.listHeader));
+    if (TabSet1->currentIndex() != state.tabIndex) {
+        const QSignalBlocker block(TabSet1);
+        TabSet1->setCurrentIndex(state.tabIndex);
+    }
+    if (cbFileAction->currentIndex() != state.fileActionIndex) {
+        const QSignalBlocker block(cbFileAction);
+        cbFileAction->setCurrentIndex(state.fileActionIndex);
+    }
+    ApplyMenuVisibility(state);
+    for (const auto& [name, checked] : state.menuChecked) {
+        if (QAction* action = FindAction(name)) action->setChecked(checked);
+    }
+    if (QAction* back = FindAction("mmBack")) back->setText(Q(state.backCaption));
+    m_backAction = state.backAction;
+    if (!state.barBackCaption.empty()) FindAction("KvZurueck")->setText(Q(state.barBackCaption));
+    if (!state.formBackCaption.empty()) FindAction("KvZurueck2")->setText(Q(state.formBackCaption));
+}
+
+void TfrmUserList::ApplyMenuVisibility(const MainViewState& state) {
+    for (const auto& [name, visible] : state.menuVisible) {
+        if (QAction* action = FindAction(name)) action->setVisible(visible);
+    }
+}
+
+void TfrmUserList::ApplyChoiceList(const MainViewState& state) {
+    m_choiceKind = state.choiceKind;
+    if (state.choiceItems != m_shownItems) {
+        m_shownItems = state.choiceItems;
+        lv->clear();
+        for (const ChoiceItem& item : m_shownItems) new QListWidgetItem(ChoiceIcon(style(), item.image), Q(item.text), lv);
+    }
+    if (state.choiceSelected >= 0 && state.choiceSelected < lv->count()) lv->setCurrentRow(state.choiceSelected);
+}
+
+void TfrmUserList::ChoiceActivated(int row) {
+    if (row < 0) return;
+    if (m_choiceKind == ChoiceKind::Schools) m_controller->SchoolChosen(row);
+    else if (m_choiceKind == ChoiceKind::Classes) m_controller->ClassChosen(row);
+}
+
+void TfrmUserList::RefreshRows() { UserList->RefreshUserList(); }
+
+void TfrmUserList::RefreshUserList() { m_controller->RefreshUserList(); }
+
+void TfrmUserList::CloseWindow() {
+    // Queued: the controller may be in the middle of a step.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+WindowRect TfrmUserList::WindowBounds() const {
+    const QRect frame = geometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+void TfrmUserList::SetWindowBounds(const WindowRect& bounds) {
+    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+void TfrmUserList::SetInputEnabled(bool enabled) {
+    if (enabled) {
+        // Input that queued up meanwhile goes to disabled windows and is
+        // dropped, so that no click starts a command after the editor ends.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) window->setEnabled(enabled);
+}
+
+void TfrmUserList::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_controller->OnShow()) InitTimer->start();
+}
+
+void TfrmUserList::closeEvent(QCloseEvent* event) {
+    if (m_controller->OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmUserList::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitDisplayColumns();
+}
+
+void TfrmUserList::FitDisplayColumns() {
+    if (UserList == nullptr) return;
+    const int rowWidth = UserList->GetRowWidth();
+    if (rowWidth <= 0) return;
+    UserList->SetDisplayColumns(std::max(1, UserList->viewport()->width() / rowWidth));
+}
+
+void TfrmUserList::SetStatusText(const std::string& text) {
+    if (!m_controller) return;
+    m_controller->SetStatusText(text);
+    m_statusLabel->setText(Q(m_controller->state().statusText));
+}
+
+void TfrmUserList::UpdateCaption() {
+    if (!m_controller) return;
+    m_controller->UpdateCaption();
+    setWindowTitle(Q(m_controller->state().caption));
+}
+
+void TfrmUserList::UpdateListHeader() {
+    if (!m_controller) return;
+    m_controller->UpdateListHeader();
+    listHeader->setText(Q(m_controller->state().listHeader));
+}
+
+bool TfrmUserList::GetExamMode() { return m_controller && m_controller->examMode(); }
+
+void TfrmUserList::SetExamMode(bool on) {
+    if (m_controller) m_controller->SetExamMode(on);
+}
+
+NameStyle TfrmUserList::NameChoice() {
+    switch (XmlReadInt(GetConfigNode(), kShowNamesKey, 0)) {
+    case 1: return NameStyle::Short;
+    case 2: return NameStyle::Surname;
+    default: return NameStyle::Full;
+    }
+}
+
+int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconSize : kLargeIconSize; }
+
+bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == MainFace::Bar; }
+
+// The lock bar's layout belongs to the compact bar, which is not part of the
+// window yet.
+void TfrmUserList::LayoutBar() {}
+
+void TfrmUserList::ApplyTabControls(int tab) {
+    constexpr int kFilesTab = 2;
+    const bool files = tab == kFilesTab;
+    cbFileAction->setVisible(files);
+    btnTransfer->setVisible(files);
+    if (!files) {
+        cbAusteilen->hide();
+        btnClearAusteilen->hide();
+    }
+    if (!m_controller) return;
+    m_controller->SetTabMenus(tab);
+    ApplyMenuVisibility(m_controller->state());
+}
+
+void TfrmUserList::ListLayoutChanged() { FitDisplayColumns(); }
+
+int32_t TfrmUserList::GetTransferActive() { return m_transferActive; }
+
+void TfrmUserList::SetTransferActive(int32_t kind) { m_transferActive = kind; }
+
+// The single-screen view and the mosaic are not part of the window yet.
+bool TfrmUserList::IsScreenViewShown() { return false; }
+bool TfrmUserList::IsMosaicShown() { return false; }
+void TfrmUserList::ShowScreenView(CKemUser*) { NotAvailable("ShowScreenView"); }
+void TfrmUserList::ShowMosaic() { NotAvailable("ShowMosaic"); }
+void TfrmUserList::CloseScreenView() {}
+void TfrmUserList::CloseMosaic() {}
+
+// The share and the student commands are the menu commands' own.
+bool TfrmUserList::IsShareOpen() { return m_commands->commands().IsShareOpen(); }
+bool TfrmUserList::OpenExchangeShare() { return m_commands->commands().OpenExchangeShare(); }
+void TfrmUserList::CloseExchangeShare() { m_commands->commands().CloseExchangeShare(); }
+
+void TfrmUserList::PopupAddDelAllUser() { m_commands->PopupAddDelAllUser(); }
+void TfrmUserList::WakeAllUsers() { m_commands->commands().WakeAllUsers(); }
+void TfrmUserList::DisconnectAllUsers() { m_commands->commands().DisconnectAllUsers(); }
+void TfrmUserList::RebootAllUsers() { m_commands->commands().RebootAllUsers(); }
+void TfrmUserList::ShutdownAllUsers() { m_commands->commands().ShutdownAllUsers(); }
+void TfrmUserList::AddUserToClass(CKemUser* user) { m_commands->commands().AddUserToClass(user); }
+void TfrmUserList::RemoveUserFromClass(CKemUser* user) { m_commands->commands().RemoveUserFromClass(user); }
+void TfrmUserList::WakeUser(CKemUser* user) { m_commands->commands().WakeUser(user); }
+void TfrmUserList::DisconnectUser(CKemUser* user) { m_commands->commands().DisconnectUser(user); }
+void TfrmUserList::RebootUser(CKemUser* user) { m_commands->commands().RebootUser(user); }
+void TfrmUserList::ShutdownUser(CKemUser* user) { m_commands->commands().ShutdownUser(user); }
+
+int TfrmUserList::ShowExamDialog() {
+    TfrmKlausurOptions dialog(this);
+    return dialog.Ask();
+}
+
+void TfrmUserList::InfoBox(const std::string& text) { ::InfoBox(text); }
+
+bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lv && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ChoiceActivated(lv->currentRow());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void RefreshUserListForm() {
+    if (frmUserList) frmUserList->RefreshUserList();
+}
+
+std::unique_ptr<TfrmUserList> CreateMainWindow(ISessionServices& services) {
+    return std::make_unique<TfrmUserList>(services);
+}

@@ -1,0 +1,137 @@
+#include "console/startup/Splash.h"
+
+#include "base/ProgramVersion.h"
+#include "console/startup/TerminationWatcher.h"
+#include "schooldata/ConfigFiles.h"
+#include "schooldata/RoomComputers.h"
+#include "schooldata/XmlTools.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <chrono>
+
+TfrmSplash* frmSplash = nullptr;
+
+namespace {
+
+constexpr const char* kNoSplashScreenKey = "NoSplashScreen";
+constexpr const char* kSplashTitle = "ORV-Vandel 2019";
+constexpr int kLabelMargin = 12;
+constexpr int kProgressBottomGap = 6;
+constexpr int kProgressMinimumGap = 4;
+
+QString BigBold(const std::string& text) {
+    return QStringLiteral("<font size=\"+6\"><b>%1</b></font>").arg(QString::fromUtf8(text.c_str()).toHtmlEscaped());
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int top, int height) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setGeometry(kLabelMargin, top, TfrmSplash::kClientWidth - 2 * kLabelMargin, height);
+    return label;
+}
+
+}  // namespace
+
+TfrmSplash::TfrmSplash()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+    lblLine1 = MakeLabel(this, "lblLine1", 60, 50);
+    lblLine2 = MakeLabel(this, "lblLine2", 120, 50);
+    lblVersion = MakeLabel(this, "lblVersion", 190, 30);
+    lblProgress = MakeLabel(this, "lblProgress", 0, 30);
+    lblProgress->move(kLabelMargin, kClientHeight - lblProgress->height() - kProgressBottomGap);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmSplash::~TfrmSplash() {
+    if (frmSplash == this)
+        frmSplash = nullptr;
+}
+
+void TfrmSplash::showEvent(QShowEvent* event) {
+    lblVersion->setText(QStringLiteral("<font size=\"+2\">Build: %1.%2.%3.%4</font>")
+                            .arg(kProgramVersion[0])
+                            .arg(kProgramVersion[1])
+                            .arg(kProgramVersion[2])
+                            .arg(kProgramVersion[3]));
+    QWidget::showEvent(event);
+}
+
+void ShowSplash(const std::string& modeWord) {
+    if (!glbKvMode && XmlReadBool(GetConfigNode(), kNoSplashScreenKey, false))
+        return;
+    if (frmSplash == nullptr)
+        frmSplash = new TfrmSplash();
+    frmSplash->lblLine1->setText(BigBold(kSplashTitle));
+    frmSplash->lblLine2->setText(BigBold(modeWord));
+    QLabel* progress = frmSplash->lblProgress;
+    progress->move(progress->x(), frmSplash->height() - progress->height() - kProgressBottomGap);
+}
+
+void ShowSplashProgress(const std::string& text) {
+    if (frmSplash == nullptr)
+        return;
+    QLabel* progress = frmSplash->lblProgress;
+    progress->setText(QStringLiteral("<font size=\"+2\"><i><b>%1</b></i></font>")
+                          .arg(QString::fromUtf8(text.c_str()).toHtmlEscaped()));
+    const int lowest = frmSplash->height() - (progress->height() + kProgressMinimumGap);
+    if (progress->y() > lowest)
+        progress->move(progress->x(), lowest);
+    if (!frmSplash->isVisible())
+        frmSplash->show();
+    QCoreApplication::processEvents();
+}
+
+void SplashWaitUntil(uint64_t tickMs) {
+    while (frmSplash != nullptr && !TerminationRequested()) {
+        const uint64_t now = SplashTickCount();
+        if (now >= tickMs)
+            return;
+        // Sleeps in the event loop instead of spinning; a termination request
+        // wakes it through its socket notifier.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(tickMs - now), &loop, &QEventLoop::quit);
+        if (TerminationWatcher* watcher = TerminationWatcher::Current())
+            QObject::connect(watcher, &TerminationWatcher::Requested, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void CloseSplash() {
+    delete frmSplash;
+    frmSplash = nullptr;
+}
+
+void HideSplash() {
+    if (frmSplash != nullptr)
+        frmSplash->hide();
+}
+
+void GetSplashPosition(int& top, int& left) {
+    if (frmSplash == nullptr) {
+        top = 50;
+        left = 50;
+        return;
+    }
+    top = frmSplash->y();
+    left = frmSplash->x();
+}
+
+uint64_t SplashTickCount() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
