@@ -5,10 +5,8 @@
 // connects to a plain poll() echo server with one round trip each. The ratio
 // of the two holds on a busy machine where the absolute times do not.
 
-#include "classroom/BlockMasks.h"
 #include "classroom/ClassroomSite.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "classroom/SrvCmdHandler.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -265,9 +263,6 @@ void BM_LogonStorm(benchmark::State& state) {
     }
     BenchSite site;
     IClassroomSite* previousSite = SetClassroomSite(&site);
-    ClearBlockMasks();
-    SetDefaultBlockMask(0);
-    SetShareState({});
     InitCommandHandler();
 
     double logon = 0;
@@ -309,8 +304,6 @@ void BM_LogonStorm(benchmark::State& state) {
         }
     }
     SetClassroomSite(previousSite);
-    ClearBlockMasks();
-    SetShareState({});
     school.Close();
 }
 

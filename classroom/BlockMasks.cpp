@@ -2,55 +2,25 @@
 
 #include "base/StringFunctions.h"
 
-#include <atomic>
-#include <map>
-#include <mutex>
-
-namespace {
-
-struct BlockMaskTable {
-    std::mutex lock;                        // guards masks
-    std::map<std::string, uint32_t> masks;  // key: StrToUpper of the computer name
-};
-
-// Built on first use and never destroyed, so that a late caller during the
-// program's end still finds it.
-BlockMaskTable& Table() {
-    static BlockMaskTable* table = new BlockMaskTable;
-    return *table;
+void BlockMasks::Clear() {
+    std::lock_guard guard(m_lock);
+    m_masks.clear();
 }
 
-// Written by the main thread, read by the server thread at every log-on.
-std::atomic<uint32_t> g_defaultMask{0};
-
-}  // namespace
-
-bool InitBlockMasks() {
-    Table();
-    return true;
+uint32_t BlockMasks::Get(const std::string& pc) const {
+    if (pc.empty()) return m_default.load();
+    std::lock_guard guard(m_lock);
+    const auto found = m_masks.find(StrToUpper(pc));
+    return found != m_masks.end() ? found->second : m_default.load();
 }
 
-void ClearBlockMasks() {
-    BlockMaskTable& table = Table();
-    std::lock_guard guard(table.lock);
-    table.masks.clear();
+size_t BlockMasks::Size() const {
+    std::lock_guard guard(m_lock);
+    return m_masks.size();
 }
 
-void SetDefaultBlockMask(uint32_t mask) { g_defaultMask.store(mask); }
-
-uint32_t GetDefaultBlockMask() { return g_defaultMask.load(); }
-
-uint32_t GetBlockMask(const std::string& pc) {
-    if (pc.empty()) return g_defaultMask.load();
-    BlockMaskTable& table = Table();
-    std::lock_guard guard(table.lock);
-    auto [it, added] = table.masks.try_emplace(StrToUpper(pc), g_defaultMask.load());
-    return it->second;
-}
-
-void SetBlockMask(const std::string& pc, uint32_t mask) {
+void BlockMasks::Set(const std::string& pc, uint32_t mask) {
     if (pc.empty()) return;
-    BlockMaskTable& table = Table();
-    std::lock_guard guard(table.lock);
-    table.masks[StrToUpper(pc)] = mask;
+    std::lock_guard guard(m_lock);
+    m_masks[StrToUpper(pc)] = mask;
 }

@@ -1,24 +1,37 @@
 #pragma once
 // The lock state that the teacher wants for each computer during a class
 // session, applied again whenever that computer logs on, and the default for
-// computers not seen yet. Process-wide.
+// computers without a mask of their own. One table per student list: the
+// session's, not the process's.
 //
 // Lock order: the student list's lock may be held when these are called;
-// nothing is called from here while the masks' lock is held.
+// nothing is called from here while the table's lock is held.
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
-// Makes the masks' lock; true. Safe to call more than once.
-bool InitBlockMasks();
-// Forgets every computer's mask (a class session starts).
-void ClearBlockMasks();
-void SetDefaultBlockMask(uint32_t mask);
-uint32_t GetDefaultBlockMask();
-// The mask of the computer (name compared without case). A computer not seen
-// yet is entered with the current default first, so that later changes of
-// the default no longer reach it. An empty name gives the default and stores
-// nothing.
-uint32_t GetBlockMask(const std::string& pc);
-// An empty name does nothing.
-void SetBlockMask(const std::string& pc, uint32_t mask);
+class BlockMasks {
+public:
+    // Forgets every computer's mask (a class session starts).
+    void Clear();
+    // Written by the main thread, read by the server thread at every log-on.
+    void SetDefault(uint32_t mask) { m_default.store(mask); }
+    uint32_t Default() const { return m_default.load(); }
+    // The mask of the computer (name compared without case): its own once
+    // the teacher set one, else the current default. A look-up stores
+    // nothing, so that the names that log-ons report cannot make the table
+    // grow; an empty name gives the default.
+    uint32_t Get(const std::string& pc) const;
+    // An empty name does nothing.
+    void Set(const std::string& pc, uint32_t mask);
+    // Computers with a mask of their own.
+    size_t Size() const;
+
+private:
+    mutable std::mutex m_lock;               // guards m_masks
+    std::map<std::string, uint32_t> m_masks;  // key: StrToUpper of the computer name
+    std::atomic<uint32_t> m_default{0};
+};

@@ -13,7 +13,7 @@ namespace {
 class DataModuleSite : public IClassroomSite {
 public:
     std::string LocalComputerName() override { return GetLocalComputerName(); }
-    bool IsKvMode() override { return glbDataModule ? glbDataModule->IsKvMode() : glbKvMode; }
+    bool IsKvMode() override { return glbDataModule != nullptr && glbDataModule->IsKvMode(); }
     bool GetRoomSelection() override { return ::GetRoomSelection(""); }
     std::string GetComputerMac(const std::string& pc) override {
         std::string mac;

@@ -2,12 +2,10 @@
 
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
-#include "classroom/BlockMasks.h"
 #include "classroom/ClassroomSite.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 
 #include <utility>
 
@@ -94,8 +92,7 @@ void CKemUser::SetMacList(const std::string& text) {
     ClassroomSite().SetComputerMac(Pc, text);
 }
 
-void CKemUser::LoadBlockMask() {
-    const uint32_t mask = GetBlockMask(Pc);
+void CKemUser::LoadBlockMask(uint32_t mask) {
     for (int type = 0; type < kLockFlagCount; ++type) Blocked[static_cast<size_t>(type)] = (mask >> type) & 1u;
 }
 
@@ -193,11 +190,10 @@ int CKemUser::SendText(const std::string& text, unsigned timeoutMs) {
     return conn->SendText(text, timeoutMs);
 }
 
-void CKemUser::SendShareState() {
+void CKemUser::SendShareState(const ShareState& share) {
     if (IsAll) return;
     RefPtr<TKemSrvConn> conn = GetConn();
     if (!conn) return;
-    const TShareState share = GetShareState();
     if (ShareOpen && share.Open) {
         conn->SendText(BuildOpenShareCmd(share.Name, share.LinkName), kSendTimeoutMs);
     } else {

@@ -15,6 +15,7 @@
 #include "classroom/FileList.h"
 #include "classroom/LockTypes.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/ShareState.h"
 
 #include <array>
 #include <atomic>
@@ -48,8 +49,8 @@ public:
                   const std::string& pc);
     // Stores the text and writes a non-empty one into the room configuration.
     void SetMacList(const std::string& text);
-    // The lock flags from the computer's lock mask.
-    void LoadBlockMask();
+    // The lock flags from the computer's lock mask (the list's GetBlockMask).
+    void LoadBlockMask(uint32_t mask);
     // Ignored outside 0..15.
     void SetBlockFlag(int type, bool on);
     // False outside 0..15.
@@ -92,8 +93,8 @@ public:
     // layer's negative code, -2 without a connection.
     int SendText(const std::string& text, unsigned timeoutMs = kSendTimeoutMs);
     // OpenShare or CloseShare, as this student's share flag and the exchange
-    // share say; nothing for row 0 or without a connection.
-    void SendShareState();
+    // share of the session say; nothing for row 0 or without a connection.
+    void SendShareState(const ShareState& share);
 
     // The teacher's commands to this one student (main thread; SendShareState
     // also on the server thread). They take no lock of their own beyond the
@@ -103,7 +104,7 @@ public:
     void Shutdown();
     void ClearDataPartition();
     void RequestIdentify(bool force);
-    void SetShareOpen(bool on);
+    void SetShareOpen(bool on, const ShareState& share);
     void SetScreenView(bool on);
     // The screen streams of this entry: row 0 drives the local screen
     // program, a student its own through stream commands.

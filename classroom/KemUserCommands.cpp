@@ -90,9 +90,9 @@ void CKemUser::RequestIdentify(bool force) {
     conn->SendText(BuildGetIdentifyCmd(force), kSendTimeoutMs);
 }
 
-void CKemUser::SetShareOpen(bool on) {
+void CKemUser::SetShareOpen(bool on, const ShareState& share) {
     ShareOpen = on;
-    SendShareState();
+    SendShareState(share);
 }
 
 void CKemUser::SetScreenView(bool on) {

@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
-#include "classroom/BlockMasks.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/UserListSort.h"
 #include "schooldata/KemXml.h"
@@ -267,6 +266,16 @@ bool CKemUserList::GetAutoAskName() {
 
 void CKemUserList::SetAutoAskName(bool on) {
     if (TKemXml* xml = glbKemXml) xml->SetClassAutoAskName(on);
+}
+
+ShareState CKemUserList::GetShareState() const {
+    std::lock_guard guard(m_shareLock);
+    return m_share;
+}
+
+void CKemUserList::SetShareState(const ShareState& state) {
+    std::lock_guard guard(m_shareLock);
+    m_share = state;
 }
 
 CKemUserList::LockSend CKemUserList::SetBlockLocked(CKemUser* entry, int type, bool on) {

@@ -12,8 +12,11 @@
 // Callers that send to students must therefore not hold Lock themselves.
 
 #include "base/CritSec.h"
+#include "classroom/BlockMasks.h"
 #include "classroom/KemUser.h"
+#include "classroom/ShareState.h"
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +82,19 @@ public:
     bool GetAutoAskName();
     void SetAutoAskName(bool on);
 
+    // The lock masks of this session's computers (BlockMasks.h): emptied
+    // when a class session starts, the default set by the class load.
+    void ClearBlockMasks() { m_blockMasks.Clear(); }
+    void SetDefaultBlockMask(uint32_t mask) { m_blockMasks.SetDefault(mask); }
+    uint32_t GetDefaultBlockMask() const { return m_blockMasks.Default(); }
+    uint32_t GetBlockMask(const std::string& pc) const { return m_blockMasks.Get(pc); }
+    void SetBlockMask(const std::string& pc, uint32_t mask) { m_blockMasks.Set(pc, mask); }
+    size_t CountBlockMasks() const { return m_blockMasks.Size(); }
+
+    // The exchange share as this session's students are told about it.
+    ShareState GetShareState() const;
+    void SetShareState(const ShareState& state);
+
     // Sets the lock flag and the computer's lock mask (row 0: the default
     // mask) and sends the lock to a connected student.
     void SetBlock(CKemUser* entry, int type, bool on);
@@ -112,6 +128,8 @@ public:
     void ClearDataPartitionAll();
     void RequestIdentifyAll();
     bool AnyExamMode();
+    // The entry's share flag, told to its student with this session's share.
+    void SetShareOpen(CKemUser* entry, bool on);
     // Nothing for an index outside the list.
     void SetScreenViewAt(int index, bool on);
     void SetShareOpenAt(int index, bool on);
@@ -152,6 +170,9 @@ private:
     std::vector<CKemUser*> m_users;  // one reference each
     std::set<std::string> m_knownNames;      // StrToUpper("Name,Vorname"), trimmed parts
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
+    BlockMasks m_blockMasks;                 // guards itself
+    mutable std::mutex m_shareLock;          // guards m_share
+    ShareState m_share;
 };
 
 // The console's one list: made by the start-up, freed by DoneServer.

@@ -96,7 +96,11 @@ void CKemUserList::SetShareOpenAt(int index, bool on) {
         CAutoCritSec guard(&m_lock);
         entry = CKemUserRef::Share(GetUser(index));
     }
-    if (entry) entry->SetShareOpen(on);
+    if (entry) entry->SetShareOpen(on, GetShareState());
+}
+
+void CKemUserList::SetShareOpen(CKemUser* entry, bool on) {
+    if (entry) entry->SetShareOpen(on, GetShareState());
 }
 
 void CKemUserList::SetTransferSelected(int index, bool on) {
@@ -109,7 +113,8 @@ void CKemUserList::SetScreenViewAll(bool on) {
 }
 
 void CKemUserList::SetShareOpenAll(bool on) {
-    ForEachFrom(*this, 0, "SetShareOpenAll", [on](CKemUser* entry) { entry->SetShareOpen(on); });
+    const ShareState share = GetShareState();
+    ForEachFrom(*this, 0, "SetShareOpenAll", [on, &share](CKemUser* entry) { entry->SetShareOpen(on, share); });
 }
 
 void CKemUserList::SetTransferSelectedAll(bool on) {

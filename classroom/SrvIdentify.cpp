@@ -293,9 +293,9 @@ void SendLogonBlocks(CKemUser* entry) {
         entry->State = kUserLoggedOn;
         {
             CAutoCritSec guard(&list->LockSection());
-            entry->LoadBlockMask();
+            entry->LoadBlockMask(list->GetBlockMask(entry->Pc));
         }
-        entry->SendShareState();
+        entry->SendShareState(list->GetShareState());
         list->Sort();
         entry->SendText(BuildSetBlockCmd(entry->IsBlocked(kLockPc), entry->IsBlocked(kLockSound),
                                          entry->IsBlocked(kLockInternet), entry->IsBlocked(kLockCD),

@@ -18,7 +18,6 @@ std::string ApplicationConfigXML;
 std::string SystemConfigXML;
 std::string glbConfigProgram;
 std::string glbRoomName;
-std::string glbImportFile;
 std::string glbDefaultPath;
 
 namespace {

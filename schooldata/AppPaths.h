@@ -21,10 +21,9 @@ extern std::string ApplicationConfigXML;
 extern std::string SystemConfigXML;
 // The configuration editor that the console starts, in the program folder.
 extern std::string glbConfigProgram;
-// This teacher PC's room, the station-mode import file and the INI value
-// DefaultPath; set by the console's start-up.
+// This teacher PC's room and the INI value DefaultPath; set by the console's
+// start-up.
 extern std::string glbRoomName;
-extern std::string glbImportFile;
 extern std::string glbDefaultPath;
 
 inline constexpr const char* kPathSwitch = "/path=";

@@ -105,7 +105,7 @@ void TglbDataModule::DataModuleDestroy() {
     RunGuarded("SaveConfig", [] { SaveConfig(); });
 }
 
-bool TglbDataModule::IsKvMode() const { return glbKvMode; }
+bool TglbDataModule::IsKvMode() const { return m_Hooks.kvMode; }
 
 std::string TglbDataModule::GetMyDocumentsDir() const { return ExistingNamedFolder("MYDOCUMENTS"); }
 

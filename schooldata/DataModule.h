@@ -41,10 +41,13 @@ inline constexpr const char* kConfigProgramNotFoundEnd = "'\r\nkonnte nicht gefu
 inline constexpr unsigned kConfigProgramNotFoundFlags = 0x11010;
 
 // The program's hooks: start-up (InitServer, InitConfig) and clean-up
-// (DoneServer, ExitConfig). Either may be empty.
+// (DoneServer, ExitConfig). Either may be empty. kvMode says that the
+// program runs in the console's compact Kv mode, which the console decides
+// before it makes the module.
 struct DataModuleHooks {
     std::function<void()> startUp;
     std::function<void()> cleanUp;
+    bool kvMode = false;
 };
 
 class TglbDataModule;

@@ -6,13 +6,13 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/XmlTools.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
-bool glbKvMode = false;
-bool glbStationMode = false;
-
 namespace {
+
+std::atomic<bool> g_roomComputersImported{false};
 
 // Holds the system configuration's document lock while a function walks or
 // changes the rooms, so that no save or edit of the other thread lands
@@ -70,6 +70,10 @@ IXMLNode FindComputerIn(const IXMLNode& room, const std::string& name) {
 }
 
 }  // namespace
+
+void SetRoomComputersImported(bool imported) { g_roomComputersImported = imported; }
+
+bool RoomComputersImported() { return g_roomComputersImported; }
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
     return StrToUpper(a) == StrToUpper(b);
@@ -158,7 +162,7 @@ IXMLNode AddComputerNode(const std::string& computerName, const std::string& mac
         return {};
     if (IXMLNode existing = FindComputerNode(name))
         return existing;
-    if (glbStationMode && !forced)
+    if (RoomComputersImported() && !forced)
         return {};
     IXMLNode room = FindRoomIn(lock.root(), "");
     if (!room) {
@@ -178,7 +182,7 @@ IXMLNode AddComputerNode(const std::string& computerName, const std::string& mac
 }
 
 bool RemoveComputerNode(const std::string& computerName) {
-    if (glbStationMode)
+    if (RoomComputersImported())
         return false;
     SystemConfigLock lock;
     const IXMLNode computer = FindComputerNode(computerName);

@@ -33,9 +33,11 @@ inline constexpr const char* kRoomCommentDefault = "0";
 inline constexpr size_t kMaxComputerNameBytes = 255;
 inline constexpr size_t kMaxMacTextBytes = 1024;
 
-// Set once by the console's start-up before any other thread runs.
-extern bool glbKvMode;
-extern bool glbStationMode;
+// The room's computers come from an import file (the console's station
+// mode): AddComputerNode without forced and RemoveComputerNode then leave the
+// room alone. Set by the program's start-up before any other thread runs.
+void SetRoomComputersImported(bool imported);
+bool RoomComputersImported();
 
 // The text compared "without regard to case": a-z and ä, ö, ü folded.
 bool SameTextNoCase(const std::string& a, const std::string& b);

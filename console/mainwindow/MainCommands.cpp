@@ -4,7 +4,6 @@
 
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowTexts.h"
@@ -140,10 +139,15 @@ void MainCommands::DisconnectUser(CKemUser* user) { PowerOne(user, &CKemUser::Di
 void MainCommands::RebootUser(CKemUser* user) { PowerOne(user, &CKemUser::Reboot); }
 void MainCommands::ShutdownUser(CKemUser* user) { PowerOne(user, &CKemUser::Shutdown); }
 
-bool MainCommands::IsShareOpen() const { return GetShareState().Open; }
+bool MainCommands::IsShareOpen() const {
+    CKemUserList* list = List();
+    return list != nullptr && list->GetShareState().Open;
+}
 
 bool MainCommands::OpenExchangeShare() {
-    TShareState share = GetShareState();
+    CKemUserList* list = List();
+    if (list == nullptr) return false;
+    ShareState share = list->GetShareState();
     if (!share.Open) {
         share.Dir = m_share.GetNetShareDir();
         share.LinkName = kShareLinkName;
@@ -157,29 +161,29 @@ bool MainCommands::OpenExchangeShare() {
             // place for the exchange folder).
             share.Open = !share.Dir.empty() && m_share.CreateNetShare(kShareName, share.Dir);
         }
-        SetShareState(share);
+        list->SetShareState(share);
         if (share.Open)
             FlaggedBox(kShareInfoCaption, kShareCreated, kMbIconInformation);
         else
             FlaggedBox(kShareErrorCaption, kShareNotCreated, kMbIconError);
     }
-    if (CKemUserList* list = List()) {
-        if (share.Open)
-            list->SetShareOpenAt(0, true);
-        else
-            list->SetShareOpenAll(false);
-    }
+    if (share.Open)
+        list->SetShareOpenAt(0, true);
+    else
+        list->SetShareOpenAll(false);
     m_host.RefreshUserList();
     return share.Open;
 }
 
 bool MainCommands::CloseExchangeShare() {
-    TShareState share = GetShareState();
+    CKemUserList* list = List();
+    if (list == nullptr) return true;
+    ShareState share = list->GetShareState();
     if (!share.Open) return true;
     share.Open = false;
-    SetShareState(share);
+    list->SetShareState(share);
     m_share.DeleteShareLinks();
-    if (CKemUserList* list = List()) list->SetShareOpenAll(false);
+    list->SetShareOpenAll(false);
     FlaggedBox(kShareInfoCaption, kShareRemoved, kMbIconInformation);
     m_host.RefreshUserList();
     return true;

@@ -2,14 +2,13 @@
 
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
-#include "classroom/BlockMasks.h"
 #include "classroom/KemUserList.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/RoomComputers.h"
 #include "schooldata/XmlTools.h"
 
 #include <algorithm>
@@ -58,7 +57,6 @@ MainController::MainController(IMainView& view, ISessionServices& services) : m_
     m_barButtonSize = kDefaultBarButtonSize;
     if (glbStationMode) SetMenus(kStationHiddenMenus, false);
     m_baseCaption = std::string(kBaseCaptionPrefix) + glbDataDir;
-    InitBlockMasks();
     m_services.DeleteDistributionPackage();
     m_state.face = MainFace::Choice;
     m_state.caption = m_baseCaption;

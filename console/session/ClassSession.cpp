@@ -4,10 +4,9 @@
 
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
-#include "classroom/BlockMasks.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -69,8 +68,8 @@ int MainController::AddChosenComputers(const std::vector<std::string>& chosenPcs
 }
 
 bool MainController::StartSession() {
-    SetShareState({false, m_services.GetNetShareDir(), kShareName, kShareLinkName});
-    ClearBlockMasks();
+    glbKemUserList->SetShareState({false, m_services.GetNetShareDir(), kShareName, kShareLinkName});
+    glbKemUserList->ClearBlockMasks();
 
     const bool dynamic = GetRoomSelection("");
     const std::vector<std::string>* chosen = nullptr;
@@ -125,7 +124,7 @@ int MainController::FillClassList(const std::vector<std::string>* chosenPcs) {
             }
         }
     }
-    SetDefaultBlockMask(mask);
+    list.SetDefaultBlockMask(mask);
 
     const bool askName = glbKemXml->GetClassAutoAskName();
     list.SetAutoAskName(askName);
@@ -183,9 +182,9 @@ void MainController::EndSessionSteps() {
     });
     RunEndStep("Austeilen", [this] { m_services.DeleteDistributionPackage(); });
     RunEndStep("Freigabe", [this] {
-        TShareState share = GetShareState();
+        ShareState share = glbKemUserList->GetShareState();
         share.Open = false;
-        SetShareState(share);
+        glbKemUserList->SetShareState(share);
         m_services.DeleteShareLinks();
         m_services.DeleteClassLinks();
     });

@@ -14,6 +14,7 @@
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleSystem.h"
 #include "console/startup/InitServer.h"
+#include "console/startup/ProgramMode.h"
 #include "console/startup/Splash.h"
 #include "console/startup/StartupChecks.h"
 #include "console/startup/StartupConstants.h"
@@ -88,6 +89,7 @@ int AnswerWhileEnding(const MessageBoxRequest& request) {
 // removes the share, frees the student list and saves the settings.
 int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
     DataModuleHooks hooks;
+    hooks.kvMode = glbKvMode;
     hooks.startUp = [&system] {
         SplashProgress progress;
         InitServer(system, progress, InitCommandHandler);

@@ -7,6 +7,7 @@
 #include "base/StringFunctions.h"
 #include "classroom/KemUserList.h"
 #include "console/startup/ConsoleSystem.h"
+#include "console/startup/ProgramMode.h"
 #include "console/startup/StartupConstants.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/AtomicFile.h"

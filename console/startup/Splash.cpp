@@ -1,9 +1,9 @@
 #include "console/startup/Splash.h"
 
 #include "base/ProgramVersion.h"
+#include "console/startup/ProgramMode.h"
 #include "console/startup/TerminationWatcher.h"
 #include "schooldata/ConfigFiles.h"
-#include "schooldata/RoomComputers.h"
 #include "schooldata/XmlTools.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "base/Logger.h"
 #include "base/Paths.h"
 #include "console/startup/ConsoleSystem.h"
+#include "console/startup/ProgramMode.h"
 #include "console/startup/StartupConstants.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/MessageBoxes.h"
@@ -72,11 +73,14 @@ bool InitProgramMode(IConsoleSystem& system) {
     glbStationMode = false;
     glbImportFile.clear();
     glbKvMode = IsKvProgramName(system.InvokedProgramName());
-    if (glbKvMode) {
+    bool goOn = true;
+    if (glbKvMode)
         LogInfo("%s", kLogInitKv);
-        return true;
-    }
-    return ReadProgramIni(system);
+    else
+        goOn = ReadProgramIni(system);
+    // The room functions of the school data keep an imported room as it is.
+    SetRoomComputersImported(glbStationMode);
+    return goOn;
 }
 
 std::string StationFolder() { return AddBackslash(NativePath(ExpandEnvVars(kStationFolder))); }

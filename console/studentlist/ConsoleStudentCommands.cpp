@@ -131,9 +131,7 @@ void ConsoleStudentCommands::SetTransferSelectedAll(bool on) {
 }
 
 void ConsoleStudentCommands::SetShareOpen(CKemUser* user, bool on) {
-    if (!user) return;
-    user->ShareOpen = on;
-    user->SendShareState();
+    if (CKemUserList* list = List()) list->SetShareOpen(user, on);
 }
 
 void ConsoleStudentCommands::SetShareOpenAll(bool on) {

@@ -1,6 +1,5 @@
 #include "classroom/KemUserList.h"
 
-#include "classroom/BlockMasks.h"
 #include "classroom/ClassroomSite.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/LockTypes.h"
@@ -68,8 +67,6 @@ protected:
         previousList = glbKemUserList;
         list = new CKemUserList;
         glbKemUserList = list;
-        ClearBlockMasks();
-        SetDefaultBlockMask(0);
         auto* all = new CKemUser("Alle", "", "", "Computer");
         all->IsAll = true;
         all->State = kUserLoggedOn;
@@ -79,8 +76,6 @@ protected:
         delete list;
         glbKemUserList = previousList;
         SetClassroomSite(previousSite);
-        ClearBlockMasks();
-        SetDefaultBlockMask(0);
     }
     CKemUser* AddMember(const std::string& name, const std::string& vorname) {
         list->AddKnownName(name, vorname);
@@ -206,7 +201,7 @@ TEST_F(KemUserListTest, DeleteRemovesForcedMembersAndAcceptedEntriesOnly) {
     }
 }
 
-TEST_F(KemUserListTest, LockMasksFollowDefaultUntilFirstLookUp) {
+TEST_F(KemUserListTest, LockMasksFollowTheDefaultUntilSet) {
     struct Step {
         const char* what;
         std::function<void()> action;
@@ -214,29 +209,40 @@ TEST_F(KemUserListTest, LockMasksFollowDefaultUntilFirstLookUp) {
         uint32_t expected;
     };
     const Step steps[] = {
-        {"empty name gives the default", [] { SetDefaultBlockMask(0x8); }, "", 0x8},
-        {"first look-up takes the default", [] {}, "PC01", 0x8},
-        {"later default does not reach it", [] { SetDefaultBlockMask(0x2); }, "pc01", 0x8},
+        {"empty name gives the default", [this] { list->SetDefaultBlockMask(0x8); }, "", 0x8},
+        {"a computer without a mask takes the default", [] {}, "PC01", 0x8},
+        {"and follows a later default", [this] { list->SetDefaultBlockMask(0x2); }, "pc01", 0x2},
         {"a new computer takes the new default", [] {}, "PC02", 0x2},
-        {"set mask, any case", [] { SetBlockMask("pc03", 0x40); }, "PC03", 0x40},
-        {"empty name stores nothing", [] { SetBlockMask("", 0xFF); }, "", 0x2},
-        {"clear forgets the computers", [] { ClearBlockMasks(); }, "PC01", 0x2},
-        {"umlauts fold as elsewhere", [] { SetBlockMask("pc-ä1", 0x10); }, "PC-Ä1", 0x10},
+        {"set mask, any case", [this] { list->SetBlockMask("pc03", 0x40); }, "PC03", 0x40},
+        {"a set mask stays when the default changes", [this] { list->SetDefaultBlockMask(0x4); }, "PC03", 0x40},
+        {"empty name stores nothing", [this] { list->SetBlockMask("", 0xFF); }, "", 0x4},
+        {"clear forgets the computers", [this] { list->ClearBlockMasks(); }, "PC03", 0x4},
+        {"umlauts fold as elsewhere", [this] { list->SetBlockMask("pc-ä1", 0x10); }, "PC-Ä1", 0x10},
     };
     for (const Step& step : steps) {
         step.action();
-        EXPECT_EQ(step.expected, GetBlockMask(step.pc)) << step.what;
+        EXPECT_EQ(step.expected, list->GetBlockMask(step.pc)) << step.what;
     }
+}
+
+// Every log-on looks its computer up: a peer that reports ever new names
+// must not make the table grow.
+TEST_F(KemUserListTest, LookingUpComputersStoresNothing) {
+    for (int i = 0; i < 1000; ++i) list->GetBlockMask("GAST-" + std::to_string(i));
+    EXPECT_EQ(0u, list->CountBlockMasks());
+    list->SetBlockMask("PC01", 1u << kLockPc);
+    list->SetBlockMask("pc01", 1u << kLockSound);
+    EXPECT_EQ(1u, list->CountBlockMasks());
 }
 
 TEST_F(KemUserListTest, SetBlockOnRowZeroChangesOnlyTheDefaultMask) {
     CKemUser* all = list->GetUser(0);
-    GetBlockMask("PC01");  // looked up before the change
+    list->SetBlockMask("PC01", 0);  // set before the change
     list->SetBlock(all, kLockSound, true);
     EXPECT_TRUE(all->IsBlocked(kLockSound));
-    EXPECT_EQ(1u << kLockSound, GetDefaultBlockMask());
-    EXPECT_EQ(0u, GetBlockMask("PC01"));
-    EXPECT_EQ(1u << kLockSound, GetBlockMask("PC02"));
+    EXPECT_EQ(1u << kLockSound, list->GetDefaultBlockMask());
+    EXPECT_EQ(0u, list->GetBlockMask("PC01"));
+    EXPECT_EQ(1u << kLockSound, list->GetBlockMask("PC02"));
 }
 
 TEST_F(KemUserListTest, SetBlockUpdatesFlagAndMaskAndSendsOnlyToLinkedEntry) {
@@ -250,8 +256,8 @@ TEST_F(KemUserListTest, SetBlockUpdatesFlagAndMaskAndSendsOnlyToLinkedEntry) {
     list->SetBlock(linked, 9, true);  // a type without element: mask only
 
     EXPECT_TRUE(away->IsBlocked(kLockUSB));
-    EXPECT_EQ(1u << kLockUSB, GetBlockMask("PC02"));
-    EXPECT_EQ((1u << kLockPc) | (1u << 9), GetBlockMask("PC01"));
+    EXPECT_EQ(1u << kLockUSB, list->GetBlockMask("PC02"));
+    EXPECT_EQ((1u << kLockPc) | (1u << 9), list->GetBlockMask("PC01"));
     const std::vector<WireElement> got = link.Read();
     ASSERT_EQ(1u, got.size());
     EXPECT_EQ("<BlockPc block=\"MQ==\"/>", got[0].raw);
@@ -268,7 +274,7 @@ TEST_F(KemUserListTest, SetBlockAllSendsEachLockedStudentItsElement) {
     list->SetBlockAll(kLockInternet, true);
 
     for (CKemUser* entry : {list->GetUser(0), pc01, pc02, pc03}) EXPECT_TRUE(entry->IsBlocked(kLockInternet));
-    EXPECT_EQ(1u << kLockInternet, GetDefaultBlockMask());
+    EXPECT_EQ(1u << kLockInternet, list->GetDefaultBlockMask());
     for (PairedConn* link : {&a, &b}) {
         const std::vector<WireElement> got = link->Read();
         ASSERT_EQ(1u, got.size());
@@ -279,8 +285,8 @@ TEST_F(KemUserListTest, SetBlockAllSendsEachLockedStudentItsElement) {
 
 TEST_F(KemUserListTest, LoadBlockMaskTakesTheComputersMask) {
     CKemUser* entry = AddComputer("PC01");
-    SetBlockMask("PC01", (1u << kLockPc) | (1u << kLockKlausur));
-    entry->LoadBlockMask();
+    list->SetBlockMask("PC01", (1u << kLockPc) | (1u << kLockKlausur));
+    entry->LoadBlockMask(list->GetBlockMask("PC01"));
     EXPECT_TRUE(entry->IsBlocked(kLockPc));
     EXPECT_TRUE(entry->IsExamMode());
     EXPECT_FALSE(entry->IsBlocked(kLockSound));

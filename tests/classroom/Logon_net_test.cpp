@@ -3,13 +3,11 @@
 // test thread is the main thread: it pumps the invoker while it waits, so
 // the teacher's questions and the change notices are served.
 
-#include "classroom/BlockMasks.h"
 #include "classroom/ClassroomSite.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/LockTypes.h"
-#include "classroom/ShareState.h"
 #include "classroom/SrvCmdHandler.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -78,9 +76,6 @@ protected:
         glbKemXml->SetClassAutoAskName(false);
 
         previousSite = SetClassroomSite(&site);
-        ClearBlockMasks();
-        SetDefaultBlockMask(0);
-        SetShareState({});
         glbKemUserList = new CKemUserList;
         auto* all = new CKemUser("Alle", "", "", "Computer");
         all->IsAll = true;
@@ -110,9 +105,6 @@ protected:
         delete glbKemUserList;
         glbKemUserList = nullptr;
         SetClassroomSite(previousSite);
-        ClearBlockMasks();
-        SetDefaultBlockMask(0);
-        SetShareState({});
         SchoolFixture::TearDown();
     }
 
@@ -171,7 +163,7 @@ protected:
 };
 
 TEST_F(LogonNetTest, ClassMemberAtRoomComputerGetsGreetingShareStateAndLocksInOrder) {
-    SetBlockMask("PC01", (1u << kLockPc) | (1u << kLockKlausur));
+    glbKemUserList->SetBlockMask("PC01", (1u << kLockPc) | (1u << kLockKlausur));
     SimulatedStudent& s = LogOn(Student("PC01", "Meyer", "Anna"));
 
     const std::vector<WireElement> got = s.Received();
@@ -193,7 +185,7 @@ TEST_F(LogonNetTest, ClassMemberAtRoomComputerGetsGreetingShareStateAndLocksInOr
 }
 
 TEST_F(LogonNetTest, OpenShareIsSentWhenTheShareIsOpenForTheStudent) {
-    SetShareState({true, "/srv/tausch", "\\\\TEACHER\\OrvVandelTausch", "OrvVandelTausch.lnk"});
+    glbKemUserList->SetShareState({true, "/srv/tausch", "\\\\TEACHER\\OrvVandelTausch", "OrvVandelTausch.lnk"});
     Locked([&] { return glbKemUserList->FindByComputer("PC02"); })->ShareOpen = true;
     SimulatedStudent& s = LogOn(Student("PC02"));
     const auto share = s.WaitFor("OpenShare", 1, 0ms);
@@ -335,7 +327,7 @@ TEST_F(LogonNetTest, BlockStatusChangesOnlyTheReportedFlags) {
     for (int type = kLockTypeFirst; type <= kLockTypeLast; ++type)
         EXPECT_EQ(type == kLockSound, pc01->IsBlocked(type)) << type;
     EXPECT_TRUE(pc01->Protected);
-    EXPECT_EQ(0u, GetBlockMask("PC01"));  // reports never change the mask
+    EXPECT_EQ(0u, glbKemUserList->GetBlockMask("PC01"));  // reports never change the mask
     EXPECT_TRUE(Wait([&] { return server->Changes() > before; }));
 }
 
@@ -389,7 +381,7 @@ TEST_F(LogonNetTest, LockCommandsReachExactlyTheRightStudents) {
     for (SimulatedStudent* s : {&a, &b, &c}) EXPECT_EQ(1u, s->Count("BlockInternet"));
     EXPECT_TRUE(b.Locks().usb);
     // Row 0 changed the default; the member's own row, not logged on, has its mask.
-    EXPECT_EQ(1u << kLockInternet, GetDefaultBlockMask());
+    EXPECT_EQ(1u << kLockInternet, glbKemUserList->GetDefaultBlockMask());
 }
 
 TEST_F(LogonNetTest, LockSetWhileAwayArrivesAtTheNextLogOn) {

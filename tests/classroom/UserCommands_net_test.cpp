@@ -2,7 +2,6 @@
 
 #include "base/WakeOnLan.h"
 #include "classroom/ScreenStream.h"
-#include "classroom/ShareState.h"
 #include "classroom/UserCommands.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/StudentWire.h"
@@ -63,17 +62,6 @@ const std::string kShutdown =
 const std::string kRelease = WriteWireElement("BlockPc", {{"block", "0"}});
 const std::string kCloseShare = WriteWireElement("CloseShare");
 
-class ShareOpenScope {
-public:
-    explicit ShareOpenScope(bool open) : m_old(GetShareState()) {
-        SetShareState({open, "/srv/tausch", "\\\\TEACHER\\OrvVandelTausch", "OrvVandelTausch.lnk"});
-    }
-    ~ShareOpenScope() { SetShareState(m_old); }
-
-private:
-    TShareState m_old;
-};
-
 TEST(UserCommands, EachCommandReachesExactlyTheRightStudentsWithItsWireText) {
     const std::string openShare =
         WriteWireElement("OpenShare", {{"remote", "\\\\TEACHER\\OrvVandelTausch"}, {"lnk", "OrvVandelTausch.lnk"}});
@@ -112,8 +100,8 @@ TEST(UserCommands, EachCommandReachesExactlyTheRightStudentsWithItsWireText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ShareOpenScope share(c.shareOpen);
         Class cl;
+        cl.cls.List().SetShareState({c.shareOpen, "/srv/tausch", "\\\\TEACHER\\OrvVandelTausch", "OrvVandelTausch.lnk"});
         ASSERT_NE(nullptr, cl.named);
         ASSERT_NE(nullptr, cl.nameless);
         c.action(cl);

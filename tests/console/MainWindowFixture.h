@@ -5,7 +5,6 @@
 // data, settings and student list behind them.
 
 #include "classroom/KemUserList.h"
-#include "classroom/ShareState.h"
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
 #include "console/session/SessionServices.h"
@@ -13,6 +12,7 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
+#include "tests/console/ProgramModeScope.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <functional>
@@ -144,8 +144,6 @@ class MainWindowFixture : public SchoolFixture {
 protected:
     void SetUp() override {
         SchoolFixture::SetUp();
-        savedKv_ = glbKvMode;
-        savedStation_ = glbStationMode;
         glbKvMode = false;
         glbStationMode = false;
         glbRoomName = "R1";
@@ -160,9 +158,6 @@ protected:
         glbKemUserList->Clear();
         delete glbKemUserList;
         glbKemUserList = nullptr;
-        SetShareState({});
-        glbKvMode = savedKv_;
-        glbStationMode = savedStation_;
         SchoolFixture::TearDown();
     }
 
@@ -206,8 +201,7 @@ protected:
     std::unique_ptr<MainController> controller;
 
 private:
-    bool savedKv_ = false;
-    bool savedStation_ = false;
+    ProgramModeScope mode_;
 };
 
 }  // namespace orvtest

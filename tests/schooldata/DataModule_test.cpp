@@ -77,6 +77,13 @@ TEST_F(DataModuleTest, ConstructionRunsTheStartUpHookAndDestructionEverythingEls
     EXPECT_NE(root().ReadFile("data/OrvVandelL.xml").find("<Marker>1</Marker>"), std::string::npos);
 }
 
+TEST_F(DataModuleTest, KvModeIsWhatTheProgramSaidAtConstruction) {
+    for (const bool kv : {false, true}) {
+        TglbDataModule module({{}, {}, kv}, &resources_);
+        EXPECT_EQ(module.IsKvMode(), kv);
+    }
+}
+
 TEST_F(DataModuleTest, AFailingStartUpHookLeavesNoInstance) {
     EXPECT_THROW(TglbDataModule({[] { throw std::runtime_error("exit 4"); }, {}}, &resources_),
                  std::runtime_error);

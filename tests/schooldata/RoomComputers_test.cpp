@@ -18,10 +18,10 @@ protected:
     void SetUp() override {
         SchoolFixture::SetUp();
         glbRoomName = "R1";
-        glbStationMode = false;
+        SetRoomComputersImported(false);
     }
     void TearDown() override {
-        glbStationMode = false;
+        SetRoomComputersImported(false);
         SchoolFixture::TearDown();
     }
     // A system configuration whose Root holds roomsXml after its Config.
@@ -82,7 +82,7 @@ TEST_F(RoomComputersTest, AddingToAConfigurationWithoutRoomsMakesANamelessRoom) 
     for (const Case& c : cases) {
         ReleaseConfigs();
         LoadSystem("");
-        glbStationMode = c.station;
+        SetRoomComputersImported(c.station);
         const IXMLNode node = AddComputerNode(" pc1 ", "00:11:22:33:44:55", c.forced);
         EXPECT_EQ(static_cast<bool>(node), c.added) << c.name;
         if (!c.added)
@@ -169,9 +169,9 @@ TEST_F(RoomComputersTest, ComputersAreAddedRemovedAndSaved) {
 
 TEST_F(RoomComputersTest, StationModeNeverRemoves) {
     LoadSystem("<Room name=\"R1\"><COMPUTER name=\"PC01\"/></Room>");
-    glbStationMode = true;
+    SetRoomComputersImported(true);
     EXPECT_FALSE(RemoveComputerNode("PC01"));
-    glbStationMode = false;
+    SetRoomComputersImported(false);
     EXPECT_TRUE(RemoveComputerNode("PC01"));
     EXPECT_FALSE(RemoveComputerNode("PC01"));
 }

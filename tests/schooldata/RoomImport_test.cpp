@@ -27,10 +27,10 @@ protected:
         me_ = GetLocalComputerName();
         ASSERT_FALSE(me_.empty());
         glbRoomName = "";
-        glbStationMode = false;
+        SetRoomComputersImported(false);
     }
     void TearDown() override {
-        glbStationMode = false;
+        SetRoomComputersImported(false);
         SchoolFixture::TearDown();
     }
     // "{ME}" in a text becomes this PC's name.
@@ -189,7 +189,7 @@ TEST_F(RoomImportTest, ImportReplacesOnlyTheCurrentRoomsComputers) {
                                       "[RUPC.B]\nROOM=r1\nCOMPUTER=B\nMAC_ADDRESSES=b1;b2\n"
                                       "[RUPC.B2]\nROOM=R1\nCOMPUTER=b\nMAC_ADDRESSES=dup\n"
                                       "[RUPC.X]\nROOM=R2\nCOMPUTER=X\nMAC_ADDRESSES=changed\n"));
-    glbStationMode = true;
+    SetRoomComputersImported(true);
     Lines lines;
     EXPECT_EQ(ImportRoomComputerFile(root().Path("import.ini"), &lines), 5);
     EXPECT_EQ(lines, (Lines{"A=new", "B=b1;b2", "b=dup"}));

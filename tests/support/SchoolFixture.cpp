@@ -69,7 +69,7 @@ std::string MakeConfigFileBytes(const std::string& configXml) {
 void SchoolFixture::SetUp() {
     EnvironmentFixture::SetUp();
     for (std::string* global : {&glbDataDir, &glbSchulenDir, &ApplicationConfigXML, &SystemConfigXML,
-                                &glbConfigProgram, &glbRoomName, &glbImportFile, &glbDefaultPath}) {
+                                &glbConfigProgram, &glbRoomName, &glbDefaultPath}) {
         savedGlobals_.emplace_back(global, *global);
     }
     boxes_ = std::make_unique<RecordingMessageBoxes>();

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         SchoolFixture::SetUp();
         glbRoomName = "R1";
-        glbStationMode = false;
+        SetRoomComputersImported(false);
         root().WriteFile("common/ORV/Vandel/OrvVandel.xml",
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root>\r\n  <Config/>\r\n"
                          "<Room name=\"R1\"><Computer name=\"PC01\" mac=\"\"/></Room>"
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(LoadSystemConfig());
     }
     void TearDown() override {
-        glbStationMode = false;
+        SetRoomComputersImported(false);
         SchoolFixture::TearDown();
     }
     std::string Saved() const { return root().ReadFile("common/ORV/Vandel/OrvVandel.xml"); }

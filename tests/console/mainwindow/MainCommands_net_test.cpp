@@ -2,7 +2,6 @@
 // log-on with names and the share notices, on a loopback class.
 #include "console/mainwindow/MainCommands.h"
 
-#include "classroom/ShareState.h"
 #include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/StudentWire.h"

@@ -2,7 +2,6 @@
 // of the school file, the exchange share, help and info.
 #include "console/mainwindow/MainCommands.h"
 
-#include "classroom/ShareState.h"
 #include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "platform/CommandLine.h"
@@ -273,7 +272,7 @@ TEST_F(MainCommandsTest, OpeningTheShareSharesALocalFolderOrConnectsToANetworkPa
         share.dir = c.dir;
         EXPECT_TRUE(commands.OpenExchangeShare());
         EXPECT_EQ(share.calls, Names{c.call});
-        const TShareState state = GetShareState();
+        const ShareState state = glbKemUserList->GetShareState();
         EXPECT_TRUE(state.Open);
         EXPECT_EQ(state.Name, c.offered);
         EXPECT_EQ(state.Dir, c.dir);
@@ -291,7 +290,7 @@ TEST_F(MainCommandsTest, ShareThatCannotBeMadeGivesTheErrorBoxAndStaysClosed) {
     OpenClass({});
     share.result = false;
     EXPECT_FALSE(commands.OpenExchangeShare());
-    EXPECT_FALSE(GetShareState().Open);
+    EXPECT_FALSE(glbKemUserList->GetShareState().Open);
     EXPECT_FALSE(glbKemUserList->GetUser(0)->ShareOpen);
     const auto shown = boxes().Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -314,7 +313,7 @@ TEST_F(MainCommandsTest, OpeningAnOpenShareAsksNothingAndClosingRemovesItWithIts
 
     EXPECT_TRUE(commands.CloseExchangeShare());
     EXPECT_EQ(share.calls, Names{"DeleteShareLinks"});
-    EXPECT_FALSE(GetShareState().Open);
+    EXPECT_FALSE(glbKemUserList->GetShareState().Open);
     EXPECT_FALSE(glbKemUserList->GetUser(0)->ShareOpen);
     const auto shown = boxes().Shown();
     ASSERT_EQ(shown.size(), 1u);

@@ -2,6 +2,7 @@
 #include "console/mainwindow/MainController.h"
 
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/MessageBoxes.h"
 #include "tests/console/MainWindowFixture.h"

@@ -1,9 +1,8 @@
 // The start and end of a class session, the caption and the list header.
 #include "console/mainwindow/MainController.h"
 
-#include "classroom/BlockMasks.h"
-#include "classroom/ShareState.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
@@ -73,7 +72,7 @@ TEST_F(ClassSessionTest, ProtectedClassGivesRowZeroItsLocksAndTheDefaultMask) {
         TearDown();
         SetUp();
         OpenClass({{"Anna", "Berg"}}, c.classXml);
-        EXPECT_EQ(GetDefaultBlockMask(), c.mask);
+        EXPECT_EQ(glbKemUserList->GetDefaultBlockMask(), c.mask);
         CKemUser* all = glbKemUserList->GetUser(0);
         for (int type = 1; type <= 6; ++type) {
             const bool expected = std::find(c.locked.begin(), c.locked.end(), type) != c.locked.end();
@@ -99,7 +98,7 @@ TEST_F(ClassSessionTest, DynamicChoicePassesTheTrimmedChosenComputers) {
 
 TEST_F(ClassSessionTest, StartSetsTheShareStateMakesFoldersAndShortcuts) {
     OpenClass({{"Anna", "Berg"}});
-    const TShareState share = GetShareState();
+    const ShareState share = glbKemUserList->GetShareState();
     EXPECT_FALSE(share.Open);
     EXPECT_EQ(share.Dir, "/srv/tausch");
     EXPECT_EQ(share.Name, "OrvVandelTausch");

@@ -8,6 +8,7 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
+#include "tests/console/ProgramModeScope.h"
 #include "tests/console/startup/FakeConsoleSystem.h"
 #include "tests/support/SchoolFixture.h"
 
@@ -53,8 +54,6 @@ protected:
         delete glbKemUserList;
         glbKemUserList = nullptr;
         SetProgramArguments("", {});
-        glbKvMode = savedKv_;
-        glbStationMode = savedStation_;
         SchoolFixture::TearDown();
     }
 
@@ -80,13 +79,10 @@ protected:
         root().WriteFile("station/JolImport.ini", content);
     }
 
+    orvtest::ProgramModeScope mode_;
     orvtest::FakeConsoleSystem system_;
     FakeProgress progress_;
     bool handlersRegistered_ = false;
-
-private:
-    bool savedKv_ = glbKvMode;
-    bool savedStation_ = glbStationMode;
 };
 
 TEST_F(InitServerTest, EmptyDataFolderGetsTheDefaultSchoolBehindTheSplash) {

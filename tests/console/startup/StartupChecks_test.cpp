@@ -3,6 +3,7 @@
 #include "console/startup/StartupConstants.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/RoomComputers.h"
+#include "tests/console/ProgramModeScope.h"
 #include "tests/console/startup/FakeConsoleSystem.h"
 #include "tests/support/EnvironmentFixture.h"
 #include "tests/support/LogCapture.h"
@@ -19,22 +20,11 @@ namespace {
 using orvtest::FakeConsoleSystem;
 using Calls = std::vector<std::string>;
 
-// Puts the mode globals back after each test.
 class StartupChecksTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        glbKvMode = savedKv_;
-        glbStationMode = savedStation_;
-        glbImportFile = savedImport_;
-    }
-
+    orvtest::ProgramModeScope mode_;
     FakeConsoleSystem system_;
     orvtest::RecordingMessageBoxes boxes_;
-
-private:
-    bool savedKv_ = glbKvMode;
-    bool savedStation_ = glbStationMode;
-    std::string savedImport_ = glbImportFile;
 };
 
 TEST_F(StartupChecksTest, ChecksRunInOrderAndEachStopEndsTheStartUp) {
@@ -143,19 +133,9 @@ protected:
         EnvironmentFixture::SetUp();
         system_.iniPath = root().Path("OrvVandelL.ini");
     }
-    void TearDown() override {
-        glbKvMode = savedKv_;
-        glbStationMode = savedStation_;
-        glbImportFile = savedImport_;
-        EnvironmentFixture::TearDown();
-    }
 
+    orvtest::ProgramModeScope mode_;
     FakeConsoleSystem system_;
-
-private:
-    bool savedKv_ = glbKvMode;
-    bool savedStation_ = glbStationMode;
-    std::string savedImport_ = glbImportFile;
 };
 
 TEST_F(ProgramIniTest, StationSectionDecidesTheModeAndImportFile) {
@@ -186,6 +166,8 @@ TEST_F(ProgramIniTest, StationSectionDecidesTheModeAndImportFile) {
         EXPECT_TRUE(InitProgramMode(system_));
         EXPECT_FALSE(glbKvMode);
         EXPECT_EQ(glbStationMode, c.station);
+        // The school data keeps an imported room as it is.
+        EXPECT_EQ(RoomComputersImported(), c.station);
         const std::string expected = std::string(c.importFile) == "*"
                                          ? "/mnt/server/orv_freigabe/ORV-Station/Config/JolImport.ini"
                                          : c.importFile;
