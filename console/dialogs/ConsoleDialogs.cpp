@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "console/dialogs/ChoosePcDialog.h"
+#include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/dialogs/LoginForm.h"
 #include "console/startup/Splash.h"
 #include "schooldata/DataModule.h"
@@ -27,12 +28,16 @@ ConsoleDialogs::ConsoleDialogs(SessionServices& services, QWidget* owner,
         return ChooseComputers(heading, computers);
     };
     hooks.askLogin = [this] { return AskLogin(); };
+    hooks.showRoomConfig = [this, owner](int top, int left) {
+        ShowRoomConfigDialog(*m_fileDialogs, owner, top, left);
+    };
 }
 
 ConsoleDialogs::~ConsoleDialogs() {
     SessionServices::Hooks& hooks = m_services.hooks();
     hooks.chooseComputers = nullptr;
     hooks.askLogin = nullptr;
+    hooks.showRoomConfig = nullptr;
     delete m_choosePc.data();
 }
 

@@ -2,9 +2,11 @@
 
 #include "base/Paths.h"
 #include "base/StringFunctions.h"
+#include "console/dialogs/DataModuleRoomConfigStore.h"
 #include "console/dialogs/DialogTexts.h"
 #include "console/dialogs/RoomConfigActions.h"
 #include "console/dialogs/RoomConfigStore.h"
+#include "schooldata/DataModule.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -152,4 +156,12 @@ void TfrmKvRoomConfig::Import1Click() {
 int TfrmKvRoomConfig::ImportComputers(const std::vector<std::string>& lines) {
     if (m_store == nullptr) return 0;
     return ::ImportComputers(*m_store, lines, [this](const std::string& name) { AddToList(name); });
+}
+
+void ShowRoomConfigDialog(IFileDialogs& fileDialogs, QWidget* owner, int top, int left) {
+    TfrmKvRoomConfig dialog(fileDialogs, [] { return ModuleDirectory(); }, owner);
+    std::unique_ptr<DataModuleRoomConfigStore> store;
+    if (glbDataModule) store = std::make_unique<DataModuleRoomConfigStore>(*glbDataModule);
+    dialog.SetStore(store.get());
+    dialog.ShowAt(top, left);
 }

@@ -55,3 +55,7 @@ private:
     QListWidget* m_list = nullptr;
     QCheckBox* m_dynGroup = nullptr;
 };
+
+// The room dialog over the data module's room, shown modally at top, left:
+// the room-settings items and the start of the Kv mode open it.
+void ShowRoomConfigDialog(IFileDialogs& fileDialogs, QWidget* owner, int top, int left);

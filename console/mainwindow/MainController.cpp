@@ -88,6 +88,7 @@ void MainController::StartConsole() {
     }
     m_state.face = MainFace::Bar;
     Apply();
+    m_view.ShowKvBar();
 }
 
 bool MainController::OnClose() {
@@ -362,6 +363,14 @@ void MainController::ShowFullWindow() {
     RefreshUserList();
 }
 
+void MainController::EnterBarFace(const std::string& backCaption) {
+    m_state.face = MainFace::Bar;
+    m_state.barBackCaption = backCaption;
+    m_state.tabIndex = 0;
+    SetStatusText(kLockStatus);
+    RefreshUserList();
+}
+
 void MainController::UpdateCaption() {
     std::string text = glbKvMode ? kKvCaption : (m_examMode ? kExamCaption : kProgramTitle);
     text += " - " + glbDataDir;
@@ -446,6 +455,11 @@ void MainController::Apply() { m_view.ApplyState(m_state); }
 
 void MainController::SetMenuChecked(const std::string& name, bool checked) {
     m_state.menuChecked[name] = checked;
+    Apply();
+}
+
+void MainController::SetMenuVisible(const std::string& name, bool visible) {
+    m_state.menuVisible[name] = visible;
     Apply();
 }
 

@@ -17,4 +17,8 @@ public:
     // Every window of the program stops or resumes taking input (while the
     // configuration editor runs).
     virtual void SetInputEnabled(bool enabled) = 0;
+    // A class session has started (its folders exist).
+    virtual void SessionStarted() {}
+    // The Kv mode's room session has started: the bar is to show.
+    virtual void ShowKvBar() {}
 };

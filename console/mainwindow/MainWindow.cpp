@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
 #include "console/dialogs/KlausurOptionsDialog.h"
+#include "console/lockbar/LockBarPanel.h"
 #include "console/mainwindow/MainWindowCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
@@ -10,8 +11,11 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
+#include "ui/FileDialogs.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,6 +83,18 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
 
     m_controller = std::make_unique<MainController>(*this, services);
     m_commands = std::make_unique<MainWindowCommands>(*this, services);
+    m_fileDialogs = std::make_unique<QtFileDialogs>();
+    FilesTabControls files{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer,
+                           findChild<QMenu*>("mmAuswaehlen"), this};
+    m_filesTab = std::make_unique<FilesTab>(files, *this, m_transferEngine, m_classFolders, *m_fileDialogs);
+    m_lockBarPanel = new LockBarPanel(sbPanel, KvPopupMenu, m_lockBar);
+    if (QAction* minimise = FindAction("mmMinimieren"))
+        connect(minimise, &QAction::triggered, this, [this] { m_lockBar.mmMinimierenClick(); });
+    // The form's pop-up menu outside the bar.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!IsBarFace()) jolPopupMenu->popup(mapToGlobal(at));
+    });
     frmUserList = this;
 }
 
@@ -133,10 +149,6 @@ void TfrmUserList::BuildPanels() {
     auto* toolRow = new QHBoxLayout();
     cbFileAction = new QComboBox(headerPanel);
     cbFileAction->setObjectName("cbFileAction");
-    for (const char* action : {"Austeilen", "Einsammeln", "Zurückgeben"}) cbFileAction->addItem(QString::fromUtf8(action));
-    connect(cbFileAction, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_controller) m_controller->SetFileActionIndex(index);
-    });
     cbAusteilen = new QComboBox(headerPanel);
     cbAusteilen->setObjectName("cbAusteilen");
     btnClearAusteilen = new QToolButton(headerPanel);
@@ -261,7 +273,8 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     const bool full = state.face != MainFace::Bar;
     menuBar()->setVisible(full);
     statusBar()->setVisible(full);
-    if (state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
+    ApplyFaceFrame(state.face);
+    if (full && state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
 
     lvHeader->setText(Q(state.choiceHeader));
     ApplyChoiceList(state);
@@ -316,14 +329,90 @@ void TfrmUserList::CloseWindow() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-WindowRect TfrmUserList::WindowBounds() const {
-    const QRect frame = geometry();
+// The position is the frame's, as move() takes it, so that a position that
+// is kept and given back never drifts by the frame; the size is the inner
+// one, as resize() takes it.
+WindowRect TfrmUserList::WindowBounds() const { return {x(), y(), width(), height()}; }
+
+void TfrmUserList::SetWindowBounds(const WindowRect& bounds) {
+    // The bar's fixed size must not hold the full window small.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    move(bounds.left, bounds.top);
+    resize(bounds.width, bounds.height);
+}
+
+void TfrmUserList::ApplyFaceFrame(MainFace face) {
+    const bool bar = face == MainFace::Bar;
+    if (bar == (windowType() == Qt::Tool)) return;
+    // A change of the window's flags hides it; it comes back where it was.
+    const bool wasVisible = isVisible();
+    const QPoint at = pos();
+    if (bar) {
+        UserList->Presenter().ResetHover();
+        setMinimumSize(0, 0);
+        setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlags(Qt::Window);
+    }
+    move(at);
+    if (wasVisible) show();
+}
+
+void TfrmUserList::StartWithoutShowing() {
+    if (m_controller->OnShow()) InitTimer->start();
+}
+
+void TfrmUserList::ShowKvBar() { m_lockBar.ShowKvBar(); }
+
+WindowRect TfrmUserList::FrameBounds() {
+    const QRect frame = frameGeometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void TfrmUserList::SetWindowBounds(const WindowRect& bounds) {
-    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+BarRect TfrmUserList::WorkArea() {
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (screen == nullptr) screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect area = screen->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
 }
+
+void TfrmUserList::MoveWindow(int left, int top) { move(left, top); }
+
+void TfrmUserList::SetSessionOpen(bool open) { m_controller->SetSessionOpen(open); }
+
+void TfrmUserList::SetSavedBounds(const WindowRect& bounds) { m_controller->SetSavedBounds(bounds); }
+
+void TfrmUserList::BarChanged(int size, bool vertical) {
+    m_controller->SetBarButtonSize(size);
+    m_controller->SetBarVertical(vertical);
+}
+
+void TfrmUserList::EnterBarFace(const std::string& backCaption) { m_controller->EnterBarFace(backCaption); }
+
+void TfrmUserList::ApplyBar(const LockBarState& state) {
+    m_lockBarPanel->Apply(state);
+    setFixedSize(state.layout.clientWidth, state.layout.clientHeight);
+    // The Kv mode's first show: the bar, laid out, where it belongs.
+    if (!isVisible()) show();
+}
+
+bool TfrmUserList::AllRowLock(int type) {
+    CKemUserList* list = glbKemUserList;
+    if (list == nullptr) return false;
+    CAutoCritSec guard(&list->LockSection());
+    CKemUser* all = list->GetUser(0);
+    return all != nullptr && all->IsBlocked(type);
+}
+
+void TfrmUserList::SetBlockAll(int type, bool on) { m_studentCommands.SetBlockAll(type, on); }
+void TfrmUserList::StopScreenStreamsAll() { m_studentCommands.StopScreenStreamsAll(); }
+void TfrmUserList::SetScreenViewAll(bool on) { m_studentCommands.SetScreenViewAll(on); }
+int TfrmUserList::CountScreenViews() { return m_studentCommands.CountScreenViews(); }
 
 void TfrmUserList::SetInputEnabled(bool enabled) {
     if (enabled) {
@@ -340,10 +429,15 @@ void TfrmUserList::showEvent(QShowEvent* event) {
 }
 
 void TfrmUserList::closeEvent(QCloseEvent* event) {
-    if (m_controller->OnClose())
-        event->accept();
-    else
+    if (!m_controller->OnClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // Qt ends its event loop when the last window closes, but a tool window
+    // does not count: the closed Kv bar would leave a program without a
+    // window behind.
+    if (IsBarFace()) QCoreApplication::quit();
 }
 
 void TfrmUserList::resizeEvent(QResizeEvent* event) {
@@ -394,29 +488,38 @@ int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconS
 
 bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == MainFace::Bar; }
 
-// The lock bar's layout belongs to the compact bar, which is not part of the
-// window yet.
-void TfrmUserList::LayoutBar() {}
+void TfrmUserList::LayoutBar() { m_lockBar.LayoutBar(m_lockBar.ButtonSize()); }
 
 void TfrmUserList::ApplyTabControls(int tab) {
     constexpr int kFilesTab = 2;
-    const bool files = tab == kFilesTab;
-    cbFileAction->setVisible(files);
-    btnTransfer->setVisible(files);
-    if (!files) {
-        cbAusteilen->hide();
-        btnClearAusteilen->hide();
-    }
-    if (!m_controller) return;
+    if (!m_controller || !m_filesTab) return;
     m_controller->SetTabMenus(tab);
+    // After the tab's columns: the files tab runs its file action's update.
+    m_filesTab->ShowTab(tab == kFilesTab);
     ApplyMenuVisibility(m_controller->state());
+}
+
+void TfrmUserList::SetSelectMenuVisible(bool visible) {
+    if (m_controller) m_controller->SetMenuVisible("mmAuswaehlen", visible);
+}
+
+void TfrmUserList::FileActionShown(int index) {
+    if (m_controller && m_controller->state().fileActionIndex != index) m_controller->SetFileActionIndex(index);
+}
+
+void TfrmUserList::RepaintList() { UserList->RepaintRows(); }
+
+void TfrmUserList::SessionStarted() {
+    if (m_filesTab) m_filesTab->controller().SessionStarted();
 }
 
 void TfrmUserList::ListLayoutChanged() { FitDisplayColumns(); }
 
-int32_t TfrmUserList::GetTransferActive() { return m_transferActive; }
+int32_t TfrmUserList::GetTransferActive() { return m_filesTab ? m_filesTab->controller().TransferActive() : 0; }
 
-void TfrmUserList::SetTransferActive(int32_t kind) { m_transferActive = kind; }
+void TfrmUserList::SetTransferActive(int32_t kind) {
+    if (m_filesTab) m_filesTab->controller().SetTransferActive(kind);
+}
 
 // The single-screen view and the mosaic are not part of the window yet.
 bool TfrmUserList::IsScreenViewShown() { return false; }

@@ -4,6 +4,10 @@
 // floating lock bar. The window stays thin: it builds the widgets, passes
 // its events to MainController and draws the state the controller decides.
 
+#include "console/files/ClassFolders.h"
+#include "console/files/ConsoleTransferEngine.h"
+#include "console/files/FilesTab.h"
+#include "console/lockbar/LockBarController.h"
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
 #include "console/studentlist/ConsoleStudentCommands.h"
@@ -16,6 +20,7 @@
 #include <string>
 
 class ISessionServices;
+class LockBarPanel;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -28,7 +33,8 @@ class QToolButton;
 class MainWindowCommands;
 class StudentListView;
 
-class TfrmUserList : public QMainWindow, public IMainView, public IStudentListHost {
+class TfrmUserList : public QMainWindow, public IMainView, public IStudentListHost, public IFilesTabWindow,
+                     public ILockBarHost {
 public:
     // The services must outlive the window.
     explicit TfrmUserList(ISessionServices& services, QWidget* parent = nullptr);
@@ -38,6 +44,14 @@ public:
     StudentListView& studentList() { return *UserList; }
     // The menu commands.
     MainWindowCommands& commands() { return *m_commands; }
+    // The controls of the files tab.
+    FilesTab& filesTab() { return *m_filesTab; }
+    // The lock bar of the bar face.
+    LockBarController& lockBar() { return m_lockBar; }
+    LockBarPanel& lockBarPanel() { return *m_lockBarPanel; }
+    // The start without showing the window (the Kv mode: its bar is the
+    // first thing shown).
+    void StartWithoutShowing();
     // The list refresh (the change notice's target).
     void RefreshUserList();
     // A menu item by its object name; null when there is none.
@@ -49,6 +63,8 @@ public:
     WindowRect WindowBounds() const override;
     void SetWindowBounds(const WindowRect& bounds) override;
     void SetInputEnabled(bool enabled) override;
+    void SessionStarted() override;
+    void ShowKvBar() override;
 
     // The student list's host.
     void SetStatusText(const std::string& text) override;
@@ -87,6 +103,26 @@ public:
     int ShowExamDialog() override;
     void InfoBox(const std::string& text) override;
 
+    // The lock bar's window side.
+    WindowRect FrameBounds() override;
+    BarRect WorkArea() override;
+    void MoveWindow(int left, int top) override;
+    void SetSessionOpen(bool open) override;
+    void SetSavedBounds(const WindowRect& bounds) override;
+    void BarChanged(int size, bool vertical) override;
+    void EnterBarFace(const std::string& backCaption) override;
+    void ApplyBar(const LockBarState& state) override;
+    bool AllRowLock(int type) override;
+    void SetBlockAll(int type, bool on) override;
+    void StopScreenStreamsAll() override;
+    void SetScreenViewAll(bool on) override;
+    int CountScreenViews() override;
+
+    // The files tab's window side.
+    void SetSelectMenuVisible(bool visible) override;
+    void FileActionShown(int index) override;
+    void RepaintList() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +138,8 @@ private:
     void ChoiceActivated(int row);
     void ApplyChoiceList(const MainViewState& state);
     void ApplyMenuVisibility(const MainViewState& state);
+    // The window's border for the face: a tool window for the bar.
+    void ApplyFaceFrame(MainFace face);
     // The list's display columns from the width of its viewport.
     void FitDisplayColumns();
 
@@ -128,9 +166,14 @@ private:
     ChoiceKind m_choiceKind = ChoiceKind::None;
     std::vector<ChoiceItem> m_shownItems;
     BackAction m_backAction = BackAction::Close;
-    int32_t m_transferActive = 0;
     std::unique_ptr<MainController> m_controller;
     std::unique_ptr<MainWindowCommands> m_commands;
+    ConsoleTransferEngine m_transferEngine;
+    ConsoleClassFolders m_classFolders;
+    std::unique_ptr<IFileDialogs> m_fileDialogs;
+    std::unique_ptr<FilesTab> m_filesTab;
+    LockBarController m_lockBar{*this};
+    LockBarPanel* m_lockBarPanel = nullptr;
 };
 
 // The application's main window while it exists.

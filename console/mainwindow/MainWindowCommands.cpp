@@ -1,13 +1,10 @@
 #include "console/mainwindow/MainWindowCommands.h"
 
 #include "base/Logger.h"
-#include "base/Paths.h"
-#include "console/dialogs/DataModuleRoomConfigStore.h"
 #include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/session/SessionServices.h"
-#include "schooldata/DataModule.h"
 #include "ui/FileDialogs.h"
 
 #include <QAction>
@@ -16,7 +13,6 @@
 #include <QListWidget>
 #include <QMenu>
 
-#include <memory>
 
 namespace {
 
@@ -162,11 +158,7 @@ void MainWindowCommands::ShowRoomConfig(int top, int left) {
         return;
     }
     QtFileDialogs fileDialogs;
-    TfrmKvRoomConfig dialog(fileDialogs, [] { return ModuleDirectory(); }, &m_window);
-    std::unique_ptr<DataModuleRoomConfigStore> store;
-    if (glbDataModule) store = std::make_unique<DataModuleRoomConfigStore>(*glbDataModule);
-    dialog.SetStore(store.get());
-    dialog.ShowAt(top, left);
+    ShowRoomConfigDialog(fileDialogs, &m_window, top, left);
 }
 
 void MainWindowCommands::ShowSplashFor(const std::string& modeWord, int ms) {

@@ -4,8 +4,12 @@
 #include "classroom/Advertiser.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/KemUserList.h"
+#include "console/lockbar/KvModeStart.h"
+#include "console/mainwindow/MainWindowTexts.h"
+#include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
+#include "schooldata/XmlTools.h"
 
 bool SessionServices::IsAdvertising() {
     if (m_hooks.isAdvertising) return m_hooks.isAdvertising();
@@ -134,6 +138,21 @@ void SessionServices::CloseSplash() {
 
 bool SessionServices::StartKvMode() {
     if (m_hooks.startKvMode) return m_hooks.startKvMode();
-    LogError("StartKvMode: die Leiste ist nicht vorhanden");
-    return false;
+    // The room's session through these services; the room dialog is the
+    // dialogs' own.
+    struct Steps : IKvStartSteps {
+        explicit Steps(SessionServices& services) : services(services) {}
+        void ShowRoomConfig(int top, int left) override {
+            if (services.m_hooks.showRoomConfig)
+                services.m_hooks.showRoomConfig(top, left);
+            else
+                LogError("StartKvMode: keine Raumkonfiguration vorhanden");
+        }
+        std::string GetNetShareDir() override { return services.GetNetShareDir(); }
+        std::string SessionRoom() override { return XmlReadString(GetSystemConfigNode(), kRoomKey, glbRoomName); }
+        bool StartService(const std::string& room) override { return services.StartService("", room, nullptr, false); }
+        void CloseSplash() override { services.CloseSplash(); }
+        SessionServices& services;
+    } steps(*this);
+    return ::StartKvMode(steps);
 }

@@ -62,7 +62,8 @@ public:
     // The start-up password dialog (always passes) and the splash window.
     virtual bool AskLogin() = 0;
     virtual void CloseSplash() = 0;
-    // The bar start of the compact mode: false ends the program.
+    // The room session of the compact mode, before its bar shows: false
+    // ends the program.
     virtual bool StartKvMode() = 0;
 };
 
@@ -87,6 +88,8 @@ public:
         std::function<bool()> askLogin;
         std::function<void()> closeSplash;
         std::function<bool()> startKvMode;
+        // The room dialog of the Kv start, at top, left.
+        std::function<void(int top, int left)> showRoomConfig;
     };
 
     SessionServices() = default;

@@ -9,6 +9,7 @@
 #include "console/dialogs/ConsoleDialogs.h"
 #include "console/dialogs/ConsoleMessageBoxes.h"
 #include "console/dialogs/GuardedBoxPresenter.h"
+#include "console/lockbar/QtPlatformArguments.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
@@ -19,6 +20,7 @@
 #include "console/startup/StartupChecks.h"
 #include "console/startup/StartupConstants.h"
 #include "console/startup/TerminationWatcher.h"
+#include "platform/Environment.h"
 #include "platform/TerminationSignals.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
@@ -104,7 +106,11 @@ int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
         // main window, which owns the chooser.
         auto dialogs = std::make_unique<ConsoleDialogs>(services, mainWindow.get());
         g_mainWindow = mainWindow.get();
-        mainWindow->show();
+        // The Kv mode shows its bar as the first window, once it is laid out.
+        if (glbKvMode)
+            mainWindow->StartWithoutShowing();
+        else
+            mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
         // A request that came during the start-up is not lost: exec() would
         // forget the exit asked for before it ran.
@@ -166,7 +172,8 @@ int RunConsole(int& argc, char** argv) {
 
     // Made before the mode is chosen, because a full console disabled on this
     // PC says so in a box.
-    ConsoleApplication app(argc, argv);
+    QtPlatformArguments arguments(argc, argv, plat::GetEnvironment("DISPLAY"), plat::GetEnvironment("QT_QPA_PLATFORM"));
+    ConsoleApplication app(arguments.Count(), arguments.Values());
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     MainThreadInvoker().BindToCurrentThread();
