@@ -151,13 +151,16 @@ void TfrmUserList::BuildPanels() {
     cbFileAction->setObjectName("cbFileAction");
     cbAusteilen = new QComboBox(headerPanel);
     cbAusteilen->setObjectName("cbAusteilen");
+    cbAusteilen->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbAusteilen->setMinimumContentsLength(24);
     btnClearAusteilen = new QToolButton(headerPanel);
     btnClearAusteilen->setObjectName("btnClearAusteilen");
     btnTransfer = new QToolButton(headerPanel);
     btnTransfer->setObjectName("btnTransfer");
     for (QWidget* widget : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer}) {
         widget->hide();
-        toolRow->addWidget(widget);
+        // The chosen paths get the room that is left.
+        toolRow->addWidget(widget, widget == cbAusteilen ? 1 : 0);
     }
     toolRow->addStretch(1);
     headerLayout->addWidget(listHeader);
@@ -348,9 +351,13 @@ void TfrmUserList::ApplyFaceFrame(MainFace face) {
     // A change of the window's flags hides it; it comes back where it was.
     const bool wasVisible = isVisible();
     const QPoint at = pos();
+    // The stack is as large as its largest page: the other faces' pages
+    // must not hold the bar wide.
+    const QSizePolicy::Policy pages = bar ? QSizePolicy::Ignored : QSizePolicy::Preferred;
+    for (QWidget* page : {selPanel, usrListPanel}) page->setSizePolicy(pages, pages);
     if (bar) {
+        // The bar's own fixed size (ApplyBar) stays.
         UserList->Presenter().ResetHover();
-        setMinimumSize(0, 0);
         setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     } else {
         setMinimumSize(0, 0);
