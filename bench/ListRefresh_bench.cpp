@@ -13,6 +13,7 @@
 #include "classroom/QtInvokerBinding.h"
 #include "console/studentlist/StudentListView.h"
 #include "console/studentlist/UserListColumns.h"
+#include "console/views/ConsoleViews.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 #include "tests/support/StudentListFakes.h"
@@ -150,9 +151,11 @@ void BM_ListRefreshDuringDistribution(benchmark::State& state) {
     list->Add(all);
 
     orvtest::FakeStudentListHost host;
+    orvtest::RecordingMainCommands mainCommands;
     orvtest::RecordingStudentCommands commands;
+    ConsoleViews views(commands, {});
     {
-        StudentListView view(host, commands);  // refreshes from glbKemUserList
+        StudentListView view(host, views, mainCommands, commands);  // refreshes from glbKemUserList
         std::unique_ptr<QTabBar> tabs(StudentListView::MakeTabBar(nullptr));
         view.AttachTabBar(tabs.get());
         tabs->setCurrentIndex(kTabFiles);

@@ -175,7 +175,8 @@ private:
     ShareState m_share;
 };
 
-// The console's one list: made by the start-up, freed by DoneServer.
+// The console's one list while it lives: made by the start-up, freed by
+// DoneServer; the console's context owns it.
 extern CKemUserList* glbKemUserList;
 // GetUser on glbKemUserList; null when there is none.
 CKemUser* GetKemUser(int index);

@@ -97,13 +97,6 @@ void InitCommandHandler() {
     InitScreenStream();
 }
 
-void DoneServer() {
-    delete glbKemUserList;
-    glbKemUserList = nullptr;
-    delete glbKemXml;
-    glbKemXml = nullptr;
-}
-
 void SrvPingHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     if (IsRegistration(conn, cmd, commands)) {
         glbKemCmdHandler().AddHandler("Ping", SrvPingHandler);

@@ -1,7 +1,8 @@
 #pragma once
 // The console's answers to what a student program sends about itself: its
-// log-on, its lock state and keep-alives; the registration of every student
-// handler and the clean-up of the student list.
+// log-on, its lock state and keep-alives; and the registration of every
+// student handler. (The clean-up of the student list is the console
+// context's DoneServer, which owns the list.)
 //
 // Handlers run on the server thread, one element at a time. Called with
 // three null arguments a handler registers itself in glbKemCmdHandler under
@@ -19,8 +20,6 @@ class TTcpConn;
 // Once at start-up, after glbKemUserList exists: the ping time-out of new
 // connections and the registration of every handler.
 void InitCommandHandler();
-// Frees glbKemUserList, then glbKemXml.
-void DoneServer();
 // The system configuration's TcpPingTimeout in seconds: 0 stays 0 (no
 // pings), 1 to 4 become 5, a negative value gives the default.
 uint32_t ReadTcpPingTimeout();

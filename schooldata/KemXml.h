@@ -70,11 +70,50 @@ public:
     // The open school file's folder with a trailing "/"; "" without one.
     std::string GetSchuleDir();
 
+    // Editing the schools (the configuration editor's operations; every one
+    // that changes a file saves it at once).
+    // The folder a new school of this name gets: glbSchulenDir + "/" +
+    // SafeFileName(name), without a trailing "/"; "" without a schools folder.
+    static std::string MakeSchuleDir(const std::string& name);
+    // Makes the school's folder and a new school file holding just this
+    // school, and lists it; no school is current afterwards. Refused (false)
+    // when that file exists already: two names that the file-name cleaning
+    // maps to one folder would otherwise replace the first school's file.
+    bool CreateSchule(const std::string& name);
+    // The folder of the school file listed first for the name (ignoring
+    // case), without a trailing "/"; "" when the name is not listed.
+    std::string GetSchuleDirByName(const std::string& name);
+    // The school file of list line index; "" past the end.
+    std::string GetSchuleFile(int index);
+    // GetSchule, creating the school when that finds none; empty when the
+    // creation fails.
+    IXMLSchuleType GetOrCreateSchule(const std::string& name);
+    // Drops the first list line of the name (ignoring case); files and
+    // folders are not touched.
+    bool RemoveSchule(const std::string& name);
+    // True when another list line names the same school file as the first
+    // line of the name, so that the file holds other schools too.
+    bool IsSchuleFileShared(const std::string& name);
+    // Deletes the Schule element of exactly this name from its file and
+    // saves it; the list is not changed.
+    bool DeleteSchuleElement(const std::string& name);
+
     // Classes of the current school; names compare exactly.
     int GetKlasseCount();
     std::string GetKlasseName(int index);
     IXMLKlasseType FindKlasse(const std::string& name);
     bool SelectKlasse(const std::string& name);
+    // The Klasse at index; empty at or past GetKlasseCount.
+    IXMLKlasseType GetKlasse(int index);
+    // Appends a class with its folder, the three exchange folders and its
+    // five empty folder settings, and saves; false without a current school
+    // or when the file cannot be written (the class is then not kept).
+    bool AddKlasse(const std::string& name);
+    IXMLKlasseType FindOrAddKlasse(const std::string& name);
+    // Deletes every class of exactly this name and saves; the folders and
+    // the current class are not touched. False without a current school or
+    // when the file cannot be written.
+    bool DeleteKlasse(const std::string& name);
     // The school folder + SafeFileName of the class name: never outside it.
     std::string GetKlasseDir(const std::string& name);
     std::string GetCurrentKlasseDir();
@@ -141,6 +180,8 @@ private:
     };
 
     void ReleaseAll();
+    // The first list line of the name, ignoring case; end() when none.
+    std::vector<SchoolEntry>::iterator FindSchoolEntry(const std::string& name);
     std::string ClassFolder(const std::string& className) const;
     std::string ExchangeDir(const std::string& configured, const std::string& defaultDir);
     bool SaveLocked();

@@ -2,6 +2,7 @@
 # Set-up, build, run and test in one place. Every command first installs the
 # Debian packages that are missing, so a fresh Debian 12 machine needs nothing else.
 #   bash scripts/dev.sh console [args]   build (Release) and start the teacher console
+#   bash scripts/dev.sh kv [args]        build (Release) and start the console in its Kv mode
 #   bash scripts/dev.sh editor [args]    build (Release) and start the configuration editor
 #   bash scripts/dev.sh test             build under ASan+UBSan, run every test, the
 #                                        ThreadSanitizer run of the net and thread tests and the fuzz targets
@@ -51,12 +52,13 @@ build_release() {
   configure_build build/release -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=ON
 }
 
+# The programs live in the build tree's program folder; OrvKv is a link
+# there, which -x follows.
 run_program() { # name, args...
   local name=$1; shift
   build_release
-  local exe
-  exe=$(find build/release -maxdepth 2 -type f -name "$name" -perm -u+x | head -n 1)
-  if [ -z "$exe" ]; then
+  local exe=build/release/bin/$name
+  if [ ! -x "$exe" ]; then
     echo "$name is not built yet: its sources do not exist in this tree." >&2
     exit 1
   fi
@@ -130,10 +132,11 @@ run_tests() {
 install_missing
 case "${1:-}" in
   console) shift; run_program OrvVandelL "$@" ;;
+  kv) shift; run_program OrvKv "$@" ;;
   editor) shift; run_program OrvVandelK "$@" ;;
   test) run_tests ;;
   bench)
     build_release
     for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done ;;
-  *) sed -n '2,9p' "$0"; exit 2 ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
 esac

@@ -1,14 +1,11 @@
 #pragma once
-// The console's dialogs that the session services ask for: the computer
+// The main window's dialogs that the class session asks for: the computer
 // chooser of a class with a dynamic computer choice, and the start-up log-in
-// form. Made at start-up once the main window (the chooser's owner) exists
-// and before it is shown, because its first show asks for the log-in. The
-// hooks are installed into the services here and removed again when this
-// object goes, so that no hook outlives its dialog.
+// form. Made with the main window (the chooser's owner), before it is shown,
+// because its first show asks for the log-in.
 //
 // Main thread only.
 
-#include "console/session/SessionServices.h"
 #include "ui/FileDialogs.h"
 
 #include <QPointer>
@@ -20,16 +17,24 @@
 class QWidget;
 class TfrmChoosePC;
 class TLoginForm;
+class TglbDataModule;
 
 class ConsoleDialogs {
 public:
     // The chooser's list files are chosen with fileDialogs (Qt's own dialogs
-    // in the program; a script in tests).
-    ConsoleDialogs(SessionServices& services, QWidget* owner,
-                    std::unique_ptr<IFileDialogs> fileDialogs = std::make_unique<QtFileDialogs>());
+    // in the program; a script in tests). The data module must outlive this
+    // object.
+    ConsoleDialogs(TglbDataModule& dataModule, QWidget* owner,
+                   std::unique_ptr<IFileDialogs> fileDialogs = std::make_unique<QtFileDialogs>());
     ~ConsoleDialogs();
     ConsoleDialogs(const ConsoleDialogs&) = delete;
     ConsoleDialogs& operator=(const ConsoleDialogs&) = delete;
+
+    // The teacher ticks computers of the list under the heading; empty when
+    // none was chosen, or when the chooser has gone with its owner.
+    std::vector<std::string> ChooseComputers(const std::string& heading, const std::vector<std::string>& computers);
+    // The start-up password dialog, which always passes.
+    bool AskLogin();
 
     // Null once the owner has freed it.
     TfrmChoosePC* ChoosePC() const;
@@ -37,10 +42,7 @@ public:
     IFileDialogs& FileDialogs() const { return *m_fileDialogs; }
 
 private:
-    std::vector<std::string> ChooseComputers(const std::string& heading, const std::vector<std::string>& computers);
-    bool AskLogin();
-
-    SessionServices& m_services;
+    TglbDataModule& m_dataModule;
     std::unique_ptr<IFileDialogs> m_fileDialogs;
     // A child of the owner, which frees it when it goes first.
     QPointer<TfrmChoosePC> m_choosePc;

@@ -1,6 +1,6 @@
 #include "console/dialogs/KlausurOptionsDialog.h"
 
-#include "console/studentlist/StudentListHost.h"
+#include "console/mainwindow/MainCommands.h"
 #include "console/studentlist/StudentListTexts.h"
 
 #include <QCheckBox>

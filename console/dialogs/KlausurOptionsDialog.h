@@ -1,7 +1,7 @@
 #pragma once
 // The question that follows switching exam mode on: whether the students'
 // data drive is to be cleaned and whether their computers restart. Results
-// (StudentListHost.h): 8 clean and restart, 6 clean, 4 restart, 7 neither,
+// (MainCommands.h): 8 clean and restart, 6 clean, 4 restart, 7 neither,
 // 2 closed with the window's close button.
 
 #include <QDialog>

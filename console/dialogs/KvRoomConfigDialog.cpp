@@ -6,7 +6,6 @@
 #include "console/dialogs/DialogTexts.h"
 #include "console/dialogs/RoomConfigActions.h"
 #include "console/dialogs/RoomConfigStore.h"
-#include "schooldata/DataModule.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
 
 namespace {
 
@@ -158,10 +156,9 @@ int TfrmKvRoomConfig::ImportComputers(const std::vector<std::string>& lines) {
     return ::ImportComputers(*m_store, lines, [this](const std::string& name) { AddToList(name); });
 }
 
-void ShowRoomConfigDialog(IFileDialogs& fileDialogs, QWidget* owner, int top, int left) {
+void ShowRoomConfigDialog(IFileDialogs& fileDialogs, TglbDataModule& dataModule, QWidget* owner, int top, int left) {
     TfrmKvRoomConfig dialog(fileDialogs, [] { return ModuleDirectory(); }, owner);
-    std::unique_ptr<DataModuleRoomConfigStore> store;
-    if (glbDataModule) store = std::make_unique<DataModuleRoomConfigStore>(*glbDataModule);
-    dialog.SetStore(store.get());
+    DataModuleRoomConfigStore store(dataModule);
+    dialog.SetStore(&store);
     dialog.ShowAt(top, left);
 }

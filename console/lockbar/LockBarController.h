@@ -43,6 +43,10 @@ public:
     // hover cell, the return item's caption; then the list is refreshed,
     // which lays the bar out.
     virtual void EnterBarFace(const std::string& backCaption) = 0;
+    virtual bool IsBarFace() const = 0;
+    // Leaving the bar as its return item does: the full console comes back,
+    // the Kv mode ends.
+    virtual void LeaveBar() = 0;
     virtual void ApplyBar(const LockBarState& state) = 0;
 
     // Row 0's lock flag of a type, and the commands to all students.

@@ -43,7 +43,3 @@ inline constexpr int kInfoSplashMs = 5000;
 // window's top-left corner.
 inline constexpr int kRoomConfigOffset = 10;
 
-// The help file: the program's path with this extension, opened by the
-// desktop's opener.
-inline constexpr const char* kHelpExtension = "pdf";
-inline constexpr const char* kDocumentOpener = "/usr/bin/xdg-open";

@@ -4,13 +4,14 @@
 
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
-#include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
+#include "ui/HelpFile.h"
 
 #include <algorithm>
 
@@ -33,8 +34,8 @@ std::string WindowsPath(std::string path) {
 
 }  // namespace
 
-MainCommands::MainCommands(IMainCommandsHost& host, IExchangeShare& share, CKemUserList* list)
-    : m_host(host), m_share(share), m_list(list) {}
+MainCommands::MainCommands(IMainCommandsHost& host, IExchangeShare& share, ConsoleViews& views, CKemUserList* list)
+    : m_host(host), m_share(share), m_views(views), m_list(list) {}
 
 CKemUserList* MainCommands::List() const { return m_list ? m_list : glbKemUserList; }
 
@@ -107,8 +108,8 @@ void MainCommands::WakeAllUsers() {
 void MainCommands::PowerAll(void (CKemUserList::*command)()) {
     if (CKemUserList* list = List()) {
         list->StopScreenStreamsAll();
-        m_host.CloseScreenView();
-        m_host.CloseMosaic();
+        m_views.CloseScreenView();
+        m_views.CloseMosaic();
         (list->*command)();
     }
     m_host.RefreshUserList();
@@ -139,7 +140,11 @@ void MainCommands::DisconnectUser(CKemUser* user) { PowerOne(user, &CKemUser::Di
 void MainCommands::RebootUser(CKemUser* user) { PowerOne(user, &CKemUser::Reboot); }
 void MainCommands::ShutdownUser(CKemUser* user) { PowerOne(user, &CKemUser::Shutdown); }
 
-bool MainCommands::IsShareOpen() const {
+void MainCommands::PopupAddDelAllUser() { m_host.PopupAddDelAllUser(); }
+
+int MainCommands::ShowExamDialog() { return m_host.ShowExamDialog(); }
+
+bool MainCommands::IsShareOpen() {
     CKemUserList* list = List();
     return list != nullptr && list->GetShareState().Open;
 }

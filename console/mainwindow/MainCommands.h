@@ -1,11 +1,12 @@
 #pragma once
-// The commands of the main window's menus, pop-up menus and the student
-// list's System tab: view options, log-on with names, taking students into
-// the class list and removing them, power commands, the exchange share, the
-// room settings, the options, help and info. Widget-free: what they need of
-// the window goes through IMainCommandsHost, the share through
-// IExchangeShare, and the students through a CKemUserList (the console's
-// glbKemUserList). Every command ends by refreshing the list.
+// The console's one command set: the commands of the main window's menus and
+// pop-up menus, of the student list's cells and of the class session's end:
+// view options, log-on with names, taking students into the class list and
+// removing them, power commands, the exchange share, the room settings, the
+// options, help and info. Widget-free: what they need of the window goes
+// through IMainCommandsHost, the share through IExchangeShare, the views
+// through ConsoleViews, and the students through a CKemUserList (the
+// console's glbKemUserList). Every command ends by refreshing the list.
 //
 // Main thread only. The class-list commands hold the list's lock across
 // their walk; they show their boxes and close connections only after
@@ -19,6 +20,15 @@
 
 class CKemUser;
 class CKemUserList;
+class ConsoleViews;
+
+// Results of the exam-mode dialog.
+inline constexpr int kExamClosed = 2;          // closed without a choice
+inline constexpr int kExamReboot = 4;          // no clean-up, restart
+inline constexpr int kExamClear = 6;           // clean the data drive
+inline constexpr int kExamNothing = 7;         // no clean-up, no restart
+inline constexpr int kExamClearAndReboot = 8;  // clean the data drive, then restart
+inline constexpr int kExamNoDialog = 0;
 
 class IMainCommandsHost {
 public:
@@ -35,8 +45,6 @@ public:
     virtual void SetListIconSize(int size) = 0;
     virtual void RefreshUserList() = 0;
 
-    virtual void CloseScreenView() = 0;
-    virtual void CloseMosaic() = 0;
     virtual WindowRect WindowBounds() = 0;
     // The class's options dialog, modal.
     virtual void ShowOptionsDialog() = 0;
@@ -44,6 +52,10 @@ public:
     virtual void ShowRoomConfig(int top, int left) = 0;
     // The splash window with the mode word for ms milliseconds, then closed.
     virtual void ShowSplashFor(const std::string& modeWord, int ms) = 0;
+    // "Alle übernehmen", "Alle entfernen" at the mouse cursor.
+    virtual void PopupAddDelAllUser() = 0;
+    // The exam-mode dialog: kExamClosed or one of the four choices.
+    virtual int ShowExamDialog() = 0;
 };
 
 // The data module's side of the exchange share.
@@ -58,10 +70,44 @@ public:
     virtual std::string ComputerName() = 0;
 };
 
-class MainCommands {
+// The commands that the student list's cells and the class session's end
+// run; MainCommands is the console's. Tests record the calls.
+class IMainCommands {
 public:
-    // list null: glbKemUserList at the time of each command.
-    MainCommands(IMainCommandsHost& host, IExchangeShare& share, CKemUserList* list = nullptr);
+    virtual ~IMainCommands() = default;
+
+    // The class list of the school file.
+    virtual void AddUserToClass(CKemUser* user) = 0;
+    virtual void RemoveUserFromClass(CKemUser* user) = 0;
+    // "Alle übernehmen", "Alle entfernen" at the mouse cursor.
+    virtual void PopupAddDelAllUser() = 0;
+
+    // Power and connection.
+    virtual void WakeAllUsers() = 0;
+    virtual void DisconnectAllUsers() = 0;
+    virtual void RebootAllUsers() = 0;
+    virtual void ShutdownAllUsers() = 0;
+    virtual void WakeUser(CKemUser* user) = 0;
+    virtual void DisconnectUser(CKemUser* user) = 0;
+    virtual void RebootUser(CKemUser* user) = 0;
+    virtual void ShutdownUser(CKemUser* user) = 0;
+
+    // The exchange share; both return the share's state afterwards (close:
+    // true).
+    virtual bool IsShareOpen() = 0;
+    virtual bool OpenExchangeShare() = 0;
+    virtual bool CloseExchangeShare() = 0;
+
+    // What the exam mode starts with: kExamClosed (the teacher closed the
+    // dialog: no exam mode) or one of the four choices.
+    virtual int ShowExamDialog() = 0;
+};
+
+class MainCommands : public IMainCommands {
+public:
+    // The host, the share and the views must outlive the commands. list null:
+    // glbKemUserList at the time of each command.
+    MainCommands(IMainCommandsHost& host, IExchangeShare& share, ConsoleViews& views, CKemUserList* list = nullptr);
 
     // View options.
     // -1 takes the stored style; a value outside 0 to 3 counts as 1.
@@ -83,26 +129,27 @@ public:
     void Info3Click();
 
     // The class list of the school file.
-    void AddUserToClass(CKemUser* user);
+    void AddUserToClass(CKemUser* user) override;
     void AddAllToClass();
-    void RemoveUserFromClass(CKemUser* user);
+    void RemoveUserFromClass(CKemUser* user) override;
     void RemoveAllFromClass();
+    void PopupAddDelAllUser() override;
 
     // Power and connection.
-    void WakeAllUsers();
-    void DisconnectAllUsers();
-    void RebootAllUsers();
-    void ShutdownAllUsers();
-    void WakeUser(CKemUser* user);
-    void DisconnectUser(CKemUser* user);
-    void RebootUser(CKemUser* user);
-    void ShutdownUser(CKemUser* user);
+    void WakeAllUsers() override;
+    void DisconnectAllUsers() override;
+    void RebootAllUsers() override;
+    void ShutdownAllUsers() override;
+    void WakeUser(CKemUser* user) override;
+    void DisconnectUser(CKemUser* user) override;
+    void RebootUser(CKemUser* user) override;
+    void ShutdownUser(CKemUser* user) override;
 
-    // The exchange share; both return the share's state afterwards (close:
-    // true).
-    bool OpenExchangeShare();
-    bool CloseExchangeShare();
-    bool IsShareOpen() const;
+    bool IsShareOpen() override;
+    bool OpenExchangeShare() override;
+    bool CloseExchangeShare() override;
+
+    int ShowExamDialog() override;
 
 private:
     CKemUserList* List() const;
@@ -121,5 +168,6 @@ private:
 
     IMainCommandsHost& m_host;
     IExchangeShare& m_share;
+    ConsoleViews& m_views;
     CKemUserList* m_list;
 };

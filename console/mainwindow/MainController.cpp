@@ -5,6 +5,7 @@
 #include "classroom/KemUserList.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -51,7 +52,9 @@ void SortItems(std::vector<ChoiceItem>& items) {
 
 }  // namespace
 
-MainController::MainController(IMainView& view, ISessionServices& services) : m_view(view), m_services(services) {
+MainController::MainController(IMainView& view, ISessionServices& services, ConsoleViews& views,
+                               IMainCommands& commands, IStudentCommands& students)
+    : m_view(view), m_services(services), m_views(views), m_commands(commands), m_students(students) {
     m_state.menuVisible["mmKlausurmodus"] = false;
     m_state.iconSize = kSmallIconSize;
     m_barButtonSize = kDefaultBarButtonSize;
@@ -68,7 +71,7 @@ bool MainController::OnShow() {
     // face changes its frame or the window comes back from minimised.
     if (!m_firstShow) return false;
     m_firstShow = false;
-    if (!glbKvMode && !m_services.AskLogin()) {
+    if (!glbKvMode && !m_view.AskLogin()) {
         m_view.CloseWindow();
         return false;
     }
@@ -88,7 +91,7 @@ void MainController::StartConsole() {
     }
     m_state.face = MainFace::Bar;
     Apply();
-    m_view.ShowKvBar();
+    m_views.ShowBar();
 }
 
 bool MainController::OnClose() {

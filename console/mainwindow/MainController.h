@@ -18,11 +18,18 @@
 #include <string>
 #include <vector>
 
+class ConsoleViews;
+class IMainCommands;
+class IStudentCommands;
+
 class MainController {
 public:
-    // The construction of the window: state, caption, lock masks, the
-    // distribution package removed, the choice face.
-    MainController(IMainView& view, ISessionServices& services);
+    // The construction of the window: state, caption, the distribution
+    // package removed, the choice face. Everything given must outlive the
+    // controller; the session's end closes the views, tells the students and
+    // disconnects them through the console's command set.
+    MainController(IMainView& view, ISessionServices& services, ConsoleViews& views, IMainCommands& commands,
+                   IStudentCommands& students);
     MainController(const MainController&) = delete;
     MainController& operator=(const MainController&) = delete;
 
@@ -122,6 +129,9 @@ private:
 
     IMainView& m_view;
     ISessionServices& m_services;
+    ConsoleViews& m_views;
+    IMainCommands& m_commands;
+    IStudentCommands& m_students;
     MainViewState m_state;
     std::string m_baseCaption;
 

@@ -3,6 +3,9 @@
 
 #include "console/mainwindow/MainViewState.h"
 
+#include <string>
+#include <vector>
+
 class IMainView {
 public:
     virtual ~IMainView() = default;
@@ -17,8 +20,12 @@ public:
     // Every window of the program stops or resumes taking input (while the
     // configuration editor runs).
     virtual void SetInputEnabled(bool enabled) = 0;
+    // The window's dialogs: the computer chooser (the teacher ticks
+    // computers of the list under the heading; empty when none was chosen)
+    // and the start-up password dialog (always passes).
+    virtual std::vector<std::string> ChooseComputers(const std::string& heading,
+                                                     const std::vector<std::string>& computers) = 0;
+    virtual bool AskLogin() = 0;
     // A class session has started (its folders exist).
     virtual void SessionStarted() {}
-    // The Kv mode's room session has started: the bar is to show.
-    virtual void ShowKvBar() {}
 };

@@ -2,16 +2,18 @@
 
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
-#include "console/dialogs/KlausurOptionsDialog.h"
+#include "console/dialogs/ConsoleDialogs.h"
+#include "console/lockbar/LockBar.h"
 #include "console/lockbar/LockBarPanel.h"
+#include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "console/studentlist/StudentListView.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
-#include "ui/FileDialogs.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -52,13 +54,11 @@ QIcon ChoiceIcon(const QStyle* style, int image) {
     }
 }
 
-// A command whose window is not part of the program yet: said once in the
-// log, so that a click is not lost without trace.
-void NotAvailable(const char* command) { LogWarning("Hauptfenster: %s ist nicht verfügbar", command); }
-
 }  // namespace
 
-TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainWindow(parent) {
+TfrmUserList::TfrmUserList(ConsoleContext& context, ISessionServices& services, ViewWindows viewWindows,
+                           QWidget* parent)
+    : QMainWindow(parent), m_studentList(context.StudentList()), m_studentCommands(&m_studentList) {
     setObjectName("frmUserList");
     setWindowTitle(kDesignCaption);
     QFont font("Tahoma");
@@ -71,9 +71,15 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDesignClientWidth, kDesignClientHeight);
 
-    BuildPanels();
+    // The views first: the list, the commands and the controller use them.
+    m_lockBar = dynamic_cast<LockBar*>(viewWindows.bar.get());
+    m_views = std::make_unique<ConsoleViews>(m_studentCommands, std::move(viewWindows));
     BuildMenus();
     BuildPopups();
+    m_commands = std::make_unique<MainWindowCommands>(*this, *m_views, context);
+    BuildPanels();
+    // Before the first show, which asks for the log-in.
+    m_dialogs = std::make_unique<ConsoleDialogs>(context.DataModule(), this);
 
     InitTimer = new QTimer(this);
     InitTimer->setObjectName("InitTimer");
@@ -81,25 +87,29 @@ TfrmUserList::TfrmUserList(ISessionServices& services, QWidget* parent) : QMainW
     InitTimer->setInterval(kStartDelayMs);
     connect(InitTimer, &QTimer::timeout, this, [this] { m_controller->StartConsole(); });
 
-    m_controller = std::make_unique<MainController>(*this, services);
-    m_commands = std::make_unique<MainWindowCommands>(*this, services);
-    m_fileDialogs = std::make_unique<QtFileDialogs>();
+    m_controller =
+        std::make_unique<MainController>(*this, services, *m_views, m_commands->commands(), m_studentCommands);
+    m_commands->commands().SetViewStyle(kStyleStored);
     FilesTabControls files{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer,
                            findChild<QMenu*>("mmAuswaehlen"), this};
-    m_filesTab = std::make_unique<FilesTab>(files, *this, m_transferEngine, m_classFolders, *m_fileDialogs);
-    m_lockBarPanel = new LockBarPanel(sbPanel, KvPopupMenu, m_lockBar);
-    if (QAction* minimise = FindAction("mmMinimieren"))
-        connect(minimise, &QAction::triggered, this, [this] { m_lockBar.mmMinimierenClick(); });
-    // The form's pop-up menu outside the bar.
+    m_filesTab = std::make_unique<FilesTab>(files, *this, m_transferEngine, m_classFolders, m_dialogs->FileDialogs());
+    if (m_lockBar) {
+        m_lockBar->Attach(*this, sbPanel, KvPopupMenu);
+        connect(FindAction("mmMinimieren"), &QAction::triggered, this, [this] { m_lockBar->mmMinimierenClick(); });
+    }
+    // The form's pop-up menu, outside the bar.
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!IsBarFace()) jolPopupMenu->popup(mapToGlobal(at));
     });
+    ApplyAvailability();
     frmUserList = this;
 }
 
 TfrmUserList::~TfrmUserList() {
     if (frmUserList == this) frmUserList = nullptr;
+    // The files tab's dialogs are the window's.
+    m_filesTab.reset();
 }
 
 void TfrmUserList::BuildPanels() {
@@ -166,7 +176,8 @@ void TfrmUserList::BuildPanels() {
     headerLayout->addWidget(listHeader);
     headerLayout->addWidget(TabSet1);
     headerLayout->addLayout(toolRow);
-    UserList = new StudentListView(*this, m_studentCommands, nullptr, usrListPanel);
+    UserList = new StudentListView(*this, *m_views, m_commands->commands(), m_studentCommands,
+                                   &m_studentList, usrListPanel);
     UserList->setObjectName("UserList");
     UserList->AttachTabBar(TabSet1);
     listLayout->addWidget(headerPanel);
@@ -260,6 +271,13 @@ void TfrmUserList::BuildPopups() {
     AddAction(jolPopupMenu, "pmRoomConfig", "Raumeinstellungen");
 }
 
+void TfrmUserList::ApplyAvailability() {
+    // "Minimieren" shrinks the window to its lock bar.
+    FindAction("mmMinimieren")->setEnabled(m_views->HasBar());
+    // The class's options dialog is not part of the program yet.
+    FindAction("menuOptions")->setEnabled(false);
+}
+
 QAction* TfrmUserList::FindAction(const std::string& name) const {
     auto found = m_actions.find(name);
     return found == m_actions.end() ? nullptr : found->second;
@@ -348,13 +366,13 @@ void TfrmUserList::SetWindowBounds(const WindowRect& bounds) {
 void TfrmUserList::ApplyFaceFrame(MainFace face) {
     const bool bar = face == MainFace::Bar;
     if (bar == (windowType() == Qt::Tool)) return;
-    // A change of the window's flags hides it; it comes back where it was.
-    const bool wasVisible = isVisible();
-    const QPoint at = pos();
     // The stack is as large as its largest page: the other faces' pages
     // must not hold the bar wide.
     const QSizePolicy::Policy pages = bar ? QSizePolicy::Ignored : QSizePolicy::Preferred;
     for (QWidget* page : {selPanel, usrListPanel}) page->setSizePolicy(pages, pages);
+    // A change of the window's flags hides it; it comes back where it was.
+    const bool wasVisible = isVisible();
+    const QPoint at = pos();
     if (bar) {
         // The bar's own fixed size (ApplyBar) stays.
         UserList->Presenter().ResetHover();
@@ -372,55 +390,6 @@ void TfrmUserList::StartWithoutShowing() {
     if (m_controller->OnShow()) InitTimer->start();
 }
 
-void TfrmUserList::ShowKvBar() { m_lockBar.ShowKvBar(); }
-
-WindowRect TfrmUserList::FrameBounds() {
-    const QRect frame = frameGeometry();
-    return {frame.x(), frame.y(), frame.width(), frame.height()};
-}
-
-BarRect TfrmUserList::WorkArea() {
-    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (screen == nullptr) screen = this->screen();
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return {0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    const QRect area = screen->availableGeometry();
-    return {area.x(), area.y(), area.width(), area.height()};
-}
-
-void TfrmUserList::MoveWindow(int left, int top) { move(left, top); }
-
-void TfrmUserList::SetSessionOpen(bool open) { m_controller->SetSessionOpen(open); }
-
-void TfrmUserList::SetSavedBounds(const WindowRect& bounds) { m_controller->SetSavedBounds(bounds); }
-
-void TfrmUserList::BarChanged(int size, bool vertical) {
-    m_controller->SetBarButtonSize(size);
-    m_controller->SetBarVertical(vertical);
-}
-
-void TfrmUserList::EnterBarFace(const std::string& backCaption) { m_controller->EnterBarFace(backCaption); }
-
-void TfrmUserList::ApplyBar(const LockBarState& state) {
-    m_lockBarPanel->Apply(state);
-    setFixedSize(state.layout.clientWidth, state.layout.clientHeight);
-    // The Kv mode's first show: the bar, laid out, where it belongs.
-    if (!isVisible()) show();
-}
-
-bool TfrmUserList::AllRowLock(int type) {
-    CKemUserList* list = glbKemUserList;
-    if (list == nullptr) return false;
-    CAutoCritSec guard(&list->LockSection());
-    CKemUser* all = list->GetUser(0);
-    return all != nullptr && all->IsBlocked(type);
-}
-
-void TfrmUserList::SetBlockAll(int type, bool on) { m_studentCommands.SetBlockAll(type, on); }
-void TfrmUserList::StopScreenStreamsAll() { m_studentCommands.StopScreenStreamsAll(); }
-void TfrmUserList::SetScreenViewAll(bool on) { m_studentCommands.SetScreenViewAll(on); }
-int TfrmUserList::CountScreenViews() { return m_studentCommands.CountScreenViews(); }
-
 void TfrmUserList::SetInputEnabled(bool enabled) {
     if (enabled) {
         // Input that queued up meanwhile goes to disabled windows and is
@@ -428,6 +397,17 @@ void TfrmUserList::SetInputEnabled(bool enabled) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) window->setEnabled(enabled);
+}
+
+std::vector<std::string> TfrmUserList::ChooseComputers(const std::string& heading,
+                                                       const std::vector<std::string>& computers) {
+    return m_dialogs->ChooseComputers(heading, computers);
+}
+
+bool TfrmUserList::AskLogin() { return m_dialogs->AskLogin(); }
+
+void TfrmUserList::SessionStarted() {
+    if (m_filesTab) m_filesTab->controller().SessionStarted();
 }
 
 void TfrmUserList::showEvent(QShowEvent* event) {
@@ -477,8 +457,6 @@ void TfrmUserList::UpdateListHeader() {
     listHeader->setText(Q(m_controller->state().listHeader));
 }
 
-bool TfrmUserList::GetExamMode() { return m_controller && m_controller->examMode(); }
-
 void TfrmUserList::SetExamMode(bool on) {
     if (m_controller) m_controller->SetExamMode(on);
 }
@@ -493,10 +471,6 @@ NameStyle TfrmUserList::NameChoice() {
 
 int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconSize : kLargeIconSize; }
 
-bool TfrmUserList::IsBarFace() { return m_controller && m_controller->state().face == MainFace::Bar; }
-
-void TfrmUserList::LayoutBar() { m_lockBar.LayoutBar(m_lockBar.ButtonSize()); }
-
 void TfrmUserList::ApplyTabControls(int tab) {
     constexpr int kFilesTab = 2;
     if (!m_controller || !m_filesTab) return;
@@ -504,6 +478,14 @@ void TfrmUserList::ApplyTabControls(int tab) {
     // After the tab's columns: the files tab runs its file action's update.
     m_filesTab->ShowTab(tab == kFilesTab);
     ApplyMenuVisibility(m_controller->state());
+}
+
+void TfrmUserList::ListLayoutChanged() { FitDisplayColumns(); }
+
+int32_t TfrmUserList::GetTransferActive() { return m_filesTab ? m_filesTab->controller().TransferActive() : 0; }
+
+void TfrmUserList::SetTransferActive(int32_t kind) {
+    if (m_filesTab) m_filesTab->controller().SetTransferActive(kind);
 }
 
 void TfrmUserList::SetSelectMenuVisible(bool visible) {
@@ -516,49 +498,60 @@ void TfrmUserList::FileActionShown(int index) {
 
 void TfrmUserList::RepaintList() { UserList->RepaintRows(); }
 
-void TfrmUserList::SessionStarted() {
-    if (m_filesTab) m_filesTab->controller().SessionStarted();
+void TfrmUserList::CloseScreenView() { m_views->CloseScreenView(); }
+
+void TfrmUserList::CloseMosaic() { m_views->CloseMosaic(); }
+
+WindowRect TfrmUserList::FrameBounds() {
+    const QRect frame = frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void TfrmUserList::ListLayoutChanged() { FitDisplayColumns(); }
-
-int32_t TfrmUserList::GetTransferActive() { return m_filesTab ? m_filesTab->controller().TransferActive() : 0; }
-
-void TfrmUserList::SetTransferActive(int32_t kind) {
-    if (m_filesTab) m_filesTab->controller().SetTransferActive(kind);
+BarRect TfrmUserList::WorkArea() {
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (screen == nullptr) screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect area = screen->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
 }
 
-// The single-screen view and the mosaic are not part of the window yet.
-bool TfrmUserList::IsScreenViewShown() { return false; }
-bool TfrmUserList::IsMosaicShown() { return false; }
-void TfrmUserList::ShowScreenView(CKemUser*) { NotAvailable("ShowScreenView"); }
-void TfrmUserList::ShowMosaic() { NotAvailable("ShowMosaic"); }
-void TfrmUserList::CloseScreenView() {}
-void TfrmUserList::CloseMosaic() {}
+void TfrmUserList::MoveWindow(int left, int top) { move(left, top); }
 
-// The share and the student commands are the menu commands' own.
-bool TfrmUserList::IsShareOpen() { return m_commands->commands().IsShareOpen(); }
-bool TfrmUserList::OpenExchangeShare() { return m_commands->commands().OpenExchangeShare(); }
-void TfrmUserList::CloseExchangeShare() { m_commands->commands().CloseExchangeShare(); }
+void TfrmUserList::SetSessionOpen(bool open) { m_controller->SetSessionOpen(open); }
 
-void TfrmUserList::PopupAddDelAllUser() { m_commands->PopupAddDelAllUser(); }
-void TfrmUserList::WakeAllUsers() { m_commands->commands().WakeAllUsers(); }
-void TfrmUserList::DisconnectAllUsers() { m_commands->commands().DisconnectAllUsers(); }
-void TfrmUserList::RebootAllUsers() { m_commands->commands().RebootAllUsers(); }
-void TfrmUserList::ShutdownAllUsers() { m_commands->commands().ShutdownAllUsers(); }
-void TfrmUserList::AddUserToClass(CKemUser* user) { m_commands->commands().AddUserToClass(user); }
-void TfrmUserList::RemoveUserFromClass(CKemUser* user) { m_commands->commands().RemoveUserFromClass(user); }
-void TfrmUserList::WakeUser(CKemUser* user) { m_commands->commands().WakeUser(user); }
-void TfrmUserList::DisconnectUser(CKemUser* user) { m_commands->commands().DisconnectUser(user); }
-void TfrmUserList::RebootUser(CKemUser* user) { m_commands->commands().RebootUser(user); }
-void TfrmUserList::ShutdownUser(CKemUser* user) { m_commands->commands().ShutdownUser(user); }
+void TfrmUserList::SetSavedBounds(const WindowRect& bounds) { m_controller->SetSavedBounds(bounds); }
 
-int TfrmUserList::ShowExamDialog() {
-    TfrmKlausurOptions dialog(this);
-    return dialog.Ask();
+void TfrmUserList::BarChanged(int size, bool vertical) {
+    m_controller->SetBarButtonSize(size);
+    m_controller->SetBarVertical(vertical);
 }
 
-void TfrmUserList::InfoBox(const std::string& text) { ::InfoBox(text); }
+void TfrmUserList::EnterBarFace(const std::string& backCaption) { m_controller->EnterBarFace(backCaption); }
+
+bool TfrmUserList::IsBarFace() const { return m_controller && m_controller->state().face == MainFace::Bar; }
+
+void TfrmUserList::LeaveBar() { close(); }
+
+void TfrmUserList::ApplyBar(const LockBarState& state) {
+    m_lockBar->Panel()->Apply(state);
+    setFixedSize(state.layout.clientWidth, state.layout.clientHeight);
+    // The Kv mode's first show: the bar, laid out, where it belongs.
+    if (!isVisible()) show();
+}
+
+bool TfrmUserList::AllRowLock(int type) {
+    CAutoCritSec guard(&m_studentList.LockSection());
+    CKemUser* all = m_studentList.GetUser(0);
+    return all != nullptr && all->IsBlocked(type);
+}
+
+void TfrmUserList::SetBlockAll(int type, bool on) { m_studentCommands.SetBlockAll(type, on); }
+void TfrmUserList::StopScreenStreamsAll() { m_studentCommands.StopScreenStreamsAll(); }
+void TfrmUserList::SetScreenViewAll(bool on) { m_studentCommands.SetScreenViewAll(on); }
+int TfrmUserList::CountScreenViews() { return m_studentCommands.CountScreenViews(); }
+bool TfrmUserList::IsMosaicShown() { return m_views->IsMosaicShown(); }
+void TfrmUserList::ShowMosaic() { m_views->ShowMosaic(); }
 
 bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv && event->type() == QEvent::KeyPress) {
@@ -575,6 +568,7 @@ void RefreshUserListForm() {
     if (frmUserList) frmUserList->RefreshUserList();
 }
 
-std::unique_ptr<TfrmUserList> CreateMainWindow(ISessionServices& services) {
-    return std::make_unique<TfrmUserList>(services);
+std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,
+                                               ViewWindows viewWindows) {
+    return std::make_unique<TfrmUserList>(context, services, std::move(viewWindows));
 }

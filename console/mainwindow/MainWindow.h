@@ -3,6 +3,9 @@
 // window: the choice of school and class, the class's student list and the
 // floating lock bar. The window stays thin: it builds the widgets, passes
 // its events to MainController and draws the state the controller decides.
+// It owns the views (ConsoleViews, made first and gone last), its dialogs,
+// the command set with its menus (MainWindowCommands) and the controller;
+// the student list reaches each of them directly.
 
 #include "console/files/ClassFolders.h"
 #include "console/files/ConsoleTransferEngine.h"
@@ -12,15 +15,20 @@
 #include "console/mainwindow/MainView.h"
 #include "console/studentlist/ConsoleStudentCommands.h"
 #include "console/studentlist/StudentListHost.h"
+#include "console/views/ConsoleViews.h"
 
 #include <QMainWindow>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CKemUserList;
+class ConsoleContext;
+class ConsoleDialogs;
 class ISessionServices;
-class LockBarPanel;
+class LockBar;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -33,22 +41,28 @@ class QToolButton;
 class MainWindowCommands;
 class StudentListView;
 
-class TfrmUserList : public QMainWindow, public IMainView, public IStudentListHost, public IFilesTabWindow,
+class TfrmUserList : public QMainWindow,
+                     public IMainView,
+                     public IStudentListHost,
+                     public IFilesTabWindow,
                      public ILockBarHost {
 public:
-    // The services must outlive the window.
-    explicit TfrmUserList(ISessionServices& services, QWidget* parent = nullptr);
+    // The context and the services must outlive the window; the views'
+    // windows are the window's from now on.
+    TfrmUserList(ConsoleContext& context, ISessionServices& services, ViewWindows viewWindows,
+                 QWidget* parent = nullptr);
     ~TfrmUserList() override;
 
     MainController& controller() { return *m_controller; }
     StudentListView& studentList() { return *UserList; }
+    ConsoleViews& views() { return *m_views; }
+    ConsoleDialogs& dialogs() { return *m_dialogs; }
     // The menu commands.
     MainWindowCommands& commands() { return *m_commands; }
     // The controls of the files tab.
     FilesTab& filesTab() { return *m_filesTab; }
-    // The lock bar of the bar face.
-    LockBarController& lockBar() { return m_lockBar; }
-    LockBarPanel& lockBarPanel() { return *m_lockBarPanel; }
+    // The lock bar of the bar face; null when the views have none.
+    LockBar* lockBar() { return m_lockBar; }
     // The start without showing the window (the Kv mode: its bar is the
     // first thing shown).
     void StartWithoutShowing();
@@ -63,45 +77,29 @@ public:
     WindowRect WindowBounds() const override;
     void SetWindowBounds(const WindowRect& bounds) override;
     void SetInputEnabled(bool enabled) override;
+    std::vector<std::string> ChooseComputers(const std::string& heading,
+                                             const std::vector<std::string>& computers) override;
+    bool AskLogin() override;
     void SessionStarted() override;
-    void ShowKvBar() override;
 
     // The student list's host.
     void SetStatusText(const std::string& text) override;
     void UpdateCaption() override;
     void UpdateListHeader() override;
-    bool GetExamMode() override;
     void SetExamMode(bool on) override;
     NameStyle NameChoice() override;
     int IconSize() override;
-    bool IsBarFace() override;
-    void LayoutBar() override;
     void ApplyTabControls(int tab) override;
-    void ListLayoutChanged() override;
     int32_t GetTransferActive() override;
     void SetTransferActive(int32_t kind) override;
-    bool IsScreenViewShown() override;
-    bool IsMosaicShown() override;
-    void ShowScreenView(CKemUser* user) override;
-    void ShowMosaic() override;
+    void ListLayoutChanged() override;
+
+    // The files tab's window side.
+    void SetSelectMenuVisible(bool visible) override;
+    void FileActionShown(int index) override;
+    void RepaintList() override;
     void CloseScreenView() override;
     void CloseMosaic() override;
-    bool IsShareOpen() override;
-    bool OpenExchangeShare() override;
-    void CloseExchangeShare() override;
-    void PopupAddDelAllUser() override;
-    void WakeAllUsers() override;
-    void DisconnectAllUsers() override;
-    void RebootAllUsers() override;
-    void ShutdownAllUsers() override;
-    void AddUserToClass(CKemUser* user) override;
-    void RemoveUserFromClass(CKemUser* user) override;
-    void WakeUser(CKemUser* user) override;
-    void DisconnectUser(CKemUser* user) override;
-    void RebootUser(CKemUser* user) override;
-    void ShutdownUser(CKemUser* user) override;
-    int ShowExamDialog() override;
-    void InfoBox(const std::string& text) override;
 
     // The lock bar's window side.
     WindowRect FrameBounds() override;
@@ -111,17 +109,16 @@ public:
     void SetSavedBounds(const WindowRect& bounds) override;
     void BarChanged(int size, bool vertical) override;
     void EnterBarFace(const std::string& backCaption) override;
+    bool IsBarFace() const override;
+    void LeaveBar() override;
     void ApplyBar(const LockBarState& state) override;
     bool AllRowLock(int type) override;
     void SetBlockAll(int type, bool on) override;
     void StopScreenStreamsAll() override;
     void SetScreenViewAll(bool on) override;
     int CountScreenViews() override;
-
-    // The files tab's window side.
-    void SetSelectMenuVisible(bool visible) override;
-    void FileActionShown(int index) override;
-    void RepaintList() override;
+    bool IsMosaicShown() override;
+    void ShowMosaic() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +132,8 @@ private:
     void BuildPopups();
     QAction* AddAction(QMenu* menu, const char* name, const QString& caption);
     QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
+    // Items whose window the program does not have stay disabled.
+    void ApplyAvailability();
     void ChoiceActivated(int row);
     void ApplyChoiceList(const MainViewState& state);
     void ApplyMenuVisibility(const MainViewState& state);
@@ -154,7 +153,6 @@ private:
     QComboBox* cbAusteilen = nullptr;
     QToolButton* btnClearAusteilen = nullptr;
     QToolButton* btnTransfer = nullptr;
-    ConsoleStudentCommands m_studentCommands;
     StudentListView* UserList = nullptr;
     QWidget* sbPanel = nullptr;
     QLabel* m_statusLabel = nullptr;
@@ -166,14 +164,18 @@ private:
     ChoiceKind m_choiceKind = ChoiceKind::None;
     std::vector<ChoiceItem> m_shownItems;
     BackAction m_backAction = BackAction::Close;
-    std::unique_ptr<MainController> m_controller;
+    // Made in this order, gone in reverse; the views go last.
+    CKemUserList& m_studentList;
+    ConsoleStudentCommands m_studentCommands;
+    std::unique_ptr<ConsoleViews> m_views;
+    std::unique_ptr<ConsoleDialogs> m_dialogs;
     std::unique_ptr<MainWindowCommands> m_commands;
+    std::unique_ptr<MainController> m_controller;
     ConsoleTransferEngine m_transferEngine;
     ConsoleClassFolders m_classFolders;
-    std::unique_ptr<IFileDialogs> m_fileDialogs;
     std::unique_ptr<FilesTab> m_filesTab;
-    LockBarController m_lockBar{*this};
-    LockBarPanel* m_lockBarPanel = nullptr;
+    // The views' bar, attached to this window's bar panel.
+    LockBar* m_lockBar = nullptr;
 };
 
 // The application's main window while it exists.
@@ -183,6 +185,8 @@ extern TfrmUserList* frmUserList;
 // change notice runs it on the main thread.
 void RefreshUserListForm();
 
-// Creates the main window (frmUserList) over the console's services; the
-// program shows it and runs the event loop.
-std::unique_ptr<TfrmUserList> CreateMainWindow(ISessionServices& services);
+// Creates the main window (frmUserList) over the console's context and
+// services with the program's view windows; the program shows it and runs
+// the event loop.
+std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,
+                                               ViewWindows viewWindows = MakeViewWindows());

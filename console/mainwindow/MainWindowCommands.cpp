@@ -1,10 +1,13 @@
 #include "console/mainwindow/MainWindowCommands.h"
 
 #include "base/Logger.h"
+#include "console/dialogs/KlausurOptionsDialog.h"
 #include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindow.h"
-#include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
+#include "console/startup/Splash.h"
+#include "schooldata/DataModule.h"
 #include "ui/FileDialogs.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include <memory>
 
 namespace {
 
@@ -28,11 +32,14 @@ int ChoiceIconSize(int style) {
 
 }  // namespace
 
-MainWindowCommands::MainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share)
-    : m_window(window), m_services(services), m_commands(*this, share ? *share : m_dataModuleShare) {
+MainWindowCommands::MainWindowCommands(TfrmUserList& window, ConsoleViews& views, ConsoleContext& context,
+                                       IExchangeShare* share)
+    : m_window(window),
+      m_context(context),
+      m_dataModuleShare(context.DataModule()),
+      m_commands(*this, share ? *share : m_dataModuleShare, views, &context.StudentList()) {
     BuildPopupItems();
     ConnectMenus();
-    m_commands.SetViewStyle(kStyleStored);
 }
 
 MainWindowCommands::~MainWindowCommands() = default;
@@ -135,36 +142,29 @@ void MainWindowCommands::SetListIconSize(int size) { m_window.controller().SetIc
 
 void MainWindowCommands::RefreshUserList() { m_window.RefreshUserList(); }
 
-void MainWindowCommands::CloseScreenView() { m_services.CloseScreenView(); }
-
-void MainWindowCommands::CloseMosaic() { m_services.CloseMosaic(); }
-
 WindowRect MainWindowCommands::WindowBounds() {
     const QRect frame = m_window.frameGeometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void MainWindowCommands::ShowOptionsDialog() {
-    if (m_hooks.showOptions) {
-        m_hooks.showOptions();
-        return;
-    }
-    LogWarning("Einstellungen: the options dialog is not available");
-}
+// The class's options dialog comes with its own window; until then its
+// menu item stays disabled (TfrmUserList::ApplyAvailability), so that no
+// click reaches this.
+void MainWindowCommands::ShowOptionsDialog() {}
 
 void MainWindowCommands::ShowRoomConfig(int top, int left) {
-    if (m_hooks.showRoomConfig) {
-        m_hooks.showRoomConfig(top, left);
-        return;
-    }
     QtFileDialogs fileDialogs;
-    ShowRoomConfigDialog(fileDialogs, &m_window, top, left);
+    ShowRoomConfigDialog(fileDialogs, m_context.DataModule(), &m_window, top, left);
 }
 
 void MainWindowCommands::ShowSplashFor(const std::string& modeWord, int ms) {
-    if (m_hooks.showSplash) {
-        m_hooks.showSplash(modeWord, ms);
-        return;
-    }
-    LogWarning("Info: the splash window is not available");
+    ShowSplash(modeWord);
+    ShowSplashProgress("");
+    SplashWaitUntil(SplashTickCount() + static_cast<uint64_t>(ms));
+    CloseSplash();
+}
+
+int MainWindowCommands::ShowExamDialog() {
+    TfrmKlausurOptions dialog(&m_window);
+    return dialog.Ask();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The main window's menu commands on the Qt side: connects the menu and
-// pop-up items to MainCommands and gives the commands what they need of
-// the window (ticks, the choice list's look, the list's icon size, the
-// dialogs). The ticks and the icon size live in the window's controller
-// state, so that every later drawing keeps them.
+// pop-up items to the console's command set (MainCommands, which it owns)
+// and gives the commands what they need of the window (ticks, the choice
+// list's look, the list's icon size, the dialogs and pop-ups). The ticks
+// and the icon size live in the window's controller state, so that every
+// later drawing keeps them.
 
 #include "console/mainwindow/DataModuleExchangeShare.h"
 #include "console/mainwindow/MainCommands.h"
@@ -11,33 +12,24 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 
-class ISessionServices;
+class ConsoleContext;
+class ConsoleViews;
 class QAction;
 class QMenu;
 class TfrmUserList;
 
 class MainWindowCommands : public QObject, public IMainCommandsHost {
 public:
-    // Parts of the console that are not part of the program yet are reached
-    // through these; without one the command is logged and does nothing.
-    struct Hooks {
-        std::function<void()> showOptions;
-        std::function<void(const std::string& modeWord, int ms)> showSplash;
-        // Replaces the room configuration dialog (tests).
-        std::function<void(int top, int left)> showRoomConfig;
-    };
-
-    // Connects the window's items; the window and the services must outlive
-    // this object. share null: the data module's.
-    MainWindowCommands(TfrmUserList& window, ISessionServices& services, IExchangeShare* share = nullptr);
+    // Connects the window's items; the window, the views and the context
+    // must outlive this object. share null: the data module's.
+    MainWindowCommands(TfrmUserList& window, ConsoleViews& views, ConsoleContext& context,
+                       IExchangeShare* share = nullptr);
     ~MainWindowCommands() override;
 
     MainCommands& commands() { return m_commands; }
-    Hooks& hooks() { return m_hooks; }
-    // "Alle übernehmen", "Alle entfernen" at the mouse cursor.
-    void PopupAddDelAllUser();
     QMenu* PopupAddDelAllUserMenu() const { return m_popupAddDelAllUser; }
 
     bool IsMenuChecked(const std::string& name) override;
@@ -45,12 +37,12 @@ public:
     void SetChoiceStyle(int style) override;
     void SetListIconSize(int size) override;
     void RefreshUserList() override;
-    void CloseScreenView() override;
-    void CloseMosaic() override;
     WindowRect WindowBounds() override;
     void ShowOptionsDialog() override;
     void ShowRoomConfig(int top, int left) override;
     void ShowSplashFor(const std::string& modeWord, int ms) override;
+    void PopupAddDelAllUser() override;
+    int ShowExamDialog() override;
 
 private:
     void BuildPopupItems();
@@ -60,9 +52,8 @@ private:
     void Connect(const char* name, const std::function<void()>& command);
 
     TfrmUserList& m_window;
-    ISessionServices& m_services;
+    ConsoleContext& m_context;
     DataModuleExchangeShare m_dataModuleShare;
     MainCommands m_commands;
-    Hooks m_hooks;
     QMenu* m_popupAddDelAllUser = nullptr;
 };

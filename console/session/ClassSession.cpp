@@ -5,8 +5,11 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/KemUserList.h"
+#include "console/mainwindow/MainCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
+#include "console/studentlist/StudentCommands.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -81,7 +84,7 @@ bool MainController::StartSession() {
             ErrorBox(kNoComputersConfigured);
             return false;
         }
-        m_chosenPcs = m_services.ChooseComputers(comment, computers);
+        m_chosenPcs = m_view.ChooseComputers(comment, computers);
         if (m_chosenPcs.empty()) {
             ErrorBox(kNoComputerChosen);
             return false;
@@ -177,9 +180,9 @@ void MainController::EndSessionSteps() {
     RunEndStep("Position", [this] { SaveWindowPosition(); });
     RunEndStep("SaveSystemConfig", [this] { m_services.SaveSystemConfig(); });
     RunEndStep("Bildschirme", [this] {
-        m_services.StopScreenStreamsAll();
-        m_services.CloseScreenView();
-        m_services.CloseMosaic();
+        m_students.StopScreenStreamsAll();
+        m_views.CloseScreenView();
+        m_views.CloseMosaic();
     });
     RunEndStep("Austeilen", [this] { m_services.DeleteDistributionPackage(); });
     RunEndStep("Freigabe", [this] {
@@ -189,9 +192,9 @@ void MainController::EndSessionSteps() {
         m_services.DeleteShareLinks();
         m_services.DeleteClassLinks();
     });
-    RunEndStep("CloseShare", [this] { m_services.SetShareOpenAll(false); });
-    RunEndStep("SetBlockAll", [this] { m_services.SetBlockAll(kScreenLockType, false); });
-    RunEndStep("Trennen", [this] { m_services.DisconnectAllUsers(); });
+    RunEndStep("CloseShare", [this] { m_students.SetShareOpenAll(false); });
+    RunEndStep("SetBlockAll", [this] { m_students.SetBlockAll(kScreenLockType, false); });
+    RunEndStep("Trennen", [this] { m_commands.DisconnectAllUsers(); });
     RunEndStep("StopService", [this] { m_services.StopService(); });
     RunEndStep("Liste", [this] { m_services.ClearUserList(); });
     m_chosenPcs.clear();

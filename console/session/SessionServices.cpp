@@ -4,149 +4,80 @@
 #include "classroom/Advertiser.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/KemUserList.h"
+#include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/lockbar/KvModeStart.h"
 #include "console/mainwindow/MainWindowTexts.h"
+#include "console/startup/ConsoleContext.h"
+#include "console/startup/Splash.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/XmlTools.h"
+#include "ui/FileDialogs.h"
 
 bool SessionServices::IsAdvertising() {
-    if (m_hooks.isAdvertising) return m_hooks.isAdvertising();
-    return glbAdvertiser != nullptr && glbAdvertiser->IsAdvertising();
+    TglbAdvertiser* advertiser = m_context.Advertiser();
+    return advertiser != nullptr && advertiser->IsAdvertising();
 }
 
 bool SessionServices::StartService(const std::string& klasse, const std::string& raum,
                                            const std::vector<std::string>* chosenPcs, bool dynamic) {
-    if (m_hooks.startService) return m_hooks.startService(klasse, raum, chosenPcs, dynamic);
-    if (glbAdvertiser == nullptr) {
+    TglbAdvertiser* advertiser = m_context.Advertiser();
+    if (advertiser == nullptr) {
         LogError("StartService: kein Advertiser vorhanden");
         return false;
     }
-    return glbAdvertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(), dynamic);
+    return advertiser->StartService(klasse, raum, chosenPcs ? *chosenPcs : std::vector<std::string>(), dynamic);
 }
 
 void SessionServices::StopService() {
-    if (m_hooks.stopService) m_hooks.stopService();
-    else if (glbAdvertiser != nullptr) glbAdvertiser->StopService();
+    if (TglbAdvertiser* advertiser = m_context.Advertiser()) advertiser->StopService();
 }
 
-void SessionServices::StopScreenStreamsAll() {
-    if (m_hooks.stopScreenStreamsAll) m_hooks.stopScreenStreamsAll();
-    else if (glbKemUserList != nullptr) glbKemUserList->StopScreenStreamsAll();
-}
+void SessionServices::DeleteDistributionPackage() { ::DeleteDistributionPackage(); }
 
-void SessionServices::CloseScreenView() {
-    if (m_hooks.closeScreenView) m_hooks.closeScreenView();
-}
+void SessionServices::SetSchoolName(const std::string& name) { m_context.DataModule().CurrentSchool = name; }
 
-void SessionServices::CloseMosaic() {
-    if (m_hooks.closeMosaic) m_hooks.closeMosaic();
-}
+void SessionServices::SetClassName(const std::string& name) { m_context.DataModule().CurrentClass = name; }
 
-void SessionServices::DeleteDistributionPackage() {
-    if (m_hooks.deleteDistributionPackage) m_hooks.deleteDistributionPackage();
-    else ::DeleteDistributionPackage();
-}
+std::string SessionServices::GetSchoolName() { return m_context.DataModule().CurrentSchool; }
 
-void SessionServices::SetSchoolName(const std::string& name) {
-    if (glbDataModule) glbDataModule->CurrentSchool = name;
-    m_schoolName = name;
-}
+std::string SessionServices::GetClassName() { return m_context.DataModule().CurrentClass; }
 
-void SessionServices::SetClassName(const std::string& name) {
-    if (glbDataModule) glbDataModule->CurrentClass = name;
-    m_className = name;
-}
-
-std::string SessionServices::GetSchoolName() {
-    return glbDataModule ? glbDataModule->CurrentSchool : m_schoolName;
-}
-
-std::string SessionServices::GetClassName() {
-    return glbDataModule ? glbDataModule->CurrentClass : m_className;
-}
-
-std::string SessionServices::GetNetShareDir() {
-    return glbDataModule ? glbDataModule->GetNetShareDir() : std::string();
-}
+std::string SessionServices::GetNetShareDir() { return m_context.DataModule().GetNetShareDir(); }
 
 bool SessionServices::CreateClassLinks(const std::string& folder) {
-    return glbDataModule ? glbDataModule->CreateClassLinks(folder) : false;
+    return m_context.DataModule().CreateClassLinks(folder);
 }
 
-void SessionServices::DeleteClassLinks() {
-    if (glbDataModule) glbDataModule->DeleteClassLinks();
-}
+void SessionServices::DeleteClassLinks() { m_context.DataModule().DeleteClassLinks(); }
 
-void SessionServices::DeleteShareLinks() {
-    if (glbDataModule) glbDataModule->DeleteShareLinks();
-}
+void SessionServices::DeleteShareLinks() { m_context.DataModule().DeleteShareLinks(); }
 
 std::vector<std::string> SessionServices::GetComputerNames() {
     std::vector<std::string> names;
-    if (glbDataModule) glbDataModule->GetComputerNames(names);
+    m_context.DataModule().GetComputerNames(names);
     return names;
 }
 
-void SessionServices::StartConfigProgram() {
-    if (glbDataModule) glbDataModule->StartConfigProgram();
-}
-
-void SessionServices::SetShareOpenAll(bool on) {
-    if (m_hooks.setShareOpenAll) {
-        m_hooks.setShareOpenAll(on);
-        return;
-    }
-    if (glbKemUserList != nullptr) glbKemUserList->SetShareOpenAll(on);
-}
-
-void SessionServices::SetBlockAll(int type, bool on) {
-    if (glbKemUserList) glbKemUserList->SetBlockAll(type, on);
-}
-
-void SessionServices::DisconnectAllUsers() {
-    if (m_hooks.disconnectAllUsers) {
-        m_hooks.disconnectAllUsers();
-        return;
-    }
-    CloseScreenView();
-    CloseMosaic();
-    // Stops the streams first; an admitted guest leaves the list with its
-    // connection, a member or room computer stays as not connected.
-    if (glbKemUserList != nullptr) glbKemUserList->DisconnectAll();
-}
+void SessionServices::StartConfigProgram() { m_context.DataModule().StartConfigProgram(); }
 
 void SessionServices::ClearUserList() {
-    if (glbKemUserList) glbKemUserList->Clear();
+    m_context.StudentList().Clear();
 }
 
 bool SessionServices::SaveSystemConfig() { return ::SaveSystemConfig(); }
 
-std::vector<std::string> SessionServices::ChooseComputers(const std::string& heading,
-                                                                  const std::vector<std::string>& computers) {
-    if (m_hooks.chooseComputers) return m_hooks.chooseComputers(heading, computers);
-    LogError("ChooseComputers: keine Computerauswahl vorhanden");
-    return {};
-}
-
-bool SessionServices::AskLogin() { return m_hooks.askLogin ? m_hooks.askLogin() : true; }
-
-void SessionServices::CloseSplash() {
-    if (m_hooks.closeSplash) m_hooks.closeSplash();
-}
+void SessionServices::CloseSplash() { ::CloseSplash(); }
 
 bool SessionServices::StartKvMode() {
-    if (m_hooks.startKvMode) return m_hooks.startKvMode();
-    // The room's session through these services; the room dialog is the
-    // dialogs' own.
+    // The room's session through these services. No window is shown yet in
+    // the Kv mode, so the room dialog has no owner.
     struct Steps : IKvStartSteps {
         explicit Steps(SessionServices& services) : services(services) {}
         void ShowRoomConfig(int top, int left) override {
-            if (services.m_hooks.showRoomConfig)
-                services.m_hooks.showRoomConfig(top, left);
-            else
-                LogError("StartKvMode: keine Raumkonfiguration vorhanden");
+            QtFileDialogs fileDialogs;
+            ShowRoomConfigDialog(fileDialogs, services.m_context.DataModule(), nullptr, top, left);
         }
         std::string GetNetShareDir() override { return services.GetNetShareDir(); }
         std::string SessionRoom() override { return XmlReadString(GetSystemConfigNode(), kRoomKey, glbRoomName); }

@@ -4,15 +4,14 @@
 #include "classroom/Advertiser.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/MainThreadInvoker.h"
-#include "classroom/QtInvokerBinding.h"
 #include "classroom/SrvCmdHandler.h"
-#include "console/dialogs/ConsoleDialogs.h"
 #include "console/dialogs/ConsoleMessageBoxes.h"
 #include "console/dialogs/GuardedBoxPresenter.h"
 #include "console/lockbar/QtPlatformArguments.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "console/startup/ConsoleSystem.h"
 #include "console/startup/InitServer.h"
 #include "console/startup/ProgramMode.h"
@@ -25,8 +24,8 @@
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/MessageBoxes.h"
+#include "ui/GuardedApplication.h"
 
-#include <QDialog>
 #include <QTimer>
 
 #include <clocale>
@@ -38,9 +37,7 @@ namespace {
 TfrmUserList* g_mainWindow = nullptr;  // main thread; set while the main window lives
 
 // Ends the program in its normal order from inside the event loop: the open
-// dialogs and boxes go first, then the main window, then the loops. exit()
-// and not quit(), because a window that refuses to close must not keep a
-// program alive that the system asked to end.
+// dialogs and boxes go first, then the main window, then the loops.
 void EndOnRequest() {
     static bool ending = false;
     if (ending)
@@ -48,14 +45,7 @@ void EndOnRequest() {
     ending = true;
     LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
     MainThreadInvoker().SetClosing(true);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->done(QDialog::Rejected);
-    }
-    if (g_mainWindow != nullptr)
-        g_mainWindow->close();
-    QCoreApplication::exit(0);
+    CloseWindowsAndLeaveLoop(g_mainWindow);
 }
 
 AdvertiserEnvironment MakeAdvertiserEnvironment() {
@@ -67,15 +57,6 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     return environment;
 }
 
-// The advertiser, the student list and the data module are the services'
-// own; the splash window belongs to the start-up, the computer chooser and
-// the log-in form to ConsoleDialogs.
-SessionServices::Hooks MakeSessionHooks() {
-    SessionServices::Hooks hooks;
-    hooks.closeSplash = CloseSplash;
-    return hooks;
-}
-
 // During a requested end the session is ended without asking: the system,
 // not the teacher, closes the window. Every other question gets the answer
 // of a box closed without a choice.
@@ -85,26 +66,28 @@ int AnswerWhileEnding(const MessageBoxRequest& request) {
     return GuardedBoxPresenter::UnansweredResult(request.flags);
 }
 
-// The forms and modules that live while the event loop runs, made in this
-// order and destroyed in reverse: the main window ends the session, the
-// advertiser withdraws its advert and stops any server, and the data module
-// removes the share, frees the student list and saves the settings.
-int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
-    DataModuleHooks hooks;
-    hooks.kvMode = glbKvMode;
-    hooks.startUp = [&system] {
+ConsoleContextSetup MakeContextSetup(IConsoleSystem& system) {
+    ConsoleContextSetup setup;
+    setup.startUp = [&system](ConsoleContext& context) {
         SplashProgress progress;
-        InitServer(system, progress, InitCommandHandler);
+        InitServer(system, progress, context, InitCommandHandler);
     };
-    hooks.cleanUp = DoneServer;
+    setup.advertiser = MakeAdvertiserEnvironment();
+    setup.bindInvoker = true;
+    return setup;
+}
+
+// The forms and modules that live while the event loop runs, made in this
+// order and destroyed in reverse: the main window ends the session, then
+// the context goes (the advertiser withdraws its advert and stops any
+// server, and the data module removes the share, frees the student list and
+// saves the settings).
+int RunForms(QApplication& app, IConsoleSystem& system) {
     try {
-        TglbDataModule dataModule(std::move(hooks));
-        auto advertiser = std::make_unique<TglbAdvertiser>(MakeAdvertiserEnvironment());
-        SessionServices services(MakeSessionHooks());
-        std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(services);
-        // Before the first show, which asks for the log-in; freed before the
-        // main window, which owns the chooser.
-        auto dialogs = std::make_unique<ConsoleDialogs>(services, mainWindow.get());
+        ConsoleContext context(MakeContextSetup(system));
+        SessionServices services(context);
+        // With the views, the dialogs and the commands.
+        std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(context, services);
         g_mainWindow = mainWindow.get();
         // The Kv mode shows its bar as the first window, once it is laid out.
         if (glbKvMode)
@@ -120,15 +103,13 @@ int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
             app.exec();
         MainThreadInvoker().SetClosing(true);
         g_mainWindow = nullptr;
-        dialogs.reset();
         mainWindow.reset();
-        advertiser.reset();
         return 0;
     } catch (const StartupAbort& abort) {
         g_mainWindow = nullptr;
         LogError("Start-up ended with exit code %d\n", abort.exitCode);
-        // The data module never finished, so its clean-up did not run.
-        DoneServer();
+        // The data module never finished, so its clean-up did not run; the
+        // context has given back the school files and the student list.
         ReleaseConfigs();
         return abort.exitCode;
     } catch (const std::exception& e) {
@@ -145,21 +126,6 @@ int RunForms(ConsoleApplication& app, IConsoleSystem& system) {
 
 }  // namespace
 
-ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool ConsoleApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        LogError("Unexpected error in an event handler: %s\n", e.what());
-        ExceptionBox(e.what());
-    } catch (...) {
-        LogError("Unexpected error in an event handler\n");
-        ExceptionBox("");
-    }
-    return false;
-}
-
 int RunConsole(int& argc, char** argv) {
     LogInfo("%s", kLogMainStart);
     ConsoleSystem system;
@@ -173,11 +139,9 @@ int RunConsole(int& argc, char** argv) {
     // Made before the mode is chosen, because a full console disabled on this
     // PC says so in a box.
     QtPlatformArguments arguments(argc, argv, plat::GetEnvironment("DISPLAY"), plat::GetEnvironment("QT_QPA_PLATFORM"));
-    ConsoleApplication app(arguments.Count(), arguments.Values());
+    TGuardedApplication app(arguments.Count(), arguments.Values());
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
-    MainThreadInvoker().BindToCurrentThread();
-    QtInvokerBinding invokerBinding(MainThreadInvoker());
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndOnRequest);
 

@@ -1,19 +1,10 @@
 #pragma once
 // The teacher console's run from the first check to the last clean-up: the
 // checks against other instances, the mode, the application object, the
-// data module (whose constructor runs the start-up hook), the advertiser,
-// the main window, the event loop, and the shut-down in reverse order. The
-// logger is opened before and closed after, by main().
-
-#include <QApplication>
-
-// Shows an exception that escapes an event handler in the application's
-// error box and goes on, as the teacher would otherwise lose the program.
-class ConsoleApplication : public QApplication {
-public:
-    ConsoleApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
+// console context (the data module, whose constructor runs the start-up
+// hook, and the advertiser), the main window, the event loop, and the
+// shut-down in reverse order. The logger is opened before and closed after,
+// by main().
 
 // Returns the program's exit code: 0, or 4, 5 or 6 when the start-up cannot
 // go on.

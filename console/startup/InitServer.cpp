@@ -5,7 +5,7 @@
 #include "base/Paths.h"
 #include "base/RegKey.h"
 #include "base/StringFunctions.h"
-#include "classroom/KemUserList.h"
+#include "console/startup/ConsoleContext.h"
 #include "console/startup/ConsoleSystem.h"
 #include "console/startup/ProgramMode.h"
 #include "console/startup/StartupConstants.h"
@@ -32,13 +32,6 @@ void WarnWhenRoomsDiffer(const std::string& registryRoom) {
                    registryRoom.c_str(), systemRoom.c_str());
 }
 
-void CreateSchoolsAndStudents() {
-    delete glbKemXml;
-    glbKemXml = new TKemXml();
-    delete glbKemUserList;
-    glbKemUserList = new CKemUserList();
-}
-
 }  // namespace
 
 std::string FindRegistryRoomName(IConsoleSystem& system) {
@@ -54,7 +47,8 @@ std::string FindRegistryRoomName(IConsoleSystem& system) {
 
 std::string GetSystemRoomName() { return XmlReadString(GetSystemConfigNode(), kSystemRoomKey, glbRoomName); }
 
-void InitServer(IConsoleSystem& system, IStartupProgress& progress, const std::function<void()>& initCommandHandler) {
+void InitServer(IConsoleSystem& system, IStartupProgress& progress, ConsoleContext& context,
+                const std::function<void()>& initCommandHandler) {
     if (!glbKvMode)
         progress.ShowSplash(kSplashModeWord);
     const uint64_t t0 = progress.TickCount();
@@ -79,11 +73,12 @@ void InitServer(IConsoleSystem& system, IStartupProgress& progress, const std::f
     if (!ImportStationComputers())
         throw StartupAbort{kExitStationImportFailed};
 
-    CreateSchoolsAndStudents();
+    context.CreateSchoolsAndStudents();
 
     LogDebug("%s", kLogCheckSchools);
-    glbKemXml->ScanSchulen();
-    if (glbKemXml->GetSchuleCount() == 0) {
+    TKemXml& schools = context.SchoolFiles();
+    schools.ScanSchulen();
+    if (schools.GetSchuleCount() == 0) {
         progress.ShowSplashProgress(kProgressCreateSchool);
         t2 = progress.TickCount() + kSplashCreateSchoolMs;
         if (!CreateDefaultSchool(glbSchulenDir))

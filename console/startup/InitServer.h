@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class ConsoleContext;
 class IConsoleSystem;
 
 // Not derived from std::exception, so that no handler meant for faults
@@ -29,8 +30,10 @@ public:
     virtual uint64_t TickCount() = 0;
 };
 
-// initCommandHandler registers the student handlers; it runs last.
-void InitServer(IConsoleSystem& system, IStartupProgress& progress, const std::function<void()>& initCommandHandler);
+// The context makes the school files and the student list; initCommandHandler
+// registers the student handlers, last.
+void InitServer(IConsoleSystem& system, IStartupProgress& progress, ConsoleContext& context,
+                const std::function<void()>& initCommandHandler);
 
 // The first non-empty of the registry values Raum (VANDEL), Room (MUB),
 // Gruppe (VANDEL) and Group (MUB); "" when all are empty.

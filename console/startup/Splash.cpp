@@ -105,6 +105,8 @@ void SplashWaitUntil(uint64_t tickMs) {
         // wakes it through its socket notifier.
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(tickMs - now), &loop, &QEventLoop::quit);
+        // A splash closed meanwhile ends the wait at once.
+        QObject::connect(frmSplash, &QObject::destroyed, &loop, &QEventLoop::quit);
         if (TerminationWatcher* watcher = TerminationWatcher::Current())
             QObject::connect(watcher, &TerminationWatcher::Requested, &loop, &QEventLoop::quit);
         loop.exec();

@@ -1,6 +1,5 @@
 #include "console/studentlist/ConsoleStudentCommands.h"
 
-#include "base/CritSec.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/ScreenLauncher.h"
@@ -8,34 +7,7 @@
 
 #include <arpa/inet.h>
 
-#include <vector>
-
 CKemUserList* ConsoleStudentCommands::List() const { return m_list ? m_list : glbKemUserList; }
-
-int ConsoleStudentCommands::CountLoggedOnWhere(const std::function<bool(CKemUser&)>& test) {
-    CKemUserList* list = List();
-    if (!list) return 0;
-    CAutoCritSec guard(&list->LockSection());
-    int count = 0;
-    for (int i = 1; i < list->Count(); ++i) {
-        CKemUser* user = list->GetUser(i);
-        if (user && user->State == kUserLoggedOn && test(*user)) ++count;
-    }
-    return count;
-}
-
-void ConsoleStudentCommands::ForEach(const std::function<void(CKemUser&)>& action) {
-    CKemUserList* list = List();
-    if (!list) return;
-    std::vector<CKemUserRef> users;
-    {
-        CAutoCritSec guard(&list->LockSection());
-        for (int i = 0; i < list->Count(); ++i) users.push_back(CKemUserRef::Share(list->GetUser(i)));
-    }
-    for (const CKemUserRef& user : users) {
-        if (user) action(*user);
-    }
-}
 
 void ConsoleStudentCommands::SetBlock(CKemUser* user, int type, bool on) {
     if (CKemUserList* list = List()) list->SetBlock(user, type, on);
@@ -47,13 +19,7 @@ void ConsoleStudentCommands::SetBlockAll(int type, bool on) {
 
 bool ConsoleStudentCommands::AnyExamMode() {
     CKemUserList* list = List();
-    if (!list) return false;
-    CAutoCritSec guard(&list->LockSection());
-    for (int i = 1; i < list->Count(); ++i) {
-        CKemUser* user = list->GetUser(i);
-        if (user && user->IsExamMode()) return true;
-    }
-    return false;
+    return list != nullptr && list->AnyExamMode();
 }
 
 void ConsoleStudentCommands::Reboot(CKemUser* user) {
@@ -77,18 +43,16 @@ void ConsoleStudentCommands::StopScreenStreamsAll() {
 }
 
 void ConsoleStudentCommands::SetScreenView(CKemUser* user, bool on) {
-    if (!user) return;
-    user->ScreenView = on;
-    // A picture asked for before the flag went off is not wanted any more.
-    if (!on) user->ScreenShotBreak = true;
+    if (user) user->SetScreenView(on);
 }
 
 void ConsoleStudentCommands::SetScreenViewAll(bool on) {
-    ForEach([this, on](CKemUser& user) { SetScreenView(&user, on); });
+    if (CKemUserList* list = List()) list->SetScreenViewAll(on);
 }
 
 int ConsoleStudentCommands::CountScreenViews() {
-    return CountLoggedOnWhere([](CKemUser& user) { return user.ScreenView.load(); });
+    CKemUserList* list = List();
+    return list ? list->CountScreenViews() : 0;
 }
 
 bool ConsoleStudentCommands::StartScreenSender(CKemUser* user) {
@@ -109,7 +73,6 @@ uint32_t ConsoleStudentCommands::PeerAddress(CKemUser* user) {
 }
 
 uint32_t ConsoleStudentCommands::StreamUdpPort() {
-    if (m_hooks.streamUdpPort) return m_hooks.streamUdpPort();
     return ScreenStreamUdpPort.load();
 }
 
@@ -118,7 +81,6 @@ bool ConsoleStudentCommands::StartScreenSendTcp(CKemUser* user, uint32_t ip, uin
 }
 
 bool ConsoleStudentCommands::StartLocalScreenRecvTcp(uint32_t ip, uint32_t port, uint32_t sourcePort) {
-    if (m_hooks.startLocalScreenRecvTcp) return m_hooks.startLocalScreenRecvTcp(ip, port, sourcePort);
     return ::StartLocalScreenRecvTcp(ip, port, sourcePort);
 }
 
@@ -127,7 +89,7 @@ void ConsoleStudentCommands::SetTransferSelected(CKemUser* user, bool on) {
 }
 
 void ConsoleStudentCommands::SetTransferSelectedAll(bool on) {
-    ForEach([on](CKemUser& user) { user.TransferSelected = on; });
+    if (CKemUserList* list = List()) list->SetTransferSelectedAll(on);
 }
 
 void ConsoleStudentCommands::SetShareOpen(CKemUser* user, bool on) {
@@ -135,11 +97,12 @@ void ConsoleStudentCommands::SetShareOpen(CKemUser* user, bool on) {
 }
 
 void ConsoleStudentCommands::SetShareOpenAll(bool on) {
-    ForEach([this, on](CKemUser& user) { SetShareOpen(&user, on); });
+    if (CKemUserList* list = List()) list->SetShareOpenAll(on);
 }
 
 int ConsoleStudentCommands::CountSharesOpen() {
-    return CountLoggedOnWhere([](CKemUser& user) { return user.ShareOpen.load(); });
+    CKemUserList* list = List();
+    return list ? list->CountSharesOpen() : 0;
 }
 
 int ConsoleStudentCommands::CountTransferRunning() {

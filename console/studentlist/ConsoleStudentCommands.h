@@ -1,23 +1,15 @@
 #pragma once
 // The student list's commands over a CKemUserList (the console's is
-// glbKemUserList). The stream port and the local TCP receiver default to the
-// screen settings and the screen launcher's own; their hooks exist for tests,
-// so that no screen program is started.
+// glbKemUserList): each forwards to the list or to the entry; the stream
+// port is the screen settings' and the local TCP receiver the screen
+// launcher's.
 
 #include "console/studentlist/StudentCommands.h"
 
-#include <functional>
-
 class ConsoleStudentCommands : public IStudentCommands {
 public:
-    struct Hooks {
-        std::function<uint32_t()> streamUdpPort;
-        std::function<bool(uint32_t, uint32_t, uint32_t)> startLocalScreenRecvTcp;
-    };
-
     // list null: glbKemUserList at the time of each call.
     explicit ConsoleStudentCommands(CKemUserList* list = nullptr) : m_list(list) {}
-    Hooks& hooks() { return m_hooks; }
 
     void SetBlock(CKemUser* user, int type, bool on) override;
     void SetBlockAll(int type, bool on) override;
@@ -46,11 +38,6 @@ public:
 
 private:
     CKemUserList* List() const;
-    // Counts logged-on entries from index 1 that satisfy the test.
-    int CountLoggedOnWhere(const std::function<bool(CKemUser&)>& test);
-    // Every entry, row 0 first, with a reference held outside the list's lock.
-    void ForEach(const std::function<void(CKemUser&)>& action);
 
     CKemUserList* m_list;
-    Hooks m_hooks;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The commands the student list's cells send to students and the loops over
 // the list they need. The list calls them through this interface so that
-// tests can record what a click does; TKemUserListCommands is the console's
-// own, over glbKemUserList.
+// tests can record what a click does; ConsoleStudentCommands is the
+// console's own, which forwards each to the list or the entry.
 //
 // Main thread only. An implementation must not be called with the list's
 // lock held: several of them send to students.

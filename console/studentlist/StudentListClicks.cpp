@@ -3,9 +3,12 @@
 
 #include "base/CritSec.h"
 #include "classroom/KemUserList.h"
+#include "console/mainwindow/MainCommands.h"
 #include "console/studentlist/StudentCommands.h"
 #include "console/studentlist/StudentListHost.h"
 #include "console/studentlist/StudentListTexts.h"
+#include "console/views/ConsoleViews.h"
+#include "schooldata/MessageBoxes.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ void StudentListPresenter::UpdateHeader() {
     m_host.UpdateListHeader();
 }
 
-void StudentListPresenter::TransferConflict() { m_host.InfoBox(kTransferActiveInfo); }
+void StudentListPresenter::TransferConflict() { InfoBox(kTransferActiveInfo); }
 
 AfterClick StudentListPresenter::Click(const StudentRow* row, MouseButton button, int column, uint8_t shift) {
     CKemUser* user = row ? row->user.Get() : nullptr;
@@ -53,7 +56,7 @@ AfterClick StudentListPresenter::LocksCellClick(CKemUser* user, MouseButton butt
     const bool on = !user->IsBlocked(type);
     int result = kExamNoDialog;
     if (type == kLockKlausur && on) {
-        result = m_host.ShowExamDialog();
+        result = m_main.ShowExamDialog();
         if (result == kExamClosed) return AfterClick::Nothing;
         m_host.SetExamMode(true);
     }
@@ -85,41 +88,43 @@ AfterClick StudentListPresenter::LocksCellClick(CKemUser* user, MouseButton butt
     return AfterClick::Repaint;
 }
 
-AfterClick StudentListPresenter::DesktopCellClick(CKemUser* user, MouseButton button, int column,
-                                                    uint8_t shift) {
+AfterClick StudentListPresenter::DesktopCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift) {
+    const int32_t type = ColumnType(column);
+    // A view that the program does not have: its cells are disabled.
+    if ((type == kColScreenView && !m_views.HasScreenView()) || (type == kColMosaic && !m_views.HasMosaic()))
+        return AfterClick::Nothing;
     if (m_host.GetTransferActive() != 0) {
         TransferConflict();
         return AfterClick::Nothing;
     }
     if (column <= 0 || !PlainLeft(button, shift) || !LoggedOn(user)) return AfterClick::Nothing;
-    const int32_t type = ColumnType(column);
     if (user->IsAll) {
         switch (type) {
             case kColSendToAll:
-                m_host.CloseScreenView();
-                m_host.CloseMosaic();
+                m_views.CloseScreenView();
+                m_views.CloseMosaic();
                 SendScreenToAll(user);
                 break;
             case kColScreenView:
                 m_commands.StopScreenStreamsAll();
-                m_host.CloseMosaic();
-                if (m_host.IsScreenViewShown()) {
+                m_views.CloseMosaic();
+                if (m_views.IsScreenViewShown()) {
                     m_commands.SetScreenViewAll(false);
-                    m_host.CloseScreenView();
+                    m_views.CloseScreenView();
                 } else {
                     m_commands.SetScreenViewAll(true);
-                    if (m_commands.CountScreenViews() > 0) m_host.ShowScreenView(nullptr);
+                    if (m_commands.CountScreenViews() > 0) m_views.ShowScreenView(nullptr);
                 }
                 break;
             case kColMosaic:
                 m_commands.StopScreenStreamsAll();
-                m_host.CloseScreenView();
-                if (m_host.IsMosaicShown()) {
+                m_views.CloseScreenView();
+                if (m_views.IsMosaicShown()) {
                     m_commands.SetScreenViewAll(false);
-                    m_host.CloseMosaic();
+                    m_views.CloseMosaic();
                 } else {
                     m_commands.SetScreenViewAll(true);
-                    if (m_commands.CountScreenViews() > 0) m_host.ShowMosaic();
+                    if (m_commands.CountScreenViews() > 0) m_views.ShowMosaic();
                 }
                 break;
             default: return AfterClick::Nothing;
@@ -128,36 +133,36 @@ AfterClick StudentListPresenter::DesktopCellClick(CKemUser* user, MouseButton bu
     }
     switch (type) {
         case kColSendToAll:
-            m_host.CloseScreenView();
-            m_host.CloseMosaic();
+            m_views.CloseScreenView();
+            m_views.CloseMosaic();
             SendScreenToAll(user);
             break;
         case kColScreenView:
             m_commands.StopScreenStreamsAll();
-            m_host.CloseMosaic();
-            if (m_host.IsScreenViewShown()) {
+            m_views.CloseMosaic();
+            if (m_views.IsScreenViewShown()) {
                 const bool on = !user->ScreenView;
                 m_commands.SetScreenView(user, on);
-                if (on) m_host.ShowScreenView(user);
-                else if (m_commands.CountScreenViews() == 0) m_host.CloseScreenView();
+                if (on) m_views.ShowScreenView(user);
+                else if (m_commands.CountScreenViews() == 0) m_views.CloseScreenView();
             } else {
                 m_commands.SetScreenViewAll(false);
                 m_commands.SetScreenView(user, true);
-                m_host.ShowScreenView(user);
+                m_views.ShowScreenView(user);
             }
             break;
         case kColMosaic:
             m_commands.StopScreenStreamsAll();
-            m_host.CloseScreenView();
-            if (m_host.IsMosaicShown()) {
+            m_views.CloseScreenView();
+            if (m_views.IsMosaicShown()) {
                 const bool on = !user->ScreenView;
                 m_commands.SetScreenView(user, on);
-                if (on) m_host.ShowMosaic();
-                else if (m_commands.CountScreenViews() == 0) m_host.CloseMosaic();
+                if (on) m_views.ShowMosaic();
+                else if (m_commands.CountScreenViews() == 0) m_views.CloseMosaic();
             } else {
                 m_commands.SetScreenViewAll(false);
                 m_commands.SetScreenView(user, true);
-                m_host.ShowMosaic();
+                m_views.ShowMosaic();
             }
             break;
         case kColScreenTcp: ViewScreenTcp(user); break;
@@ -168,8 +173,8 @@ AfterClick StudentListPresenter::DesktopCellClick(CKemUser* user, MouseButton bu
 
 void StudentListPresenter::SendScreenToAll(CKemUser* user) {
     if (!LoggedOn(user)) return;
-    m_host.CloseScreenView();
-    m_host.CloseMosaic();
+    m_views.CloseScreenView();
+    m_views.CloseMosaic();
     // A second click on the sender stops its broadcast.
     if (user->ScreenSend || m_commands.CountLoggedOn() <= 0) {
         m_commands.StopScreenStreamsAll();
@@ -194,8 +199,8 @@ void StudentListPresenter::ViewScreenTcp(CKemUser* user) {
         TransferConflict();
         return;
     }
-    m_host.CloseScreenView();
-    m_host.CloseMosaic();
+    m_views.CloseScreenView();
+    m_views.CloseMosaic();
     // A second click stops the view.
     if (user->ScreenTcp) {
         m_commands.StopScreenStreamsAll();
@@ -227,17 +232,17 @@ AfterClick StudentListPresenter::FilesCellClick(CKemUser* user, MouseButton, int
     }
     if (type != kColShare) return AfterClick::Repaint;
     if (user->IsAll) {
-        if (m_host.IsShareOpen()) {
-            m_host.CloseExchangeShare();
-        } else if (m_host.OpenExchangeShare()) {
+        if (m_main.IsShareOpen()) {
+            m_main.CloseExchangeShare();
+        } else if (m_main.OpenExchangeShare()) {
             m_commands.SetShareOpenAll(true);
         }
         return AfterClick::Repaint;
     }
-    if (m_host.IsShareOpen()) {
+    if (m_main.IsShareOpen()) {
         m_commands.SetShareOpen(user, !user->ShareOpen);
-        if (m_commands.CountSharesOpen() == 0) m_host.CloseExchangeShare();
-    } else if (m_host.OpenExchangeShare()) {
+        if (m_commands.CountSharesOpen() == 0) m_main.CloseExchangeShare();
+    } else if (m_main.OpenExchangeShare()) {
         m_commands.SetShareOpen(user, true);
     }
     return AfterClick::Repaint;
@@ -249,11 +254,11 @@ AfterClick StudentListPresenter::SystemCellClick(CKemUser* user, MouseButton but
     const int32_t type = ColumnType(column);
     if (user->IsAll) {
         switch (type) {
-            case kColAcceptRemove: m_host.PopupAddDelAllUser(); break;
-            case kColWake: m_host.WakeAllUsers(); break;
-            case kColDisconnect: m_host.DisconnectAllUsers(); break;
-            case kColReboot: m_host.RebootAllUsers(); break;
-            case kColShutdown: m_host.ShutdownAllUsers(); break;
+            case kColAcceptRemove: m_main.PopupAddDelAllUser(); break;
+            case kColWake: m_main.WakeAllUsers(); break;
+            case kColDisconnect: m_main.DisconnectAllUsers(); break;
+            case kColReboot: m_main.RebootAllUsers(); break;
+            case kColShutdown: m_main.ShutdownAllUsers(); break;
             default: return AfterClick::Nothing;
         }
         return AfterClick::Refresh;
@@ -271,21 +276,21 @@ AfterClick StudentListPresenter::SystemCellClick(CKemUser* user, MouseButton but
                 hasNames = !user->Name.empty() || !user->Vorname.empty();
             }
             if ((!loggedOn && user->ComputerOnly) || !hasNames) break;
-            if (user->Accepted) m_host.AddUserToClass(user);
-            else m_host.RemoveUserFromClass(user);
+            if (user->Accepted) m_main.AddUserToClass(user);
+            else m_main.RemoveUserFromClass(user);
             break;
         }
         case kColWake:
-            if (!loggedOn) m_host.WakeUser(user);
+            if (!loggedOn) m_main.WakeUser(user);
             break;
         case kColDisconnect:
-            if (loggedOn) m_host.DisconnectUser(user);
+            if (loggedOn) m_main.DisconnectUser(user);
             break;
         case kColReboot:
-            if (loggedOn) m_host.RebootUser(user);
+            if (loggedOn) m_main.RebootUser(user);
             break;
         case kColShutdown:
-            if (loggedOn) m_host.ShutdownUser(user);
+            if (loggedOn) m_main.ShutdownUser(user);
             break;
         default: return AfterClick::Nothing;
     }

@@ -2,8 +2,10 @@
 #include "console/studentlist/StudentListPresenter.h"
 
 #include "base/StringFunctions.h"
+#include "console/mainwindow/MainCommands.h"
 #include "console/studentlist/StudentListHost.h"
 #include "console/studentlist/StudentListTexts.h"
+#include "console/views/ConsoleViews.h"
 
 namespace {
 
@@ -66,10 +68,10 @@ std::string StudentListPresenter::DesktopCellHint(const StudentRow& row, int col
             if (row.screenSend) return kHintStopSendToAll;
             return row.isAll ? std::string(kHintTeacherToAll) : WithName(kHintStudentToAll, name);
         case kColScreenView:
-            if (row.isAll) return m_host.IsScreenViewShown() ? kHintViewAllStop : kHintViewAllStart;
+            if (row.isAll) return m_views.IsScreenViewShown() ? kHintViewAllStop : kHintViewAllStart;
             return WithName(row.screenView ? kHintViewStop : kHintViewStart, name);
         case kColMosaic:
-            if (row.isAll) return m_host.IsMosaicShown() ? kHintMosaicAllStop : kHintMosaicAllStart;
+            if (row.isAll) return m_views.IsMosaicShown() ? kHintMosaicAllStop : kHintMosaicAllStart;
             return WithName(row.screenView ? kHintMosaicStop : kHintMosaicStart, name);
         case kColScreenTcp:
             if (row.isAll) return "";
@@ -89,7 +91,7 @@ std::string StudentListPresenter::FilesCellHint(const StudentRow& row, int colum
             if (row.isAll) return row.transferSelected ? kHintSelectAllOff : kHintSelectAllOn;
             return WithName(row.transferSelected ? kHintSelectOff : kHintSelectOn, name);
         case kColShare:
-            if (row.isAll) return m_host.IsShareOpen() ? kHintShareAllClose : kHintShareAllOpen;
+            if (row.isAll) return m_main.IsShareOpen() ? kHintShareAllClose : kHintShareAllOpen;
             return WithName(row.shareOpen ? kHintShareClose : kHintShareOpen, name);
         case kColTransferStatus:
             if (row.isAll || !row.transferSelected) return "";

@@ -2,6 +2,7 @@
 
 #include "console/studentlist/StudentListHost.h"
 #include "console/studentlist/StudentListTexts.h"
+#include "console/views/ConsoleViews.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,8 +33,9 @@ ProgressBar DrawProgressBar(int left, int top, int right, int bottom, int percen
     return bar;
 }
 
-StudentListPresenter::StudentListPresenter(IStudentListHost& host, IStudentCommands& commands)
-    : m_host(host), m_commands(commands) {}
+StudentListPresenter::StudentListPresenter(IStudentListHost& host, ConsoleViews& views, IMainCommands& mainCommands,
+                                           IStudentCommands& commands)
+    : m_host(host), m_views(views), m_main(mainCommands), m_commands(commands) {}
 
 void StudentListPresenter::ClearColumns() {
     m_columnCount = 0;
@@ -174,11 +176,14 @@ CellVisual StudentListPresenter::DesktopCell(const StudentRow& row, int column) 
             }
             return Icon(image);
         }
+        // Disabled while the program has no such view.
         case kColScreenView:
             return Icon(GetColumnImage(kColScreenView, false,
-                                       m_host.IsScreenViewShown() && (row.isAll || row.screenView)));
+                                       m_views.IsScreenViewShown() && (row.isAll || row.screenView)),
+                        m_views.HasScreenView());
         case kColMosaic:
-            return Icon(GetColumnImage(kColMosaic, false, m_host.IsMosaicShown() && (row.isAll || row.screenView)));
+            return Icon(GetColumnImage(kColMosaic, false, m_views.IsMosaicShown() && (row.isAll || row.screenView)),
+                        m_views.HasMosaic());
         case kColScreenTcp:
             if (row.isAll) return {};
             return Icon(GetColumnImage(kColScreenTcp, false, row.screenTcp));

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class ConsoleViews;
+class IMainCommands;
 class IStudentCommands;
 class IStudentListHost;
 
@@ -92,7 +94,9 @@ enum class AfterClick {
 
 class StudentListPresenter {
 public:
-    StudentListPresenter(IStudentListHost& host, IStudentCommands& commands);
+    // Everything given must outlive the presenter.
+    StudentListPresenter(IStudentListHost& host, ConsoleViews& views, IMainCommands& mainCommands,
+                         IStudentCommands& commands);
 
     int Tab() const { return m_tab; }
     void SetTab(int tab) { m_tab = tab; }
@@ -157,6 +161,8 @@ private:
     void UpdateHeader();
 
     IStudentListHost& m_host;
+    ConsoleViews& m_views;
+    IMainCommands& m_main;
     IStudentCommands& m_commands;
     int m_tab = 0;
     int m_columnCount = 0;

@@ -6,6 +6,7 @@
 #include "console/studentlist/StudentCommands.h"
 #include "console/studentlist/StudentListHost.h"
 #include "console/studentlist/StudentListTexts.h"
+#include "console/views/ConsoleViews.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -145,13 +146,14 @@ void StudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-StudentListView::StudentListView(IStudentListHost& host, IStudentCommands& commands, CKemUserList* list,
-                                   QWidget* parent)
+StudentListView::StudentListView(IStudentListHost& host, ConsoleViews& views, IMainCommands& mainCommands,
+                                 IStudentCommands& commands, CKemUserList* list, QWidget* parent)
     : QListView(parent),
       m_host(host),
+      m_views(views),
       m_commands(commands),
       m_list(list),
-      m_presenter(host, commands),
+      m_presenter(host, views, mainCommands, commands),
       m_measurer(std::make_unique<Measurer>(*this)),
       m_model(new StudentListModel(*this)) {
     setObjectName(QStringLiteral("UserList"));
@@ -227,12 +229,12 @@ void StudentListView::DoRefresh() {
     m_presenter.ClearColumns();
     if (m_commands.CountLoggedOn() == 0) {
         m_commands.StopScreenStreamsAll();
-        m_host.CloseScreenView();
-        m_host.CloseMosaic();
+        m_views.CloseScreenView();
+        m_views.CloseMosaic();
     }
-    if (m_host.IsBarFace()) {
+    if (m_views.IsBarShown()) {
         m_host.UpdateCaption();
-        m_host.LayoutBar();
+        m_views.LayoutBar();
         viewport()->update();
         return;
     }

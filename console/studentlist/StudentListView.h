@@ -6,9 +6,10 @@
 // host's status line.
 //
 // Embedding: the main window implements IStudentListHost, makes the view
-// with that host and the commands, hands it its tab bar (AttachTabBar, or
-// MakeTabBar for a new one), calls RefreshUserList after every change and
-// SetDisplayColumns from its resize handler (window width / GetRowWidth).
+// with that host, the views, the main commands and the student commands,
+// hands it its tab bar (AttachTabBar, or MakeTabBar for a new one), calls
+// RefreshUserList after every change and SetDisplayColumns from its resize
+// handler (window width / GetRowWidth).
 //
 // Main thread only. A refresh asked for while one runs (a view that closes
 // during the refresh asks for another) runs after it, not inside it.
@@ -25,6 +26,8 @@
 #include <vector>
 
 class CKemUserList;
+class ConsoleViews;
+class IMainCommands;
 class IStudentCommands;
 class IStudentListHost;
 class QTabBar;
@@ -63,8 +66,8 @@ class StudentListView : public QListView {
     Q_OBJECT
 public:
     // list null: glbKemUserList at the time of each refresh.
-    StudentListView(IStudentListHost& host, IStudentCommands& commands, CKemUserList* list = nullptr,
-                     QWidget* parent = nullptr);
+    StudentListView(IStudentListHost& host, ConsoleViews& views, IMainCommands& mainCommands,
+                    IStudentCommands& commands, CKemUserList* list = nullptr, QWidget* parent = nullptr);
     ~StudentListView() override;
 
     // A tab bar "TabSet1" with the four tabs, for a host that has none.
@@ -110,6 +113,7 @@ private:
     CKemUserList* List() const;
 
     IStudentListHost& m_host;
+    ConsoleViews& m_views;
     IStudentCommands& m_commands;
     CKemUserList* m_list;
     StudentListPresenter m_presenter;

@@ -167,11 +167,4 @@ TEST_F(SrvCmdHandlerTest, StatusHandlersIgnoreConnectionsWithoutEntry) {
     EXPECT_TRUE(plain.Read().empty());
 }
 
-TEST_F(SrvCmdHandlerTest, DoneServerFreesListAndSchoolData) {
-    glbKemUserList = new CKemUserList;
-    DoneServer();
-    EXPECT_EQ(nullptr, glbKemUserList);
-    EXPECT_EQ(nullptr, glbKemXml);
-}
-
 }  // namespace

@@ -1,22 +1,29 @@
 #pragma once
 // Fakes and a fixture for the tests of the console's main window: a view
-// that keeps the last state it was given, services that record every call in
-// order, and a data folder with schools (SchoolFixture) with the real school
-// data, settings and student list behind them.
+// that keeps the last state it was given, services, commands and view
+// windows that record every call in one log in order, and a data folder
+// with schools (SchoolFixture) with the console's context (the real school
+// data, settings and student list) behind them.
 
 #include "classroom/KemUserList.h"
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
 #include "tests/console/ProgramModeScope.h"
+#include "tests/support/FakeViewWindows.h"
+#include "tests/support/RecordingNetResources.h"
 #include "tests/support/SchoolFixture.h"
+#include "tests/support/StudentListFakes.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +38,22 @@ public:
     WindowRect WindowBounds() const override { return bounds; }
     void SetWindowBounds(const WindowRect& next) override { bounds = next; }
     void SetInputEnabled(bool enabled) override { log_->push_back(enabled ? "input on" : "input off"); }
+    std::vector<std::string> ChooseComputers(const std::string& heading,
+                                             const std::vector<std::string>& offered) override {
+        log_->push_back("ChooseComputers");
+        chooserHeading = heading;
+        chooserOffered = offered;
+        return chosen;
+    }
+    bool AskLogin() override { return true; }
 
     MainViewState state;
     WindowRect bounds{12, 34, 499, 727};
     int closes = 0;
     int rowRefreshes = 0;
+    std::vector<std::string> chosen;
+    std::string chooserHeading;
+    std::vector<std::string> chooserOffered;
 
 private:
     std::vector<std::string>* log_;
@@ -62,9 +80,6 @@ public:
         Record("StopService");
         advertising = false;
     }
-    void StopScreenStreamsAll() override { Record("StopScreenStreamsAll"); }
-    void CloseScreenView() override { Record("CloseScreenView"); }
-    void CloseMosaic() override { Record("CloseMosaic"); }
     void DeleteDistributionPackage() override { Record("DeleteDistributionPackage"); }
     void SetSchoolName(const std::string& name) override { school = name; }
     void SetClassName(const std::string& name) override { klasse = name; }
@@ -83,11 +98,6 @@ public:
         Record("StartConfigProgram");
         if (whileEditorRuns) whileEditorRuns();
     }
-    void SetShareOpenAll(bool on) override { Record(std::string("SetShareOpenAll ") + (on ? "1" : "0")); }
-    void SetBlockAll(int type, bool on) override {
-        Record("SetBlockAll " + std::to_string(type) + " " + (on ? "1" : "0"));
-    }
-    void DisconnectAllUsers() override { Record("DisconnectAllUsers"); }
     void ClearUserList() override {
         Record("ClearUserList");
         glbKemUserList->Clear();
@@ -96,14 +106,6 @@ public:
         Record("SaveSystemConfig");
         return true;
     }
-    std::vector<std::string> ChooseComputers(const std::string& heading,
-                                             const std::vector<std::string>& offered) override {
-        Record("ChooseComputers");
-        chooserHeading = heading;
-        chooserOffered = offered;
-        return chosen;
-    }
-    bool AskLogin() override { return true; }
     void CloseSplash() override { Record("CloseSplash"); }
     bool StartKvMode() override {
         Record("StartKvMode");
@@ -129,9 +131,6 @@ public:
     bool startedDynamic = false;
     std::string classLinkFolder;
     std::vector<std::string> computers;
-    std::vector<std::string> chosen;
-    std::string chooserHeading;
-    std::vector<std::string> chooserOffered;
 
 private:
     void Record(const std::string& call) {
@@ -147,29 +146,44 @@ protected:
         glbKvMode = false;
         glbStationMode = false;
         glbRoomName = "R1";
-        glbKemUserList = new CKemUserList();
         // Fresh fakes, also when a table-driven test runs SetUp again.
         log.clear();
         view = FakeMainView(log);
         services = FakeSessionServices(log);
+        students.calls.clear();
+        students.log = &log;
+        mainCommands.calls.clear();
+        mainCommands.log = &log;
     }
     void TearDown() override {
         controller.reset();
-        glbKemUserList->Clear();
-        delete glbKemUserList;
-        glbKemUserList = nullptr;
+        views.reset();
+        viewWindows.reset();
+        context.reset();
         SchoolFixture::TearDown();
     }
 
     // A system configuration with room R1 (roomXml inside it) and the
-    // settings, then the school data and the controller as at start-up.
+    // settings, then the context (data module, school files, student list)
+    // and the controller as at start-up.
     void StartWith(const std::string& roomXml = "", const std::string& systemConfigXml = "") {
         root().WriteFile("common/ORV/Vandel/OrvVandel.xml",
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root>\r\n  <Config>" + systemConfigXml +
                              "</Config>\r\n<Room name=\"R1\">" + roomXml + "</Room>\r\n</Root>\r\n");
         ASSERT_TRUE(LoadConfigs());
-        glbKemXml = new TKemXml();
-        controller = std::make_unique<MainController>(view, services);
+        ConsoleContextSetup setup;
+        setup.netResources = &netResources;
+        context.emplace(std::move(setup));
+        viewWindows.emplace(log);
+        views.emplace(students, std::move(viewWindows->windows));
+        controller = std::make_unique<MainController>(view, services, *views, mainCommands, students);
+    }
+
+    // The single-screen view and the mosaic are open, as before a session's
+    // end that closes them.
+    void ShowBothViews() {
+        viewWindows->screen->shown = true;
+        viewWindows->mosaic->shown = true;
     }
 
     // The texts of the rows of glbKemUserList: "Name,Vorname@Pc".
@@ -195,9 +209,15 @@ protected:
         return -1;
     }
 
+    RecordingNetResources netResources;
+    std::optional<ConsoleContext> context;
     std::vector<std::string> log;
     FakeMainView view{log};
     FakeSessionServices services{log};
+    RecordingStudentCommands students;
+    RecordingMainCommands mainCommands;
+    std::optional<FakeViewWindows> viewWindows;
+    std::optional<ConsoleViews> views;
     std::unique_ptr<MainController> controller;
 
 private:

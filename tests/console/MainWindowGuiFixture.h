@@ -35,11 +35,12 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The configuration and school data as at start-up, then the window.
-    void CreateWindow(const std::string& roomXml = "") {
+    // The configuration and school data as at start-up, then the window with
+    // the given view windows (none, as in the program today).
+    void CreateWindow(const std::string& roomXml = "", ViewWindows windows = {}) {
         StartWith(roomXml);
         controller.reset();  // the window makes its own
-        window = CreateMainWindow(services);
+        window = CreateMainWindow(*context, services, std::move(windows));
     }
 
     // Pumps events until done() or a few seconds have passed.

@@ -2,7 +2,7 @@
 
 #include "console/dialogs/ChoosePcDialog.h"
 #include "console/dialogs/LoginForm.h"
-#include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "tests/support/GuiApplication.h"
@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,28 +41,29 @@ protected:
     }
 };
 
-// The services and dialogs as the start-up makes them: the data module, the
-// services with the start-up's hooks, the main window as owner, then the
-// dialogs over them.
+// The dialogs as the main window makes them: over the context's data module,
+// with the window as owner.
 class ConsoleDialogsTest : public orvtest::SchoolFixture {
 protected:
     void SetUp() override {
         SchoolFixture::SetUp();
         root().MakeFolder("home/Documents");
         ASSERT_TRUE(LoadConfig(true, true));
-        module_ = std::make_unique<TglbDataModule>(DataModuleHooks{}, &resources_);
+        ConsoleContextSetup setup;
+        setup.netResources = &resources_;
+        context_.emplace(std::move(setup));
         auto files = std::make_unique<orvtest::ScriptedFileDialogs>();
         files_ = files.get();
-        dialogs_ = std::make_unique<ConsoleDialogs>(services_, &owner_, std::move(files));
+        dialogs_ = std::make_unique<ConsoleDialogs>(context_->DataModule(), &owner_, std::move(files));
     }
     void TearDown() override {
         dialogs_.reset();
-        module_.reset();
+        context_.reset();
         SchoolFixture::TearDown();
     }
 
-    // Runs the services' choice; while the chooser is shown, action drives
-    // it and then takes the list.
+    // Runs the choice; while the chooser is shown, action drives it and then
+    // takes the list.
     Names ChooseWith(const std::string& heading, const Names& computers, std::function<void(TfrmChoosePC&)> action) {
         QTimer::singleShot(0, &owner_, [this, action] {
             TfrmChoosePC* chooser = dialogs_->ChoosePC();
@@ -70,21 +72,18 @@ protected:
             action(*chooser);
             if (chooser->isVisible()) chooser->findChild<QPushButton*>("btnOk")->click();
         });
-        return services_.ChooseComputers(heading, computers);
+        return dialogs_->ChooseComputers(heading, computers);
     }
 
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
     orvtest::RecordingNetResources resources_;
-    std::unique_ptr<TglbDataModule> module_;
-    SessionServices services_;
+    std::optional<ConsoleContext> context_;
     QWidget owner_;
     orvtest::ScriptedFileDialogs* files_ = nullptr;
     std::unique_ptr<ConsoleDialogs> dialogs_;
 };
 
-TEST_F(ConsoleDialogsTest, InstallsTheChooserAndTheLogInIntoTheServices) {
-    EXPECT_TRUE(services_.hooks().chooseComputers);
-    EXPECT_TRUE(services_.hooks().askLogin);
+TEST_F(ConsoleDialogsTest, TheChooserBelongsToItsOwner) {
     ASSERT_NE(dialogs_->ChoosePC(), nullptr);
     EXPECT_EQ(dialogs_->ChoosePC()->parentWidget(), &owner_);
 }
@@ -124,34 +123,32 @@ TEST_F(ConsoleDialogsTest, LogInPassesWithoutShowingTheForm) {
     };
     const Case cases[] = {{false}, {true}};
     for (const Case& c : cases) {
-        module_->LoginDone = c.loggedIn;
-        EXPECT_TRUE(services_.AskLogin());
-        EXPECT_EQ(module_->LoginDone, c.loggedIn);
+        context_->DataModule().LoginDone = c.loggedIn;
+        EXPECT_TRUE(dialogs_->AskLogin());
+        EXPECT_EQ(context_->DataModule().LoginDone, c.loggedIn);
     }
     EXPECT_EQ(counter.shows, 0);
 }
 
 TEST_F(ConsoleDialogsTest, TheProgramChoosesListFilesWithQtsDialogs) {
-    SessionServices services;
     QWidget owner;
-    ConsoleDialogs dialogs(services, &owner);
+    ConsoleDialogs dialogs(context_->DataModule(), &owner);
     EXPECT_NE(dynamic_cast<QtFileDialogs*>(&dialogs.FileDialogs()), nullptr);
 }
 
-TEST_F(ConsoleDialogsTest, HooksGoWithTheDialogs) {
+TEST_F(ConsoleDialogsTest, TheChooserGoesWithTheDialogsBeforeItsOwner) {
+    ASSERT_EQ(owner_.findChildren<TfrmChoosePC*>().size(), 1);
     dialogs_.reset();
-    EXPECT_FALSE(services_.hooks().chooseComputers);
-    EXPECT_FALSE(services_.hooks().askLogin);
+    EXPECT_TRUE(owner_.findChildren<TfrmChoosePC*>().isEmpty());
 }
 
 TEST_F(ConsoleDialogsTest, ChoiceAfterTheOwnerFreedTheChooserIsEmptyAndLogged) {
     auto owner = std::make_unique<QWidget>();
-    SessionServices services;
-    ConsoleDialogs dialogs(services, owner.get(), std::make_unique<orvtest::ScriptedFileDialogs>());
+    ConsoleDialogs dialogs(context_->DataModule(), owner.get(), std::make_unique<orvtest::ScriptedFileDialogs>());
     owner.reset();
     EXPECT_EQ(dialogs.ChoosePC(), nullptr);
     LogCapture log;
-    EXPECT_TRUE(services.ChooseComputers("", {"PC01"}).empty());
+    EXPECT_TRUE(dialogs.ChooseComputers("", {"PC01"}).empty());
     EXPECT_TRUE(log.Contains("keine Computerauswahl"));
 }
 

@@ -4,10 +4,10 @@
 // takes it back, and closing the bar ends the event loop after the session
 // end stored the bar's place. The full console shrinks to its vertical bar
 // and comes back. Pictures of both bars are written for review.
+#include "console/lockbar/LockBar.h"
 #include "console/lockbar/LockBarPanel.h"
 
 #include "classroom/Advertiser.h"
-#include "classroom/ClassroomSite.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/LockTypes.h"
 #include "classroom/MainThreadInvoker.h"
@@ -15,6 +15,7 @@
 #include "classroom/SrvCmdHandler.h"
 #include "classroom/TcpConn.h"
 #include "console/session/SessionServices.h"
+#include "console/startup/ConsoleContext.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/XmlTools.h"
 #include "tests/console/MainWindowGuiFixture.h"
@@ -30,29 +31,19 @@
 #include <QToolButton>
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The site of a console that runs in the Kv mode (the data module says so in
-// the program).
-class KvSite : public IClassroomSite {
-public:
-    std::string LocalComputerName() override { return "TEACHER"; }
-    bool IsKvMode() override { return true; }
-    bool GetRoomSelection() override { return false; }
-    std::string GetComputerMac(const std::string&) override { return ""; }
-    void SetComputerMac(const std::string&, const std::string&) override {}
-};
-
 class KvModeTest : public orvtest::MainWindowGuiFixture {
 protected:
     void TearDown() override {
-        if (siteInstalled) SetClassroomSite(previousSite);
         students.clear();
         window.reset();
-        advertiser.reset();
+        realServices.reset();
+        context.reset();
         ear.reset();
         TTcpConn::SetDefaultRecvTimeout(savedPing);
         SetOwnNetworkIdentity(nullptr);
@@ -62,8 +53,6 @@ protected:
     // The room R1 with two computers, the system's Kv locks, and the real
     // advertiser on loopback ports.
     void StartRoom() {
-        previousSite = SetClassroomSite(&site);
-        siteInstalled = true;
         SetOwnNetworkIdentity(&identity);
         savedPing = TTcpConn::DefaultRecvTimeout();
         root().WriteFile("common/ORV/Vandel/OrvVandel.xml",
@@ -72,7 +61,6 @@ protected:
                          "</Config>\r\n<Room name=\"R1\"><COMPUTER name=\"PC01\"/><COMPUTER name=\"PC02\"/></Room>\r\n"
                          "</Root>\r\n");
         ASSERT_TRUE(LoadConfigs());
-        glbKemXml = new TKemXml();
         InitCommandHandler();
         advertPort = FakeConsole::FreeUdpPort();
         ear = std::make_unique<FakeConsole>(advertPort);
@@ -91,13 +79,19 @@ protected:
         env.sendTap = [](const std::string& address, uint16_t, const std::string&) {
             return address.rfind("127.", 0) == 0;
         };
-        env.dataModuleReady = [] { return true; };
+        env.dataModuleReady = [] { return glbDataModule != nullptr; };
         env.invoker = &invoker;
         env.handlerTable = &glbKemCmdHandler();
         env.changedHandler = [this] {
             if (window) window->RefreshUserList();
         };
-        advertiser = std::make_unique<TglbAdvertiser>(env);
+        // The data module learns the Kv mode from glbKvMode as it is made.
+        ConsoleContextSetup setup;
+        setup.netResources = &netResources;
+        setup.advertiser = env;
+        context.emplace(std::move(setup));
+        ASSERT_NE(context->Advertiser(), nullptr);
+        realServices.emplace(*context);
     }
 
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
@@ -127,25 +121,21 @@ protected:
         return *students.back();
     }
 
-    QToolButton* Button(BarButton button) { return window->lockBarPanel().Button(button); }
+    QToolButton* Button(BarButton button) { return window->lockBar()->Panel()->Button(button); }
 
     const NetworkIdentity identity{"TEACHER", "lehrer", {"192.0.2.10"}};
-    KvSite site;
-    IClassroomSite* previousSite = nullptr;
-    bool siteInstalled = false;
     uint32_t savedPing = 0;
     uint16_t advertPort = 0;
     CMainThreadInvoker invoker;
     std::unique_ptr<FakeConsole> ear;
-    std::unique_ptr<TglbAdvertiser> advertiser;
-    SessionServices realServices;
+    std::optional<SessionServices> realServices;
     std::vector<std::unique_ptr<SimulatedStudent>> students;
 };
 
 TEST_F(KvModeTest, RoomComputersTakeRowZerosLocksAndTheBarEndsTheProgram) {
     glbKvMode = true;
     StartRoom();
-    window = CreateMainWindow(realServices);
+    window = CreateMainWindow(*context, *realServices, MakeViewWindows());
     window->StartWithoutShowing();
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(Pump([&] { return window->isVisible(); })) << "the bar never showed";
@@ -209,7 +199,7 @@ TEST_F(KvModeTest, RoomComputersTakeRowZerosLocksAndTheBarEndsTheProgram) {
 
 TEST_F(KvModeTest, FullConsoleShrinksToItsBarAndComesBack) {
     AddSchool("a", "Gym", {{"5a", {}, ""}});
-    CreateWindow("<COMPUTER name=\"PC01\"/>");
+    CreateWindow("<COMPUTER name=\"PC01\"/>", MakeViewWindows());
     XmlWriteInt(GetSystemConfigNode(), "KvDirection", 1);
     window->resize(600, 500);
     window->show();

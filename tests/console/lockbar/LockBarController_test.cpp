@@ -34,7 +34,13 @@ public:
     }
     void EnterBarFace(const std::string& caption) override {
         backCaption = caption;
+        barFace = true;
         calls.push_back("EnterBarFace");
+    }
+    bool IsBarFace() const override { return barFace; }
+    void LeaveBar() override {
+        barFace = false;
+        calls.push_back("LeaveBar");
     }
     void ApplyBar(const LockBarState& state) override { shown = state; }
     bool AllRowLock(int type) override { return rowZero[static_cast<size_t>(type)]; }
@@ -65,6 +71,7 @@ public:
     int barSize = 0;
     bool barVertical = false;
     std::string backCaption;
+    bool barFace = false;
     int viewers = 0;
     bool mosaic = false;
 };

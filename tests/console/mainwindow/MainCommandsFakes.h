@@ -1,10 +1,14 @@
 #pragma once
 // A recording window side and exchange share for the tests of the main
 // window's commands, and a fixture with a class "5a" of the school "Gym"
-// opened in glbKemXml and row 0 in glbKemUserList.
+// opened in glbKemXml and row 0 in glbKemUserList, and views whose windows
+// record into the host's calls.
 
 #include "console/mainwindow/MainCommands.h"
+#include "console/views/ConsoleViews.h"
 #include "tests/console/MainWindowFixture.h"
+#include "tests/support/FakeViewWindows.h"
+#include "tests/support/StudentListFakes.h"
 
 #include <functional>
 #include <map>
@@ -20,8 +24,6 @@ public:
     void SetChoiceStyle(int style) override { choiceStyle = style; }
     void SetListIconSize(int size) override { iconSize = size; }
     void RefreshUserList() override { ++refreshes; }
-    void CloseScreenView() override { calls.push_back("CloseScreenView"); }
-    void CloseMosaic() override { calls.push_back("CloseMosaic"); }
     WindowRect WindowBounds() override { return bounds; }
     void ShowOptionsDialog() override {
         calls.push_back("Options");
@@ -32,6 +34,11 @@ public:
     }
     void ShowSplashFor(const std::string& modeWord, int ms) override {
         calls.push_back("Splash " + modeWord + " " + std::to_string(ms));
+    }
+    void PopupAddDelAllUser() override { calls.push_back("PopupAddDelAllUser"); }
+    int ShowExamDialog() override {
+        calls.push_back("ExamDialog");
+        return examDialogResult;
     }
 
     // The ticked items among names.
@@ -49,6 +56,7 @@ public:
     std::vector<std::string> calls;
     WindowRect bounds{100, 50, 499, 727};
     std::function<void()> whileOptionsShown;
+    int examDialogResult = kExamNothing;
 };
 
 class FakeExchangeShare : public IExchangeShare {
@@ -108,7 +116,12 @@ protected:
 
     FakeCommandsHost host;
     FakeExchangeShare share;
-    MainCommands commands{host, share};
+    // The views with both windows, recording into the host's calls; a test
+    // opens them to see a command close them.
+    RecordingStudentCommands streams;
+    FakeViewWindows commandViews{host.calls};
+    ConsoleViews viewsOfCommands{streams, std::move(commandViews.windows)};
+    MainCommands commands{host, share, viewsOfCommands};
 };
 
 }  // namespace orvtest

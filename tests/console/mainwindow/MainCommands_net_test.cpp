@@ -94,6 +94,8 @@ TEST_F(MainCommandsNetTest, EachCommandReachesExactlyTheRightStudents) {
         TearDown();
         SetUp();
         host = {};
+        commandViews.screen->shown = true;
+        commandViews.mosaic->shown = true;
         c.action(commands, named, nameless);
         EXPECT_EQ(Settle(), c.expected);
         EXPECT_EQ(host.calls, c.hostCalls);
@@ -110,6 +112,8 @@ TEST_F(MainCommandsNetTest, DisconnectingOneStudentClosesOnlyItsConnection) {
 }
 
 TEST_F(MainCommandsNetTest, DisconnectingAllClosesTheViewsAndEveryConnection) {
+    commandViews.screen->shown = true;
+    commandViews.mosaic->shown = true;
     commands.DisconnectAllUsers();
     EXPECT_TRUE(cls->Student(0).WaitForClosed());
     EXPECT_TRUE(cls->Student(1).WaitForClosed());

@@ -2,7 +2,6 @@
 // of the school file, the exchange share, help and info.
 #include "console/mainwindow/MainCommands.h"
 
-#include "console/mainwindow/HelpFile.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "platform/CommandLine.h"
 #include "platform/ProgramPath.h"
@@ -11,9 +10,11 @@
 #include "schooldata/XmlTools.h"
 #include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/support/RecordingProgramStarter.h"
+#include "ui/HelpFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -48,6 +49,8 @@ TEST_F(MainCommandsTest, ViewStyleTicksOneItemAndStoresTheStyleWithOutOfRangeAsM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
+        // The data module saved the last case's settings on its way out.
+        std::remove(SettingsPath().c_str());
         SetUp();
         OpenClass({});
         host = {};

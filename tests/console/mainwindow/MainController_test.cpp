@@ -213,7 +213,7 @@ TEST_F(MainControllerTest, DynamicChoiceWithoutComputersOrWithNoneChosenKeepsThe
         AddSchool("s", "Gym", {{"5a", {}, ""}, {"5b", {}, ""}});
         StartWith("<Selection>1</Selection><Comment>Raum 1</Comment>");
         services.computers = c.computers;
-        services.chosen = c.chosen;
+        view.chosen = c.chosen;
         controller->StartConsole();
         controller->ClassChosen(0);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});

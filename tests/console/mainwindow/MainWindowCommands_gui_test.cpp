@@ -1,7 +1,9 @@
 // The main window's menu items run their commands, offscreen.
 #include "console/mainwindow/MainWindowCommands.h"
 
+#include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/mainwindow/MainWindow.h"
+#include "console/startup/Splash.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
@@ -10,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -87,19 +93,53 @@ TEST_F(MainWindowCommandsGuiTest, ClassListAndRoomItemsRunTheirCommands) {
     EXPECT_EQ(shown[0].text, "Möchten Sie wirklich alle neuen Schüler der Klasse/Kurs hinzufügen?");
     EXPECT_EQ(shown[1].text, "Möchten Sie wirklich alle Schüler aus der Klasse/Kurs entfernen?");
 
-    std::vector<std::pair<int, int>> places;
-    window->commands().hooks().showRoomConfig = [&](int top, int left) { places.emplace_back(top, left); };
+    // The room dialog opens ten pixels inside the window's corner.
+    QPoint place(-1, -1);
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = dynamic_cast<TfrmKvRoomConfig*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        place = dialog->pos();
+        dialog->reject();
+    });
     Item("pmRoomConfig")->trigger();
     const QRect frame = window->frameGeometry();
-    ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0], std::make_pair(frame.y() + 10, frame.x() + 10));
+    EXPECT_EQ(place, QPoint(frame.x() + 10, frame.y() + 10));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
 
-    std::vector<std::string> splashes;
-    window->commands().hooks().showSplash = [&](const std::string& word, int ms) {
-        splashes.push_back(word + " " + std::to_string(ms));
-    };
+TEST_F(MainWindowCommandsGuiTest, InfoShowsTheSplashWithTheModeWordUntilItGoes) {
+    OpenClassFace();
+    QString modeWord;
+    bool shown = false;
+    QTimer::singleShot(50, window.get(), [&] {
+        ASSERT_NE(frmSplash, nullptr);
+        shown = frmSplash->isVisible();
+        modeWord = frmSplash->lblLine2->text();
+        // Closed early; the wait of five seconds ends with it.
+        CloseSplash();
+    });
+    QElapsedTimer clock;
+    clock.start();
     Item("Info3")->trigger();
-    EXPECT_EQ(splashes, std::vector<std::string>{"Lehrer 5000"});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(modeWord.contains("Lehrer")) << modeWord.toStdString();
+    EXPECT_EQ(frmSplash, nullptr);
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
+// Items whose windows the program does not have yet are disabled, not
+// silent.
+TEST_F(MainWindowCommandsGuiTest, ItemsOfWindowsThatDoNotExistAreDisabled) {
+    OpenClassFace();
+    for (const char* name : {"menuOptions", "mmMinimieren"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Item(name)->isEnabled());
+    }
+    for (const char* name : {"Raumeinstellungen1", "Info3", "miHelp", "AlleNeustarten1", "mmKleineSymbole"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Item(name)->isEnabled());
+    }
 }
 
 TEST_F(MainWindowCommandsGuiTest, PopupMenusCarryThePowerAndHelpItems) {

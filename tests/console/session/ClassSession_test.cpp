@@ -85,14 +85,14 @@ TEST_F(ClassSessionTest, DynamicChoicePassesTheTrimmedChosenComputers) {
     AddSchool("s", "Gym", {{"5a", {}, ""}, {"6b", {}, ""}});
     StartWith("<Selection>1</Selection><Comment>Raum eins</Comment><COMPUTER name=\"PC01\"/>");
     services.computers = {"PC01", "PC02", "PC03"};
-    services.chosen = {" PC03 ", "PC01"};
+    view.chosen = {" PC03 ", "PC01"};
     controller->StartConsole();
     controller->ClassChosen(0);
     ASSERT_EQ(view.state.face, MainFace::Class);
-    EXPECT_EQ(services.chooserHeading, "Raum eins");
+    EXPECT_EQ(view.chooserHeading, "Raum eins");
     EXPECT_TRUE(services.startedWithList);
     EXPECT_TRUE(services.startedDynamic);
-    EXPECT_EQ(services.startedPcs, services.chosen);
+    EXPECT_EQ(services.startedPcs, view.chosen);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Alle,@Computer", ",@PC01", ",@PC03"}));
 }
 
@@ -111,6 +111,7 @@ TEST_F(ClassSessionTest, StartSetsTheShareStateMakesFoldersAndShortcuts) {
 
 TEST_F(ClassSessionTest, EndSessionRunsEveryStepInOrderAfterTheQuestion) {
     OpenClass({{"Anna", "Berg"}});
+    ShowBothViews();
     const size_t before = log.size();
     std::string positionAtSave;
     services.onCall = [&](const std::string& call) {
@@ -143,6 +144,7 @@ TEST_F(ClassSessionTest, DecliningTheEndKeepsSessionWindowAndList) {
 
 TEST_F(ClassSessionTest, FailingStepIsLoggedAndTheRestStillRuns) {
     OpenClass({{"Anna", "Berg"}});
+    ShowBothViews();
     const size_t before = log.size();
     services.onCall = [](const std::string& call) {
         if (call == "DeleteDistributionPackage") throw std::runtime_error("Datei belegt");
@@ -160,6 +162,7 @@ TEST_F(ClassSessionTest, KvModeEndAsksNothingAndStoresTheBarInTheSystemConfigura
     services.advertising = true;  // the bar's room session
     controller->SetBarVertical(true);
     view.bounds = {40, 50, 200, 44};
+    ShowBothViews();
     const size_t before = log.size();
     EXPECT_TRUE(controller->EndSession());
     EXPECT_TRUE(boxes().Shown().empty());
@@ -218,6 +221,7 @@ TEST_F(ClassSessionTest, ListHeaderNamesClassAndWithTwoSchoolsTheSchool) {
 
 TEST_F(ClassSessionTest, ConfigurationEndsTheSessionRunsTheEditorAndChoosesAgain) {
     OpenClass({{"Anna", "Berg"}});
+    ShowBothViews();
     const size_t before = log.size();
     services.whileEditorRuns = [this] { AddSchool("t", "Real", {{"9z", {}, ""}}); };
     boxes().Answer(kIdYes);

@@ -12,10 +12,13 @@
 #include "classroom/NetworkIdentity.h"
 #include "classroom/SrvCmdHandler.h"
 #include "classroom/TcpConn.h"
+#include "console/mainwindow/MainCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
 #include "console/studentlist/ConsoleStudentCommands.h"
+#include "console/views/ConsoleViews.h"
 #include "tests/console/MainWindowFixture.h"
+#include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/support/FakeConsole.h"
 #include "tests/support/SimulatedStudent.h"
 #include "tests/support/StudentWire.h"
@@ -60,7 +63,6 @@ protected:
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root>\r\n  <Config></Config>\r\n"
                          "<Room name=\"R1\"></Room>\r\n</Root>\r\n");
         ASSERT_TRUE(LoadConfigs());
-        glbKemXml = new TKemXml();
         InitCommandHandler();
 
         m_advertPort = FakeConsole::FreeUdpPort();
@@ -83,21 +85,33 @@ protected:
         env.sendTap = [](const std::string& address, uint16_t, const std::string&) {
             return address.rfind("127.", 0) == 0;
         };
-        env.dataModuleReady = [] { return true; };
+        env.dataModuleReady = [] { return glbDataModule != nullptr; };
         env.invoker = &m_invoker;
         env.handlerTable = &glbKemCmdHandler();
         env.changedHandler = [this] {
             if (m_controller) m_controller->RefreshUserList();
         };
-        m_advertiser = std::make_unique<TglbAdvertiser>(env);
-        ASSERT_EQ(glbAdvertiser, m_advertiser.get());
-        m_controller = std::make_unique<MainController>(view, m_services);
+        ConsoleContextSetup setup;
+        setup.netResources = &netResources;
+        setup.advertiser = env;
+        context.emplace(std::move(setup));
+        ASSERT_NE(context->Advertiser(), nullptr);
+        ASSERT_EQ(glbAdvertiser, context->Advertiser());
+        m_services.emplace(*context);
+        m_studentCommands.emplace(&context->StudentList());
+        m_views.emplace(*m_studentCommands, ViewWindows{});
+        m_commands.emplace(m_commandsHost, m_share, *m_views, &context->StudentList());
+        m_controller = std::make_unique<MainController>(view, *m_services, *m_views, *m_commands, *m_studentCommands);
     }
 
     void TearDown() override {
         m_students.clear();
         m_controller.reset();
-        m_advertiser.reset();
+        m_commands.reset();
+        m_views.reset();
+        m_studentCommands.reset();
+        m_services.reset();
+        context.reset();
         m_ear.reset();
         TTcpConn::SetDefaultRecvTimeout(m_savedPing);
         SetOwnNetworkIdentity(nullptr);
@@ -163,8 +177,14 @@ protected:
     uint16_t m_advertPort = 0;
     CMainThreadInvoker m_invoker;
     std::unique_ptr<FakeConsole> m_ear;
-    std::unique_ptr<TglbAdvertiser> m_advertiser;
-    SessionServices m_services;
+    std::optional<SessionServices> m_services;
+    // The console's own student commands, views (without windows) and
+    // command set, as the main window makes them.
+    std::optional<ConsoleStudentCommands> m_studentCommands;
+    std::optional<ConsoleViews> m_views;
+    orvtest::FakeCommandsHost m_commandsHost;
+    orvtest::FakeExchangeShare m_share;
+    std::optional<MainCommands> m_commands;
     std::unique_ptr<MainController> m_controller;
     std::vector<std::unique_ptr<SimulatedStudent>> m_students;
 };
@@ -175,7 +195,7 @@ TEST_F(ConsoleSessionNetTest, StudentsLogOnTakeLocksAndAreReleasedWhenTheSession
     m_controller->StartConsole();
     ASSERT_EQ(m_controller->state().face, MainFace::Class);
     ASSERT_TRUE(m_controller->sessionOpen());
-    EXPECT_TRUE(m_services.IsAdvertising());
+    EXPECT_TRUE(m_services->IsAdvertising());
     EXPECT_TRUE(CaptionEndsWith("  0 von 2")) << Caption();
 
     const uint16_t port = AdvertisedPort();
@@ -199,7 +219,7 @@ TEST_F(ConsoleSessionNetTest, StudentsLogOnTakeLocksAndAreReleasedWhenTheSession
 
     // The teacher locks Anna's screen and everybody's sound, as the list's
     // cells do.
-    ConsoleStudentCommands commands;
+    ConsoleStudentCommands& commands = *m_studentCommands;
     CKemUser* annaEntry = EntryOf("PC11");
     ASSERT_NE(annaEntry, nullptr);
     commands.SetBlock(annaEntry, kLockPc, true);
@@ -227,8 +247,8 @@ TEST_F(ConsoleSessionNetTest, StudentsLogOnTakeLocksAndAreReleasedWhenTheSession
         const std::vector<std::string> expected = {"CloseShare ", "BlockPc 0"};
         EXPECT_EQ(tail, expected) << student->Identity().pc;
     }
-    EXPECT_FALSE(m_services.IsAdvertising());
-    EXPECT_EQ(m_advertiser->ControlServer(), nullptr);
+    EXPECT_FALSE(m_services->IsAdvertising());
+    EXPECT_EQ(context->Advertiser()->ControlServer(), nullptr);
     EXPECT_TRUE(m_ear->WaitForFromConsole("del", 1));
 }
 

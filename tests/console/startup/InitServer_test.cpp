@@ -3,13 +3,16 @@
 #include "base/FileFunctions.h"
 #include "base/Paths.h"
 #include "classroom/KemUserList.h"
+#include "console/startup/ConsoleContext.h"
 #include "console/startup/StartupConstants.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
+#include "schooldata/DataModule.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/RoomComputers.h"
 #include "tests/console/ProgramModeScope.h"
 #include "tests/console/startup/FakeConsoleSystem.h"
+#include "tests/support/RecordingNetResources.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +54,22 @@ protected:
         glbRoomName.clear();
     }
     void TearDown() override {
-        delete glbKemUserList;
-        glbKemUserList = nullptr;
+        context_.reset();
         SetProgramArguments("", {});
         SchoolFixture::TearDown();
     }
 
-    // The exit code of the start-up, nullopt when it went through.
+    // The exit code of the start-up, nullopt when it went through. As in the
+    // program, the context's data module runs it.
     std::optional<int> Run() {
+        context_.reset();
+        ConsoleContextSetup setup;
+        setup.startUp = [this](ConsoleContext& context) {
+            InitServer(system_, progress_, context, [this] { handlersRegistered_ = true; });
+        };
+        setup.netResources = &resources_;
         try {
-            InitServer(system_, progress_, [this] { handlersRegistered_ = true; });
+            context_.emplace(std::move(setup));
         } catch (const StartupAbort& abort) {
             return abort.exitCode;
         }
@@ -80,6 +89,8 @@ protected:
     }
 
     orvtest::ProgramModeScope mode_;
+    orvtest::RecordingNetResources resources_;
+    std::optional<ConsoleContext> context_;
     orvtest::FakeConsoleSystem system_;
     FakeProgress progress_;
     bool handlersRegistered_ = false;
@@ -224,6 +235,10 @@ TEST_F(InitServerTest, UnwritableDefaultSchoolEndsWithCode6) {
     root().WriteFile("data/Schulen/Schule", "not a folder");
     EXPECT_EQ(Run(), kExitDefaultSchoolFailed);
     EXPECT_FALSE(handlersRegistered_);
+    // What the start-up had made is given back.
+    EXPECT_EQ(glbKemUserList, nullptr);
+    EXPECT_EQ(glbKemXml, nullptr);
+    EXPECT_EQ(glbDataModule, nullptr);
     const auto shown = boxes().Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, std::string(kDefaultSchoolFailedBegin) + SchulenDir() + "/Schule/Schule.xml" +

@@ -1,6 +1,9 @@
 #include "console/studentlist/StudentListPresenter.h"
 
 #include "classroom/KemUserList.h"
+#include "console/views/ConsoleViews.h"
+#include "tests/support/FakeViewWindows.h"
+#include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/StudentListFakes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@ using Calls = std::vector<std::string>;
 class ClickTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        mainCommands.log = &host.calls;
         all = MakeUser({.name = "Alle", .pc = "Computer", .isAll = true});
         plain = MakeUser({.name = "Plain", .pc = "PC01"});
         guarded = MakeUser({.name = "Guard", .pc = "PC02", .isProtected = true});
@@ -31,15 +35,20 @@ protected:
         presenter.BuildColumns(rows, measurer);
         host.calls.clear();
         commands.calls.clear();
+        boxes.Clear();
         if (!user) return presenter.Click(nullptr, button, column, shift);
         const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
         return presenter.Click(&row, button, column, shift);
     }
 
+    orvtest::RecordingMessageBoxes boxes;
     orvtest::FakeStudentListHost host;
+    orvtest::RecordingMainCommands mainCommands;
     orvtest::RecordingStudentCommands commands;
+    orvtest::FakeViewWindows viewWindows{host.calls};
+    ConsoleViews views{commands, std::move(viewWindows.windows)};
     orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter{host, commands};
+    StudentListPresenter presenter{host, views, mainCommands, commands};
     std::vector<StudentRow> rows;
     CKemUserRef all, plain, guarded, absent, accepted, room;
 };
@@ -111,7 +120,7 @@ TEST_F(ClickTest, ExamModeForAllByDialogResult) {
     };
     for (const Case& c : cases) {
         host.examMode = false;
-        host.examDialogResult = c.result;
+        mainCommands.examDialogResult = c.result;
         Click(0, all.Get(), 7);
         EXPECT_EQ(c.commands, commands.calls) << c.result;
         EXPECT_EQ(c.examMode, host.examMode) << c.result;
@@ -129,7 +138,7 @@ TEST_F(ClickTest, ExamModeOffShowsNoDialog) {
 }
 
 TEST_F(ClickTest, StudentExamModeFollowsTheWholeList) {
-    host.examDialogResult = kExamClearAndReboot;
+    mainCommands.examDialogResult = kExamClearAndReboot;
     commands.anyExamMode = true;
     Click(0, guarded.Get(), 7);
     EXPECT_EQ((Calls{"SetBlock Guard 7 1", "ClearDataPartition Guard", "Reboot Guard"}), commands.calls);
@@ -144,8 +153,10 @@ TEST_F(ClickTest, DesktopClicksDuringTransferOnlyInform) {
     host.transferActive = 2;
     for (int column : {0, 1, 2, 3, 4}) {
         EXPECT_EQ(AfterClick::Nothing, Click(1, plain.Get(), column, MouseButton::Right));
-        EXPECT_EQ((Calls{"InfoBox Der Dateitransfer ist zur Zeit aktiv.\r\nVersuchen Sie es später noch einmal."}),
-                  host.calls);
+        const auto shown = boxes.Shown();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ("Der Dateitransfer ist zur Zeit aktiv.\r\nVersuchen Sie es später noch einmal.", shown[0].text);
+        EXPECT_TRUE(host.calls.empty());
         EXPECT_TRUE(commands.calls.empty());
     }
 }
@@ -166,38 +177,71 @@ TEST_F(ClickTest, BroadcastStartsAndSecondClickStops) {
     EXPECT_EQ((Calls{"StopScreenStreamsAll", "<refresh>"}), commands.calls);
 }
 
+// The views stop the streams once more as a view opens, and close only a
+// view that is shown.
 TEST_F(ClickTest, ScreenViewForAllTogglesTheView) {
     commands.screenViews = 2;
+    viewWindows.mosaic->shown = true;
     Click(1, all.Get(), 2);
-    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenViewAll 1"}), commands.calls);
+    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenViewAll 1", "StopScreenStreamsAll"}), commands.calls);
     EXPECT_EQ((Calls{"CloseMosaic", "ShowScreenView first"}), host.calls);
     Click(1, all.Get(), 2);
     EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenViewAll 0"}), commands.calls);
-    EXPECT_EQ((Calls{"CloseMosaic", "CloseScreenView"}), host.calls);
+    EXPECT_EQ((Calls{"CloseScreenView"}), host.calls);
+    // The mosaic for all with nobody to show closes the view and opens nothing.
     commands.screenViews = 0;
+    viewWindows.screen->shown = true;
     Click(1, all.Get(), 3);
     EXPECT_EQ((Calls{"CloseScreenView"}), host.calls);
 }
 
 TEST_F(ClickTest, ScreenViewForOneStudent) {
+    viewWindows.mosaic->shown = true;
     Click(1, plain.Get(), 2);
-    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenViewAll 0", "SetScreenView Plain 1"}), commands.calls);
+    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenViewAll 0", "SetScreenView Plain 1", "StopScreenStreamsAll"}),
+              commands.calls);
     EXPECT_EQ((Calls{"CloseMosaic", "ShowScreenView Plain"}), host.calls);
     // Shown: the second click takes the student out, and the last one out closes it.
     commands.screenViews = 0;
     Click(1, plain.Get(), 2);
     EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenView Plain 0"}), commands.calls);
-    EXPECT_EQ((Calls{"CloseMosaic", "CloseScreenView"}), host.calls);
+    EXPECT_EQ((Calls{"CloseScreenView"}), host.calls);
 }
 
 TEST_F(ClickTest, MosaicForOneStudent) {
-    host.mosaicShown = true;
+    viewWindows.mosaic->shown = true;
+    viewWindows.screen->shown = true;
     Click(1, plain.Get(), 3);
-    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenView Plain 1"}), commands.calls);
+    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenView Plain 1", "StopScreenStreamsAll"}), commands.calls);
     EXPECT_EQ((Calls{"CloseScreenView", "ShowMosaic"}), host.calls);
+    // One student still has the flag: the mosaic stays.
     commands.screenViews = 1;
     Click(1, plain.Get(), 3);
-    EXPECT_EQ((Calls{"CloseScreenView"}), host.calls);
+    EXPECT_EQ((Calls{"StopScreenStreamsAll", "SetScreenView Plain 0"}), commands.calls);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+// A program without the screen views: their cells do nothing, for one
+// student and for all, and say nothing about a transfer either.
+TEST_F(ClickTest, ViewCellsOfViewsThatDoNotExistDoNothing) {
+    ConsoleViews noViews(commands, {});
+    StudentListPresenter bare(host, noViews, mainCommands, commands);
+    bare.SetTab(1);
+    bare.BuildColumns(rows, measurer);
+    for (bool transfer : {false, true}) {
+        host.transferActive = transfer ? 1 : 0;
+        for (CKemUser* user : {all.Get(), plain.Get()}) {
+            for (int column : {2, 3}) {
+                const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
+                EXPECT_EQ(AfterClick::Nothing, bare.Click(&row, MouseButton::Left, column, 0));
+                EXPECT_FALSE(bare.Cell(row, column, 2, false).enabled);
+            }
+        }
+    }
+    EXPECT_TRUE(commands.calls.empty());
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(plain->ScreenView);
 }
 
 TEST_F(ClickTest, TcpViewStartsWithPeerInHostOrderAndStopsOnFailure) {
@@ -231,10 +275,10 @@ TEST_F(ClickTest, FilesSelectionAndShare) {
     Click(2, all.Get(), 2);
     EXPECT_EQ((Calls{"CloseExchangeShare"}), host.calls);
 
-    host.openShareSucceeds = false;
+    mainCommands.openShareSucceeds = false;
     Click(2, plain.Get(), 2);
     EXPECT_TRUE(commands.calls.empty());
-    host.openShareSucceeds = true;
+    mainCommands.openShareSucceeds = true;
     Click(2, plain.Get(), 2);
     EXPECT_EQ((Calls{"SetShareOpen Plain 1"}), commands.calls);
     commands.sharesOpen = 0;
@@ -307,9 +351,11 @@ TEST(StudentSnapshot, ClickActsOnTheDrawnStudentAfterResortAndRemoval) {
     ASSERT_EQ("Carl", list.GetUser(2)->Name);
 
     orvtest::FakeStudentListHost host;
+    orvtest::RecordingMainCommands mainCommands;
     orvtest::RecordingStudentCommands commands;
+    ConsoleViews views(commands, {});
     orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter(host, commands);
+    StudentListPresenter presenter(host, views, mainCommands, commands);
     presenter.BuildColumns(rows, measurer);
     {
         CSaveUser saved(rows, 2);

@@ -1,5 +1,7 @@
 #include "console/studentlist/StudentListPresenter.h"
 
+#include "console/views/ConsoleViews.h"
+#include "tests/support/FakeViewWindows.h"
 #include "tests/support/StudentListFakes.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +36,12 @@ protected:
     }
 
     orvtest::FakeStudentListHost host;
+    orvtest::RecordingMainCommands mainCommands;
     orvtest::RecordingStudentCommands commands;
+    orvtest::FakeViewWindows viewWindows{host.calls};
+    ConsoleViews views{commands, std::move(viewWindows.windows)};
     orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter{host, commands};
+    StudentListPresenter presenter{host, views, mainCommands, commands};
     std::vector<StudentRow> rows;
     CKemUserRef all, plain, guarded, absent, accepted, roomOff, roomMac;
 };
@@ -115,8 +120,8 @@ TEST_F(HintTest, DesktopTabTexts) {
         c.user->ScreenSend = c.send;
         c.user->ScreenView = c.view;
         c.user->ScreenTcp = c.tcp;
-        host.viewShown = c.viewShown;
-        host.mosaicShown = c.mosaicShown;
+        viewWindows.screen->shown = c.viewShown;
+        viewWindows.mosaic->shown = c.mosaicShown;
         EXPECT_EQ(c.text, HintOf(1, c.user, c.column).value());
     }
 }
@@ -154,7 +159,7 @@ TEST_F(HintTest, FilesTabTexts) {
         c.user->FileList->Cancel = c.cancel;
         c.user->FileList->Total = c.total;
         c.user->FileList->Done = c.done;
-        host.shareOpen = c.shareOpen;
+        mainCommands.shareOpen = c.shareOpen;
         host.transferActive = c.transferActive;
         EXPECT_EQ(c.text, HintOf(2, c.user, c.column).value());
     }

@@ -2,6 +2,8 @@
 
 #include "console/studentlist/StudentListTexts.h"
 #include "console/studentlist/UserListColumns.h"
+#include "console/views/ConsoleViews.h"
+#include "tests/support/FakeViewWindows.h"
 #include "tests/support/StudentListFakes.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +28,12 @@ protected:
     }
 
     orvtest::FakeStudentListHost host;
+    orvtest::RecordingMainCommands mainCommands;
     orvtest::RecordingStudentCommands commands;
+    orvtest::FakeViewWindows viewWindows{host.calls};
+    ConsoleViews views{commands, std::move(viewWindows.windows)};
     orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter{host, commands};
+    StudentListPresenter presenter{host, views, mainCommands, commands};
     std::vector<CKemUserRef> users;
     std::vector<StudentRow> rows;
 };
@@ -241,8 +246,8 @@ TEST_F(PresenterTest, DesktopIconsFollowStreamsAndViews) {
         user->ScreenRecv = c.recv;
         user->ScreenTcp = c.tcp;
         user->ScreenView = c.view;
-        host.viewShown = c.viewShown;
-        host.mosaicShown = c.mosaicShown;
+        viewWindows.screen->shown = c.viewShown;
+        viewWindows.mosaic->shown = c.mosaicShown;
         const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
         for (int column = 1; column <= 4; ++column) {
             EXPECT_EQ(c.images[column - 1], presenter.Cell(row, column, 2, false).image)

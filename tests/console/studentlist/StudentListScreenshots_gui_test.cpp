@@ -6,6 +6,8 @@
 #include "classroom/KemUserList.h"
 #include "console/dialogs/KlausurOptionsDialog.h"
 #include "console/studentlist/CellIcons.h"
+#include "console/views/ConsoleViews.h"
+#include "tests/support/FakeViewWindows.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/StudentListFakes.h"
 
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,43 +89,55 @@ void FillClass(CKemUserList& list) {
     list.Sort();
 }
 
+// The list at one icon size, the given tabs; viewsBuilt false: a program
+// without the screen views, whose cells are then disabled.
+void SaveTabs(int iconSize, bool viewsBuilt, const std::vector<int>& tabNumbers, const std::string& suffix) {
+    orvtest::FakeStudentListHost host;
+    host.iconSize = iconSize;
+    orvtest::RecordingMainCommands mainCommands;
+    mainCommands.shareOpen = true;
+    orvtest::RecordingStudentCommands commands;
+    orvtest::FakeViewWindows viewWindows(host.calls);
+    viewWindows.screen->shown = true;
+    ConsoleViews views(commands, viewsBuilt ? std::move(viewWindows.windows) : ViewWindows{});
+    CKemUserList list;
+    FillClass(list);
+
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QTabBar* tabs = StudentListView::MakeTabBar(&panel);
+    auto* view = new StudentListView(host, views, mainCommands, commands, &list, &panel);
+    auto* status = new QLabel(&panel);
+    layout->addWidget(tabs);
+    layout->addWidget(view);
+    layout->addWidget(status);
+    view->AttachTabBar(tabs);
+    panel.resize(520, 90 + 10 * (iconSize + 4));
+    panel.show();
+    for (int tab : tabNumbers) {
+        tabs->setCurrentIndex(tab);
+        view->RefreshUserList();
+        // Rows 2 and 6 selected: a logged-on and an absent student.
+        view->selectionModel()->clearSelection();
+        for (int row : {2, 6}) {
+            view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
+        }
+        status->setText(QString::fromStdString("  " + host.status));
+        QApplication::processEvents();
+        Save(panel.grab(), "student_list_tab" + std::to_string(tab) + "_" + std::to_string(iconSize) + suffix);
+    }
+}
+
 TEST(StudentListScreenshots, EveryTabAtBothIconSizes) {
     orvtest::GuiApplication();
-    for (int iconSize : {24, 32}) {
-        orvtest::FakeStudentListHost host;
-        host.iconSize = iconSize;
-        host.viewShown = true;
-        host.shareOpen = true;
-        orvtest::RecordingStudentCommands commands;
-        CKemUserList list;
-        FillClass(list);
+    for (int iconSize : {24, 32}) SaveTabs(iconSize, true, {0, 1, 2, 3}, "");
+}
 
-        QWidget panel;
-        auto* layout = new QVBoxLayout(&panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        QTabBar* tabs = StudentListView::MakeTabBar(&panel);
-        auto* view = new StudentListView(host, commands, &list, &panel);
-        auto* status = new QLabel(&panel);
-        layout->addWidget(tabs);
-        layout->addWidget(view);
-        layout->addWidget(status);
-        view->AttachTabBar(tabs);
-        panel.resize(520, 90 + 10 * (iconSize + 4));
-        panel.show();
-        for (int tab = 0; tab < kTabCount; ++tab) {
-            tabs->setCurrentIndex(tab);
-            view->RefreshUserList();
-            // Rows 2 and 6 selected: a logged-on and an absent student.
-            view->selectionModel()->clearSelection();
-            for (int row : {2, 6}) {
-                view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
-            }
-            status->setText(QString::fromStdString("  " + host.status));
-            QApplication::processEvents();
-            Save(panel.grab(), "student_list_tab" + std::to_string(tab) + "_" + std::to_string(iconSize));
-        }
-    }
+TEST(StudentListScreenshots, DesktopTabWithoutTheScreenViews) {
+    orvtest::GuiApplication();
+    SaveTabs(32, false, {1}, "_without_views");
 }
 
 TEST(StudentListScreenshots, CellIconSheet) {

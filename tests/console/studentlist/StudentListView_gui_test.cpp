@@ -2,6 +2,8 @@
 
 #include "classroom/KemUserList.h"
 #include "console/dialogs/KlausurOptionsDialog.h"
+#include "console/views/ConsoleViews.h"
+#include "tests/support/FakeViewWindows.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/StudentListFakes.h"
 
@@ -71,9 +73,12 @@ protected:
 
     QApplication& app = orvtest::GuiApplication();
     orvtest::FakeStudentListHost host;
+    orvtest::RecordingMainCommands mainCommands;
     orvtest::RecordingStudentCommands commands;
+    orvtest::FakeViewWindows viewWindows{host.calls};
+    ConsoleViews views{commands, std::move(viewWindows.windows)};
     CKemUserList list;
-    StudentListView view{host, commands, &list};
+    StudentListView view{host, views, mainCommands, commands, &list};
     QTabBar* tabs = nullptr;
 };
 
@@ -149,6 +154,8 @@ TEST_F(StudentListViewTest, SecondDisplayColumnHitsTheSameColumns) {
 
 TEST_F(StudentListViewTest, RefreshWithNobodyLoggedOnClosesTheViews) {
     commands.loggedOn = 0;
+    viewWindows.screen->shown = true;
+    viewWindows.mosaic->shown = true;
     view.RefreshUserList();
     EXPECT_TRUE(Contains(commands.calls, "StopScreenStreamsAll"));
     EXPECT_TRUE(Contains(host.calls, "CloseScreenView"));
@@ -160,10 +167,15 @@ TEST_F(StudentListViewTest, RefreshAskedDuringRefreshRunsAfterIt) {
     int closes = 0;
     int depth = 0;
     int maxDepth = 0;
-    host.onCloseScreenView = [&] {
+    viewWindows.screen->shown = true;
+    viewWindows.screen->onClose = [&] {
         ++closes;
         maxDepth = std::max(maxDepth, ++depth);
-        if (closes < 3) view.RefreshUserList();  // the view's close handler refreshes
+        if (closes < 3) {
+            // The view's close handler refreshes; the view is open again by then.
+            viewWindows.screen->shown = true;
+            view.RefreshUserList();
+        }
         --depth;
     };
     host.calls.clear();

@@ -1,8 +1,12 @@
 #pragma once
 // The program's help: a PDF beside the program, opened by the desktop's
-// opener with the file as its one argument (never through a shell).
+// opener with the file as its one argument (never through a shell). Both
+// programs use it, each for its own PDF.
 
 #include <string>
+
+inline constexpr const char* kHelpExtension = "pdf";
+inline constexpr const char* kDocumentOpener = "/usr/bin/xdg-open";
 
 // The program's own path with the extension ".pdf".
 std::string HelpFilePath();

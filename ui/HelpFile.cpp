@@ -1,9 +1,8 @@
-#include "console/mainwindow/HelpFile.h"
+#include "ui/HelpFile.h"
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
 #include "base/Paths.h"
-#include "console/mainwindow/MainCommandTexts.h"
 #include "schooldata/ProgramStarter.h"
 
 std::string HelpFilePath() {

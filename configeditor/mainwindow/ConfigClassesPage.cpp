@@ -1,0 +1,189 @@
+// The classes page: the classes (and courses) of one school, and adding,
+// renaming and deleting a class with its folder.
+
+#include "configeditor/mainwindow/ConfigController.h"
+
+#include "base/FileFunctions.h"
+#include "configeditor/folders/SchoolFolders.h"
+#include "configeditor/mainwindow/ConfigTexts.h"
+#include "schooldata/KemXml.h"
+#include "schooldata/MessageBoxes.h"
+#include "schooldata/TextHelpers.h"
+
+namespace {
+
+constexpr TConfigPage kPage = TConfigPage::Classes;
+constexpr TConfigField kName = TConfigField::ClassName;
+constexpr TConfigField kMemo = TConfigField::ClassMemo;
+
+std::string ClassMessage(const std::string& name, const char* end) { return kClassBegin + name + end; }
+
+std::string RenameFailedMessage(const std::string& oldFolder, const std::string& newFolder) {
+    return kRenameFailedBegin + oldFolder + kRenameFailedMiddle + newFolder + kRenameFailedEnd;
+}
+
+}  // namespace
+
+void TConfigController::OpenClassesPage() {
+    FNames.clear();
+    ClearEntries(kPage);
+    IXMLSchuleType school = glbKemXml->GetSchule(FSchoolName);
+    if (!school) {
+        OpenSchoolsPage();
+        return;
+    }
+    m_state.classesHeader = kClassesHeaderBegin + EscapeHtml(NormalizeName(FSchoolName)) + kHeaderEnd;
+    ShowPage(kPage);
+    FillClassList();
+}
+
+void TConfigController::FillClassList() {
+    const std::string remembered = CurrentDisplay(kPage);
+    std::vector<TNameEntry> entries;
+    const int count = glbKemXml->GetKlasseCount();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = glbKemXml->GetKlasse(i).GetName();
+        entries.push_back({NormalizeName(name), name});
+    }
+    SetEntries(kPage, std::move(entries), remembered);
+    ShowSelectedClass();
+    Apply();
+}
+
+std::string TConfigController::SelectedClassName() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    return entry ? entry->key : std::string();
+}
+
+void TConfigController::ShowSelectedClass() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    IXMLKlasseType klasse = entry ? glbKemXml->FindKlasse(entry->key) : IXMLKlasseType();
+    SetField(kName, klasse ? NormalizeName(klasse.GetName()) : std::string());
+    SetField(kMemo, klasse ? klasse.GetInfo() : std::string());
+    SetEdited(kPage, false);
+}
+
+void TConfigController::WriteClass(IXMLKlasseType& klasse) {
+    klasse.SetName(NormalizeName(Field(kName)));
+    klasse.SetInfo(Field(kMemo));
+    glbKemXml->Save();
+    SetEdited(kPage, false);
+}
+
+bool TConfigController::ClassFolderIsListed(const std::string& folder, const std::string& exceptKey) {
+    for (const TNameEntry& entry : FNames)
+        if (entry.key != exceptKey && IsSameFolder(glbKemXml->GetKlasseDir(entry.key), folder))
+            return true;
+    return false;
+}
+
+void TConfigController::btnKlasseNewClick() {
+    if (!ValidateName(kName, kNeedClassName))
+        return;
+    const std::string name = Field(kName);
+    // Two classes in one folder would share their files, and deleting one
+    // would take the other's.
+    if (ListHoldsNoCase(kPage, name) || ClassFolderIsListed(glbKemXml->GetKlasseDir(name), std::string())) {
+        Refuse(ClassMessage(name, kExistsEnd), kName);
+        return;
+    }
+    IXMLKlasseType klasse = glbKemXml->FindOrAddKlasse(name);
+    if (!klasse) {
+        Apply();
+        ErrorBox(ClassMessage(name, kCouldNotCreateEnd));
+        return;
+    }
+    WriteClass(klasse);
+    FillClassList();
+    SelectAndShow(kPage, name);
+}
+
+void TConfigController::btnKlasseSaveClick() {
+    if (!ValidateName(kName, kNeedClassName))
+        return;
+    Apply();
+    if (!ConfirmSaveChanges())
+        return;
+    const TNameEntry* entry = SelectedEntry(kPage);
+    if (!entry)
+        return;
+    const TNameEntry old = *entry;
+    IXMLKlasseType klasse = glbKemXml->FindKlasse(old.key);
+    if (!klasse)
+        return;
+    const std::string newName = Field(kName);
+    if (newName == old.display) {
+        WriteClass(klasse);
+        Apply();
+        return;
+    }
+    if (ListHoldsNoCase(kPage, newName)) {
+        Refuse(ClassMessage(newName, kExistsEnd), kName);
+        return;
+    }
+    if (!ChangeClassName(klasse, old.key, newName))
+        return;
+    // The old name is gone, so the first class is selected.
+    FillClassList();
+}
+
+bool TConfigController::ChangeClassName(IXMLKlasseType& klasse, const std::string& oldKey,
+                                        const std::string& newName) {
+    const std::string oldFolder = glbKemXml->GetKlasseDir(oldKey);
+    const std::string newFolder = glbKemXml->GetKlasseDir(newName);
+    // "5a/b" and "5a:b" share a folder: only the name changes.
+    if (IsSameFolder(oldFolder, newFolder)) {
+        WriteClass(klasse);
+        return true;
+    }
+    if (ClassFolderIsListed(newFolder, oldKey)) {
+        Refuse(ClassMessage(newName, kExistsEnd), kName);
+        return false;
+    }
+    // A folder that no class uses is deleted only when the teacher agrees.
+    if (IsPathTaken(newFolder) && (!ConfirmBox(kFolderExistsBegin + newFolder + kFolderExistsEnd) ||
+                                 !DeleteChildFolder(newFolder, glbKemXml->GetSchuleDir()))) {
+        ErrorBox(RenameFailedMessage(oldFolder, newFolder));
+        return true;
+    }
+    // Folders are made when first used; a class without one is renamed
+    // without one.
+    if (!IsExistingDirectory(oldFolder) || RenameFolder(newFolder, oldFolder))
+        WriteClass(klasse);
+    else
+        ErrorBox(RenameFailedMessage(oldFolder, newFolder));
+    return true;
+}
+
+void TConfigController::btnKlasseDeleteClick() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    if (!entry)
+        return;
+    const TNameEntry klasse = *entry;
+    Apply();
+    if (!ConfirmBox(ClassMessage(klasse.display, kDeleteQuestionEnd)))
+        return;
+    const std::string folder = glbKemXml->GetKlasseDir(klasse.key);
+    glbKemXml->DeleteKlasse(klasse.key);
+    if (folder.empty())
+        return;
+    // A folder that another class still uses stays.
+    if (!ClassFolderIsListed(folder, klasse.key) && IsExistingDirectory(folder))
+        DeleteChildFolder(folder, glbKemXml->GetSchuleDir());
+    FillClassList();
+}
+
+void TConfigController::btnKlasseBearbeitenClick() {
+    FClassName = SelectedClassName();
+    OpenStudentsPage();
+}
+
+void TConfigController::btnKlasseCancelClick() {
+    ShowSelectedClass();
+    Apply();
+}
+
+void TConfigController::btnKlasseBackClick() {
+    FNames.clear();
+    OpenSchoolsPage();
+}

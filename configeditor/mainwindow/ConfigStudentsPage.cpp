@@ -1,0 +1,140 @@
+// The students page: the students of one class, and adding, renaming and
+// deleting a student. A student is known by his login, which a rename
+// keeps, so the console still finds him.
+
+#include "configeditor/mainwindow/ConfigController.h"
+
+#include "configeditor/mainwindow/ConfigTexts.h"
+#include "schooldata/KemXml.h"
+#include "schooldata/MessageBoxes.h"
+#include "schooldata/TextHelpers.h"
+
+namespace {
+
+constexpr TConfigPage kPage = TConfigPage::Students;
+constexpr TConfigField kName = TConfigField::StudentName;
+constexpr TConfigField kVorname = TConfigField::StudentVorname;
+constexpr TConfigField kMemo = TConfigField::StudentMemo;
+
+std::string StudentMessage(const std::string& display, const char* end) { return kStudentBegin + display + end; }
+
+}  // namespace
+
+void TConfigController::OpenStudentsPage() {
+    FNames.clear();
+    ClearEntries(kPage);
+    if (!glbKemXml->SelectKlasse(FClassName)) {
+        OpenClassesPage();
+        return;
+    }
+    ShowPage(kPage);
+    m_state.studentsHeader = kStudentsHeaderBegin + EscapeHtml(NormalizeName(FSchoolName)) +
+                             kHeaderSchoolClassSeparator + EscapeHtml(NormalizeName(FClassName)) + kHeaderEnd;
+    FillStudentList();
+}
+
+void TConfigController::FillStudentList() {
+    const std::string remembered = CurrentDisplay(kPage);
+    std::vector<TNameEntry> entries;
+    const int count = glbKemXml->GetMemberCount();
+    for (int i = 0; i < count; ++i) {
+        IXMLMemberType member = glbKemXml->GetMember(i);
+        entries.push_back({NormalizeName(member.GetName() + ", " + member.GetVorname()), member.GetLogin()});
+    }
+    SetEntries(kPage, std::move(entries), remembered);
+    ShowSelectedStudent();
+    Apply();
+}
+
+std::string TConfigController::SelectedStudentName() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    return entry ? entry->display : std::string();
+}
+
+std::string TConfigController::SelectedStudentLogin() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    return entry ? entry->key : std::string();
+}
+
+void TConfigController::ShowSelectedStudent() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    IXMLMemberType member = entry ? glbKemXml->FindMember(entry->key) : IXMLMemberType();
+    SetField(kName, member ? NormalizeName(member.GetName()) : std::string());
+    SetField(kVorname, member ? NormalizeName(member.GetVorname()) : std::string());
+    SetField(kMemo, member ? member.GetInfo() : std::string());
+    SetEdited(kPage, false);
+}
+
+void TConfigController::WriteStudent(IXMLMemberType& member) {
+    member.SetName(NormalizeName(Field(kName)));
+    member.SetVorname(NormalizeName(Field(kVorname)));
+    member.SetInfo(Field(kMemo));
+    glbKemXml->Save();
+    SetEdited(kPage, false);
+}
+
+std::string TConfigController::EditedStudentDisplay() const { return Field(kName) + ", " + Field(kVorname); }
+
+void TConfigController::btnSchuelerNewClick() {
+    if (!ValidateName(kName, kNeedStudentName) || !ValidateName(kVorname, kNeedStudentVorname))
+        return;
+    const std::string display = EditedStudentDisplay();
+    const std::string login = MakeLogin(Field(kVorname), Field(kName));
+    if (glbKemXml->FindMember(login)) {
+        Refuse(StudentMessage(display, kExistsEnd), kName);
+        return;
+    }
+    IXMLMemberType member = glbKemXml->FindOrAddMember(login);
+    if (!member) {
+        Apply();
+        ErrorBox(StudentMessage(display, kCouldNotCreateEnd));
+        return;
+    }
+    WriteStudent(member);
+    FillStudentList();
+    SelectAndShow(kPage, login);
+}
+
+void TConfigController::btnSchuelerSaveClick() {
+    if (!ValidateName(kName, kNeedStudentName) || !ValidateName(kVorname, kNeedStudentVorname))
+        return;
+    const std::string oldDisplay = SelectedStudentName();
+    const std::string login = SelectedStudentLogin();
+    const std::string newDisplay = EditedStudentDisplay();
+    if (newDisplay != oldDisplay) {
+        // The name another student's login stands for is taken; the
+        // student's own (a renamed student given his first name back) is not.
+        const std::string newLogin = MakeLogin(Field(kVorname), Field(kName));
+        if (newLogin != login && glbKemXml->FindMember(newLogin)) {
+            Refuse(StudentMessage(newDisplay, kExistsEnd), kName);
+            return;
+        }
+    }
+    IXMLMemberType member = login.empty() ? IXMLMemberType() : glbKemXml->FindMember(login);
+    if (!member) {
+        Refuse(StudentMessage(oldDisplay, kCouldNotChangeEnd), kName);
+        return;
+    }
+    WriteStudent(member);
+    FillStudentList();
+    SelectAndShow(kPage, login);
+}
+
+void TConfigController::btnSchuelerDeleteClick() {
+    const TNameEntry* entry = SelectedEntry(kPage);
+    if (!entry)
+        return;
+    const TNameEntry student = *entry;
+    Apply();
+    if (!ConfirmBox(kStudentDeleteBegin + student.display + kDeleteQuestionEnd))
+        return;
+    glbKemXml->DeleteMember(student.key);
+    FillStudentList();
+}
+
+void TConfigController::btnSchuelerCancelClick() {
+    ShowSelectedStudent();
+    Apply();
+}
+
+void TConfigController::btnSchuelerBackClick() { OpenClassesPage(); }

@@ -1,0 +1,284 @@
+// The editor's real window on the offscreen platform, driven through its
+// widgets: the deferred start, "Beenden" and the close button, typing and
+// the Enter keys, the buttons, help, and screenshots of the three pages.
+
+#include "configeditor/mainwindow/MainConfigForm.h"
+
+#include "configeditor/mainwindow/ConfigTexts.h"
+#include "configeditor/startup/FileVersion.h"
+#include "platform/ProgramPath.h"
+#include "schooldata/ConfigFiles.h"
+#include "tests/configeditor/EditorFixture.h"
+#include "tests/support/GuiApplication.h"
+#include "tests/support/RecordingProgramStarter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <QFile>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+// Fontconfig keeps its configuration until the process ends and Qt never
+// frees it; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+using orvtest::ClassSpec;
+
+class MainConfigFormTest : public orvtest::EditorFixture {
+protected:
+    void SetUp() override {
+        orvtest::GuiApplication();
+        EditorFixture::SetUp();
+    }
+    void TearDown() override {
+        window.reset();
+        plat::SetExecutablePathForTesting("");
+        EditorFixture::TearDown();
+    }
+
+    // The window shown, and its deferred start-up run.
+    void Show() {
+        window = std::make_unique<TMainConfigForm>();
+        window->show();
+        window->activateWindow();
+        QTimer* start = Child<QTimer>("TimerStart");
+        ASSERT_TRUE(start->isActive());
+        ASSERT_TRUE(WaitFor([&] { return !start->isActive(); })) << "the deferred start did not run";
+        EXPECT_EQ(Current(), Child<QWidget>("tabSchulen"));
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    static void Pump(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    template <typename T>
+    T* Child(const char* name) const {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QWidget* Current() const { return window->findChild<QStackedWidget*>()->currentWidget(); }
+    QListWidget* Schools() const { return Child<QListWidget>("SchulenListBox"); }
+
+    // Keys as the user types them, one event each.
+    static void TypeInto(QWidget* widget, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+        }
+    }
+    static void Key(QWidget* widget, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    }
+    void Click(const char* button) {
+        QPushButton* widget = Child<QPushButton>(button);
+        ASSERT_TRUE(widget->isEnabled()) << button;
+        widget->click();
+    }
+    void Choose(QListWidget* list, const QString& text) {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        list->setCurrentItem(found.front());
+    }
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+
+    void Save(const char* name) {
+        Pump(50);  // the layout follows a new header text by a posted request
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+        QFile::remove(path);
+        EXPECT_TRUE(window->grab().save(path)) << name;
+    }
+
+    std::unique_ptr<TMainConfigForm> window;
+};
+
+TEST_F(MainConfigFormTest, WindowHasItsSizeCaptionMenuAndThreeHiddenTabPages) {
+    AddSchool("a", "Gymnasium", {});
+    Show();
+    EXPECT_EQ(window->windowTitle().toStdString(), "JOL Konfiguration " + glbVersionText + " - " + SchulenDir());
+    EXPECT_EQ(window->minimumSize(), QSize(440, 400));
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_EQ(window->findChild<QStackedWidget*>("MainPageControl")->count(), 3);
+    EXPECT_EQ(Child<QAction>("Beenden1")->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(Child<QAction>("miInhalt")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(Child<QLineEdit>("edSchulName")->toolTip().toStdString(), kHintSchulName);
+    EXPECT_EQ(Child<QPushButton>("btnSchuleDelete")->toolTip().toStdString(), kHintSchuleLoeschen);
+    EXPECT_EQ(Child<QLineEdit>("edSchulName")->text(), QStringLiteral("Gymnasium"));
+}
+
+TEST_F(MainConfigFormTest, DeferredStartRunsOnceAlsoAfterMinimiseAndRestore) {
+    AddSchool("a", "Gymnasium", {{"5a", {}, ""}});
+    Show();
+    Click("btnSchuleBearbeiten");
+    ASSERT_EQ(Current(), Child<QWidget>("tabKlassen"));
+    window->showMinimized();
+    Pump(50);
+    window->showNormal();
+    Pump(800);  // longer than the start's delay
+    EXPECT_EQ(Current(), Child<QWidget>("tabKlassen"));
+}
+
+TEST_F(MainConfigFormTest, BeendenAsksWhileTheCloseButtonDoesNot) {
+    Show();
+    Child<QAction>("Beenden1")->trigger();
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].text, kQuitQuestion);
+    EXPECT_EQ(boxes().Shown()[0].caption, kConfirmCaption);
+    EXPECT_TRUE(window->isVisible());
+    boxes().Answer(kIdYes);
+    Child<QAction>("Beenden1")->trigger();
+    EXPECT_FALSE(window->isVisible());
+
+    boxes().Clear();
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes().Shown().empty());
+}
+
+TEST_F(MainConfigFormTest, TypingEditsThePageAndShowingAnEntryDoesNot) {
+    AddSchool("a", "Gymnasium", {}, "        <Info>Notiz</Info>\r\n");
+    Show();
+    EXPECT_EQ(Child<QPlainTextEdit>("MemoSchule")->toPlainText(), QStringLiteral("Notiz"));
+    EXPECT_FALSE(Child<QPushButton>("btnSchuleNew")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("btnSchuleBearbeiten")->isEnabled());
+    TypeInto(Child<QLineEdit>("edSchulName"), QStringLiteral("X"));
+    EXPECT_TRUE(Child<QPushButton>("btnSchuleNew")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("btnSchuleSave")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("btnSchuleCancel")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("btnSchuleBearbeiten")->isEnabled());
+    Click("btnSchuleCancel");
+    EXPECT_EQ(Child<QLineEdit>("edSchulName")->text(), QStringLiteral("Gymnasium"));
+    EXPECT_FALSE(Child<QPushButton>("btnSchuleNew")->isEnabled());
+    TypeInto(Child<QPlainTextEdit>("MemoSchule"), QStringLiteral("!"));
+    EXPECT_TRUE(Child<QPushButton>("btnSchuleSave")->isEnabled());
+}
+
+TEST_F(MainConfigFormTest, EnterKeysAddSchoolsClassesAndStudentsAndMoveTheFocus) {
+    AddSchool("a", "Gymnasium", {});
+    Show();
+    QLineEdit* schoolName = Child<QLineEdit>("edSchulName");
+    schoolName->setFocus();
+    schoolName->selectAll();
+    TypeInto(schoolName, QStringLiteral("Realschule Süd"));
+    Key(schoolName, Qt::Key_Return);
+    EXPECT_EQ(Schools()->currentItem()->text(), QStringLiteral("Realschule Süd"));
+    EXPECT_TRUE(boxes().Shown().empty());
+    EXPECT_EQ(Focused(), schoolName);
+    EXPECT_EQ(schoolName->selectedText(), QStringLiteral("Realschule Süd"));
+
+    Click("btnSchuleBearbeiten");
+    QLineEdit* className = Child<QLineEdit>("edKlassenName");
+    className->setFocus();
+    TypeInto(className, QStringLiteral("7/8"));
+    Key(className, Qt::Key_Return);
+    EXPECT_EQ(Child<QListWidget>("KlassenListBox")->count(), 1);
+    EXPECT_EQ(Focused(), className);
+    EXPECT_TRUE(std::filesystem::is_directory(SchulenDir() + "/Realschule Süd/7_8/Einsammeln"));
+
+    Click("btnKlasseBearbeiten");
+    ASSERT_EQ(Current(), Child<QWidget>("tabSchueler"));
+    QLineEdit* name = Child<QLineEdit>("edSchuelerName");
+    QLineEdit* vorname = Child<QLineEdit>("edSchuelerVorname");
+    name->setFocus();
+    TypeInto(name, QStringLiteral("Meier"));
+    Key(name, Qt::Key_Return);
+    EXPECT_EQ(Focused(), vorname);
+    EXPECT_EQ(Child<QListWidget>("lbSchueler")->count(), 0);
+    TypeInto(vorname, QStringLiteral("Jörg"));
+    Key(vorname, Qt::Key_Return);
+    ASSERT_EQ(Child<QListWidget>("lbSchueler")->count(), 1);
+    EXPECT_EQ(Child<QListWidget>("lbSchueler")->item(0)->text(), QStringLiteral("Meier, Jörg"));
+    EXPECT_EQ(Focused(), name);
+    EXPECT_EQ(Child<QLabel>("tabSchuelerHeader")->text().toStdString(),
+              "<FONT SIZE=\"+2\"><B>Schüler verwalten</B> <FONT COLOR=\"BLUE\"><B>Realschule Süd - 7/8</B></FONT></FONT>");
+}
+
+TEST_F(MainConfigFormTest, ListClicksShowTheEntryAndDoubleClicksOpenThePageBelow) {
+    AddSchool("a", "Gymnasium", {{"5a", {}, "            <Info>Raum 12</Info>\r\n"}, {"6b", {}, ""}});
+    AddSchool("b", "Realschule", {});
+    Show();
+    Choose(Schools(), QStringLiteral("Realschule"));
+    EXPECT_EQ(Child<QLineEdit>("edSchulName")->text(), QStringLiteral("Realschule"));
+    Choose(Schools(), QStringLiteral("Gymnasium"));
+    emit Schools()->itemDoubleClicked(Schools()->currentItem());
+    ASSERT_EQ(Current(), Child<QWidget>("tabKlassen"));
+    EXPECT_EQ(Child<QPlainTextEdit>("MemoKlasse")->toPlainText(), QStringLiteral("Raum 12"));
+    Choose(Child<QListWidget>("KlassenListBox"), QStringLiteral("6b"));
+    EXPECT_EQ(Child<QLineEdit>("edKlassenName")->text(), QStringLiteral("6b"));
+    Click("btnKlasseBack");
+    EXPECT_EQ(Current(), Child<QWidget>("tabSchulen"));
+    EXPECT_EQ(Schools()->currentItem()->text(), QStringLiteral("Gymnasium"));
+}
+
+TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfWhenItExists) {
+    orvtest::RecordingProgramStarter starter;
+    root().WriteFile("prog/OrvVandelK.pdf", "%PDF");
+    plat::SetExecutablePathForTesting(root().Path("prog/OrvVandelK"));
+    Show();
+    Child<QAction>("miInhalt")->trigger();
+    ASSERT_FALSE(starter.calls.empty());
+    EXPECT_EQ(starter.calls.back().path, "/usr/bin/xdg-open");
+    EXPECT_EQ(starter.calls.back().parameters, "\"" + root().Path("prog/OrvVandelK.pdf") + "\"");
+    EXPECT_FALSE(starter.calls.back().wait);
+    std::filesystem::remove(root().Path("prog/OrvVandelK.pdf"));
+    starter.calls.clear();
+    Child<QAction>("miInhalt")->trigger();
+    EXPECT_TRUE(starter.calls.empty());
+}
+
+TEST_F(MainConfigFormTest, ScreenshotsOfTheThreePages) {
+    AddSchool("a", "Gymnasium am Rhein",
+              {{"5a", {{"Anna", "Meier"}, {"Jörg", "Özdemir"}, {"Lena", "Schmidt"}}, "            <Info>Klassenlehrerin: Frau Weber</Info>\r\n"},
+               {"Kurs Latein", {}, ""}, {"7/8", {}, ""}});
+    AddSchool("b", "Grundschule Süd", {});
+    AddSchool("c", "Realschule Nord", {});
+    Show();
+    Choose(Schools(), QStringLiteral("Gymnasium am Rhein"));
+    Save("editor_schools");
+    Click("btnSchuleBearbeiten");
+    Save("editor_classes");
+    Click("btnKlasseBearbeiten");
+    Choose(Child<QListWidget>("lbSchueler"), QStringLiteral("Özdemir, Jörg"));
+    Save("editor_students");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
+    for (const char* name : {"editor_schools", "editor_classes", "editor_students"})
+        EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(name) + QStringLiteral(".png"))) << name;
+}
+
+}  // namespace

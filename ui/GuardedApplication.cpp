@@ -1,0 +1,37 @@
+#include "ui/GuardedApplication.h"
+
+#include "base/Logger.h"
+#include "schooldata/MessageBoxes.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <exception>
+
+TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        LogError("Unexpected error in an event handler: %s\n", e.what());
+        ExceptionBox(e.what());
+    } catch (...) {
+        LogError("Unexpected error in an event handler\n");
+        ExceptionBox("");
+    }
+    return false;
+}
+
+void CloseWindowsAndLeaveLoop(QWidget* mainWindow) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog != nullptr && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+    if (mainWindow != nullptr)
+        mainWindow->close();
+    // exit() and not quit(): a window that refuses to close must not keep a
+    // program alive that the system asked to end.
+    QCoreApplication::exit(0);
+}

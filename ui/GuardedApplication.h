@@ -1,0 +1,21 @@
+#pragma once
+// The pieces of a program's run that both programs share: an application
+// object that survives an exception escaping an event handler, and the end
+// of the program in its normal order when the system asks for it.
+
+#include <QApplication>
+
+class QWidget;
+
+// Shows an exception that escapes an event handler in the application's
+// error box and goes on, as the teacher would otherwise lose the program.
+class TGuardedApplication : public QApplication {
+public:
+    TGuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Ends the program from inside the event loop: the open dialogs and boxes
+// are closed first, then the main window (when there is one), then the loop
+// is left with exit code 0, also when the window refuses to close.
+void CloseWindowsAndLeaveLoop(QWidget* mainWindow);
