@@ -10,6 +10,7 @@
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
+#include "console/startup/ProgramMode.h"
 #include "console/studentlist/StudentListView.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
@@ -422,9 +423,9 @@ void TfrmUserList::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     // Qt ends its event loop when the last window closes, but a tool window
-    // does not count: the closed Kv bar would leave a program without a
-    // window behind.
-    if (IsBarFace()) QCoreApplication::quit();
+    // does not count, nor a window that was never shown (a Kv start that
+    // failed): the closed bar would leave a program without a window behind.
+    if (IsBarFace() || glbKvMode) QCoreApplication::quit();
 }
 
 void TfrmUserList::resizeEvent(QResizeEvent* event) {

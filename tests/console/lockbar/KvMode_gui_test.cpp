@@ -197,6 +197,24 @@ TEST_F(KvModeTest, RoomComputersTakeRowZerosLocksAndTheBarEndsTheProgram) {
     EXPECT_EQ(XmlReadInt(GetSystemConfigNode(), "KvDirection", -1), 0);
 }
 
+TEST_F(KvModeTest, AKvStartThatFailsEndsTheProgramWithoutShowingAWindow) {
+    glbKvMode = true;
+    CreateWindow("", MakeViewWindows());
+    services.kvStartResult = false;
+    window->StartWithoutShowing();
+    bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(15000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut) << "the program did not end";
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(KvModeTest, FullConsoleShrinksToItsBarAndComesBack) {
     AddSchool("a", "Gym", {{"5a", {}, ""}});
     CreateWindow("<COMPUTER name=\"PC01\"/>", MakeViewWindows());
