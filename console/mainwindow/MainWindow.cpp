@@ -10,7 +10,6 @@
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
-#include "console/startup/ProgramMode.h"
 #include "console/studentlist/StudentListView.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
@@ -422,10 +421,11 @@ void TfrmUserList::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    // Qt ends its event loop when the last window closes, but a tool window
-    // does not count, nor a window that was never shown (a Kv start that
-    // failed): the closed bar would leave a program without a window behind.
-    if (IsBarFace() || glbKvMode) QCoreApplication::quit();
+    // The program ends with its window. Qt's own rule (the last window
+    // closed) counts neither the lock bar, a tool window, nor a window that
+    // was never shown (a Kv start that failed), and counts every box that
+    // closes while only the bar is left.
+    QCoreApplication::quit();
 }
 
 void TfrmUserList::resizeEvent(QResizeEvent* event) {

@@ -89,6 +89,10 @@ int RunForms(QApplication& app, IConsoleSystem& system) {
         // With the views, the dialogs and the commands.
         std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(context, services);
         g_mainWindow = mainWindow.get();
+        // The program ends when its main window closes, which says so itself:
+        // the window may be the lock bar, a tool window that Qt does not
+        // count, so that closing a box or dialog would otherwise end it.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         // The Kv mode shows its bar as the first window, once it is laid out.
         if (glbKvMode)
             mainWindow->StartWithoutShowing();
