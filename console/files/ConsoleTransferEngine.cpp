@@ -50,8 +50,10 @@ std::vector<Recipient> Recipients(CKemUserList& list) {
 }
 
 TransferOutcome Unsendable(const std::string& path, const std::string& student = "") {
-    LogError("Dateitransfer abgelehnt: <%s%s> ist nicht in Windows-1252 darstellbar", path.c_str(),
-             student.c_str());
+    if (student.empty())
+        LogError("Dateitransfer abgelehnt: <%s> ist nicht in Windows-1252 darstellbar", path.c_str());
+    else
+        LogError("Dateitransfer abgelehnt: der Name von <%s> ist nicht in Windows-1252 darstellbar", student.c_str());
     TransferOutcome outcome;
     outcome.result = TransferStart::Unsendable;
     outcome.path = path;

@@ -268,4 +268,8 @@ void FilesTabController::SessionStarted() {
     const std::string folder = m_folders.DistributeFolder();
     m_openDialogFolder = folder;
     m_folderDialogFolder = folder;
+    // Another class: its own folders in the menu at the next show of the
+    // tab, and none of the last class's files left to hand out.
+    m_transferKind = 0;
+    ClearFileLines();
 }

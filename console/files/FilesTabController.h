@@ -88,7 +88,8 @@ public:
     void CancelTransferClick();
     void SetTransferActive(int32_t kind);
 
-    // A class session starts: the dialogs start in its distribute folder.
+    // A class session starts: the dialogs start in its distribute folder,
+    // and the menu and the lines are those of the new class.
     void SessionStarted();
 
     int32_t TransferKind() const { return m_transferKind; }

@@ -277,8 +277,15 @@ TEST_F(FilesTabControllerTest, NothingChangesUnderARunningTransfer) {
 }
 
 TEST_F(FilesTabControllerTest, SessionStartPointsBothDialogsAtTheDistributeFolder) {
+    ShowFilesTab();
+    files.AddFileLine("/k/alte-klasse.txt");
     folders.distribute = dir.Path("Klasse/Austeilen");
+    dir.WriteFile("Klasse/Austeilen/neu.txt", "n");
     files.SessionStarted();
+    EXPECT_TRUE(files.Lines().empty());
+    ShowFilesTab();
+    EXPECT_EQ(host.menuBuilds, 2);
+    EXPECT_EQ(host.menu.back().caption, "neu.txt");
     folders.distribute = dir.Path("anders");
     files.miFileSearchClick();
     files.miDirSearchClick();
