@@ -5,18 +5,14 @@
 // each iteration, so the ratio holds on a busy machine. A second figure shows
 // the mosaic's fitted decode of the same picture for a tile of 200 x 125.
 
+#include "bench/BareJpegDecode.h"
 #include "tests/support/JpegFixtures.h"
 #include "ui/JpegImage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
-#include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -26,33 +22,6 @@ constexpr int kHeight = 800;
 const std::string& Screenshot() {
     static const std::string jpeg = orvtest::MakeJpeg(orvtest::JpegKind::Baseline, kWidth, kHeight, 80);
     return jpeg;
-}
-
-// Plain libjpeg-turbo, as a program that trusts its input would call it.
-std::vector<uint8_t> BareDecode(const std::string& jpeg) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.do_fancy_upsampling = TRUE;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
-    std::vector<uint8_t> pixels(stride * cinfo.output_height);
-    // Several rows a call, as libjpeg produces them; one a call costs more.
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[4];
-        for (JDIMENSION i = 0; i < 4; ++i) {
-            rows[i] = pixels.data() + std::min(cinfo.output_scanline + i, cinfo.output_height - 1) * stride;
-        }
-        jpeg_read_scanlines(&cinfo, rows, 4);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return pixels;
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
@@ -73,7 +42,7 @@ void CompareWithBare(benchmark::State& state, Ours ours) {
                 ours(jpeg);
                 ourSeconds += Seconds(start);
             } else {
-                benchmark::DoNotOptimize(BareDecode(jpeg));
+                benchmark::DoNotOptimize(orvbench::BareJpegDecode(jpeg));
                 bareSeconds += Seconds(start);
             }
         }

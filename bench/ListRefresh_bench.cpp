@@ -6,6 +6,7 @@
 // refreshes (and their painting) take, and how old the progress on screen
 // gets, beside one refresh of the same rows timed alone in the same run.
 
+#include "bench/BenchQt.h"
 #include "classroom/FileTransferHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemSrvConn.h"
@@ -22,9 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTabBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -39,36 +38,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using orvbench::NowNs;
+using orvbench::RunLoopUntil;
 
 constexpr int kStudents = 60;
 constexpr size_t kFileBytes = 4u * 1024 * 1024;
 constexpr int kAloneRefreshes = 200;
-
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Times the painting of the list (outermost update or paint of the view or
-// its viewport), which the refresh only schedules.
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool watched = watch != nullptr && (receiver == watch || receiver == watch->viewport()) &&
-                             (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint);
-        if (!watched || depth > 0) return QApplication::notify(receiver, event);
-        ++depth;
-        const int64_t start = NowNs();
-        const bool result = QApplication::notify(receiver, event);
-        paintNs += NowNs() - start;
-        --depth;
-        return result;
-    }
-    QListView* watch = nullptr;
-    int64_t paintNs = 0;
-    int depth = 0;
-};
 
 // When each whole percent of a student's progress was first reached, taken
 // on the server thread right after the handler that moved it.
@@ -110,26 +85,6 @@ void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     entry->State = kUserLoggedOn;
 }
 
-// Runs the Qt event loop until done() or the time-out; true when done.
-bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    const auto deadline = Clock::now() + timeout;
-    bool result = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) {
-            result = true;
-            loop.quit();
-        } else if (Clock::now() >= deadline) {
-            loop.quit();
-        }
-    });
-    poll.start(10);
-    loop.exec();
-    return result;
-}
-
 std::string RandomBytes(size_t size) {
     std::mt19937 random(42);
     std::string bytes(size, '\0');
@@ -138,7 +93,7 @@ std::string RandomBytes(size_t size) {
 }
 
 void BM_ListRefreshDuringDistribution(benchmark::State& state) {
-    auto& app = *static_cast<TimingApplication*>(QApplication::instance());
+    auto& app = *static_cast<orvbench::PaintTimingApplication*>(QApplication::instance());
     orvtest::TempDir root;
     root.WriteFile("teacher/aufgabe.bin", RandomBytes(kFileBytes));
 
@@ -161,7 +116,8 @@ void BM_ListRefreshDuringDistribution(benchmark::State& state) {
         tabs->setCurrentIndex(kTabFiles);
         view.resize(1000, 1800);
         view.show();
-        app.watch = &view;
+        // The list view and its viewport.
+        app.watch = [&view](QObject* receiver) { return receiver == &view || receiver == view.viewport(); };
 
         auto server = std::make_unique<ServerFixture>();
         QtInvokerBinding binding(server->Invoker());
@@ -295,7 +251,7 @@ BENCHMARK(BM_ListRefreshDuringDistribution)->Iterations(1)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     // No display: the list is drawn into memory.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TimingApplication app(argc, argv);
+    orvbench::PaintTimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

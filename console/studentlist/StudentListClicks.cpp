@@ -90,9 +90,6 @@ AfterClick StudentListPresenter::LocksCellClick(CKemUser* user, MouseButton butt
 
 AfterClick StudentListPresenter::DesktopCellClick(CKemUser* user, MouseButton button, int column, uint8_t shift) {
     const int32_t type = ColumnType(column);
-    // A view that the program does not have: its cells are disabled.
-    if ((type == kColScreenView && !m_views.HasScreenView()) || (type == kColMosaic && !m_views.HasMosaic()))
-        return AfterClick::Nothing;
     if (m_host.GetTransferActive() != 0) {
         TransferConflict();
         return AfterClick::Nothing;

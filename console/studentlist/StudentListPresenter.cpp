@@ -176,14 +176,11 @@ CellVisual StudentListPresenter::DesktopCell(const StudentRow& row, int column) 
             }
             return Icon(image);
         }
-        // Disabled while the program has no such view.
         case kColScreenView:
             return Icon(GetColumnImage(kColScreenView, false,
-                                       m_views.IsScreenViewShown() && (row.isAll || row.screenView)),
-                        m_views.HasScreenView());
+                                       m_views.IsScreenViewShown() && (row.isAll || row.screenView)));
         case kColMosaic:
-            return Icon(GetColumnImage(kColMosaic, false, m_views.IsMosaicShown() && (row.isAll || row.screenView)),
-                        m_views.HasMosaic());
+            return Icon(GetColumnImage(kColMosaic, false, m_views.IsMosaicShown() && (row.isAll || row.screenView)));
         case kColScreenTcp:
             if (row.isAll) return {};
             return Icon(GetColumnImage(kColScreenTcp, false, row.screenTcp));

@@ -1,13 +1,19 @@
 #include "console/views/ConsoleViews.h"
 
 #include "console/lockbar/LockBar.h"
+#include "console/mainwindow/MainWindow.h"
+#include "console/screenviews/MosaicForm.h"
+#include "console/screenviews/ScreenForm.h"
 #include "console/studentlist/StudentCommands.h"
 
 ViewWindows MakeViewWindows() {
-    // The single-screen view and the mosaic come with their own windows;
-    // until then the program has none of them. The lock bar is the main
-    // window's bar face.
+    // The views close by refreshing the main window's list, which exists
+    // whenever a view can be shown. The lock bar is the main window's bar
+    // face.
+    const ScreenViewServices services = ListScreenViewServices(RefreshUserListForm);
     ViewWindows windows;
+    windows.screenView = std::make_unique<TScreenForm>(services);
+    windows.mosaic = std::make_unique<TfrmMosaik>(services);
     windows.bar = std::make_unique<LockBar>();
     return windows;
 }

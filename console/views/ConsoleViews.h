@@ -9,10 +9,10 @@
 //
 // A window plugs in by implementing its interface below and being handed
 // over in ViewWindows when the views are made: MakeViewWindows gives the
-// program's, and the main window, which owns the views, makes them before
-// anything that uses them. A view whose window is not given is never shown,
-// and the list cells and menu items that would open it are disabled
-// (HasScreenView, HasMosaic, HasBar).
+// program's (the single-screen view TScreenForm and the mosaic TfrmMosaik),
+// and the main window, which owns the views, makes them before anything that
+// uses them. A view whose window is not given (a test's) is never shown; the
+// bar's menu items are disabled while the program has no bar (HasBar).
 //
 // Main thread only.
 
@@ -81,9 +81,7 @@ public:
     ConsoleViews(const ConsoleViews&) = delete;
     ConsoleViews& operator=(const ConsoleViews&) = delete;
 
-    // The view exists in this program.
-    bool HasScreenView() const { return m_windows.screenView != nullptr; }
-    bool HasMosaic() const { return m_windows.mosaic != nullptr; }
+    // The bar exists in this program.
     bool HasBar() const { return m_windows.bar != nullptr; }
 
     bool IsScreenViewShown() const;
@@ -111,6 +109,9 @@ public:
     void ShowScreenForm() override;
 
 private:
+    bool HasScreenView() const { return m_windows.screenView != nullptr; }
+    bool HasMosaic() const { return m_windows.mosaic != nullptr; }
+
     IStudentCommands& m_students;
     ViewWindows m_windows;
     IScreenshotSink* m_previousSink = nullptr;

@@ -121,6 +121,13 @@ std::string EncodeRgbJpeg(const std::vector<uint8_t>& rgb, int w, int h, int qua
     return encoder.Write(rgb, 3);
 }
 
+std::string MakeTintedJpeg(int w, int h, uint8_t red, uint8_t green, uint8_t blue, int quality) {
+    std::vector<uint8_t> rgb = TestPattern(w, h);
+    const uint8_t tint[3] = {red, green, blue};
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((rgb[i] + tint[i % 3]) / 2);
+    return EncodeRgbJpeg(rgb, w, h, quality);
+}
+
 std::string MakeJpeg(JpegKind kind, int w, int h, int quality) {
     const std::vector<uint8_t> rgb = TestPattern(w, h);
     if (kind == JpegKind::Baseline) return EncodeRgbJpeg(rgb, w, h, quality);

@@ -25,6 +25,10 @@ std::string MakeJpeg(JpegKind kind, int w, int h, int quality = 85);
 // Encodes rgb (w x h, three bytes a pixel) as a baseline 4:2:0 file.
 std::string EncodeRgbJpeg(const std::vector<uint8_t>& rgb, int w, int h, int quality);
 
+// The pattern blended half and half with one colour, encoded as a baseline
+// file: each simulated student's desktop looks different.
+std::string MakeTintedJpeg(int w, int h, uint8_t red, uint8_t green, uint8_t blue, int quality = 85);
+
 // The number of scans (SOS markers) in a file.
 int CountScans(const std::string& jpeg);
 

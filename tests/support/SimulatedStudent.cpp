@@ -61,6 +61,11 @@ void SimulatedStudent::SetScreenPicture(std::string bytes) {
     m_picture = std::move(bytes);
 }
 
+void SimulatedStudent::SetScreenPictureMaker(PictureMaker maker) {
+    std::lock_guard lock(m_mutex);
+    m_pictureMaker = std::move(maker);
+}
+
 bool SimulatedStudent::SendLocked(std::string_view bytes) {
     const int fd = m_fd.load();
     if (fd < 0) return false;
@@ -314,11 +319,20 @@ void SimulatedStudent::ReplyGetScreen(const WireElement& e) {
     std::string picture;
     int32_t id = 0;
     int64_t pos = e.AttrInt("pos", -1);
+    PictureMaker maker;
+    {
+        std::lock_guard lock(m_mutex);
+        maker = m_pictureMaker;
+    }
+    // Made outside the lock: encoding takes a while.
+    std::string made;
+    if (pos < 0 && maker) made = maker(static_cast<int>(e.AttrInt("w", 0)), static_cast<int>(e.AttrInt("h", 0)));
     {
         std::lock_guard lock(m_mutex);
         if (pos < 0) {
             ++m_pictureId;
             pos = 0;
+            if (maker) m_picture = std::move(made);
         }
         picture = m_picture;
         id = m_pictureId;

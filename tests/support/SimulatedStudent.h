@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ public:
     void SetListExtraLines(std::vector<std::string> lines);
     // The picture that GetScreen serves.
     void SetScreenPicture(std::string bytes);
+    // Makes each new picture at the size asked for (w x h of the request),
+    // as the student program scales its screen; empty: the fixed picture.
+    using PictureMaker = std::function<std::string(int w, int h)>;
+    void SetScreenPictureMaker(PictureMaker maker);
 
     // Sending: false when the connection is gone.
     bool Send(std::string_view name, const WireAttrs& attrs = {}, std::string_view body = {});
@@ -126,6 +131,7 @@ private:
     std::filesystem::path m_home;
     std::vector<std::string> m_extraLines;
     std::string m_picture;
+    PictureMaker m_pictureMaker;
     int32_t m_pictureId = 0;
     std::vector<std::filesystem::path> m_deleted;
 };

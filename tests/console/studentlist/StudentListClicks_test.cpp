@@ -221,29 +221,6 @@ TEST_F(ClickTest, MosaicForOneStudent) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-// A program without the screen views: their cells do nothing, for one
-// student and for all, and say nothing about a transfer either.
-TEST_F(ClickTest, ViewCellsOfViewsThatDoNotExistDoNothing) {
-    ConsoleViews noViews(commands, {});
-    StudentListPresenter bare(host, noViews, mainCommands, commands);
-    bare.SetTab(1);
-    bare.BuildColumns(rows, measurer);
-    for (bool transfer : {false, true}) {
-        host.transferActive = transfer ? 1 : 0;
-        for (CKemUser* user : {all.Get(), plain.Get()}) {
-            for (int column : {2, 3}) {
-                const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
-                EXPECT_EQ(AfterClick::Nothing, bare.Click(&row, MouseButton::Left, column, 0));
-                EXPECT_FALSE(bare.Cell(row, column, 2, false).enabled);
-            }
-        }
-    }
-    EXPECT_TRUE(commands.calls.empty());
-    EXPECT_TRUE(host.calls.empty());
-    EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_FALSE(plain->ScreenView);
-}
-
 TEST_F(ClickTest, TcpViewStartsWithPeerInHostOrderAndStopsOnFailure) {
     Click(1, plain.Get(), 4);
     EXPECT_EQ((Calls{"StopScreenStreamsAll", "StartScreenSendTcp Plain 4294967295 3865 3865",

@@ -89,9 +89,8 @@ void FillClass(CKemUserList& list) {
     list.Sort();
 }
 
-// The list at one icon size, the given tabs; viewsBuilt false: a program
-// without the screen views, whose cells are then disabled.
-void SaveTabs(int iconSize, bool viewsBuilt, const std::vector<int>& tabNumbers, const std::string& suffix) {
+// The list at one icon size, the given tabs.
+void SaveTabs(int iconSize, const std::vector<int>& tabNumbers) {
     orvtest::FakeStudentListHost host;
     host.iconSize = iconSize;
     orvtest::RecordingMainCommands mainCommands;
@@ -99,7 +98,7 @@ void SaveTabs(int iconSize, bool viewsBuilt, const std::vector<int>& tabNumbers,
     orvtest::RecordingStudentCommands commands;
     orvtest::FakeViewWindows viewWindows(host.calls);
     viewWindows.screen->shown = true;
-    ConsoleViews views(commands, viewsBuilt ? std::move(viewWindows.windows) : ViewWindows{});
+    ConsoleViews views(commands, std::move(viewWindows.windows));
     CKemUserList list;
     FillClass(list);
 
@@ -126,18 +125,13 @@ void SaveTabs(int iconSize, bool viewsBuilt, const std::vector<int>& tabNumbers,
         }
         status->setText(QString::fromStdString("  " + host.status));
         QApplication::processEvents();
-        Save(panel.grab(), "student_list_tab" + std::to_string(tab) + "_" + std::to_string(iconSize) + suffix);
+        Save(panel.grab(), "student_list_tab" + std::to_string(tab) + "_" + std::to_string(iconSize));
     }
 }
 
 TEST(StudentListScreenshots, EveryTabAtBothIconSizes) {
     orvtest::GuiApplication();
-    for (int iconSize : {24, 32}) SaveTabs(iconSize, true, {0, 1, 2, 3}, "");
-}
-
-TEST(StudentListScreenshots, DesktopTabWithoutTheScreenViews) {
-    orvtest::GuiApplication();
-    SaveTabs(32, false, {1}, "_without_views");
+    for (int iconSize : {24, 32}) SaveTabs(iconSize, {0, 1, 2, 3});
 }
 
 TEST(StudentListScreenshots, CellIconSheet) {

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ConsoleViewsTest, WithoutWindowsNoViewIsShownAndNothingOpens) {
     ConsoleViews views(streams, {});
-    EXPECT_FALSE(views.HasScreenView() || views.HasMosaic() || views.HasBar());
+    EXPECT_FALSE(views.HasBar());
     views.ShowScreenView(anna.Get());
     views.ShowMosaic();
     views.ShowBar();

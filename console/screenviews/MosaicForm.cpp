@@ -1,0 +1,124 @@
+#include "console/screenviews/MosaicForm.h"
+
+#include "console/screenviews/ScreenViewRules.h"
+#include "console/screenviews/ScreenViewTexts.h"
+#include "console/screenviews/ViewWindow.h"
+#include "schooldata/XmlTools.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+const QColor kCream(255, 251, 240);
+
+}  // namespace
+
+TfrmMosaik::TfrmMosaik(ScreenViewServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_cycle(*this) {
+    setObjectName(kMosaicFormName);
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QString::fromUtf8(kMosaicCaption));
+    setMinimumSize(kMosaicMinWidth, kMosaicMinHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kCream);
+    setPalette(colours);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(kTileWaitMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    FTiles = std::make_unique<CPanelWinList>(this);
+    setGeometry(kMosaikShowDefaultX, kMosaikShowDefaultY, kMosaikShowDefaultW, kMosaikShowDefaultH);
+}
+
+TfrmMosaik::~TfrmMosaik() {
+    // The tiles go before the window that is their parent.
+    FTiles.reset();
+}
+
+void TfrmMosaik::ShowScreenshot(CKemUser* user, const std::string& jpeg) {
+    Timer1->stop();
+    if (!isVisible()) return;
+    if (TPanelWin* tile = FTiles->FindTile(user)) {
+        tile->LoadScreenshot(user->State == kUserLoggedOn ? jpeg : std::string());
+    }
+    m_cycle.RequestNextTile();
+}
+
+void TfrmMosaik::Show() {
+    if (isVisible()) {
+        RestartCycle();
+        return;
+    }
+    show();
+}
+
+void TfrmMosaik::RestartCycle() {
+    if (isVisible()) m_cycle.Restart();
+}
+
+void TfrmMosaik::Timer1Timer() {
+    Timer1->stop();
+    if (isVisible()) m_cycle.RequestNextTile();
+}
+
+void TfrmMosaik::SetClientSize(int w, int h) {
+    const QSize wanted(w, h);
+    m_layoutSize = wanted;
+    if (size() != wanted) resize(wanted);
+}
+
+void TfrmMosaik::SyncTiles() { FTiles->SyncTiles(); }
+int TfrmMosaik::TileCount() { return FTiles->Count(); }
+bool TfrmMosaik::RequestTile(int index) { return FTiles->RequestTile(index); }
+void TfrmMosaik::StopTimer() { Timer1->stop(); }
+void TfrmMosaik::StartTimer(int ms) { Timer1->start(ms); }
+
+void TfrmMosaik::FormShow() {
+    FShown = true;
+    const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
+    const ViewBounds wanted{XmlReadInt(settings, kMosaikShowXKey, kMosaikShowDefaultX),
+                            XmlReadInt(settings, kMosaikShowYKey, kMosaikShowDefaultY),
+                            XmlReadInt(settings, kMosaikShowWKey, kMosaikShowDefaultW),
+                            XmlReadInt(settings, kMosaikShowHKey, kMosaikShowDefaultH)};
+    SetOuterBounds(*this, PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, DesktopOf(*this)));
+}
+
+void TfrmMosaik::FormClose() {
+    FShown = false;
+    Timer1->stop();
+    FTiles->Clear();
+    const ViewBounds bounds = OuterBounds(*this);
+    const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
+    XmlWriteInt(settings, kMosaikShowXKey, bounds.left);
+    XmlWriteInt(settings, kMosaikShowYKey, bounds.top);
+    XmlWriteInt(settings, kMosaikShowWKey, bounds.width);
+    XmlWriteInt(settings, kMosaikShowHKey, bounds.height);
+    if (m_services.clearViewFlags) m_services.clearViewFlags();
+    if (m_services.refreshList) m_services.refreshList();
+}
+
+void TfrmMosaik::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || FShown) return;
+    FormShow();
+    RestartCycle();
+}
+
+void TfrmMosaik::closeEvent(QCloseEvent* event) {
+    if (FShown) FormClose();
+    event->accept();
+}
+
+void TfrmMosaik::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A resize that the layout asked for only places the tiles: a window
+    // system that adjusts the size must not start a loop of layouts.
+    FTiles->Arrange(event->size() != m_layoutSize);
+}

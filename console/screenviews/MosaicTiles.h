@@ -1,0 +1,64 @@
+#pragma once
+// The mosaic's tiles (CPanelWinList): one per student marked for viewing,
+// kept in line with the student list, laid out as the largest tiles that let
+// them all fit the window, or one of them zoomed over the whole window.
+//
+// Main thread only.
+
+#include "console/screenviews/MosaicLayout.h"
+#include "console/screenviews/MosaicTile.h"
+
+#include <memory>
+#include <vector>
+
+class TfrmMosaik;
+
+class CPanelWinList {
+public:
+    explicit CPanelWinList(TfrmMosaik* form);
+    ~CPanelWinList();
+    CPanelWinList(const CPanelWinList&) = delete;
+    CPanelWinList& operator=(const CPanelWinList&) = delete;
+
+    // No tile zoomed, every tile freed.
+    void Clear();
+    int Count() const { return static_cast<int>(m_tiles.size()); }
+    TPanelWin* At(int index) const;
+    TPanelWin* FindTile(const CKemUser* user) const;
+    TPanelWin* Zoomed() const { return FZoomed; }
+
+    // The tile size for the form's client area; false without tiles.
+    bool ComputeTileSize();
+    // Places the tiles, or the zoomed one over the whole client area. With
+    // resizeForm the form's client area is fitted to the grid.
+    void Arrange(bool resizeForm = true);
+    // Zooms the tile, or returns to the grid when one is zoomed.
+    void ToggleZoom(TPanelWin* tile);
+    // A tile for every logged-on student with the view flag (new ones at the
+    // end); the tiles of the others go. Lays out again when tiles came or
+    // went.
+    void SyncTiles();
+    // Asks the student of tile index for a picture of its picture area;
+    // false when there is no such tile or he cannot be asked.
+    bool RequestTile(int index);
+
+    MosaicGrid Grid() const { return MosaicGrid{FColumns, FRows, FTileWidth, FTileHeight}; }
+    double Aspect() const { return FAspect; }
+    TileExtras Extras() const { return TileExtras{FExtraWidth, FExtraHeight}; }
+
+private:
+    TPanelWin* AddTile(CKemUser* user);
+    void RemoveAt(size_t index);
+
+    std::vector<std::unique_ptr<TPanelWin>> m_tiles;
+    double FAspect = kDefaultAspect;
+    TPanelWin* FZoomed = nullptr;
+    TfrmMosaik* FForm;
+    bool FChanged = false;
+    int FColumns = 1;
+    int FRows = 1;
+    int FTileWidth = kInitialTileWidth;
+    int FTileHeight = kInitialTileHeight;
+    int FExtraWidth = kInitialExtraWidth;
+    int FExtraHeight = kInitialExtraHeight;
+};

@@ -1,0 +1,111 @@
+#pragma once
+// The single-screen view: one student's desktop at a time, refreshed by
+// asking his PC for a new screenshot at the size of the picture area. With
+// several students marked for viewing it moves on to the next one at every
+// refresh, as a slide show. Created with the program and hidden, never
+// freed, when it closes.
+//
+// Main thread only: finished pictures reach ShowScreenshot as copies queued
+// by the screenshot hand-over, so the form needs no lock of its own.
+
+#include "console/screenviews/ScreenViewRules.h"
+#include "console/screenviews/ViewStudents.h"
+#include "console/views/ConsoleViews.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTimer;
+
+// Image1: the picture, stretched over the whole area.
+class ScreenImage : public QWidget {
+public:
+    explicit ScreenImage(QWidget* parent);
+    void SetPicture(QImage picture);
+    void ClearPicture();
+    const QImage& Picture() const { return m_picture; }
+    std::function<void()> onDoubleClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+};
+
+class TScreenForm : public QMainWindow, public IScreenView {
+public:
+    explicit TScreenForm(ScreenViewServices services, QWidget* parent = nullptr);
+    ~TScreenForm() override;
+
+    // The teacher starts viewing one student, or with null the marked ones
+    // from the first.
+    void ShowUser(CKemUser* user) override;
+    // A finished picture of user; false when it could not be shown (the
+    // hand-over logs that).
+    bool ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
+    // Set while the form is shown; the student list asks it.
+    bool IsShown() const override { return FShown; }
+    // Shown as it is: a picture arrived for a view that had closed.
+    void Show() override { show(); }
+    void Close() override { close(); }
+
+    // Handlers of the form, its timer and its menus.
+    void Timer1Timer();
+    void miTimeClick(QAction* item);
+    void miSizeClick(QAction* item);
+    void Image1DblClick();
+    void Beenden1Click();
+
+    void SetInterval(int32_t ms);
+    void SetImageSize(int w, int h);
+    void EnterFullScreen();
+    void LeaveFullScreen();
+
+    CKemUser* CurrentUser() const { return FCurrentUser.Get(); }
+    int32_t Interval() const { return FInterval; }
+    bool IsFullScreen() const { return FFullScreen; }
+    // The area the picture fills, which is the size a picture is asked for.
+    PictureSize ImageArea();
+    const QImage& Picture() const { return Image1->Picture(); }
+    QTimer* Timer() const { return Timer1; }
+    QMenu* PopupMenu() const { return PopupMenu1; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void FormShow();
+    void FormClose();
+
+    bool IsEligible(CKemUser* user);
+    bool CheckCurrent();
+    void ReleaseUser();
+    void NextUser();
+    void RequestScreenshot();
+    void UpdateCaption();
+    bool DecodeScreenshot(const std::string& jpeg, CKemUser* user);
+    void SaveBounds();
+
+    ScreenViewServices m_services;
+    ScreenImage* Image1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QActionGroup* m_intervals = nullptr;
+
+    // A reference of our own: a guest who leaves the list is freed only when
+    // the view lets him go.
+    CKemUserRef FCurrentUser;
+    int32_t FInterval = kDefaultInterval;
+    ViewBounds FSaved{0, 0, kScreenSavedDefaultWidth, kScreenSavedDefaultHeight};
+    bool FFullScreen = false;
+    bool FShown = false;
+};

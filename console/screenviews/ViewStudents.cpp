@@ -1,0 +1,45 @@
+#include "console/screenviews/ViewStudents.h"
+
+#include "classroom/KemUserList.h"
+#include "classroom/ScreenShots.h"
+#include "console/screenviews/ScreenViewRules.h"
+#include "schooldata/ConfigFiles.h"
+
+ScreenViewServices ListScreenViewServices(std::function<void()> refreshList) {
+    ScreenViewServices services;
+    services.clearViewFlags = [] {
+        if (glbKemUserList != nullptr) glbKemUserList->SetScreenViewAll(false);
+    };
+    services.refreshList = std::move(refreshList);
+    services.settings = GetConfigNode;
+    return services;
+}
+
+std::vector<CKemUserRef> ListedStudents() {
+    std::vector<CKemUserRef> students;
+    CKemUserList* list = glbKemUserList;
+    if (list == nullptr) return students;
+    CAutoCritSec guard(&list->LockSection());
+    const int count = list->Count();
+    for (int i = 1; i < count; ++i) students.push_back(CKemUserRef::Share(list->GetUser(i)));
+    return students;
+}
+
+bool IsViewable(const CKemUser& user) {
+    return user.State == kUserLoggedOn && user.ScreenView && user.HasConn();
+}
+
+std::string FirstNameNameOf(const CKemUser& user) {
+    CAutoCritSec guard(KemUserListLock());
+    return user.GetFirstNameName();
+}
+
+std::string NameCommaFirstNameOf(const CKemUser& user) {
+    CAutoCritSec guard(KemUserListLock());
+    return user.GetNameCommaFirstName();
+}
+
+bool RequestPicture(CKemUser& user, int w, int h) {
+    user.ScreenShotBreak = false;
+    return user.SendText(BuildGetScreenCmd(RequestSide(w), RequestSide(h)), kScreenRequestWaitMs) >= 0;
+}

@@ -1,0 +1,222 @@
+// The mosaic on loopback: simulated students answer its requests with
+// pictures of the size asked for, through the real server and screenshot
+// hand-over. The 500 ms pause between cycles runs on the real timer; where
+// the 5 s wait for a silent student would pass, the test fires the timer.
+#include "console/screenviews/MosaicForm.h"
+
+#include "console/screenviews/ScreenViewTexts.h"
+#include "tests/console/screenviews/ScreenViewsFixture.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+using orvtest::ScreenViewsFixture;
+
+class MosaicFormTest : public ScreenViewsFixture {
+protected:
+    TfrmMosaik& Mosaic() { return MosaicForm(); }
+    CPanelWinList& Tiles() { return Mosaic().Tiles(); }
+
+    bool AllTilesHavePictures() {
+        for (int i = 0; i < Tiles().Count(); ++i) {
+            if (!Tiles().At(i)->HasPicture()) return false;
+        }
+        return Tiles().Count() > 0;
+    }
+
+    void DoubleClick(QWidget* widget) {
+        const QPointF at(5, 5);
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+
+    std::pair<int, int> PictureSizeOf(int tile) {
+        const TScreenRect& picture = Tiles().At(tile)->PictureRect();
+        return {RectWidth(picture), RectHeight(picture)};
+    }
+};
+
+TEST_F(MosaicFormTest, AsksEveryTileAtItsPictureSizeThenPausesAndStartsOver) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    AddViewedStudent("Arndt", "Ben", "PC02");
+    AddViewedStudent("Zorn", "Cem", "PC03");
+    views->ShowMosaic();
+    ASSERT_TRUE(views->IsMosaicShown());
+    EXPECT_EQ(QString::fromUtf8(kMosaicCaption), Mosaic().windowTitle());
+    ASSERT_EQ(3, Tiles().Count());
+    EXPECT_EQ("Meier, Anna", Tiles().At(0)->Caption());
+    EXPECT_EQ(QString("Arndt, Ben"), Tiles().At(1)->toolTip());
+
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PictureSizeOf(i), RequestedSize(static_cast<size_t>(i), 1)) << i;
+    // After the last tile: the pause, then a sync and the first tile again.
+    EXPECT_EQ(0, Mosaic().CycleIndex());
+    EXPECT_TRUE(Mosaic().Timer()->isActive());
+    EXPECT_EQ(kCyclePauseMs, Mosaic().Timer()->interval());
+    // Silent from now on, so that the new cycle stays at its first tile.
+    for (size_t i = 0; i < 3; ++i) cls.Student(i).SetSilent(true);
+    QElapsedTimer pause;
+    pause.start();
+    ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }, 3000));
+    EXPECT_GE(pause.elapsed(), kCyclePauseMs - 100);
+    EXPECT_EQ(1u, Requests(1));
+    EXPECT_EQ(1u, Requests(2));
+    EXPECT_EQ(1, Mosaic().CycleIndex());
+}
+
+TEST_F(MosaicFormTest, ASilentStudentCostsOneWaitAndTheOthersGoOn) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    AddViewedStudent("Arndt", "Ben", "PC02");
+    AddViewedStudent("Zorn", "Cem", "PC03");
+    cls.Student(1).SetSilent(true);
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return Requests(1) == 1; }));
+    EXPECT_EQ(2, Mosaic().CycleIndex());
+    EXPECT_EQ(kTileWaitMs, Mosaic().Timer()->interval());
+    EXPECT_TRUE(Mosaic().Timer()->isActive());
+    EXPECT_EQ(0u, Requests(2));
+
+    Mosaic().Timer1Timer();  // Ben's 5 seconds are over
+    ASSERT_TRUE(Pump([&] { return Tiles().At(2)->HasPicture(); }));
+    EXPECT_TRUE(Tiles().At(0)->HasPicture());
+    EXPECT_FALSE(Tiles().At(1)->HasPicture());
+    EXPECT_EQ(kCyclePauseMs, Mosaic().Timer()->interval());
+}
+
+TEST_F(MosaicFormTest, StudentsWhoLeaveLoseTheirTilesAtTheNextSync) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    CKemUser* cem = AddViewedStudent("Zorn", "Cem", "PC03");
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    const MosaicGrid threeTiles = Tiles().Grid();
+
+    cls.Student(0).Reset();
+    ben->ScreenView = false;
+    ASSERT_TRUE(Pump([&] { return !anna->HasConn(); }));
+    EXPECT_EQ(3, Tiles().Count());  // until the next cycle starts
+    ASSERT_TRUE(Pump([&] { return Requests(2) == 2; }, 3000));
+    ASSERT_EQ(1, Tiles().Count());
+    EXPECT_EQ(cem, Tiles().At(0)->User());
+    const MosaicGrid oneTile = Tiles().Grid();
+    EXPECT_FALSE(oneTile == threeTiles);
+    EXPECT_EQ(1, oneTile.columns * oneTile.rows);
+    EXPECT_EQ(GridWidth(oneTile), Mosaic().width());
+}
+
+TEST_F(MosaicFormTest, ADoubleClickZoomsATileOverTheWindowAndAnotherReturnsToTheGrid) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    AddViewedStudent("Arndt", "Ben", "PC02");
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    const QRect gridTile = Tiles().At(1)->geometry();
+
+    DoubleClick(Tiles().At(1));
+    EXPECT_EQ(Tiles().At(1), Tiles().Zoomed());
+    EXPECT_EQ(Mosaic().rect(), Tiles().At(1)->geometry());
+    EXPECT_FALSE(Tiles().At(0)->isVisible());
+    EXPECT_TRUE(Tiles().At(1)->isVisible());
+    // The zoomed tile is asked at its new size.
+    const size_t before = Requests(1);
+    ASSERT_TRUE(Pump([&] { return Requests(1) > before; }, 6000));
+    EXPECT_EQ(PictureSizeOf(1), RequestedSize(1, Requests(1)));
+
+    DoubleClick(Tiles().At(1));
+    EXPECT_EQ(nullptr, Tiles().Zoomed());
+    EXPECT_TRUE(Tiles().At(0)->isVisible());
+    EXPECT_EQ(gridTile, Tiles().At(1)->geometry());
+}
+
+TEST_F(MosaicFormTest, APictureIsDecodedOnceAndNotOnEveryPaint) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    TPanelWin* tile = Tiles().At(0);
+    tile->grab();
+    const qint64 decoded = tile->Decoded().cacheKey();
+    ASSERT_FALSE(tile->Decoded().isNull());
+    tile->grab();
+    tile->repaint();
+    EXPECT_EQ(decoded, tile->Decoded().cacheKey());
+    const std::pair<int, int> area = PictureSizeOf(0);
+    EXPECT_EQ(QSize(area.first, area.second), tile->Decoded().size());
+}
+
+TEST_F(MosaicFormTest, ATileWhosePictureCannotBeDecodedStaysBlack) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    cls.Student(0).SetScreenPictureMaker({});
+    cls.Student(0).SetScreenPicture(std::string(500, '\x7f'));
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    TPanelWin* tile = Tiles().At(0);
+    const QImage painted = tile->grab().toImage();
+    const TScreenRect& picture = tile->PictureRect();
+    EXPECT_TRUE(tile->Decoded().isNull());
+    EXPECT_EQ(QColor(Qt::black), painted.pixelColor(picture.left + 4, picture.top + 4));
+}
+
+TEST_F(MosaicFormTest, ClosingFreesTheTilesClearsTheFlagsAndKeepsTheBounds) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    Mosaic().move(30, 20);
+    const int refreshesBefore = refreshes;
+    const QRect outer = Mosaic().frameGeometry();
+    views->CloseMosaic();
+    EXPECT_FALSE(views->IsMosaicShown());
+    EXPECT_EQ(0, Tiles().Count());
+    EXPECT_FALSE(anna->ScreenView);
+    EXPECT_EQ(refreshesBefore + 1, refreshes);
+    EXPECT_FALSE(Mosaic().Timer()->isActive());
+    EXPECT_EQ(outer.left(), Setting(kMosaikShowXKey));
+    EXPECT_EQ(outer.top(), Setting(kMosaikShowYKey));
+    EXPECT_EQ(outer.width(), Setting(kMosaikShowWKey));
+    EXPECT_EQ(outer.height(), Setting(kMosaikShowHKey));
+
+    anna->ScreenView = true;
+    views->ShowMosaic();
+    EXPECT_EQ(outer.topLeft(), Mosaic().frameGeometry().topLeft());
+    ASSERT_EQ(1, Tiles().Count());
+}
+
+TEST_F(MosaicFormTest, ShowingTheShownMosaicStartsItsCycleOver) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    AddViewedStudent("Arndt", "Ben", "PC02");
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
+    Mosaic().Timer()->stop();
+    cls.Student(0).SetSilent(true);
+    views->ShowMosaic();
+    EXPECT_EQ(2, StreamStops());
+    ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }));
+    EXPECT_EQ(1, Mosaic().CycleIndex());
+}
+
+// Thirty students at once, each answering at its tile's size: one whole
+// cycle fills every tile (run under both sanitizers).
+TEST_F(MosaicFormTest, ThirtyStudentsFillTheirTiles) {
+    constexpr int kStudents = 30;
+    for (int i = 0; i < kStudents; ++i) {
+        const std::string n = std::to_string(i + 1);
+        ASSERT_NE(nullptr, AddViewedStudent("Name" + n, "Vorname" + n, "PC" + n));
+    }
+    views->ShowMosaic();
+    ASSERT_EQ(kStudents, Tiles().Count());
+    ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }, 60000));
+    const MosaicGrid grid = Tiles().Grid();
+    EXPECT_GE(grid.columns * grid.rows, kStudents);
+    for (int i = 0; i < kStudents; ++i) {
+        const QRect tile = Tiles().At(i)->geometry();
+        EXPECT_TRUE(Mosaic().rect().contains(tile)) << i;
+        EXPECT_EQ(PictureSizeOf(i), RequestedSize(static_cast<size_t>(i), 1)) << i;
+    }
+    Mosaic().grab();
+    for (int i = 0; i < kStudents; ++i) EXPECT_FALSE(Tiles().At(i)->Decoded().isNull()) << i;
+    views->CloseMosaic();
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Renders the two screen views with pictures that simulated students sent
+// over loopback, to PNG files under "screenshots/" beside the test program,
+// for reviewers to look at. The offscreen platform draws no window frame,
+// so each file shows the window's caption in a bar above the window.
+
+#include "tests/console/screenviews/ScreenViewsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+using orvtest::ScreenViewsFixture;
+
+class ScreenViewScreenshots : public ScreenViewsFixture {
+protected:
+    static QString PathOf(const char* name) {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+    }
+
+    static void Save(QWidget& window, const char* name) {
+        const QPixmap content = window.grab();
+        constexpr int kBar = 26;
+        QImage image(content.width(), content.height() + kBar, QImage::Format_RGB32);
+        image.fill(QColor(60, 64, 72));
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(8, 0, content.width() - 16, kBar), Qt::AlignVCenter | Qt::AlignLeft,
+                         window.windowTitle());
+        painter.drawPixmap(0, kBar, content);
+        painter.end();
+        const QString path = PathOf(name);
+        QFile::remove(path);
+        EXPECT_TRUE(image.save(path)) << name;
+        EXPECT_TRUE(QFile::exists(path)) << name;
+    }
+};
+
+TEST_F(ScreenViewScreenshots, ScreenView) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    views->ShowScreenView(anna);
+    TScreenForm& form = ScreenForm();
+    form.SetImageSize(640, 400);
+    form.Timer1Timer();  // asks again at the new size
+    ASSERT_TRUE(Pump([&] { return form.Picture().size() == QSize(640, 400); }));
+    EXPECT_EQ("Desktop von Anna Meier (640 x 400)", form.windowTitle().toStdString());
+    Save(form, "screen_view");
+}
+
+TEST_F(ScreenViewScreenshots, MosaicWithSixTilesAndItsZoom) {
+    const char* names[][2] = {{"Meier", "Anna"}, {"Arndt", "Ben"}, {"Zorn", "Cem"},
+                              {"Yilmaz", "Derya"}, {"Fischer", "Emil"}, {"Kowalski", "Fenja"}};
+    for (int i = 0; i < 6; ++i) ASSERT_NE(nullptr, AddViewedStudent(names[i][0], names[i][1], "PC0" + std::to_string(i)));
+    cls.Student(3).SetSilent(true);  // Derya's PC does not answer
+    views->ShowMosaic();
+    TfrmMosaik& mosaic = MosaicForm();
+    CPanelWinList& tiles = mosaic.Tiles();
+    ASSERT_EQ(6, tiles.Count());
+    ASSERT_TRUE(Pump([&] { return tiles.At(2)->HasPicture() && tiles.At(0)->HasPicture(); }));
+    mosaic.Timer1Timer();  // Derya's wait is over
+    ASSERT_TRUE(Pump([&] { return tiles.At(5)->HasPicture(); }));
+    EXPECT_FALSE(tiles.At(3)->HasPicture());
+    Save(mosaic, "mosaic");
+
+    TPanelWin* zoomed = tiles.At(1);
+    const QPointF at(10, 10);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, zoomed->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(zoomed, &click);
+    ASSERT_EQ(zoomed, tiles.Zoomed());
+    // The next cycle asks the zoomed tile at its new size.
+    const QSize area(RectWidth(zoomed->PictureRect()), RectHeight(zoomed->PictureRect()));
+    ASSERT_TRUE(Pump(
+        [&] {
+            mosaic.grab();
+            return zoomed->Decoded().size() == area;
+        },
+        15000));
+    Save(mosaic, "mosaic_zoomed");
+}
+
+}  // namespace
