@@ -233,6 +233,9 @@ TEST_F(KvModeTest, FullConsoleShrinksToItsBarAndComesBack) {
     EXPECT_EQ(window->FindAction("KvZurueck")->text().toStdString(), "Zurück");
     EXPECT_TRUE(window->findChild<QAction*>("KvVertikal")->isChecked());
     orvtest::SaveScreenshot(*window, "full_bar_vertical");
+    // Nobody is logged on: the mosaic button opens nothing.
+    Button(kBtnMosaik)->click();
+    EXPECT_FALSE(window->views().IsMosaicShown());
 
     window->FindAction("KvZurueck")->trigger();
     ASSERT_TRUE(WaitFor([this] { return window->isVisible() && window->windowType() != Qt::Tool; }));
