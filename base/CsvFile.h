@@ -6,6 +6,7 @@
 // of a Blowfish-ECB ciphertext (obfuscation, never switched on by the system).
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,6 +20,25 @@ inline constexpr size_t kCsvMaxFileBytes = 16u * 1024 * 1024;
 inline constexpr const char* kCsvBuiltInKey = "OrvSalz";
 inline constexpr const char* kCsvLineMarker = "ZeilEnd";
 
+// Tokens kept in one text with the end of each token: a token costs its
+// bytes and four more, however short it is, so that a file of many short
+// tokens stays a few times its size in memory.
+class CsvTokenStore {
+public:
+    size_t Count() const { return m_ends.size(); }
+    std::string_view Token(size_t index) const;
+    void Append(std::string_view token);
+    // Drops the empty tokens at the end, from index first on (each unquoted
+    // once more first).
+    void DropTrailingEmpty(size_t first);
+    void Reserve(size_t tokens, size_t bytes);
+    void Clear();
+
+private:
+    std::string m_text;
+    std::vector<uint32_t> m_ends;
+};
+
 // The tokens of one line, in line order.
 class CTokenLine {
 public:
@@ -30,10 +50,56 @@ public:
     int Find(const std::string& name, bool caseSensitive) const;
     // "" when index is out of range.
     std::string Get(unsigned index) const;
+    size_t Count() const { return m_tokens.Count(); }
+    bool Empty() const { return Count() == 0; }
+    // All tokens, copied.
+    std::vector<std::string> Tokens() const;
+    void Append(std::string_view token) { m_tokens.Append(token); }
     // Drops the empty tokens at the end (each unquoted once more first).
-    void DropTrailingEmpty();
+    void DropTrailingEmpty() { m_tokens.DropTrailingEmpty(0); }
+    void Clear() { m_tokens.Clear(); }
 
-    std::vector<std::string> tokens;
+private:
+    CsvTokenStore m_tokens;
+};
+
+// The rows of a table, all in one store.
+class CsvRows {
+public:
+    size_t size() const { return m_firstToken.size(); }
+    bool empty() const { return m_firstToken.empty(); }
+    // The number of tokens of a row.
+    size_t Count(size_t row) const;
+    // "" when row or column is out of range.
+    std::string Get(size_t row, size_t column) const;
+    // A row's tokens, copied.
+    CTokenLine operator[](size_t row) const;
+    // Parses line into a new row; a line without tokens adds none (false).
+    bool Add(std::string_view line, char separator);
+    void Reserve(size_t rows, size_t tokens, size_t bytes);
+    void clear();
+
+    // Walks the rows as CTokenLine copies.
+    class const_iterator {
+    public:
+        const_iterator(const CsvRows* rows, size_t row) : m_rows(rows), m_row(row) {}
+        CTokenLine operator*() const { return (*m_rows)[m_row]; }
+        const_iterator& operator++() {
+            ++m_row;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_row != other.m_row; }
+
+    private:
+        const CsvRows* m_rows;
+        size_t m_row;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    CsvTokenStore m_tokens;
+    std::vector<uint32_t> m_firstToken;
 };
 
 // The header and the rows of a table; callers read both directly.
@@ -51,7 +117,7 @@ public:
 
     const char separator;
     CTokenLine header;
-    std::vector<CTokenLine> rows;
+    CsvRows rows;
 };
 
 class CCsvFile : public CCSV {
@@ -86,7 +152,12 @@ public:
 private:
     bool ReadFileBytes(std::string& bytes);
     bool ReadText(std::string_view bytes);
-    bool ReadTable(std::string_view bytes);
+    bool ReadText(std::string&& bytes);
+    bool DecodeText(std::string_view bytes);
+    bool ReadTable();
+    void ReserveRows();
+    // The next line of the text, trimmed.
+    std::string_view NextLine();
 
     FILE* m_file = nullptr;
     // The decoded text of the file and the start of the next line in it.

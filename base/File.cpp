@@ -1,10 +1,10 @@
 #include "base/File.h"
 
 #include "base/FileFunctions.h"
+#include "platform/FileSystem.h"
 
 #include <cerrno>
 #include <climits>
-#include <unistd.h>
 
 CFile::CFile(const std::string& path, bool readOnly, plat::OpenDisposition disposition, bool noFollow)
     : CReaderWriter(std::string()) {
@@ -42,7 +42,7 @@ void CFile::Attach(int fd, const std::string& name) {
 
 void CFile::CloseDescriptor() {
     if (m_fd < 0) return;
-    close(m_fd);
+    plat::CloseDescriptor(m_fd);
     m_fd = -1;
 }
 

@@ -3,21 +3,17 @@
 #include "base/Logger.h"
 #include "platform/DeferredDeletion.h"
 #include "platform/DirectoryTree.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr unsigned kMaxBackups = 1000;
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool IsFolder(const std::string& path) { return plat::EntryKind(path) == plat::FileKind::Directory; }
 
 // True when nothing has the name afterwards.
 bool RemoveIfPresent(const std::string& path) {
@@ -25,7 +21,7 @@ bool RemoveIfPresent(const std::string& path) {
         errno = EISDIR;
         return false;
     }
-    return unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR;
+    return plat::RemoveFile(path) || errno == ENOENT || errno == ENOTDIR;
 }
 
 }  // namespace
@@ -68,7 +64,7 @@ bool MoveFileReplace(const std::string& newName, const std::string& existingName
         errno = ENOENT;
         return false;
     }
-    return rename(existingName.c_str(), newName.c_str()) == 0;
+    return plat::RenameEntry(existingName, newName);
 }
 
 bool RotateBackups(const std::string& path, unsigned n) {
@@ -123,14 +119,11 @@ FileCallback DeleteFoundFiles(bool keepBackup) {
     return [keepBackup](const std::string& folder, const FoundFile& file) -> int64_t {
         // Relative to the folder the walk holds open: a folder on the way
         // swapped for a link cannot send the deletion elsewhere.
-        if (unlinkat(file.folderFd, file.name.c_str(), 0) == 0) return 1;
+        if (plat::RemoveFileBelow(file.folderFd, file.name)) return 1;
         if (errno == ENOENT) return 0;
         // The fallbacks work on names; use them only while the name still
         // leads to the folder that was listed.
-        struct stat held {}, named {};
-        const std::string where = folder.empty() ? "." : folder;
-        if (fstat(file.folderFd, &held) != 0 || stat(where.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-            held.st_ino != named.st_ino) {
+        if (!plat::IsSameFolder(file.folderFd, folder.empty() ? "." : folder)) {
             LogWarning("DeleteFoundFiles: folder '%s' changed, '%s' left", folder.c_str(), file.name.c_str());
             return 0;
         }

@@ -218,10 +218,6 @@ int ReadFileAt(const std::string& filePath, void* buffer, int count, int64_t off
     return got < 0 ? -1 : static_cast<int>(got);
 }
 
-bool ReadWholeFile(const std::string& filePath, std::string& out, size_t maxBytes) {
-    return plat::ReadRegularFile(filePath, out, maxBytes);
-}
-
 bool WriteWholeFile(const std::string& filePath, std::string_view data) {
     return plat::ReplaceFileContents(filePath, data);
 }

@@ -8,6 +8,8 @@
 // and devices, and never descend through a link, so a link loop ends the walk
 // instead of looping. Deleting a tree removes links and never follows them.
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,10 +79,11 @@ int WriteFileAt(const std::string& filePath, const void* buffer, int count, int6
 // (not created) or anything that is not a regular file.
 int ReadFileAt(const std::string& filePath, void* buffer, int count, int64_t offset);
 
-// A whole file, read or replaced. WriteWholeFile writes a temporary file in
-// the same folder, flushes it to disk and renames it over the old one, so a
-// failure leaves the old content as it was.
-bool ReadWholeFile(const std::string& filePath, std::string& out, size_t maxBytes = 64u * 1024 * 1024);
+// A whole file, read or replaced. The reader is the platform's one reader of
+// whole files (at most maxBytes of a regular file). WriteWholeFile writes a
+// temporary file in the same folder, flushes it to disk and renames it over
+// the old one, so a failure leaves the old content as it was.
+using plat::ReadWholeFile;
 bool WriteWholeFile(const std::string& filePath, std::string_view data);
 
 // A regular file (not a folder, FIFO or device); false for an empty path.

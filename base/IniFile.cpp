@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 namespace {
 
 // INI files are small; a bound keeps a wrong path (a device, a huge file)
 // from eating memory.
 constexpr std::streamsize kMaxFileBytes = 16 * 1024 * 1024;
+// Windows text mode ended a file at Ctrl-Z, and old DOS editors still append
+// one; the CSV reader stops there too.
+constexpr char kEndOfFile = '\x1A';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -63,8 +67,12 @@ bool IniFile::Load(const std::string& path) {
 
 void IniFile::Parse(std::string_view bytes) {
     m_sections.clear();
+    bytes = bytes.substr(0, bytes.find(kEndOfFile));
     const std::string text = plat::DecodeTextFile(bytes);
     Section* current = nullptr;  // keys outside a readable section are skipped
+    // The names seen so far, so that a file of many keys parses in linear time.
+    std::unordered_set<std::string> sections;
+    std::unordered_set<std::string> keys;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
@@ -78,12 +86,11 @@ void IniFile::Parse(std::string_view bytes) {
             const std::string_view name =
                 TrimBlanks(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             std::string folded = Fold(name);
-            bool known = false;
-            for (const auto& section : m_sections) known = known || section.folded == folded;
             // A repeated section is never read, as on Windows: its keys are
             // skipped rather than merged into the first one.
             current = nullptr;
-            if (!known) {
+            keys.clear();
+            if (sections.insert(folded).second) {
                 m_sections.push_back(Section{std::string(name), std::move(folded), {}});
                 current = &m_sections.back();
             }
@@ -95,9 +102,7 @@ void IniFile::Parse(std::string_view bytes) {
         const std::string_view key = TrimBlanks(line.substr(0, equals));
         const std::string value = equals == std::string_view::npos ? std::string() : CleanValue(line.substr(equals + 1));
         std::string folded = Fold(key);
-        bool known = false;
-        for (const auto& entry : current->entries) known = known || entry.folded == folded;
-        if (!known) current->entries.push_back(Entry{std::string(key), std::move(folded), value});
+        if (keys.insert(folded).second) current->entries.push_back(Entry{std::string(key), std::move(folded), value});
     }
 }
 

@@ -4,12 +4,13 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
+#include "platform/Net.h"
+
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -29,17 +30,8 @@ std::string TrimPath(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-void WriteAll(int fd, const void* bytes, size_t length) {
-    for (;;) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        return;  // results are not reported: logging cannot log its own failures
-    }
-}
-
-void CloseDescriptor(int fd) {
-    if (fd >= 0) close(fd);
-}
+// Results are not reported: logging cannot log its own failures.
+void WriteAll(int fd, const void* bytes, size_t length) { plat::WriteFully(fd, bytes, length); }
 
 }  // namespace
 
@@ -198,14 +190,11 @@ bool CLogIntf::OpenFile() {
     // another program writes the same file. A fresh log is made by truncating
     // only after the open succeeded, so a failed open never empties a log;
     // with Append on there is no fall-back that would.
-    int fd = -1;
-    do {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_DSYNC | O_NOCTTY, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = plat::OpenAppendFile(path);
     if (fd < 0) return false;
     if (m_append) {
         for (int i = 0; i < kSeparatorCount; ++i) WriteAll(fd, kSeparatorLine, sizeof kSeparatorLine - 1);
-    } else if (ftruncate(fd, 0) != 0) {
+    } else if (!plat::TruncateAtCurrentPosition(fd)) {  // just opened: at 0
         // Not emptied: the records are still appended to what is there.
     }
     m_fileFd = fd;
@@ -217,7 +206,7 @@ void CLogIntf::CloseFile() {
     CAutoCritSec hold(&m_lock);
     if (m_fileFd < 0) return;
     LogLine(false, true, false, kSeverityNotice, "%s", kMarkerEnd);
-    CloseDescriptor(m_fileFd.exchange(-1));
+    plat::CloseDescriptor(m_fileFd.exchange(-1));
 }
 
 void CLogIntf::ConfigureNet() {
@@ -233,14 +222,14 @@ void CLogIntf::ConfigureNet() {
 bool CLogIntf::OpenNet() {
     CAutoCritSec hold(&m_lock);
     if (m_socket >= 0) return true;
-    const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    const int sock = plat::OpenSocket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (sock < 0) return false;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = 0;
-    if (bind(sock, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        close(sock);
+    if (plat::BindIpv4(sock, local) != 0) {
+        plat::CloseSocket(sock);
         return false;
     }
     m_socket = sock;
@@ -254,7 +243,7 @@ void CLogIntf::CloseNet() {
     LogLine(true, false, false, kSeverityNotice, "%s", kMarkerEnd);
     // Lets the last datagrams leave before the socket goes.
     std::this_thread::sleep_for(std::chrono::milliseconds(kCloseNetPauseMs));
-    CloseDescriptor(m_socket.exchange(-1));
+    plat::CloseSocket(m_socket.exchange(-1));
 }
 
 void CLogIntf::CloseAll() {

@@ -2,21 +2,18 @@
 // caller's stack buffer without heap allocation, written under the lock.
 #include "base/LogIntf.h"
 
-#include <cerrno>
-#include <cstdio>
+#include "platform/FileHandle.h"
+#include "platform/LocalTime.h"
+#include "platform/Net.h"
+#include "platform/TextCodec.h"
+
 #include <algorithm>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
 // Fixed, never the locale's: a German locale would give "Dez".
 constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-
-void LocalTimeNow(std::tm& now) {
-    const std::time_t seconds = std::time(nullptr);
-    if (!localtime_r(&seconds, &now)) now = std::tm{};
-}
 
 bool IsTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -30,24 +27,7 @@ void NeutraliseControls(char* bytes, size_t length) {
     }
 }
 
-// The length of bytes without a UTF-8 character that the cut split at its
-// end; anything that is not UTF-8 there is kept as it is.
-size_t WithoutSplitCharacter(const char* bytes, size_t length) {
-    size_t start = length;
-    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80; ++i) --start;
-    if (start == 0) return length;
-    const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
-    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return length - (start - 1) < need ? start - 1 : length;
-}
-
-void WriteOnce(int fd, const char* bytes, size_t length) {
-    for (;;) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        return;
-    }
-}
+void WriteOnce(int fd, const char* bytes, size_t length) { plat::WriteFully(fd, bytes, length); }
 
 }  // namespace
 
@@ -71,7 +51,7 @@ void CLogIntf::Log(bool askNet, bool askFile, bool askStdErr, int level, const c
 
     std::tm now{};
     const ClockFunction clock = m_clock;
-    (clock ? clock : LocalTimeNow)(now);
+    (clock ? clock : plat::LocalTimeNow)(now);
     const int month = now.tm_mon >= 0 && now.tm_mon < 12 ? now.tm_mon : 0;
 
     char record[kRecordBufferBytes];
@@ -97,7 +77,8 @@ void CLogIntf::Log(bool askNet, bool askFile, bool askStdErr, int level, const c
     if (n > 0) {
         const size_t room = kRecordLimit - length;
         size_t textLength = static_cast<size_t>(n);
-        if (textLength > room) textLength = WithoutSplitCharacter(record + length, room);
+        // The text went on beyond the buffer; its last byte there is the NUL.
+        if (textLength > room) textLength = plat::Utf8CutPoint(std::string_view(record + length, room + 1), room);
         length += textLength;
     }
 
@@ -113,8 +94,7 @@ void CLogIntf::Log(bool askNet, bool askFile, bool askStdErr, int level, const c
 void CLogIntf::WriteRecord(const char* record, size_t length) {
     if (!m_lock.TryEnterFor(kRecordLockMs, kLockPollMs)) return;  // dropped
     if (IsNetOpen()) {
-        sendto(m_socket, record, length, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&m_server),
-               sizeof m_server);
+        plat::SendBytes(m_socket, record, length, true, &m_server);
     }
     if (IsFileOpen()) WriteOnce(m_fileFd, record, length);
     if (IsStdErrOpen()) WriteOnce(m_stdErrFd, record, length);

@@ -9,7 +9,7 @@ TNetShare::TNetShare()
     : m_owned(std::make_unique<plat::LinuxNetResources>([](const std::string& text) { LogErrorStr(text); })),
       m_resources(*m_owned) {}
 
-TNetShare::TNetShare(plat::INetResources& resources) : m_resources(resources) {}
+TNetShare::TNetShare(plat::NetResources& resources) : m_resources(resources) {}
 
 TNetShare::~TNetShare() { Remove(); }
 

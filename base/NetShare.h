@@ -15,7 +15,7 @@ public:
     // The system's shares and connections (Samba and GVFS).
     TNetShare();
     // Another implementation, borrowed for the object's lifetime (tests).
-    explicit TNetShare(plat::INetResources& resources);
+    explicit TNetShare(plat::NetResources& resources);
     virtual ~TNetShare();
     TNetShare(const TNetShare&) = delete;
     TNetShare& operator=(const TNetShare&) = delete;
@@ -42,8 +42,8 @@ public:
     bool ConnectionAdded() const { return m_connectionAdded; }
 
 private:
-    std::unique_ptr<plat::INetResources> m_owned;
-    plat::INetResources& m_resources;
+    std::unique_ptr<plat::NetResources> m_owned;
+    plat::NetResources& m_resources;
     std::string m_name;
     bool m_shareCreated = false;
     bool m_connectionAdded = false;

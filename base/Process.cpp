@@ -6,11 +6,10 @@
 #include "base/StringFunctions.h"
 #include "platform/CommandLine.h"
 #include "platform/EventFd.h"
+#include "platform/SpecialFolders.h"
 
 #include <cerrno>
 #include <charconv>
-#include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -40,10 +39,7 @@ bool TryFolder(std::string& out, const std::string& folder, const std::string& n
     return IsExistingFile(out);
 }
 
-std::string CurrentDirectory() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? buffer : "";
-}
+std::string CurrentDirectory() { return plat::SpecialFolderPath(plat::SpecialFolder::Current); }
 
 }  // namespace
 
@@ -83,7 +79,7 @@ bool FindProcessByName(plat::ProcessHandle& process, DWORD& processId, const std
     return true;
 }
 
-bool CloseWindowsOfProcess(plat::ProcessHandle& process) { return process.Signal(SIGTERM); }
+bool CloseWindowsOfProcess(plat::ProcessHandle& process) { return process.RequestEnd(); }
 
 void TerminateProcessByName(const std::string& name, uint32_t waitMs) {
     plat::ProcessHandle process;
@@ -93,7 +89,7 @@ void TerminateProcessByName(const std::string& name, uint32_t waitMs) {
     CloseWindowsOfProcess(process);
     if (process.Wait(waitMs) == plat::WaitResult::Exited) return;
     LogInfo("TerminateProcess( %s)", name.c_str());
-    process.Signal(SIGKILL);
+    process.Kill();
     process.Wait(kTerminateByNameForcedWaitMs);
 }
 
@@ -127,7 +123,7 @@ DWORD GetActiveSessionId() {
     return id;
 }
 
-CUserToken GetSessionUserToken(DWORD sessionId) {
+UserToken GetSessionUserToken(DWORD sessionId) {
     const std::string wanted = std::to_string(sessionId);
     for (const auto& session : plat::ReadLogonSessions()) {
         if (session.id != wanted) continue;
@@ -138,7 +134,7 @@ CUserToken GetSessionUserToken(DWORD sessionId) {
     return std::nullopt;
 }
 
-CUserToken GetActiveSessionUserToken() { return plat::StartIdentity(); }
+UserToken GetActiveSessionUserToken() { return plat::StartIdentity(); }
 
 bool CProcess::IsRunning(const std::string& name) {
     plat::ProcessHandle process;
@@ -173,7 +169,7 @@ bool CProcess::Run(const std::string& command, const std::string& arguments, con
     return Init(command, arguments, directory, desktop, user, domain, password) && Execute();
 }
 
-const CUserToken& CProcess::GetUserToken() {
+const UserToken& CProcess::GetUserToken() {
     if (m_userToken) return m_userToken;
     if (!m_user.empty()) {
         LogInfo("CProcess::GetUserToken: LogonUser( usr=%s, dom=%s) FAILED ERR=%u\n", m_user.c_str(), m_domain.c_str(),
@@ -269,7 +265,7 @@ void CProcess::Stop(uint32_t ms) {
         CloseWindowsOfProcess(m_process);
         if (m_process.Wait(ms) != plat::WaitResult::Exited) {
             LogInfo("TerminateProcess( %s)\n", m_command.c_str());
-            m_process.Signal(SIGKILL);
+            m_process.Kill();
             m_process.Wait(kForcedEndWaitMs);  // a child not reaped by then goes to the reaper
             m_exitCode = kExitCodeTerminated;
         }

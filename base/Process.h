@@ -29,7 +29,7 @@ inline constexpr int32_t kExitCodeTerminated = -2;
 inline constexpr DWORD kInvalidSessionId = 0xFFFFFFFFu;
 
 // The user a program is started as: the Linux stand-in for a log-on token.
-using CUserToken = std::optional<plat::UserIdentity>;
+using UserToken = std::optional<plat::UserIdentity>;
 
 // Resolves a command to an existing program file: an absolute path (or a
 // Windows drive or share path) is taken as it is; any other name is looked for
@@ -59,10 +59,10 @@ bool RunProcess(const std::string& command, const std::string& arguments);
 // The numeric id of the active log-on session, kInvalidSessionId when none.
 DWORD GetActiveSessionId();
 // The user of a log-on session; none when there is no such session.
-CUserToken GetSessionUserToken(DWORD sessionId);
+UserToken GetSessionUserToken(DWORD sessionId);
 // The user to start programs as (see above); none only when even our own user
 // cannot be looked up.
-CUserToken GetActiveSessionUserToken();
+UserToken GetActiveSessionUserToken();
 
 class CProcess {
 public:
@@ -81,7 +81,7 @@ public:
              const std::string& password);
     bool Execute();
     bool ConnectTo(const std::string& name);
-    const CUserToken& GetUserToken();
+    const UserToken& GetUserToken();
 
     // True while the program still runs after waiting ms; false without a
     // process or when it has ended (its exit code is then read).
@@ -118,7 +118,7 @@ private:
     std::string m_password;
     DWORD m_lastError = 0;
     int32_t m_exitCode = kExitCodeUnknown;
-    CUserToken m_userToken;
+    UserToken m_userToken;
     plat::ProcessHandle m_process;
     DWORD m_processId = 0;
     DWORD m_threadId = 0;  // always 0: no thread messages on Linux

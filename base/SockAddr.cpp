@@ -3,7 +3,6 @@
 #include "base/StringFunctions.h"
 #include "platform/Net.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 
 namespace {

@@ -3,11 +3,10 @@
 // TCP server and the screen-broadcast starters pass between them, and the
 // helpers that turn address texts into it and back.
 
+#include "platform/Net.h"
+
 #include <cstdint>
 #include <string>
-
-#include <netinet/in.h>
-#include <sys/time.h>
 
 // The 16-byte IPv4 address of the socket calls: family, port and address in
 // network order, eight zero bytes. A new record means any address, port 0.

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "base/StringFunctions.h"
 
+#include "platform/ErrorText.h"
 #include "platform/TextCodec.h"
 
 #include <cerrno>
@@ -38,11 +39,6 @@ bool InSet(char c, const char* set) {
     return c != '\0' && set != nullptr && std::strchr(set, c) != nullptr;
 }
 
-// strerror_r comes in two forms depending on the feature macros: the GNU one
-// returns the text (maybe a static string), the XSI one fills the buffer.
-[[maybe_unused]] const char* StrerrorResult(const char* text, const char*) { return text; }
-[[maybe_unused]] const char* StrerrorResult(int rc, const char* buffer) { return rc == 0 ? buffer : ""; }
-
 }  // namespace
 
 int FormatString(std::string& out, const char* format, ...) {
@@ -66,9 +62,7 @@ int FormatStringV(std::string& out, const char* format, va_list args) {
 }
 
 std::string Win32ErrorText(int code) {
-    char buffer[4096] = "";
-    const char* text = StrerrorResult(strerror_r(code, buffer, sizeof buffer), buffer);
-    return Trim(text != nullptr ? text : "");
+    return Trim(plat::ErrorText(code));
 }
 
 int ToUpperUmlaut(int character) {

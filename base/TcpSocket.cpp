@@ -3,8 +3,6 @@
 #include "base/WinsockStartup.h"
 #include "platform/Net.h"
 
-#include <sys/socket.h>
-
 namespace {
 
 // Reads what is waiting without blocking; reads counts the reads that

@@ -5,8 +5,6 @@
 
 #include "base/SockAddr.h"
 
-#include <sys/socket.h>
-
 class CSocket {
 public:
     explicit CSocket(int handle = -1);

@@ -111,9 +111,11 @@ private:
     bool WriteDirectory();
     bool WriteCentralEntry(const SZipFileEntry& entry);
     bool ReadDirectory();
-    int64_t FindDataEnd();
+    // The end of the chain of local headers from the start; headers, when
+    // given, receives the position of each header on it, in order.
+    int64_t FindDataEnd(std::vector<int64_t>* headers = nullptr);
     bool ReadLocalHeader(SZipFileEntry& entry);
-    bool ReadCentralEntry(SZipFileEntry& entry);
+    bool ReadCentralEntry(SZipFileEntry& entry, const std::vector<int64_t>& chain);
     bool InitEntry(SZipFileEntry& entry, const std::string& name, plat::FileTime time, uint32_t attributes);
     bool WriteLocalHeader(SZipFileEntry& entry);
     bool AddEmptyEntry(const std::string& name, const std::string& comment, plat::FileTime time, uint32_t attributes);

@@ -10,9 +10,9 @@
 #include "base/ZipFile.h"
 #include "base/ZipPaths.h"
 #include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
 
 #include <map>
-#include <unistd.h>
 
 using namespace zipformat;
 
@@ -26,7 +26,7 @@ public:
     DirectoryFd& operator=(const DirectoryFd&) = delete;
     ~DirectoryFd() { Reset(-1); }
     void Reset(int fd) {
-        if (m_fd >= 0) close(m_fd);
+        plat::CloseDescriptor(m_fd);
         m_fd = fd;
     }
     int Get() const { return m_fd; }

@@ -86,16 +86,17 @@ bool CZipArchiv::ReadLocalHeader(SZipFileEntry& entry) {
     return m_stream->Seek(header.compressedSize, true);
 }
 
-int64_t CZipArchiv::FindDataEnd() {
+int64_t CZipArchiv::FindDataEnd(std::vector<int64_t>* headers) {
     if (!m_stream->Seek(0, false)) return -1;
     SZipFileEntry scratch;
     while (ReadLocalHeader(scratch)) {
+        if (headers) headers->push_back(scratch.headerPosition);
     }
     const int64_t end = scratch.headerPosition;
     return m_stream->Seek(end, false) ? end : -1;
 }
 
-bool CZipArchiv::ReadCentralEntry(SZipFileEntry& entry) {
+bool CZipArchiv::ReadCentralEntry(SZipFileEntry& entry, const std::vector<int64_t>& chain) {
     const int64_t start = m_stream->GetPosition();
     unsigned char bytes[kCentralHeaderSize];
     if (m_stream->Read(bytes, kCentralHeaderSize) != static_cast<int>(kCentralHeaderSize) ||
@@ -114,8 +115,11 @@ bool CZipArchiv::ReadCentralEntry(SZipFileEntry& entry) {
     if (!ReadExactly(*m_stream, comment, commentLength)) return false;
     const int64_t after = m_stream->GetPosition();
     const int64_t localOffset = Get32(bytes + 42);
-    // A local header outside the chain of entries is no entry of this archive.
-    if (localOffset >= m_dataEnd || !m_stream->Seek(localOffset, false)) return false;
+    // Only a header on the chain of entries is an entry of this archive. One
+    // that lies inside another entry's data would let entries share their
+    // bytes, so that a small archive extracts to many times its size.
+    if (!std::binary_search(chain.begin(), chain.end(), localOffset) || !m_stream->Seek(localOffset, false))
+        return false;
     const bool ok = ReadLocalHeader(entry);
     // Only the DOS bits: archives made on Unix keep a file mode above them.
     entry.attributes = Get32(bytes + 38) & kDosAttributeMask;
@@ -127,13 +131,14 @@ bool CZipArchiv::ReadCentralEntry(SZipFileEntry& entry) {
 bool CZipArchiv::ReadDirectory() {
     m_entries.clear();
     m_sorted = false;
-    m_dataEnd = FindDataEnd();
+    std::vector<int64_t> chain;
+    m_dataEnd = FindDataEnd(&chain);
     bool ok = m_dataEnd >= 0;
     // Each local header may be named by one central entry only, so the names
     // held in memory never add up to more than the file's size.
     std::unordered_set<int64_t> headers;
     SZipFileEntry entry;
-    while (ok && ReadCentralEntry(entry)) {
+    while (ok && ReadCentralEntry(entry, chain)) {
         if (!headers.insert(entry.headerPosition).second || m_entries.size() > kMaxEntries) {
             ok = false;
             break;

@@ -2,10 +2,9 @@
 
 #include "base/FileFunctions.h"
 #include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,8 +70,7 @@ std::string ToBackslashes(std::string text) {
 }
 
 std::string MakeUniqueFileName(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return path;
+    if (plat::EntryKind(path) == plat::FileKind::Missing) return path;
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = path.rfind('.');
@@ -81,7 +79,7 @@ std::string MakeUniqueFileName(const std::string& path) {
     const std::string extension = split ? path.substr(dot) : std::string();
     for (int n = 1; n < 100000; ++n) {
         std::string candidate = stem + "(" + std::to_string(n) + ")" + extension;
-        if (lstat(candidate.c_str(), &info) != 0) return candidate;
+        if (plat::EntryKind(candidate) == plat::FileKind::Missing) return candidate;
     }
     return std::string();
 }
@@ -94,5 +92,5 @@ bool SetFileTimesByName(const std::string& path, const plat::FileTime*, const pl
     int64_t seconds = 0;
     long nanoseconds = 0;
     plat::UnixFromFileTime(*lastWrite, seconds, nanoseconds);
-    return plat::SetModificationTimeBelow(AT_FDCWD, path, seconds, nanoseconds);
+    return plat::SetPathModificationTime(path, seconds, nanoseconds);
 }

@@ -2,6 +2,8 @@
 // The numbers, setting keys and texts of the adverts, the search for other
 // consoles and the start of the student server, in one place.
 
+#include "schooldata/SettingsCatalogue.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,15 +24,12 @@ inline constexpr const char* kAdvActionDel = "del";
 inline constexpr const char* kAdvActionFind = "find";
 inline constexpr const char* kAdvActionGet = "get";
 
-// Settings of the system configuration and their defaults.
-inline constexpr const char* kAdvertiseIpKey = "AdvertiseIP";
-inline constexpr const char* kAdvertisePortKey = "AdvertisePort";
-inline constexpr const char* kAdvertiseTimeoutKey = "AdvertiseTimeout";
-inline constexpr const char* kTcpCtrlServerPortKey = "TcpCtrlServerPort";
+// The defaults of the settings (SettingsCatalogue.h), for the state before
+// they are read.
 inline constexpr const char* kLimitedBroadcast = "255.255.255.255";
-inline constexpr int kDefaultAdvertisePort = 4875;
-inline constexpr int kDefaultAdvertiseTimeoutMs = 10000;
-inline constexpr int kDefaultTcpCtrlServerPort = 4875;
+inline constexpr int kDefaultAdvertisePort = SettingDefaultInt(settings::AdvertisePort);
+inline constexpr int kDefaultAdvertiseTimeoutMs = SettingDefaultInt(settings::AdvertiseTimeout);
+inline constexpr int kDefaultTcpCtrlServerPort = SettingDefaultInt(settings::TcpCtrlServerPort);
 
 // The advert interval is kept within these bounds whenever the timer is armed.
 inline constexpr int kAdvertIntervalMinMs = 1000;

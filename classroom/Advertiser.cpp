@@ -5,7 +5,7 @@
 #include "classroom/NetworkIdentity.h"
 #include "platform/Net.h"
 #include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,10 +18,10 @@ TglbAdvertiser* glbAdvertiser = nullptr;
 
 namespace {
 
-int CheckedPort(const char* key, int value) {
+int CheckedPort(const Setting& setting, int value) {
     if (value >= 0 && value <= 65535)
         return value;
-    LogError("Advertiser: %s=%d is no port, 0 taken", key, value);
+    LogError("Advertiser: %s=%d is no port, 0 taken", std::string(setting.path).c_str(), value);
     return 0;
 }
 
@@ -37,14 +37,12 @@ void Pause(int milliseconds) {
 }  // namespace
 
 AdvertSettings ReadAdvertSettings() {
-    const IXMLNode config = GetSystemConfigNode();
-    AdvertSettings settings;
-    settings.target = XmlReadString(config, kAdvertiseIpKey, kLimitedBroadcast);
-    settings.advertPort = CheckedPort(kAdvertisePortKey, XmlReadInt(config, kAdvertisePortKey, kDefaultAdvertisePort));
-    settings.timeoutMs = XmlReadInt(config, kAdvertiseTimeoutKey, kDefaultAdvertiseTimeoutMs);
-    settings.tcpPort =
-        CheckedPort(kTcpCtrlServerPortKey, XmlReadInt(config, kTcpCtrlServerPortKey, kDefaultTcpCtrlServerPort));
-    return settings;
+    AdvertSettings values;
+    values.target = ReadSettingText(settings::AdvertiseIP);
+    values.advertPort = CheckedPort(settings::AdvertisePort, ReadSettingInt(settings::AdvertisePort));
+    values.timeoutMs = ReadSettingInt(settings::AdvertiseTimeout);
+    values.tcpPort = CheckedPort(settings::TcpCtrlServerPort, ReadSettingInt(settings::TcpCtrlServerPort));
+    return values;
 }
 
 std::vector<std::string> LocalSubnetBroadcasts() {
@@ -81,10 +79,10 @@ TglbAdvertiser::~TglbAdvertiser() {
 }
 
 AdvertSettings TglbAdvertiser::Settings() const {
-    AdvertSettings settings = m_env.settings ? m_env.settings() : ReadAdvertSettings();
-    settings.advertPort = CheckedPort(kAdvertisePortKey, settings.advertPort);
-    settings.tcpPort = CheckedPort(kTcpCtrlServerPortKey, settings.tcpPort);
-    return settings;
+    AdvertSettings values = m_env.settings ? m_env.settings() : ReadAdvertSettings();
+    values.advertPort = CheckedPort(settings::AdvertisePort, values.advertPort);
+    values.tcpPort = CheckedPort(settings::TcpCtrlServerPort, values.tcpPort);
+    return values;
 }
 
 bool TglbAdvertiser::IsTimerActive() const {

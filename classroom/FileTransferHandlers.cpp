@@ -12,7 +12,7 @@
 #include "classroom/KemUserList.h"
 #include "classroom/ListFileParser.h"
 #include "classroom/MainThreadInvoker.h"
-#include "classroom/NetText.h"
+#include "base/NetText.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
@@ -74,22 +74,8 @@ bool FindStudent(TTcpConn* conn, const char* handler, Student& out) {
     return true;
 }
 
-std::string CleanErrMsg(const std::string& text) {
-    std::string kept;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) kept += c;
-        if (kept.size() >= kErrMsgMaxBytes) break;
-    }
-    // Not in the middle of a character.
-    while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80 &&
-           kept.size() >= kErrMsgMaxBytes)
-        kept.pop_back();
-    return kept;
-}
-
 std::string StudentErrorText(const Student& student, const std::string& errmsg) {
-    return "Fehler von " + student.vorname + " " + student.display + "\r\n" + CleanErrMsg(errmsg);
+    return "Fehler von " + student.vorname + " " + student.display + "\r\n" + CleanStoredText(errmsg, kErrMsgMaxBytes);
 }
 
 // What a handler decided under the transfer list's lock and does after

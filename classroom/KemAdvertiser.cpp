@@ -3,7 +3,7 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/AdvertConstants.h"
-#include "classroom/NetText.h"
+#include "base/NetText.h"
 #include "classroom/NetworkIdentity.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "base/StringFunctions.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdList.h"
-#include "classroom/NetText.h"
+#include "base/NetText.h"
 
 void UnknownCommandHandler(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {
     if (cmd == nullptr) return;

@@ -3,6 +3,8 @@
 // own and travel to the student PCs or appear in the teacher's boxes as they
 // stand.
 
+#include "schooldata/SettingsCatalogue.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,10 +18,9 @@ inline constexpr const char* kUserListAddFailedText = "internal error UserList->
 inline constexpr int32_t kIdentifyTimeoutShort = 5;
 inline constexpr int32_t kIdentifyTimeoutNone = 0;
 
-// The ping time-out's setting in the system configuration, its default and
-// the least non-zero value.
-inline constexpr const char* kTcpPingTimeoutKey = "TcpPingTimeout";
-inline constexpr int32_t kTcpPingTimeoutDefault = 30;
+// The ping time-out's default (settings::TcpPingTimeout) and its least
+// non-zero value.
+inline constexpr int32_t kTcpPingTimeoutDefault = SettingDefaultInt(settings::TcpPingTimeout);
 inline constexpr int32_t kTcpPingTimeoutMin = 5;
 
 // Texts that a student PC reports about itself are cut to these many bytes

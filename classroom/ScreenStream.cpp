@@ -6,7 +6,7 @@
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
 #include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <arpa/inet.h>
 
@@ -75,9 +75,8 @@ void SetScreenStreamValues(const ScreenStreamValues& values) {
 }
 
 bool InitScreenStream() {
-    const IXMLNode config = GetSystemConfigNode();
-    const std::string ipText = XmlReadString(config, kScreenStreamIpSetting, kDefaultScreenStreamIp);
-    const int32_t port = XmlReadInt(config, kScreenStreamPortSetting, kDefaultScreenStreamPort);
+    const std::string ipText = ReadSettingText(settings::ScreenStreamIP);
+    const int32_t port = ReadSettingInt(settings::ScreenStreamPort);
     const ScreenStreamValues values = ComputeScreenStreamValues(ipText, port, GetLocalComputerName());
     SetScreenStreamValues(values);
     return values.valid;

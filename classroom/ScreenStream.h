@@ -11,12 +11,6 @@
 
 class TTcpConn;
 
-// Setting names and defaults in the system configuration's Config element.
-inline constexpr const char* kScreenStreamIpSetting = "ScreenStreamIP";
-inline constexpr const char* kScreenStreamPortSetting = "ScreenStreamPort";
-inline constexpr const char* kDefaultScreenStreamIp = "255.255.255.255";
-inline constexpr int32_t kDefaultScreenStreamPort = 3865;
-
 // Mixed into the stream key after the computer name: the same text for every
 // program of the installation, so that the key is stable on one PC and
 // differs between teacher PCs.

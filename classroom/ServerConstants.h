@@ -36,7 +36,3 @@ inline constexpr int kPollFailurePauseMs = 10;
 // How long Stop waits for the server thread, serving its calls into the main
 // thread meanwhile, before it abandons the thread.
 inline constexpr uint32_t kServerStopWaitMs = 10000;
-
-// Peer text in a log line: at most this many characters, control characters
-// replaced.
-inline constexpr size_t kLogPeerTextMax = 64;

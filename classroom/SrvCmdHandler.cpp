@@ -16,7 +16,7 @@
 #include "classroom/ServerConstants.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <algorithm>
 
@@ -53,24 +53,8 @@ constexpr ReportedFlag kReportedFlags[] = {
 
 }  // namespace
 
-std::string CleanStudentText(const std::string& text, size_t maxBytes) {
-    std::string kept;
-    kept.reserve(std::min(text.size(), maxBytes + 4));
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) continue;
-        kept += c;
-    }
-    kept = Trim(kept);
-    if (kept.size() <= maxBytes) return kept;
-    size_t cut = maxBytes;
-    // Back to the start of the character that does not fit whole.
-    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
-    return Trim(kept.substr(0, cut));
-}
-
 uint32_t ReadTcpPingTimeout() {
-    const int32_t seconds = XmlReadInt(GetSystemConfigNode(), kTcpPingTimeoutKey, kTcpPingTimeoutDefault);
+    const int32_t seconds = ReadSettingInt(settings::TcpPingTimeout);
     if (seconds < 0) {
         LogWarning("TcpPingTimeout=%d invalid, using %d", seconds, kTcpPingTimeoutDefault);
         return kTcpPingTimeoutDefault;

@@ -37,7 +37,3 @@ void AcceptIdentifyKv(CKemUser* entry, TKemSrvConn* conn);
 void SendLogonBlocks(CKemUser* entry);
 void SrvIdentifyKv(TKemSrvConn* conn, const std::string& pc, const std::string& user, const std::string& mac);
 
-// A text that a student PC reported, made fit for the list, the logs and the
-// boxes: control characters dropped, blanks trimmed, cut to maxBytes on a
-// character boundary.
-std::string CleanStudentText(const std::string& text, size_t maxBytes);

@@ -17,6 +17,7 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/KemUserList.h"
+#include "base/NetText.h"
 #include "classroom/LogonTexts.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
@@ -35,11 +36,11 @@ struct IdentifyRequest {
 
 IdentifyRequest ReadIdentify(const TKemCmd& cmd) {
     IdentifyRequest request;
-    request.pc = CleanStudentText(cmd.GetAttr("pc"), kMaxStudentTextBytes);
-    request.user = CleanStudentText(cmd.GetAttr("user"), kMaxStudentTextBytes);
-    request.name = CleanStudentText(cmd.GetAttr("name"), kMaxStudentTextBytes);
-    request.vorname = CleanStudentText(cmd.GetAttr("vorname"), kMaxStudentTextBytes);
-    request.mac = CleanStudentText(cmd.GetAttr("mac"), kMaxStudentMacBytes);
+    request.pc = CleanStoredText(cmd.GetAttr("pc"), kMaxStudentTextBytes);
+    request.user = CleanStoredText(cmd.GetAttr("user"), kMaxStudentTextBytes);
+    request.name = CleanStoredText(cmd.GetAttr("name"), kMaxStudentTextBytes);
+    request.vorname = CleanStoredText(cmd.GetAttr("vorname"), kMaxStudentTextBytes);
+    request.mac = CleanStoredText(cmd.GetAttr("mac"), kMaxStudentMacBytes);
     return request;
 }
 

@@ -46,7 +46,7 @@ private:
 std::vector<std::string> ReadList(const std::string& listPath) {
     std::vector<std::string> entries;
     std::string data;
-    if (!ReadRegularFile(listPath, data, kMaxListBytes)) return entries;
+    if (!ReadWholeFile(listPath, data, kMaxListBytes)) return entries;
     size_t start = 0;
     while (start < data.size()) {
         size_t end = data.find('\0', start);

@@ -72,6 +72,14 @@ int OpenFile(const std::string& path, bool forWriting, OpenDisposition dispositi
     return FinishRegularOpen(fd);
 }
 
+int OpenAppendFile(const std::string& path) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_DSYNC | O_NOCTTY, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 ssize_t ReadFully(int fd, void* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
@@ -159,6 +167,14 @@ bool EntryExists(int dirFd, const std::string& name) {
     return fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool RemoveFileBelow(int dirFd, const std::string& name) { return unlinkat(dirFd, name.c_str(), 0) == 0; }
+
+bool IsSameFolder(int dirFd, const std::string& path) {
+    struct stat held {}, named {};
+    return fstat(dirFd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 int OpenFileBelow(int dirFd, const std::string& name, OpenDisposition disposition) {
     int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | DispositionFlags(disposition);
     int fd;
@@ -175,6 +191,10 @@ bool SetModificationTimeBelow(int dirFd, const std::string& name, int64_t second
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = nanoseconds;
     return utimensat(dirFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool SetPathModificationTime(const std::string& path, int64_t seconds, long nanoseconds) {
+    return SetModificationTimeBelow(AT_FDCWD, path, seconds, nanoseconds);
 }
 
 }  // namespace plat

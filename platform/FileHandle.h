@@ -29,6 +29,10 @@ bool MayCreate(OpenDisposition disposition);
 // file).
 int OpenFile(const std::string& path, bool forWriting, OpenDisposition disposition, bool noFollow);
 
+// Opens a log file for appending, created when missing: each write is one
+// append, also beside other writers, and is on the disk when it returns.
+// -1 with errno on failure.
+int OpenAppendFile(const std::string& path);
 // Reads up to count bytes from the current position, stopping early only at
 // the end of the file; writes all count bytes. -1 on failure.
 ssize_t ReadFully(int fd, void* buffer, size_t count);
@@ -66,9 +70,16 @@ int OpenDirectoryDescriptor(const std::string& path);
 int OpenOrMakeSubdirectory(int dirFd, const std::string& name);
 // True when dirFd holds an entry called name, of any kind (links not followed).
 bool EntryExists(int dirFd, const std::string& name);
+// Removes the file or link name of dirFd (not a folder).
+bool RemoveFileBelow(int dirFd, const std::string& name);
+// True while path still leads to the folder that dirFd holds open.
+bool IsSameFolder(int dirFd, const std::string& path);
 // Opens (read-write) the regular file name of dirFd; a link there is refused.
 int OpenFileBelow(int dirFd, const std::string& name, OpenDisposition disposition);
 // Sets the last-write time of the entry name of dirFd without following a link.
 bool SetModificationTimeBelow(int dirFd, const std::string& name, int64_t seconds, long nanoseconds);
+// The same for a path (relative to the current folder), a link in its last
+// component not followed.
+bool SetPathModificationTime(const std::string& path, int64_t seconds, long nanoseconds);
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -46,19 +48,48 @@ bool WriteAll(int fd, std::string_view data) {
     return WriteAt(fd, data.data(), data.size(), 0) == static_cast<ssize_t>(data.size());
 }
 
+FileKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Directory;
+    return FileKind::Other;
+}
+
 }  // namespace
 
 FileKind KindOf(const std::string& path) {
     struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0) return FileKind::Missing;
-    if (S_ISREG(info.st_mode)) return FileKind::Regular;
-    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
-    return FileKind::Other;
+    return path.empty() || stat(path.c_str(), &info) != 0 ? FileKind::Missing : KindOfMode(info.st_mode);
 }
 
 bool IsSymbolicLink(const std::string& path) {
     struct stat info {};
     return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+FileKind EntryKind(const std::string& path) {
+    struct stat info {};
+    return path.empty() || lstat(path.c_str(), &info) != 0 ? FileKind::Missing : KindOfMode(info.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool RenameEntry(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+std::string ReplacementTarget(const std::string& path) {
+    if (!IsSymbolicLink(path)) return path;
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+        std::string target(resolved);
+        free(resolved);
+        return target;
+    }
+    // A dangling link: the file it names is to be created.
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof(target) - 1);
+    if (length <= 0) return path;
+    const std::string linkTarget(target, static_cast<size_t>(length));
+    if (linkTarget.front() == '/') return linkTarget;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? linkTarget : path.substr(0, slash + 1) + linkTarget;
 }
 
 bool MakeDirectory(const std::string& path, mode_t mode) {
@@ -197,7 +228,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
     return true;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes) {
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
     int fd = OpenRegularFile(path, false);
     if (fd < 0) return false;
     struct stat info {};

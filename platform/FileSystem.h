@@ -19,6 +19,17 @@ FileKind KindOf(const std::string& path);
 
 // True when path itself is a symbolic link.
 bool IsSymbolicLink(const std::string& path);
+// The kind of the entry path names itself, a link not followed (a link is
+// Other).
+FileKind EntryKind(const std::string& path);
+// The file (or link) that path names is removed; a folder is not.
+bool RemoveFile(const std::string& path);
+// Renames an entry, replacing what has the new name (rename()).
+bool RenameEntry(const std::string& from, const std::string& to);
+// What a replacement of path must write to: path itself, or the file that a
+// symbolic link there leads to (also when that file does not exist yet), so
+// that replacing a linked file keeps the link.
+std::string ReplacementTarget(const std::string& path);
 
 // Makes one folder; true when a folder (not a file) has that name afterwards.
 bool MakeDirectory(const std::string& path, mode_t mode = 0777);
@@ -53,8 +64,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view data);
 // returns false on failure and leaves errno set.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill);
 
-// A whole regular file of at most maxBytes bytes.
-bool ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes);
+// A whole regular file of at most maxBytes bytes. False with errno on
+// failure: EFBIG when the file is larger, EINVAL when path names no regular
+// file (a FIFO or a device would block or never end).
+inline constexpr size_t kDefaultMaxFileBytes = 64u * 1024 * 1024;
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes = kDefaultMaxFileBytes);
 
 // The extended attribute that holds a folder's default ACL, and its value
 // granting read, write and search to owner, group, mask and others: version 2

@@ -17,7 +17,7 @@ namespace plat {
 inline constexpr uint32_t kShareCommandTimeoutMs = 15000;
 inline constexpr uint32_t kMountCommandTimeoutMs = 30000;
 
-class LinuxNetResources : public INetResources {
+class LinuxNetResources : public NetResources {
 public:
     // Failures are reported through log (one line each); null: not reported.
     explicit LinuxNetResources(std::function<void(const std::string&)> log = {});

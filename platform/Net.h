@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+// The socket types and constants (sockaddr_in, AF_INET, POLLIN, timeval)
+// come with this header, for the layers that hold sockets through it.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
 
 namespace plat {

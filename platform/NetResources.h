@@ -19,9 +19,9 @@ inline constexpr uint32_t kNetDuplicateShare = 2118;       // NERR_DuplicateShar
 inline constexpr uint32_t kNetNotConnected = 2250;         // ERROR_NOT_CONNECTED
 inline constexpr uint32_t kNetNetNameNotFound = 2310;      // NERR_NetNameNotFound
 
-class INetResources {
+class NetResources {
 public:
-    virtual ~INetResources() = default;
+    virtual ~NetResources() = default;
 
     // A disk share open to everyone with full access and no password.
     // kNetDuplicateShare when a share of that name exists (it is not changed).

@@ -67,7 +67,7 @@ std::string EditionNameFrom(std::string_view osRelease) {
 std::string SystemEditionName() {
     for (const char* path : kOsReleasePaths) {
         std::string text;
-        if (ReadRegularFile(path, text, kMaxOsReleaseBytes)) return EditionNameFrom(text);
+        if (ReadWholeFile(path, text, kMaxOsReleaseBytes)) return EditionNameFrom(text);
     }
     return EditionNameFrom("");
 }

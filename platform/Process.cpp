@@ -377,6 +377,10 @@ bool ProcessHandle::Signal(int signalNumber) {
     return PidfdSendSignal(m_pidfd, signalNumber) == 0;
 }
 
+bool ProcessHandle::RequestEnd() { return Signal(SIGTERM); }
+
+bool ProcessHandle::Kill() { return Signal(SIGKILL); }
+
 void ProcessHandle::Close() {
     if (m_pidfd < 0) return;
     if (m_isChild && !m_reaped) Reap();

@@ -66,6 +66,9 @@ public:
 
     // Sends a signal to exactly this process; false when it is gone.
     bool Signal(int signalNumber);
+    // Asks the process to end (SIGTERM), or ends it at once (SIGKILL).
+    bool RequestEnd();
+    bool Kill();
 
     // Lets go of the process without ending it. A child that still runs is
     // handed to a reaper, so it leaves no zombie when it ends.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 namespace plat {
 
@@ -19,6 +20,12 @@ const std::map<std::string_view, std::uint32_t> kTypeNames = {
 };
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded;
+}
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -251,14 +258,17 @@ private:
         if (!NormalizeRegistryKeyPath(attributes["path"], key.path) || key.path != attributes["path"]) {
             return Fail("bad key path");
         }
-        if (out.FindKey(key.path)) return Fail("key " + key.path + " twice");
+        // Sets of the names seen so far keep the parse linear in the number
+        // of keys and values.
+        if (!keys_.insert(Folded(key.path)).second) return Fail("key " + key.path + " twice");
+        std::unordered_set<std::string> values;
         while (!empty) {
             if (!SkipMisc()) return false;
             if (Peek("</")) {
                 if (!ParseEndTag("Key")) return false;
                 break;
             }
-            if (!ParseValue(key)) return false;
+            if (!ParseValue(key, values)) return false;
         }
         out.keys.push_back(std::move(key));
         return true;
@@ -305,7 +315,7 @@ private:
         return true;
     }
 
-    bool ParseValue(RegistryKey& key) {
+    bool ParseValue(RegistryKey& key, std::unordered_set<std::string>& names) {
         Attributes attributes;
         bool empty = false;
         if (!ParseStartTag("Value", attributes, empty)) return false;
@@ -321,7 +331,7 @@ private:
         const bool ok = attributes.count("hex") ? ParseHex(attributes["hex"], value.data)
                                                 : ParseData(attributes["data"], value.type, value.data);
         if (!ok) return false;
-        if (key.FindValue(value.name)) return Fail("value " + value.name + " twice");
+        if (!names.insert(Folded(value.name)).second) return Fail("value " + value.name + " twice");
         key.values.push_back(std::move(value));
         return true;
     }
@@ -329,6 +339,7 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     std::string error_;
+    std::unordered_set<std::string> keys_;
 };
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -380,6 +391,8 @@ void AppendValue(std::string& out, const RegistryValue& value) {
 }
 
 }  // namespace
+
+std::string FoldedRegistryName(std::string_view name) { return Folded(name); }
 
 bool RegistryNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -68,6 +68,8 @@ struct RegistryDocument {
 
 // Registry names compare without regard to ASCII case, as on Windows.
 bool RegistryNamesEqual(std::string_view a, std::string_view b);
+// The form in which equal names are the same text (a-z upper-cased).
+std::string FoldedRegistryName(std::string_view name);
 
 // Turns "/" into "\" and drops separators at both ends; false for a path with
 // an empty part ("A\\B") or a part that the file cannot hold.

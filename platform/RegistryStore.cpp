@@ -8,6 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
@@ -106,6 +111,75 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// Time stamps of some file systems step in whole seconds or two.
+constexpr time_t kRacySeconds = 2;
+
+// What tells one version of a hive file from the next: a write renames a new
+// file over it (a new inode), an editor changes its size or times.
+struct HiveIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit HiveIdentity(const struct stat& info)
+        : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim), changed(info.st_ctim) {}
+    bool operator==(const HiveIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+}  // namespace
+
+// One version of a hive as parsed, with the look-ups that reads need.
+struct ParsedHive {
+    ParsedHive(const struct stat& info, std::string bytes, time_t when)
+        : identity(info), text(std::move(bytes)), readAt(when) {}
+
+    // A change within the clock's last steps before the read may have left
+    // the identity as it was (same size, same coarse time stamp): until the
+    // change time is older than that, the bytes are compared as well.
+    bool MayHaveChangedUnseen() const { return identity.changed.tv_sec + kRacySeconds >= readAt.load(); }
+
+    HiveIdentity identity;
+    std::string text;
+    // Wall-clock seconds before the file was last read and found to hold
+    // these bytes; moves on when a later read finds them unchanged.
+    mutable std::atomic<time_t> readAt;
+    RegistryDocument document;
+    std::string parseError;  // not empty: the file is damaged
+    std::unordered_map<std::string, size_t> keys;  // folded path -> index in document.keys
+    std::unordered_set<std::string> existing;      // folded paths of the stored keys and of every key above them
+
+    void Index() {
+        for (size_t i = 0; i < document.keys.size(); ++i) {
+            std::string path = FoldedRegistryName(document.keys[i].path);
+            keys.emplace(path, i);
+            for (size_t slash = path.rfind('\\'); slash != std::string::npos; slash = path.rfind('\\', slash - 1)) {
+                if (!existing.insert(path.substr(0, slash)).second || slash == 0) break;
+            }
+            existing.insert(std::move(path));
+        }
+    }
+};
+
+namespace {
+
+// The parsed hives of this process by file, so that a read parses a hive only
+// when its file changed. Entries are shared, so a reader keeps its version
+// while another thread replaces it.
+std::mutex g_hivesMutex;  // guards g_hives
+std::unordered_map<std::string, std::shared_ptr<const ParsedHive>> g_hives;
+std::atomic<uint64_t> g_parses{0};
+
+bool Parse(std::string_view text, RegistryDocument& document, std::string* error) {
+    ++g_parses;
+    return ParseRegistryDocument(text, document, error);
+}
+
 int LockExclusive(int fd) {
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) return errno;
@@ -145,7 +219,72 @@ RegistryStatus RegistryStore::Load(RegistryDocument& document) {
     std::string text;
     const int error = ReadAll(fd.Get(), text);
     if (error != 0) return StatusOfErrno(error);
-    if (!ParseRegistryDocument(text, document, &parseError_)) return RegistryStatus::Damaged;
+    if (!Parse(text, document, &parseError_)) return RegistryStatus::Damaged;
+    return RegistryStatus::Ok;
+}
+
+uint64_t RegistryHiveParses() { return g_parses.load(); }
+
+RegistryStatus RegistryStore::Current(std::shared_ptr<const ParsedHive>& out) {
+    out.reset();
+    parseError_.clear();
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) != 0) {
+        if (errno != ENOENT) return StatusOfErrno(errno);
+        std::lock_guard lock(g_hivesMutex);
+        g_hives.erase(path_);
+        return RegistryStatus::Ok;  // no file yet is an empty hive
+    }
+    if (S_ISLNK(info.st_mode)) {
+        parseError_ = "the hive is a symbolic link";
+        return RegistryStatus::Damaged;
+    }
+    std::shared_ptr<const ParsedHive> cached;
+    {
+        std::lock_guard lock(g_hivesMutex);
+        const auto found = g_hives.find(path_);
+        if (found != g_hives.end() && found->second->identity == HiveIdentity(info)) cached = found->second;
+    }
+    if (cached && !cached->MayHaveChangedUnseen()) {
+        out = std::move(cached);
+    } else {
+        const RegistryStatus read = ReadHive(cached, out);
+        if (read != RegistryStatus::Ok) return read;
+    }
+    parseError_ = out->parseError;
+    return parseError_.empty() ? RegistryStatus::Ok : RegistryStatus::Damaged;
+}
+
+RegistryStatus RegistryStore::ReadHive(const std::shared_ptr<const ParsedHive>& previous,
+                                      std::shared_ptr<const ParsedHive>& out) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat info {};
+    if (fd.Get() == -1 || ::fstat(fd.Get(), &info) != 0) {
+        if (errno == ELOOP) {
+            parseError_ = "the hive is a symbolic link";
+            return RegistryStatus::Damaged;
+        }
+        return StatusOfErrno(errno);
+    }
+    std::string text;
+    const int error = ReadAll(fd.Get(), text);
+    if (error != 0) return StatusOfErrno(error);
+    if (previous && previous->identity == HiveIdentity(info) && previous->text == text) {
+        previous->readAt = now.tv_sec;
+        out = previous;
+        return RegistryStatus::Ok;
+    }
+    // The identity of what was read, not of what the name showed before.
+    auto hive = std::make_shared<ParsedHive>(info, std::move(text), now.tv_sec);
+    if (Parse(hive->text, hive->document, &hive->parseError))
+        hive->Index();
+    else if (hive->parseError.empty())
+        hive->parseError = "the hive does not parse";
+    std::lock_guard lock(g_hivesMutex);
+    g_hives[path_] = hive;
+    out = std::move(hive);
     return RegistryStatus::Ok;
 }
 
@@ -197,19 +336,21 @@ RegistryStatus RegistryStore::Modify(Change&& change) {
 RegistryStatus RegistryStore::KeyExists(std::string_view keyPath) {
     std::string path;
     if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
-    RegistryDocument document;
-    const RegistryStatus loaded = Load(document);
+    std::shared_ptr<const ParsedHive> hive;
+    const RegistryStatus loaded = Current(hive);
     if (loaded != RegistryStatus::Ok) return loaded;
-    return document.KeyExists(path) ? RegistryStatus::Ok : RegistryStatus::NotFound;
+    if (path.empty()) return RegistryStatus::Ok;
+    return hive && hive->existing.count(FoldedRegistryName(path)) ? RegistryStatus::Ok : RegistryStatus::NotFound;
 }
 
 RegistryStatus RegistryStore::QueryValue(std::string_view keyPath, std::string_view name, RegistryValue& out) {
     std::string path;
     if (!NormalizeRegistryKeyPath(keyPath, path)) return RegistryStatus::BadPath;
-    RegistryDocument document;
-    const RegistryStatus loaded = Load(document);
+    std::shared_ptr<const ParsedHive> hive;
+    const RegistryStatus loaded = Current(hive);
     if (loaded != RegistryStatus::Ok) return loaded;
-    const RegistryKey* key = document.FindKey(path);
+    const auto found = hive ? hive->keys.find(FoldedRegistryName(path)) : decltype(hive->keys)::const_iterator();
+    const RegistryKey* key = hive && found != hive->keys.end() ? &hive->document.keys[found->second] : nullptr;
     const RegistryValue* value = key ? key->FindValue(name) : nullptr;
     if (!value) return RegistryStatus::NotFound;
     out = *value;

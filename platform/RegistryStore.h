@@ -13,13 +13,23 @@
 // them either the old or the new file whole. A hive that does not parse is
 // never overwritten: reads report it damaged and writes are refused until an
 // administrator repairs or removes it.
+//
+// Reads parse a hive once per version of its file: the parsed hive is kept
+// for the process with its look-ups, and parsed again only when the file's
+// identity (inode, size, times) changes, or, for a file changed in the last
+// seconds before it was read, when its bytes differ. Writes always read the
+// file afresh under the lock.
 
 #include "platform/RegistryFile.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace plat {
+
+struct ParsedHive;
 
 enum class RegistryHive { LocalMachine, CurrentUser };
 
@@ -55,6 +65,10 @@ public:
 
 private:
     RegistryStatus Load(RegistryDocument& document);
+    // The parsed hive for reads; empty for a hive without a file.
+    RegistryStatus Current(std::shared_ptr<const ParsedHive>& out);
+    // Reads the file; previous is kept when the bytes are the same.
+    RegistryStatus ReadHive(const std::shared_ptr<const ParsedHive>& previous, std::shared_ptr<const ParsedHive>& out);
     // Runs change on the current document under the hive lock and stores the
     // result when change reports that it changed something.
     template <typename Change>
@@ -64,5 +78,9 @@ private:
     std::string path_;
     std::string parseError_;
 };
+
+// How many times this process has parsed a hive file (reads and writes), for
+// tests and diagnostics.
+uint64_t RegistryHiveParses();
 
 }  // namespace plat

@@ -195,12 +195,15 @@ bool IsValidUtf8(std::string_view text) {
 
 size_t Utf8CutPoint(std::string_view text, size_t limit) {
     if (limit >= text.size()) return text.size();
-    size_t cut = limit;
-    // Step back over continuation bytes, at most three, to the start of the
-    // character that the limit would split.
-    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i) --cut;
-    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) return limit;  // not UTF-8 here
-    return cut;
+    // The start of the last character before the cut: back over at most three
+    // continuation bytes to its lead byte.
+    size_t start = limit;
+    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80; ++i) --start;
+    if (start == 0) return limit;
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    if ((lead & 0xC0) == 0x80 || lead >= 0xF8) return limit;  // not UTF-8 here: cut where asked
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return limit - (start - 1) < need ? start - 1 : limit;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) { return Decode8Bit(bytes, kCp1252High); }

@@ -33,7 +33,11 @@ char32_t NextCodePoint(std::string_view text, size_t& pos);
 void AppendUtf8(std::string& out, char32_t codePoint);
 bool IsValidUtf8(std::string_view text);
 
-// The largest length not above limit that does not split a UTF-8 character.
+// The one cut of UTF-8 text to a length: the largest length not above limit
+// that does not split a character (the whole text when it is not longer).
+// Only the bytes before limit are read, so text may be a buffer that a
+// formatter cut already, one byte longer than limit. Bytes that are not
+// UTF-8 are cut where asked.
 size_t Utf8CutPoint(std::string_view text, size_t limit);
 
 // INI and CSV files: UTF-8 when the bytes are valid UTF-8 (a leading BOM is

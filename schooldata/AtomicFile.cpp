@@ -4,44 +4,16 @@
 #include "schooldata/XmlConstants.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr size_t kCopyBlock = 64 * 1024;
 
-std::string ErrnoText(const char* what, int number) {
-    return std::string(what) + ": " + std::strerror(number);
-}
-
 void SetError(std::string* error, const std::string& text) {
     if (error)
         *error = text;
-}
-
-std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved))
-        return resolved;
-    // A dangling link: create the file it names.
-    char target[PATH_MAX];
-    ssize_t length = ::readlink(path.c_str(), target, sizeof(target) - 1);
-    if (length <= 0)
-        return path;
-    std::string linkTarget(target, static_cast<size_t>(length));
-    if (linkTarget.front() == '/')
-        return linkTarget;
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? linkTarget : path.substr(0, slash + 1) + linkTarget;
 }
 
 // Fills a temporary file through fill and renames it over the file that
@@ -51,9 +23,9 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill, 
         SetError(error, "empty path");
         return false;
     }
-    if (plat::ReplaceFileWith(ResolveTarget(path), fill))
+    if (plat::ReplaceFileWith(plat::ReplacementTarget(path), fill))
         return true;
-    SetError(error, ErrnoText("replace file", errno));
+    SetError(error, std::string("replace file: ") + std::strerror(errno));
     return false;
 }
 
@@ -61,9 +33,7 @@ bool CopyAll(int from, int to) {
     char buffer[kCopyBlock];
     int64_t offset = 0;
     for (;;) {
-        ssize_t got = ::read(from, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = plat::ReadAt(from, buffer, sizeof(buffer), offset);
         if (got < 0)
             return false;
         if (got == 0)
@@ -83,52 +53,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return ReplaceFile(path, fill, error);
 }
 
-bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes, int* errorNumber, bool* tooLarge) {
-    bytes.clear();
-    if (errorNumber)
-        *errorNumber = 0;
-    if (tooLarge)
-        *tooLarge = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errorNumber)
-            *errorNumber = errno;
-        return false;
-    }
-    char buffer[kCopyBlock];
-    bool ok = true;
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            if (errorNumber)
-                *errorNumber = errno;
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (bytes.size() + static_cast<size_t>(got) > maxBytes) {
-            if (tooLarge)
-                *tooLarge = true;
-            ok = false;
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (!ok)
-        bytes.clear();
-    return ok;
-}
-
 std::string KeepDamagedFile(const std::string& path) {
-    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = plat::OpenRegularFile(path, false);
     if (from < 0)
         return std::string();
     std::string copy = path + std::string(kXmlBadSuffix);
-    bool ok = ReplaceFile(copy, [from](int to) { return CopyAll(from, to); }, nullptr);
-    ::close(from);
+    const bool ok = ReplaceFile(copy, [from](int to) { return CopyAll(from, to); }, nullptr);
+    plat::CloseDescriptor(from);
     return ok ? copy : std::string();
 }

@@ -12,11 +12,6 @@
 // error (error then says why); the temporary file is removed again.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Reads a whole file of at most maxBytes. False when it cannot be read or is
-// larger (tooLarge is then set).
-bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes, int* errorNumber = nullptr,
-                   bool* tooLarge = nullptr);
-
 // Keeps a copy of a file that failed to load as "<path>.bad", replacing an
 // older copy, so that the damaged data survives whatever later overwrites the
 // file. Returns the copy's path, or "" on failure.

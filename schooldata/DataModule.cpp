@@ -2,6 +2,7 @@
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/Paths.h"
 #include "base/VersionRecord.h"
 #include "schooldata/AppPaths.h"
@@ -9,6 +10,7 @@
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/ProgramStarter.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlTools.h"
 
 #include <exception>
@@ -70,7 +72,7 @@ std::string FindIconFile(const std::string& fileName) {
     return programPath;
 }
 
-TglbDataModule::TglbDataModule(DataModuleHooks hooks, plat::INetResources* resources)
+TglbDataModule::TglbDataModule(DataModuleHooks hooks, plat::NetResources* resources)
     : m_Hooks(std::move(hooks)),
       m_NetShare(resources ? std::make_unique<TNetShare>(*resources) : std::make_unique<TNetShare>()) {
     glbDataModule = this;
@@ -119,7 +121,7 @@ std::string TglbDataModule::GetDocumentsVandelDir() const {
 
 std::string TglbDataModule::GetNetShareDir() const {
     std::string folder;
-    std::string configured = ExpandPath(XmlReadString(GetConfigNode(), kNetShareDirKey, ""));
+    std::string configured = ExpandPath(ReadSettingText(settings::NetShareDir));
     configured = TrimTrailingSlashes(NativePath(NormalizeBackslashes(configured)));
     // A drive path of an older installation ("Q:\Tausch") would become a
     // folder relative to wherever the program was started.
@@ -141,7 +143,7 @@ std::string TglbDataModule::GetNetShareDir() const {
     return folder;
 }
 
-void TglbDataModule::BuildLink(TShellLink& link, const std::string& iconFile, const std::string& arguments,
+void TglbDataModule::BuildLink(ShellLink& link, const std::string& iconFile, const std::string& arguments,
                                const std::string& description, const std::string& folder,
                                const std::string& fileName) {
     link.Reset();
@@ -264,28 +266,28 @@ void TglbDataModule::StartConfigProgram() {
                kConfigProgramNotFoundFlags);
 }
 
-bool TglbDataModule::GetUseWebWeaver() const { return XmlReadBool(GetConfigNode(), kProgramUseWebWeaverKey, false); }
+bool TglbDataModule::GetUseWebWeaver() const { return ReadSettingBool(settings::UseWebWeaver); }
 
 std::string TglbDataModule::GetWebWeaverServer() const {
-    return XmlReadString(GetConfigNode(), kProgramWebWeaverServerKey, "");
+    return ReadSettingText(settings::WebWeaverServer);
 }
 
 void TglbDataModule::SetWebWeaverServer(const std::string& value) {
-    XmlWriteString(GetConfigNode(), kProgramWebWeaverServerKey, value);
+    WriteSettingText(settings::WebWeaverServer, value);
 }
 
 std::string TglbDataModule::GetWebWeaverUser() const {
-    return XmlReadString(GetConfigNode(), kProgramWebWeaverUserKey, "");
+    return ReadSettingText(settings::WebWeaverUser);
 }
 
 void TglbDataModule::SetWebWeaverUser(const std::string& value) {
-    XmlWriteString(GetConfigNode(), kProgramWebWeaverUserKey, value);
+    WriteSettingText(settings::WebWeaverUser, value);
 }
 
-bool TglbDataModule::GetUseTfK() const { return XmlReadBool(GetConfigNode(), kProgramUseTfKKey, false); }
+bool TglbDataModule::GetUseTfK() const { return ReadSettingBool(settings::UseTfK); }
 
-std::string TglbDataModule::GetTfKServer() const { return XmlReadString(GetConfigNode(), kProgramTfKServerKey, ""); }
+std::string TglbDataModule::GetTfKServer() const { return ReadSettingText(settings::TfKServer); }
 
 void TglbDataModule::SetTfKServer(const std::string& value) {
-    XmlWriteString(GetConfigNode(), kProgramTfKServerKey, value);
+    WriteSettingText(settings::TfKServer, value);
 }

@@ -34,7 +34,6 @@ inline constexpr const char* kClassLinkDescription = "Aktuelles Klassenverzeichn
 // What the Windows shortcuts started; the link files open the folder instead.
 inline constexpr const char* kExplorerTarget = "%windir%\\explorer.exe";
 inline constexpr const char* kDocumentsVandelFolder = "ORV/Vandel2019";
-inline constexpr const char* kNetShareDirKey = "NetShareDir";
 inline constexpr const char* kConfigProgramNotFoundBegin = "Die Konfiguration:\r\n'";
 inline constexpr const char* kConfigProgramNotFoundEnd = "'\r\nkonnte nicht gefunden werden.";
 // Error icon, system-modal, set-foreground.
@@ -69,7 +68,7 @@ public:
     // exception from the hook leaves the constructor (nothing is held yet).
     // The share uses the system's shares and connections, or resources that
     // the caller lends for the module's lifetime (tests).
-    explicit TglbDataModule(DataModuleHooks hooks = {}, plat::INetResources* resources = nullptr);
+    explicit TglbDataModule(DataModuleHooks hooks = {}, plat::NetResources* resources = nullptr);
     // Runs DataModuleDestroy when it has not run; the share then removes
     // whatever it still holds.
     ~TglbDataModule();
@@ -123,24 +122,24 @@ public:
     void SetTfKServer(const std::string& value);
 
     // The link files written, "" when none (tests and the share notice).
-    const TShellLink& NetShareLink() const { return lnkNetShare; }
-    const TShellLink& NetShareLink2() const { return lnkNetShare2; }
-    const TShellLink& ClassLink() const { return lnkAktuellClass; }
-    const TShellLink& ClassLink2() const { return lnkAktuellClass2; }
+    const ShellLink& NetShareLink() const { return lnkNetShare; }
+    const ShellLink& NetShareLink2() const { return lnkNetShare2; }
+    const ShellLink& ClassLink() const { return lnkAktuellClass; }
+    const ShellLink& ClassLink2() const { return lnkAktuellClass2; }
 
     bool LoginDone = false;
     std::string CurrentSchool;
     std::string CurrentClass;
 
 private:
-    void BuildLink(TShellLink& link, const std::string& iconFile, const std::string& arguments,
+    void BuildLink(ShellLink& link, const std::string& iconFile, const std::string& arguments,
                    const std::string& description, const std::string& folder, const std::string& fileName);
 
     DataModuleHooks m_Hooks;
     std::unique_ptr<TNetShare> m_NetShare;
-    TShellLink lnkNetShare;
-    TShellLink lnkNetShare2;
-    TShellLink lnkAktuellClass;
-    TShellLink lnkAktuellClass2;
+    ShellLink lnkNetShare;
+    ShellLink lnkNetShare2;
+    ShellLink lnkAktuellClass;
+    ShellLink lnkAktuellClass2;
     bool m_Destroyed = false;
 };

@@ -11,6 +11,7 @@
 // object's lock for its own duration. The returned element handles stay valid
 // (see XmlNode.h) even after the document is released or the element deleted.
 
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlTypes.h"
 
 #include <mutex>
@@ -22,24 +23,10 @@ inline constexpr const char* kAusteilenFolder = "Austeilen";
 inline constexpr const char* kZurueckgebenFolder = "Zurueckgeben";
 inline constexpr const char* kEinsammelnFolder = "Einsammeln";
 
-// The class settings' element paths and the per-program keys they fall back to.
-inline constexpr const char* kClassUseWebWeaverPath = "Config/UseWebWeaver";
-inline constexpr const char* kClassWebWeaverServerPath = "Config/WebWeaver/Server";
-inline constexpr const char* kClassWebWeaverUserPath = "Config/WebWeaver/User";
-inline constexpr const char* kClassWebWeaverPathPath = "Config/WebWeaver/Path";
-inline constexpr const char* kClassUseTfKPath = "Config/UseTfK";
-inline constexpr const char* kClassTfKServerPath = "Config/TfK/Server";
-inline constexpr const char* kClassUseProtectKey = "UseProtect";
-inline constexpr const char* kAutoAskNameKey = "AutoAskName";
-inline constexpr const char* kProgramUseWebWeaverKey = "UseWebWeaver";
-inline constexpr const char* kProgramWebWeaverServerKey = "WebWeaverServer";
-inline constexpr const char* kProgramWebWeaverUserKey = "WebWeaverUser";
-inline constexpr const char* kProgramUseTfKKey = "UseTfK";
-inline constexpr const char* kProgramTfKServerKey = "TfKServer";
-
-// The default lock of lock type 1 (PC screen) to 6 (internet) in a class and
-// in the system configuration: "PcProtect", "PrinterProtect", "SoundProtect",
-// "CDRomProtect", "USBProtect", "InetProtect". "" for any other type.
+// The key of the default lock of lock type 1 (PC screen) to 6 (internet) in
+// a class and in the system configuration: "PcProtect", "PrinterProtect",
+// "SoundProtect", "CDRomProtect", "USBProtect", "InetProtect". "" for any
+// other type.
 const char* LockSettingKey(int lockType);
 
 // folder + "/" + "Austeilen", "Zurueckgeben" or "Einsammeln".
@@ -139,10 +126,10 @@ public:
     bool Save();
     bool SaveToFile(const std::string& path);
 
-    // Class settings with their fallbacks: a boolean comes from the first
-    // place whose element exists (class, school, then the per-program
-    // settings), a text is the first non-empty value. The setters write the
-    // class only and never save.
+    // Class settings with their fallbacks (SettingsCatalogue.h): a boolean
+    // comes from the first place whose element exists (class, school, then
+    // the per-program settings), a text is the first non-empty value. The
+    // setters write the class only and never save.
     bool GetUseWebWeaver();
     std::string GetWebWeaverServer();
     std::string GetWebWeaverUser();
@@ -158,7 +145,8 @@ public:
     void SetWebWeaverUser(const std::string& value);
     void SetTfKServer(const std::string& value);
 
-    // Default locks: the class's element, else the system configuration.
+    // Default locks by key (LockSettingKey): the class's element, else the
+    // system configuration. An unknown key reads false and writes nothing.
     bool GetClassLock(const std::string& key);
     void SetClassLock(const std::string& key, bool value);
     // Class only.
@@ -167,6 +155,11 @@ public:
     // The class's element, else the per-program setting.
     bool GetClassAutoAskName();
     void SetClassAutoAskName(bool value);
+
+    // The current class and school for reading and writing any class or
+    // school setting of the catalogue by name; the handles stay usable after
+    // the class changes (they then address the old class).
+    SettingScope CurrentSettingScope();
 
     // The open document and the current school and class; empty when none.
     IXMLRootType Document();
@@ -185,9 +178,12 @@ private:
     std::string ClassFolder(const std::string& className) const;
     std::string ExchangeDir(const std::string& configured, const std::string& defaultDir);
     bool SaveLocked();
-    bool ReadBoolSetting(const char* path, const char* programKey);
-    std::string ReadTextSetting(const char* path, const char* programKey);
-    void SeedTextSetting(const char* path, const char* programKey, const std::string& value);
+    // Callers of Scope hold m_Lock.
+    SettingScope Scope() const;
+    bool ReadBool(const Setting& setting);
+    std::string ReadText(const Setting& setting);
+    void WriteBool(const Setting& setting, bool value);
+    void SeedText(const Setting& setting, const std::string& value);
 
     std::recursive_mutex m_Lock;  // guards every field below
     IXMLRootType m_Document;

@@ -1,146 +1,112 @@
-// The class settings of TKemXml and their fallbacks to the school, the
-// per-program settings and the system configuration.
+// The class settings of TKemXml: entries of the settings catalogue read and
+// written in the scope of the current class and school.
 #include "schooldata/KemXml.h"
 
-#include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
-#include <array>
+#include <string>
 
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-constexpr std::array<const char*, 6> kLockKeys = {"PcProtect",  "PrinterProtect", "SoundProtect",
-                                                  "CDRomProtect", "USBProtect",   "InetProtect"};
+const Setting* ClassLockByKey(const std::string& key) { return FindSetting("Klasse/" + key); }
 
 }  // namespace
 
 const char* LockSettingKey(int lockType) {
-    if (lockType < 1 || lockType > static_cast<int>(kLockKeys.size()))
-        return "";
-    return kLockKeys[static_cast<size_t>(lockType - 1)];
+    const Setting* setting = ClassLockSetting(lockType);
+    // The paths are string literals, so their data ends in a NUL.
+    return setting ? setting->path.data() : "";
 }
 
-bool GetSystemLockDefault(const std::string& key) { return XmlReadBool(GetSystemConfigNode(), key, false); }
-
-bool TKemXml::ReadBoolSetting(const char* path, const char* programKey) {
-    Guard guard(m_Lock);
-    // An existing element decides even when it is empty (it then reads false).
-    if (m_Klasse && XmlPathExists(m_Klasse, path))
-        return XmlReadBool(m_Klasse, path, false);
-    if (m_Schule && XmlPathExists(m_Schule, path))
-        return XmlReadBool(m_Schule, path, false);
-    return XmlReadBool(GetConfigNode(), programKey, false);
+bool GetSystemLockDefault(const std::string& key) {
+    const Setting* classLock = ClassLockByKey(key);
+    const Setting* systemLock = classLock ? FallbackOf(*classLock) : nullptr;
+    return systemLock && ReadSettingBool(*systemLock);
 }
 
-std::string TKemXml::ReadTextSetting(const char* path, const char* programKey) {
+SettingScope TKemXml::Scope() const { return SettingScope{m_Klasse, m_Schule, IXMLNode()}; }
+
+SettingScope TKemXml::CurrentSettingScope() {
     Guard guard(m_Lock);
-    std::string value;
-    if (m_Klasse)
-        value = XmlReadString(m_Klasse, path, "");
-    if (value.empty() && m_Schule)
-        value = XmlReadString(m_Schule, path, "");
-    if (value.empty())
-        value = XmlReadString(GetConfigNode(), programKey, "");
-    return value;
+    return Scope();
+}
+
+bool TKemXml::ReadBool(const Setting& setting) {
+    Guard guard(m_Lock);
+    return ReadSettingBool(setting, Scope());
+}
+
+std::string TKemXml::ReadText(const Setting& setting) {
+    Guard guard(m_Lock);
+    return ReadSettingText(setting, Scope());
+}
+
+void TKemXml::WriteBool(const Setting& setting, bool value) {
+    Guard guard(m_Lock);
+    WriteSettingBool(setting, value, Scope());
 }
 
 // The first value given for a class becomes the school's and the program's
 // default where those have none yet.
-void TKemXml::SeedTextSetting(const char* path, const char* programKey, const std::string& value) {
+void TKemXml::SeedText(const Setting& setting, const std::string& value) {
     Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteString(m_Klasse, path, value);
+    const SettingScope scope = Scope();
+    WriteSettingText(setting, value, scope);
     if (value.empty())
         return;
-    if (m_Schule && !XmlPathExists(m_Schule, path))
-        XmlWriteString(m_Schule, path, value);
-    IXMLNode config = GetConfigNode();
-    if (config && XmlReadString(config, programKey, "").empty())
-        XmlWriteString(config, programKey, value);
+    const Setting* school = FallbackOf(setting);
+    if (!school)
+        return;
+    if (!SettingExists(*school, scope))
+        WriteSettingText(*school, value, scope);
+    const Setting* program = FallbackOf(*school);
+    if (program && ReadSettingText(*program).empty())
+        WriteSettingText(*program, value);
 }
 
-bool TKemXml::GetUseWebWeaver() { return ReadBoolSetting(kClassUseWebWeaverPath, kProgramUseWebWeaverKey); }
+bool TKemXml::GetUseWebWeaver() { return ReadBool(settings::ClassUseWebWeaver); }
 
-std::string TKemXml::GetWebWeaverServer() {
-    return ReadTextSetting(kClassWebWeaverServerPath, kProgramWebWeaverServerKey);
-}
+std::string TKemXml::GetWebWeaverServer() { return ReadText(settings::ClassWebWeaverServer); }
 
-std::string TKemXml::GetWebWeaverUser() { return ReadTextSetting(kClassWebWeaverUserPath, kProgramWebWeaverUserKey); }
+std::string TKemXml::GetWebWeaverUser() { return ReadText(settings::ClassWebWeaverUser); }
 
-std::string TKemXml::GetWebWeaverPath() {
-    Guard guard(m_Lock);
-    return m_Klasse ? XmlReadString(m_Klasse, kClassWebWeaverPathPath, "") : std::string();
-}
+std::string TKemXml::GetWebWeaverPath() { return ReadText(settings::ClassWebWeaverPath); }
 
-bool TKemXml::GetUseTfK() { return ReadBoolSetting(kClassUseTfKPath, kProgramUseTfKKey); }
+bool TKemXml::GetUseTfK() { return ReadBool(settings::ClassUseTfK); }
 
-std::string TKemXml::GetTfKServer() { return ReadTextSetting(kClassTfKServerPath, kProgramTfKServerKey); }
+std::string TKemXml::GetTfKServer() { return ReadText(settings::ClassTfKServer); }
 
-void TKemXml::SetUseWebWeaver(bool value) {
-    Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteBool(m_Klasse, kClassUseWebWeaverPath, value);
-}
+void TKemXml::SetUseWebWeaver(bool value) { WriteBool(settings::ClassUseWebWeaver, value); }
 
 void TKemXml::SetWebWeaverPath(const std::string& value) {
     Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteString(m_Klasse, kClassWebWeaverPathPath, value);
+    WriteSettingText(settings::ClassWebWeaverPath, value, Scope());
 }
 
-void TKemXml::SetUseTfK(bool value) {
-    Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteBool(m_Klasse, kClassUseTfKPath, value);
-}
+void TKemXml::SetUseTfK(bool value) { WriteBool(settings::ClassUseTfK, value); }
 
-void TKemXml::SetWebWeaverServer(const std::string& value) {
-    SeedTextSetting(kClassWebWeaverServerPath, kProgramWebWeaverServerKey, value);
-}
+void TKemXml::SetWebWeaverServer(const std::string& value) { SeedText(settings::ClassWebWeaverServer, value); }
 
-void TKemXml::SetWebWeaverUser(const std::string& value) {
-    SeedTextSetting(kClassWebWeaverUserPath, kProgramWebWeaverUserKey, value);
-}
+void TKemXml::SetWebWeaverUser(const std::string& value) { SeedText(settings::ClassWebWeaverUser, value); }
 
-void TKemXml::SetTfKServer(const std::string& value) {
-    SeedTextSetting(kClassTfKServerPath, kProgramTfKServerKey, value);
-}
+void TKemXml::SetTfKServer(const std::string& value) { SeedText(settings::ClassTfKServer, value); }
 
 bool TKemXml::GetClassLock(const std::string& key) {
-    Guard guard(m_Lock);
-    if (m_Klasse && XmlPathExists(m_Klasse, key))
-        return XmlReadBool(m_Klasse, key, false);
-    return GetSystemLockDefault(key);
+    const Setting* setting = ClassLockByKey(key);
+    return setting && ReadBool(*setting);
 }
 
 void TKemXml::SetClassLock(const std::string& key, bool value) {
-    Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteBool(m_Klasse, key, value);
+    if (const Setting* setting = ClassLockByKey(key))
+        WriteBool(*setting, value);
 }
 
-bool TKemXml::GetClassUseProtect() {
-    Guard guard(m_Lock);
-    return m_Klasse && XmlReadBool(m_Klasse, kClassUseProtectKey, false);
-}
+bool TKemXml::GetClassUseProtect() { return ReadBool(settings::ClassUseProtect); }
 
-void TKemXml::SetClassUseProtect(bool value) {
-    Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteBool(m_Klasse, kClassUseProtectKey, value);
-}
+void TKemXml::SetClassUseProtect(bool value) { WriteBool(settings::ClassUseProtect, value); }
 
-bool TKemXml::GetClassAutoAskName() {
-    Guard guard(m_Lock);
-    if (m_Klasse && XmlPathExists(m_Klasse, kAutoAskNameKey))
-        return XmlReadBool(m_Klasse, kAutoAskNameKey, false);
-    return XmlReadBool(GetConfigNode(), kAutoAskNameKey, false);
-}
+bool TKemXml::GetClassAutoAskName() { return ReadBool(settings::ClassAutoAskName); }
 
-void TKemXml::SetClassAutoAskName(bool value) {
-    Guard guard(m_Lock);
-    if (m_Klasse)
-        XmlWriteBool(m_Klasse, kAutoAskNameKey, value);
-}
+void TKemXml::SetClassAutoAskName(bool value) { WriteBool(settings::ClassAutoAskName, value); }

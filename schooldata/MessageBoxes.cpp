@@ -6,10 +6,10 @@
 
 namespace {
 
-std::atomic<IMessageBoxPresenter*> g_presenter{nullptr};
+std::atomic<MessageBoxPresenter*> g_presenter{nullptr};
 
 int Show(const std::string& caption, const std::string& text, unsigned flags, int unattendedResult) {
-    IMessageBoxPresenter* presenter = g_presenter.load();
+    MessageBoxPresenter* presenter = g_presenter.load();
     if (presenter == nullptr) {
         LogInfo("MessageBox( %s) without a window: %s", caption.c_str(), text.c_str());
         return unattendedResult;
@@ -19,7 +19,7 @@ int Show(const std::string& caption, const std::string& text, unsigned flags, in
 
 }  // namespace
 
-IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* presenter) {
+MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter) {
     return g_presenter.exchange(presenter);
 }
 

@@ -49,9 +49,9 @@ struct MessageBoxRequest {
     unsigned flags = 0;
 };
 
-class IMessageBoxPresenter {
+class MessageBoxPresenter {
 public:
-    virtual ~IMessageBoxPresenter() = default;
+    virtual ~MessageBoxPresenter() = default;
     // Shows the box modally and returns the button chosen (kIdYes, kIdNo,
     // kIdOk, or kIdCancel when it was closed otherwise).
     virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
@@ -59,7 +59,7 @@ public:
 
 // Installs the presenter (nullptr removes it) and returns the previous one.
 // The presenter must outlive every box shown through it.
-IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* presenter);
+MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter);
 
 // True exactly when the user chose Yes.
 bool QuestionBox(const std::string& caption, const std::string& text);

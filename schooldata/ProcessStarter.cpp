@@ -5,7 +5,7 @@
 
 namespace {
 
-class ProcessStarter : public IProgramStarter {
+class ProcessStarter : public ProgramStarter {
 public:
     bool Start(const std::string& path, const std::string& parameters, bool wait) override {
         return wait ? RunProcessAndWait(path, parameters) : RunProcess(path, parameters);
@@ -14,7 +14,7 @@ public:
 
 }  // namespace
 
-IProgramStarter& DefaultProgramStarter() {
+ProgramStarter& DefaultProgramStarter() {
     static ProcessStarter starter;
     return starter;
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-class IProgramStarter {
+class ProgramStarter {
 public:
-    virtual ~IProgramStarter() = default;
+    virtual ~ProgramStarter() = default;
     // Starts path with the Windows-style argument line parameters; with wait
     // the call returns only when the program has ended. True when the start
     // succeeded.
@@ -15,12 +15,12 @@ public:
 };
 
 // The starter over the base library's RunProcessAndWait and RunProcess.
-IProgramStarter& DefaultProgramStarter();
+ProgramStarter& DefaultProgramStarter();
 
 // Installs the starter (nullptr puts the default back) and returns the
 // previous one, nullptr when that was the default. The starter must outlive
 // every start made through it.
-IProgramStarter* SetProgramStarter(IProgramStarter* starter);
+ProgramStarter* SetProgramStarter(ProgramStarter* starter);
 
 // Starts the program through the installed starter; nothing when the path is
 // empty.

@@ -1,9 +1,11 @@
 #include "schooldata/RoomComputers.h"
 
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "platform/TextCodec.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlTools.h"
 
 #include <atomic>
@@ -69,6 +71,8 @@ IXMLNode FindComputerIn(const IXMLNode& room, const std::string& name) {
     return {};
 }
 
+SettingScope RoomScope(const IXMLNode& room) { return SettingScope{IXMLNode(), IXMLNode(), room}; }
+
 }  // namespace
 
 void SetRoomComputersImported(bool imported) { g_roomComputersImported = imported; }
@@ -77,28 +81,6 @@ bool RoomComputersImported() { return g_roomComputersImported; }
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
     return StrToUpper(a) == StrToUpper(b);
-}
-
-std::string CleanStoredText(const std::string& text, size_t maxBytes) {
-    std::string clean;
-    clean.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t start = pos;
-        const char32_t c = plat::NextCodePoint(text, pos);
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
-            continue;
-        if (c == plat::kReplacementCharacter && text.compare(start, pos - start, "\xEF\xBF\xBD") != 0)
-            continue;  // broken UTF-8
-        clean.append(text, start, pos - start);
-    }
-    clean = Trim(clean);
-    if (clean.size() <= maxBytes)
-        return clean;
-    size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
-        --cut;
-    return Trim(clean.substr(0, cut));
 }
 
 IXMLNode FindRoomNode(const std::string& roomName) {
@@ -111,14 +93,14 @@ IXMLNode FindRoomNode(const std::string& roomName) {
 bool GetRoomSelection(const std::string& roomName) {
     SystemConfigLock lock;
     const IXMLNode room = FindRoomNode(roomName);
-    return room && XmlReadInt(room, kRoomSelectionKey, 0) > 0;
+    return room && ReadSettingInt(settings::RoomSelection, RoomScope(room)) > 0;
 }
 
 bool SetRoomSelection(bool on, const std::string& roomName) {
     {
         SystemConfigLock lock;
         if (const IXMLNode room = FindRoomNode(roomName))
-            XmlWriteInt(room, kRoomSelectionKey, on ? 1 : 0);
+            WriteSettingInt(settings::RoomSelection, on ? 1 : 0, RoomScope(room));
     }
     return SaveSystemConfig();
 }
@@ -126,7 +108,7 @@ bool SetRoomSelection(bool on, const std::string& roomName) {
 std::string GetRoomComment(const std::string& roomName) {
     SystemConfigLock lock;
     const IXMLNode room = FindRoomNode(roomName);
-    return room ? XmlReadString(room, kRoomCommentKey, kRoomCommentDefault) : std::string();
+    return room ? ReadSettingText(settings::RoomComment, RoomScope(room)) : std::string();
 }
 
 IXMLNode GetComputerNode(int index) {

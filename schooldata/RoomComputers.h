@@ -25,10 +25,6 @@ inline constexpr const char* kComputerTag = "COMPUTER";
 inline constexpr const char* kRoomNameAttribute = "name";
 inline constexpr const char* kComputerNameAttribute = "name";
 inline constexpr const char* kComputerMacAttribute = "mac";
-inline constexpr const char* kRoomSelectionKey = "Selection";
-inline constexpr const char* kRoomCommentKey = "Comment";
-// Read when a room has no Comment; the computer chooser shows no comment for it.
-inline constexpr const char* kRoomCommentDefault = "0";
 // Longer names are cut when they are stored; network names are far shorter.
 inline constexpr size_t kMaxComputerNameBytes = 255;
 inline constexpr size_t kMaxMacTextBytes = 1024;
@@ -42,10 +38,6 @@ bool RoomComputersImported();
 // The text compared "without regard to case": a-z and ä, ö, ü folded.
 bool SameTextNoCase(const std::string& a, const std::string& b);
 
-// A computer name or MAC text from outside (an import file, a student PC)
-// made fit to be stored: control characters dropped, blanks trimmed at both
-// ends, cut to maxBytes on a character boundary.
-std::string CleanStoredText(const std::string& text, size_t maxBytes);
 
 // The room element for the name ("" means glbRoomName): the first child of
 // Root in document order named ROOM without regard to case that has no name

@@ -8,6 +8,7 @@
 #include "base/StringFunctions.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
+#include "base/NetText.h"
 #include "schooldata/RoomComputers.h"
 #include "schooldata/XmlTools.h"
 
@@ -76,7 +77,7 @@ int ReadCsvRoomComputersOrThrow(std::vector<std::string>& list, const CCSV& tabl
     const int computerColumn = FindColumn(table, kCsvComputerAliases);
     const int roomColumn = FindColumn(table, kCsvRoomAliases);
     const int macColumn = FindColumn(table, kCsvMacAliases);
-    if (table.header.tokens.empty() || computerColumn < 0 || roomColumn < 0)
+    if (table.header.Empty() || computerColumn < 0 || roomColumn < 0)
         return 0;
     const auto cell = [&table](size_t row, int column) {
         return table.Get(static_cast<unsigned>(row), static_cast<unsigned>(column));

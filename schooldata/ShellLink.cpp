@@ -85,9 +85,9 @@ std::string FolderUrl(const std::string& folder) {
     return "file://" + PercentEncodePath(TrimTrailingSlashes(path));
 }
 
-void TShellLink::Reset() { *this = TShellLink(); }
+void ShellLink::Reset() { *this = ShellLink(); }
 
-std::string TShellLink::Content() const {
+std::string ShellLink::Content() const {
     std::string text = "[Desktop Entry]\nVersion=1.0\nType=Link\n";
     text += "Name=" + EntryValue(BaseNameWithoutExtension(FileName)) + "\n";
     if (!Description.empty())
@@ -98,12 +98,12 @@ std::string TShellLink::Content() const {
     return text;
 }
 
-bool TShellLink::Save() const {
+bool ShellLink::Save() const {
     if (FileName.empty())
         return false;
     std::string error;
     if (!WriteFileAtomically(FileName, Content(), &error)) {
-        LogError("TShellLink::Save( '%s') failed: %s\n", FileName.c_str(), error.c_str());
+        LogError("ShellLink::Save( '%s') failed: %s\n", FileName.c_str(), error.c_str());
         return false;
     }
     std::error_code ec;
@@ -111,12 +111,12 @@ bool TShellLink::Save() const {
     return true;
 }
 
-void TShellLink::DeleteFile() {
+void ShellLink::DeleteFile() {
     if (FileName.empty())
         return;
     std::error_code ec;
     std::filesystem::remove(FileName, ec);
     if (ec)
-        LogWarning("TShellLink::DeleteFile( '%s') failed: %s\n", FileName.c_str(), ec.message().c_str());
+        LogWarning("ShellLink::DeleteFile( '%s') failed: %s\n", FileName.c_str(), ec.message().c_str());
     FileName.clear();
 }

@@ -29,7 +29,7 @@ std::string DesktopLinkPath(const std::string& folder, const std::string& linkFi
 // percent-encoded.
 std::string FolderUrl(const std::string& folder);
 
-class TShellLink {
+class ShellLink {
 public:
     // A fresh shortcut: every field empty, the remembered file name included.
     void Reset();

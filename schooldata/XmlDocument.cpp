@@ -1,6 +1,7 @@
 #include "schooldata/XmlDocument.h"
 
 #include "base/Logger.h"
+#include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "schooldata/AtomicFile.h"
 #include "schooldata/XmlConstants.h"
@@ -152,11 +153,10 @@ XmlLoadResult LoadRootFromBytes(std::string_view bytes) {
 
 XmlLoadResult LoadRoot(const std::string& path) {
     std::string bytes;
-    int errorNumber = 0;
-    bool tooLarge = false;
     XmlLoadResult result;
-    if (!ReadWholeFile(path, kXmlMaxFileBytes, bytes, &errorNumber, &tooLarge)) {
-        if (tooLarge)
+    if (!plat::ReadWholeFile(path, bytes, kXmlMaxFileBytes)) {
+        const int errorNumber = errno;
+        if (errorNumber == EFBIG)
             result = Failure(XmlLoadStatus::ParseError, "file too large");
         else if (errorNumber == ENOENT || errorNumber == ENOTDIR)
             return Failure(XmlLoadStatus::NotFound, std::strerror(errorNumber));

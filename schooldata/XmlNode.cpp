@@ -41,7 +41,11 @@ bool IsValidXmlName(std::string_view name) {
         char32_t c = plat::NextCodePoint(name, pos);
         if (first ? !IsNameStartChar(c) : !IsNameChar(c))
             return false;
-        if (c >= 0x80 && plat::CodePointToCp1252(c) < 0)
+        // The file declares ISO-8859-1, so a name's character must be one
+        // that Windows-1252 and ISO-8859-1 both write as the same byte:
+        // 0x80-0x9F ("€", "Œ") would be C1 controls to any other reader,
+        // and a name cannot carry a character reference instead.
+        if (c >= 0x80 && plat::CodePointToCp1252(c) < 0xA0)
             return false;
         first = false;
     }

@@ -139,6 +139,8 @@ private:
     std::shared_ptr<XmlDocumentState> doc_;
 };
 
-// True when name is an XML name that Windows-1252 can hold, so that a file
-// written with it loads again.
+// True when name is an XML name that the saved file can hold as it declares
+// itself (ISO-8859-1): characters that Windows-1252 writes as 0x80-0x9F, such
+// as "€" and "Œ", are refused, because every other XML reader takes those
+// bytes for control characters and refuses the file.
 bool IsValidXmlName(std::string_view name);

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-class QtMessageBoxPresenter : public IMessageBoxPresenter {
+class QtMessageBoxPresenter : public MessageBoxPresenter {
 public:
     // Runs the task on the main thread and returns once it has run; false,
     // without running it, when it cannot.

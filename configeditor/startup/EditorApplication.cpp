@@ -23,9 +23,9 @@ TMainConfigForm* g_mainWindow = nullptr;  // main thread; set while the window l
 
 // Once the program is asked to end, no box waits for a click: each gets the
 // answer of a box closed without a choice.
-class EndingAwareBoxes : public IMessageBoxPresenter {
+class EndingAwareBoxes : public MessageBoxPresenter {
 public:
-    explicit EndingAwareBoxes(IMessageBoxPresenter& inner) : m_inner(inner) {}
+    explicit EndingAwareBoxes(MessageBoxPresenter& inner) : m_inner(inner) {}
     int ShowMessageBox(const MessageBoxRequest& request) override {
         LogInfo("MessageBox( %s): %s", request.caption.c_str(), request.text.c_str());
         if (plat::TerminationRequested())
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    IMessageBoxPresenter& m_inner;
+    MessageBoxPresenter& m_inner;
 };
 
 // Ends the program in its normal order from inside the event loop: open
@@ -81,7 +81,7 @@ int RunEditor(int& argc, char** argv) {
 
     QtMessageBoxPresenter qtBoxes;
     EndingAwareBoxes boxes(qtBoxes);
-    IMessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&boxes);
+    MessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&boxes);
     try {
         RunForms(app);
     } catch (const std::exception& e) {

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-GuardedBoxPresenter::GuardedBoxPresenter(IMessageBoxPresenter& inner, std::function<void()> beforeShow,
+GuardedBoxPresenter::GuardedBoxPresenter(MessageBoxPresenter& inner, std::function<void()> beforeShow,
                                          std::function<bool()> terminating, Answer whileEnding)
     : m_inner(inner),
       m_beforeShow(std::move(beforeShow)),

@@ -10,13 +10,13 @@
 
 #include <functional>
 
-class GuardedBoxPresenter : public IMessageBoxPresenter {
+class GuardedBoxPresenter : public MessageBoxPresenter {
 public:
     using Answer = std::function<int(const MessageBoxRequest&)>;
 
     // beforeShow runs on the main thread before each box that is shown;
     // whileEnding answers the boxes asked for after terminating() became true.
-    GuardedBoxPresenter(IMessageBoxPresenter& inner, std::function<void()> beforeShow,
+    GuardedBoxPresenter(MessageBoxPresenter& inner, std::function<void()> beforeShow,
                         std::function<bool()> terminating, Answer whileEnding = {});
     int ShowMessageBox(const MessageBoxRequest& request) override;
 
@@ -25,7 +25,7 @@ public:
     static int UnansweredResult(unsigned flags);
 
 private:
-    IMessageBoxPresenter& m_inner;
+    MessageBoxPresenter& m_inner;
     std::function<void()> m_beforeShow;
     std::function<bool()> m_terminating;
     Answer m_whileEnding;

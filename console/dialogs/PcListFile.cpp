@@ -2,25 +2,11 @@
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "platform/TextCodec.h"
 
 #include <unordered_set>
-
-namespace {
-
-std::string CleanName(std::string_view line) {
-    std::string name;
-    name.reserve(line.size());
-    for (char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) continue;
-        name += c;
-    }
-    return Trim(name);
-}
-
-}  // namespace
 
 std::vector<std::string> ParsePcList(std::string_view bytes) {
     const std::string text = plat::DecodeTextFile(bytes);
@@ -29,7 +15,7 @@ std::vector<std::string> ParsePcList(std::string_view bytes) {
     while (start <= text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string name = CleanName(std::string_view(text).substr(start, end - start));
+        std::string name = CleanStoredText(std::string_view(text).substr(start, end - start), std::string::npos);
         if (!name.empty()) names.push_back(std::move(name));
         start = end + 1;
     }

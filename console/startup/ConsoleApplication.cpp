@@ -151,7 +151,7 @@ int RunConsole(int& argc, char** argv) {
 
     std::unique_ptr<QtMessageBoxPresenter> boxes = MakeConsoleMessageBoxPresenter();
     GuardedBoxPresenter guardedBoxes(*boxes, HideSplash, TerminationRequested, AnswerWhileEnding);
-    IMessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&guardedBoxes);
+    MessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&guardedBoxes);
 
     int exitCode = 0;
     if (InitProgramMode(system))

@@ -33,7 +33,7 @@ struct ConsoleContextSetup {
     std::function<void(ConsoleContext&)> startUp;
     // The network shares and connections of the data module; null: the
     // system's.
-    plat::INetResources* netResources = nullptr;
+    plat::NetResources* netResources = nullptr;
     // No advertiser without an environment.
     std::optional<AdvertiserEnvironment> advertiser;
     // Binds the main-thread invoker to this thread's event loop (needs the

@@ -5,8 +5,6 @@
 #include "classroom/ScreenLauncher.h"
 #include "classroom/ScreenStream.h"
 
-#include <arpa/inet.h>
-
 CKemUserList* ConsoleStudentCommands::List() const { return m_list ? m_list : glbKemUserList; }
 
 void ConsoleStudentCommands::SetBlock(CKemUser* user, int type, bool on) {

@@ -43,14 +43,14 @@ TEST(CsvTokens, LinesSplitIntoTrimmedUnquotedTokens) {
     for (const Case& c : cases) {
         CTokenLine line;
         EXPECT_EQ(line.Parse(c.line, kSemicolon), static_cast<int>(c.tokens.size())) << c.line;
-        EXPECT_EQ(line.tokens, c.tokens) << c.line;
+        EXPECT_EQ(line.Tokens(), c.tokens) << c.line;
 
         // The one-pass parser must agree with the field functions it stands for.
         CTokenLine byField;
         const size_t count = CsvTokenCount(c.line, kSemicolon);
-        for (size_t i = 0; i < count; ++i) byField.tokens.push_back(CsvField(i, c.line, kSemicolon));
+        for (size_t i = 0; i < count; ++i) byField.Append(CsvField(i, c.line, kSemicolon));
         byField.DropTrailingEmpty();
-        EXPECT_EQ(byField.tokens, c.tokens) << c.line;
+        EXPECT_EQ(byField.Tokens(), c.tokens) << c.line;
     }
 }
 
@@ -156,7 +156,7 @@ protected:
 
 std::vector<Tokens> Rows(const CCSV& table) {
     std::vector<Tokens> rows;
-    for (const CTokenLine& row : table.rows) rows.push_back(row.tokens);
+    for (const CTokenLine& row : table.rows) rows.push_back(row.Tokens());
     return rows;
 }
 
@@ -190,12 +190,12 @@ TEST_F(CsvFileTest, FilesLoadFromDiskAndFromMemoryAlike) {
     for (const Case& c : cases) {
         CCsvFile fromDisk(kSemicolon);
         EXPECT_EQ(fromDisk.Load(Write("import.csv", c.bytes)), c.loads) << c.what;
-        EXPECT_EQ(fromDisk.header.tokens, c.header) << c.what;
+        EXPECT_EQ(fromDisk.header.Tokens(), c.header) << c.what;
         EXPECT_EQ(Rows(fromDisk), c.rows) << c.what;
 
         CCsvFile fromMemory(kSemicolon);
         EXPECT_EQ(fromMemory.LoadFromBytes(c.bytes), c.loads) << c.what;
-        EXPECT_EQ(fromMemory.header.tokens, c.header) << c.what;
+        EXPECT_EQ(fromMemory.header.Tokens(), c.header) << c.what;
         EXPECT_EQ(Rows(fromMemory), c.rows) << c.what;
     }
 }
@@ -206,7 +206,7 @@ TEST_F(CsvFileTest, LoadFailsForPathsThatAreNotReadableFiles) {
     CCsvFile csv(kSemicolon);
     for (const std::string& path : {std::string(), (dir / "missing.csv").string(), dir.string(), fifo}) {
         EXPECT_FALSE(csv.Load(path)) << path;
-        EXPECT_TRUE(csv.header.tokens.empty()) << path;
+        EXPECT_TRUE(csv.header.Empty()) << path;
     }
     EXPECT_FALSE(csv.Read());  // Load closed the file
 }
@@ -215,10 +215,10 @@ TEST_F(CsvFileTest, SecondLoadReplacesTheTableAndAFailedOneEmptiesIt) {
     CCsvFile csv(kSemicolon);
     ASSERT_TRUE(csv.Load(Write("a.csv", "A;B\n1;2\n3;4\n")));
     ASSERT_TRUE(csv.Load(Write("b.csv", "C\n5\n")));
-    EXPECT_EQ(csv.header.tokens, Tokens{"C"});
+    EXPECT_EQ(csv.header.Tokens(), Tokens{"C"});
     EXPECT_EQ(Rows(csv), (std::vector<Tokens>{{"5"}}));
     EXPECT_FALSE(csv.Load(Write("c.csv", ";\n6\n")));
-    EXPECT_TRUE(csv.header.tokens.empty());
+    EXPECT_TRUE(csv.header.Empty());
     EXPECT_TRUE(csv.rows.empty());
 }
 
@@ -250,7 +250,7 @@ TEST_F(CsvFileTest, RefusesFilesAboveTheSizeBound) {
     CCsvFile csv(kSemicolon);
     EXPECT_FALSE(csv.Load(Write("huge.csv", bytes)));
     EXPECT_FALSE(csv.LoadFromBytes(bytes));
-    EXPECT_TRUE(csv.header.tokens.empty());
+    EXPECT_TRUE(csv.header.Empty());
 }
 
 // ---------------------------------------------------------------- encrypted lines
@@ -282,7 +282,7 @@ TEST_F(CsvFileTest, EncryptedLinesReadBackThroughTheFile) {
         csv.encrypted = true;
         csv.key = key;
         ASSERT_TRUE(csv.Load(Write("secret.csv", bytes))) << key;
-        EXPECT_EQ(csv.header.tokens, (Tokens{"COMPUTER", "RAUM"}));
+        EXPECT_EQ(csv.header.Tokens(), (Tokens{"COMPUTER", "RAUM"}));
         EXPECT_EQ(Rows(csv), (std::vector<Tokens>{{"pc1", "Räume"}, {"pc2", "A"}}));
     }
 }

@@ -41,6 +41,10 @@ const StringCase stringCases[] = {
     {"windows-1252 decoded", "[S]\nK=\xE4\x80\n", "S", "K", "ä€"},
     {"equals inside value", "[S]\nK=a=b\n", "S", "K", "a=b"},
     {"section without bracket end", "[S\nK=v\n", "S", "K", "v"},
+    // An old editor's end-of-file mark: nothing after it is read.
+    {"ctrl-z ends a value", "[S]\nK=v\x1A\n", "S", "K", "v"},
+    {"nothing after ctrl-z", "[S]\nK=v\x1A\nL=w\n", "S", "L", "<none>"},
+    {"ctrl-z alone on the last line", "[S]\nK=v\r\n\x1A", "S", "\x1A", "<none>"},
 };
 
 TEST(IniFile, ReadStringFollowsPrivateProfileRules) {

@@ -206,7 +206,7 @@ TEST(RunProcessTest, OneShotStarts) {
 }
 
 TEST(SessionTest, ProgramsStartAsSomebody) {
-    const CUserToken token = GetActiveSessionUserToken();
+    const UserToken token = GetActiveSessionUserToken();
     ASSERT_TRUE(token);
     if (geteuid() != 0) {
         EXPECT_EQ(token->uid, getuid());

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +317,84 @@ TEST(ZipArchivTest, DamagedArchivesDoNotOpen) {
         EXPECT_EQ(bad->GetStream(), nullptr) << c.what;
         EXPECT_EQ(bad->GetEntryCount(), 0u) << c.what;
     }
+}
+
+void Put16(std::string& out, uint16_t value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8);
+}
+
+void Put32(std::string& out, uint32_t value) {
+    Put16(out, static_cast<uint16_t>(value & 0xFFFF));
+    Put16(out, static_cast<uint16_t>(value >> 16));
+}
+
+// An archive whose stored entries share one body: each entry's data runs from
+// its name to the end of the body, over the local headers of all the entries
+// after it, which the central directory names as entries of their own. Every
+// size and CRC is right, so only the overlap gives it away.
+std::string OverlappingArchive(int entries, const std::string& body) {
+    std::vector<std::string> headers(static_cast<size_t>(entries));
+    std::string tail = body;
+    for (int i = entries - 1; i >= 0; --i) {
+        const std::string name = "e" + std::to_string(i);
+        std::string header;
+        Put32(header, 0x04034b50);
+        Put16(header, 20);
+        Put16(header, 0);
+        Put16(header, 0);  // stored
+        Put16(header, 0);
+        Put16(header, 0x21);
+        Put32(header, static_cast<uint32_t>(crc32(0, U(tail, 0), static_cast<uInt>(tail.size()))));
+        Put32(header, static_cast<uint32_t>(tail.size()));
+        Put32(header, static_cast<uint32_t>(tail.size()));
+        Put16(header, static_cast<uint16_t>(name.size()));
+        Put16(header, 0);
+        headers[static_cast<size_t>(i)] = header + name;
+        tail = headers[static_cast<size_t>(i)] + tail;
+    }
+    std::string central;
+    uint32_t offset = 0;
+    for (const std::string& local : headers) {
+        std::string entry;
+        Put32(entry, 0x02014b50);
+        Put16(entry, 20);
+        entry += local.substr(4, 26);  // version needed to name length, as in the local header
+        Put16(entry, 0);                // comment length
+        Put16(entry, 0);
+        Put16(entry, 0);
+        Put32(entry, 0x20);
+        Put32(entry, offset);
+        central += entry + local.substr(30);
+        offset += static_cast<uint32_t>(local.size());
+    }
+    std::string end;
+    Put32(end, 0x06054b50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, static_cast<uint16_t>(entries));
+    Put16(end, static_cast<uint16_t>(entries));
+    Put32(end, static_cast<uint32_t>(central.size()));
+    Put32(end, static_cast<uint32_t>(tail.size()));
+    Put16(end, 0);
+    return tail + central + end;
+}
+
+TEST(ZipArchivTest, EntriesThatShareTheirBytesAreRefused) {
+    orvtest::TempDir dir;
+    // 200 entries over one 512 KiB body would extract to about 200 times the
+    // archive; Info-ZIP's unzip refuses such a file as a zip bomb.
+    dir.WriteFile("overlap.zip", OverlappingArchive(200, std::string(512 * 1024, 'z')));
+    auto archive = MakeRef<CZipArchiv>();
+    EXPECT_FALSE(archive->Open(dir.Path("overlap.zip")));
+    EXPECT_EQ(archive->GetEntryCount(), 0u);
+    EXPECT_EQ(archive->Extract(dir.Path("out"), "*", false), 0);
+
+    // One entry on its own is a plain archive.
+    dir.WriteFile("single.zip", OverlappingArchive(1, "just one body"));
+    auto single = Opened(dir.Path("single.zip"));
+    ASSERT_EQ(single->GetEntryCount(), 1u);
+    EXPECT_EQ(Extracted(*single, *single->GetEntry(0)), "just one body");
 }
 
 TEST(ZipArchivTest, CrcMismatchIsNotExtractedAndReported) {

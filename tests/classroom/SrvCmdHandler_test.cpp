@@ -117,22 +117,6 @@ TEST_F(SrvCmdHandlerTest, InitCommandHandlerRegistersEveryHandlerAndThePingTimeo
     for (const auto& [name, handler] : expected) EXPECT_EQ(handler, glbKemCmdHandler().FindHandler(name)) << name;
 }
 
-TEST_F(SrvCmdHandlerTest, StudentTextIsCleanedAndCut) {
-    struct Case {
-        std::string in;
-        size_t max;
-        std::string out;
-    };
-    const Case cases[] = {
-        {"  Meyer  ", 255, "Meyer"},
-        {"A\r\nB\tC\x7F", 255, "ABC"},
-        {std::string(300, 'x'), 255, std::string(255, 'x')},
-        {"ab\xC3\xA4", 3, "ab"},  // an umlaut is never split
-        {"", 255, ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.out, CleanStudentText(c.in, c.max));
-}
-
 TEST_F(SrvCmdHandlerTest, IdentifyOnAPlainConnectionIsRefusedAsInternalError) {
     PlainConn plain;
     TKemCmd cmd = Element("Identify");

@@ -17,22 +17,22 @@ void Exercise(std::string_view bytes, bool encrypted) {
     csv.encrypted = encrypted;
     const bool loaded = csv.LoadFromBytes(bytes);
     if (!loaded) {
-        Check(csv.header.tokens.empty() && csv.rows.empty());
+        Check(csv.header.Empty() && csv.rows.empty());
         return;
     }
-    Check(!csv.header.tokens.empty());
+    Check(!csv.header.Empty());
     // Every row and every token but the first of a line costs at least one
     // byte of input; decoding at most triples a byte (1252 to UTF-8).
     Check(csv.rows.size() <= bytes.size());
-    size_t cells = csv.header.tokens.size();
+    size_t cells = csv.header.Count();
     for (const CTokenLine& row : csv.rows) {
-        Check(!row.tokens.empty());
-        cells += row.tokens.size();
-        for (const std::string& token : row.tokens) Check(token.size() <= 3 * bytes.size());
+        Check(!row.Empty());
+        cells += row.Count();
+        for (const std::string& token : row.Tokens()) Check(token.size() <= 3 * bytes.size());
     }
     Check(cells <= bytes.size() + 1);
     for (unsigned r = 0; r <= csv.rows.size(); ++r) {
-        for (unsigned c = 0; c <= csv.header.tokens.size(); ++c) (void)csv.Get(r, c);
+        for (unsigned c = 0; c <= csv.header.Count(); ++c) (void)csv.Get(r, c);
     }
     (void)csv.header.Find("computer", false);
     (void)csv.header.Find("RÄUME", false);

@@ -14,6 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (error.empty() || !document.keys.empty()) std::abort();
         return 0;
     }
+    // Key paths, and value names within a key, are unique without regard to
+    // case: each is the first of its name.
+    for (const plat::RegistryKey& key : document.keys) {
+        if (document.FindKey(key.path) != &key) std::abort();
+        for (const plat::RegistryValue& value : key.values) {
+            if (key.FindValue(value.name) != &value) std::abort();
+        }
+    }
     const std::string written = plat::SerializeRegistryDocument(document);
     plat::RegistryDocument again;
     if (!plat::ParseRegistryDocument(written, again, &error)) std::abort();

@@ -60,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::string> saved = root.OwnerDocument().SaveToBytes();
     if (!saved)
         return 0;  // a loaded name that XML or Windows-1252 cannot hold
+    // The file says ISO-8859-1: bytes 0x80-0x9F would be control characters
+    // to every other reader (text carries references for them, names never).
+    for (char c : *saved) {
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0)
+            std::abort();
+    }
     XmlLoadResult again = LoadRootFromBytes(*saved);
     if (again.status != XmlLoadStatus::Ok)
         std::abort();  // a saved file must always load

@@ -82,6 +82,65 @@ TEST(RegistryStore, AMissingHiveIsEmptyAndTheFirstWriteCreatesIt) {
     EXPECT_EQ(names, (std::vector<std::string>{"HKLM.xml", "HKLM.xml.lock"}));
 }
 
+TEST(RegistryStore, ReadsParseAHiveOncePerVersionOfItsFile) {
+    TemporaryRegistry registry;
+    const std::string path = registry.Folder() + "/HKLM.xml";
+    ASSERT_EQ(RegistryStore(path).SetValue("SOFTWARE\\ORV\\VANDEL", Dword("KvActive", 1)), RegistryStatus::Ok);
+
+    const uint64_t before = RegistryHiveParses();
+    RegistryValue value;
+    for (int i = 0; i < 100; ++i) {
+        // A new store each time, as the registry key class makes one per call.
+        RegistryStore store(path);
+        ASSERT_EQ(store.QueryValue("SOFTWARE\\ORV\\VANDEL", "KvActive", value), RegistryStatus::Ok);
+        ASSERT_EQ(store.KeyExists("SOFTWARE\\ORV"), RegistryStatus::Ok);
+    }
+    EXPECT_EQ(RegistryHiveParses() - before, 1u);
+
+    // An editor that rewrites the file in place at once, to the same size,
+    // may leave its time stamps as they were; the change is still seen.
+    std::string text = ReadFile(path);
+    text.replace(text.find("data=\"1\""), 8, "data=\"2\"");
+    WriteFile(path, text);
+    RegistryStore store(path);
+    ASSERT_EQ(store.QueryValue("SOFTWARE\\ORV\\VANDEL", "KvActive", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, Dword("KvActive", 2));
+    EXPECT_EQ(RegistryHiveParses() - before, 2u);
+
+    // A write is seen by the next read.
+    ASSERT_EQ(store.SetValue("SOFTWARE\\ORV\\VANDEL", Dword("KvActive", 3)), RegistryStatus::Ok);
+    ASSERT_EQ(RegistryStore(path).QueryValue("SOFTWARE\\ORV\\VANDEL", "KvActive", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, Dword("KvActive", 3));
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(RegistryStore(path).KeyExists("SOFTWARE"), RegistryStatus::NotFound);
+}
+
+TEST(RegistryStore, AHiveOfManyKeysIsReadInLinearTime) {
+    // 160,000 keys took 38 s to parse, and every access parsed again.
+    TemporaryRegistry registry;
+    const std::string path = registry.Folder() + "/HKLM.xml";
+    constexpr int kKeys = 160000;
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Registry>\n";
+    for (int i = 0; i < kKeys; ++i) {
+        text += "  <Key path=\"SOFTWARE\\Many\\K" + std::to_string(i) + "\"><Value name=\"N\" type=\"REG_DWORD\" data=\"" +
+                std::to_string(i) + "\"/></Key>\n";
+    }
+    text += "</Registry>\n";
+    WriteFile(path, text);
+
+    const uint64_t before = RegistryHiveParses();
+    for (int i = 0; i < kKeys; i += 997) {
+        RegistryValue value;
+        const std::string key = "software\\many\\k" + std::to_string(i);
+        ASSERT_EQ(RegistryStore(path).QueryValue(key, "n", value), RegistryStatus::Ok) << key;
+        EXPECT_EQ(value, Dword("N", static_cast<std::uint32_t>(i)));
+    }
+    EXPECT_EQ(RegistryStore(path).KeyExists("SOFTWARE\\Many"), RegistryStatus::Ok);
+    EXPECT_EQ(RegistryStore(path).KeyExists("SOFTWARE\\Many\\K" + std::to_string(kKeys)), RegistryStatus::NotFound);
+    EXPECT_EQ(RegistryHiveParses() - before, 1u);
+}
+
 TEST(RegistryStore, RejectsPathsAndNamesTheFileCannotHold) {
     TemporaryRegistry registry;
     RegistryStore store(registry.LocalMachineFile());

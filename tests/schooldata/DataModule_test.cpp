@@ -229,14 +229,14 @@ TEST_F(DataModuleTest, ExchangeFolderFallsBackFromTheSettingToDocumentsToTheData
     };
     root().WriteFile("data/Schulen/Schule.xml", "file, not folder");
     for (const Case& c : cases) {
-        XmlWriteString(GetConfigNode(), kNetShareDirKey, c.setting);
+        XmlWriteString(GetConfigNode(), "NetShareDir", c.setting);
         EXPECT_EQ(module.GetNetShareDir(), c.expected) << c.name;
         struct stat info {};
         ASSERT_EQ(::stat(c.expected.c_str(), &info), 0) << c.name;
         EXPECT_EQ(info.st_mode & 0777, 0777u) << c.name;
     }
     fs::remove_all(Documents());
-    XmlWriteString(GetConfigNode(), kNetShareDirKey, "");
+    XmlWriteString(GetConfigNode(), "NetShareDir", "");
     EXPECT_EQ(module.GetNetShareDir(), DataDir() + "/OrvVandelTausch");
 }
 

@@ -43,7 +43,7 @@ TEST(MessageBoxesTest, ConfirmBoxIsTrueOnlyForYes) {
 }
 
 TEST(MessageBoxesTest, WithoutPresenterAQuestionCountsAsNo) {
-    IMessageBoxPresenter* previous = SetMessageBoxPresenter(nullptr);
+    MessageBoxPresenter* previous = SetMessageBoxPresenter(nullptr);
     EXPECT_FALSE(ConfirmBox("niemand da"));
     ErrorBox("nur im Log");
     SetMessageBoxPresenter(previous);

@@ -1,5 +1,6 @@
 #include "schooldata/RoomComputers.h"
 
+#include "base/NetText.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"

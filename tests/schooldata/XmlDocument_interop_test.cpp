@@ -25,6 +25,10 @@ TEST(XmlDocumentInteropTest, SavedFileIsWellFormedForXmllintAndPython) {
     IXMLMemberType member = root.Data().Schulen().Add().Klassen().Add().Schueler().Add();
     member.SetName("Müller & Łukasiewicz <漢字>");
     member.SetInfo("Zeile 1\nZeile 2\x01");
+    // Names of every kind the writer takes; it refuses those ISO-8859-1 lacks.
+    ASSERT_TRUE(root.Config().AppendChild("Größe").SetAttribute("Maß", "1"));
+    ASSERT_TRUE(root.Config().AppendChild("ÿÀ"));
+    ASSERT_FALSE(root.Config().AppendChild("Preis€"));
     ASSERT_TRUE(root.OwnerDocument().SaveToFile(path));
 
     int status = 0;

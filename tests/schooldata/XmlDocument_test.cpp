@@ -1,6 +1,7 @@
 #include "schooldata/XmlDocument.h"
 
 #include "schooldata/XmlConstants.h"
+#include "schooldata/XmlTools.h"
 #include "tests/support/XmlFixtures.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,27 @@ TEST_F(XmlDocumentTest, InvalidNamesAreRefusedSoTheFileStillLoads) {
     EXPECT_FALSE(root.SetAttribute("a b", "1"));
     EXPECT_TRUE(root.AppendChild("Größe"));
     EXPECT_EQ(LoadRootFromBytes(Saved(root)).status, XmlLoadStatus::Ok);
+}
+
+TEST_F(XmlDocumentTest, NamesThatISO88591CannotCarryAreRefused) {
+    // Windows-1252 writes these as 0x80-0x9F, which the declared ISO-8859-1
+    // reads as control characters: xmllint and Python refuse such a file.
+    IXMLRootType root = NewRoot();
+    for (const char* name : {"Preis€", "Œuvre", "Ÿ", "a‰b", "x‘y"}) {
+        EXPECT_FALSE(IsValidXmlName(name)) << name;
+        EXPECT_FALSE(root.AppendChild(name)) << name;
+        EXPECT_FALSE(root.SetAttribute(name, "1")) << name;
+        EXPECT_FALSE(XmlNodeByPath(root, std::string("Config/") + name)) << name;
+    }
+    for (const char* name : {"Größe", "Maß", "Çà", "ÿ"}) EXPECT_TRUE(IsValidXmlName(name)) << name;
+    const std::string saved = Saved(root);
+    for (char c : saved) EXPECT_FALSE(static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0);
+
+    // A file that another program wrote with such a name still loads, but is
+    // never written back with it.
+    XmlLoadResult loaded = LoadRootFromBytes(std::string(kDecl) + "<Root><Preis\x80>1</Preis\x80></Root>");
+    ASSERT_EQ(loaded.status, XmlLoadStatus::Ok);
+    EXPECT_FALSE(loaded.root.OwnerDocument().SaveToBytes());
 }
 
 TEST_F(XmlDocumentTest, MixedContentIsWrittenInlineUnchanged) {

@@ -70,7 +70,7 @@ public:
 
     StoreResult Upload(const std::string& localPath, const std::string& file) override {
         std::string content;
-        if (!plat::ReadRegularFile(localPath, content, 256u * 1024 * 1024)) {
+        if (!plat::ReadWholeFile(localPath, content, 256u * 1024 * 1024)) {
             return {StoreError::Other, "local file cannot be read"};
         }
         const std::string key = Join(root_, file);

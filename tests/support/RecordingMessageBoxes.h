@@ -12,7 +12,7 @@
 
 namespace orvtest {
 
-class RecordingMessageBoxes : public IMessageBoxPresenter {
+class RecordingMessageBoxes : public MessageBoxPresenter {
 public:
     RecordingMessageBoxes();
     ~RecordingMessageBoxes() override;
@@ -30,7 +30,7 @@ private:
     mutable std::mutex mutex_;  // guards the two lists
     std::deque<int> answers_;
     std::vector<MessageBoxRequest> shown_;
-    IMessageBoxPresenter* previous_ = nullptr;
+    MessageBoxPresenter* previous_ = nullptr;
 };
 
 }  // namespace orvtest

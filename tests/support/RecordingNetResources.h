@@ -12,7 +12,7 @@
 
 namespace orvtest {
 
-class RecordingNetResources : public plat::INetResources {
+class RecordingNetResources : public plat::NetResources {
 public:
     // Every call as one line: "AddShare name|folder|remark", "DeleteShare name",
     // "ShareFolder name", "AddConnection remote|user|password",

@@ -10,7 +10,7 @@
 
 namespace orvtest {
 
-class RecordingProgramStarter : public IProgramStarter {
+class RecordingProgramStarter : public ProgramStarter {
 public:
     struct Call {
         std::string path;
@@ -32,7 +32,7 @@ public:
     bool result = true;
 
 private:
-    IProgramStarter* previous_ = nullptr;
+    ProgramStarter* previous_ = nullptr;
 };
 
 }  // namespace orvtest

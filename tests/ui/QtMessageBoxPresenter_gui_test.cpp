@@ -27,11 +27,11 @@ protected:
 // Installs the presenter for one test and puts the previous one back.
 class Installed {
 public:
-    explicit Installed(IMessageBoxPresenter& presenter) : previous_(SetMessageBoxPresenter(&presenter)) {}
+    explicit Installed(MessageBoxPresenter& presenter) : previous_(SetMessageBoxPresenter(&presenter)) {}
     ~Installed() { SetMessageBoxPresenter(previous_); }
 
 private:
-    IMessageBoxPresenter* previous_;
+    MessageBoxPresenter* previous_;
 };
 
 std::function<void(QMessageBox&)> Click(QMessageBox::StandardButton button) {

@@ -24,7 +24,7 @@ TEST(ConsoleMessageBoxes, ServerThreadQuestionIsAnsweredOnTheMainThreadAndNoWhil
         ++shown;
         box.button(QMessageBox::Yes)->click();
     });
-    IMessageBoxPresenter* previous = SetMessageBoxPresenter(presenter.get());
+    MessageBoxPresenter* previous = SetMessageBoxPresenter(presenter.get());
 
     for (bool closing : {false, true}) {
         SCOPED_TRACE(closing);

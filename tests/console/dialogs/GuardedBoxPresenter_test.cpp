@@ -8,7 +8,7 @@
 
 namespace {
 
-class CountingPresenter : public IMessageBoxPresenter {
+class CountingPresenter : public MessageBoxPresenter {
 public:
     int ShowMessageBox(const MessageBoxRequest& request) override {
         shown.push_back(request.text);
