@@ -1,9 +1,8 @@
 #include "classroom/UserListSort.h"
 
 #include "classroom/KemUser.h"
+#include "classroom/NameCollation.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -31,15 +30,14 @@ void SortUsers(std::vector<CKemUser*>& users) {
                         QString::fromStdString(entry->GetDisplayName()), QString::fromStdString(entry->Vorname),
                         QString::fromStdString(entry->Pc)});
     }
-    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::sort(keys.begin(), keys.end(), [&collator](const SortKey& a, const SortKey& b) {
+    const NameCollation collation;
+    std::sort(keys.begin(), keys.end(), [&collation](const SortKey& a, const SortKey& b) {
         if (a.isAll != b.isAll) return a.isAll;
         if (a.state != b.state) return a.state > b.state;
         if (a.named != b.named) return a.named;
-        if (int c = collator.compare(a.display, b.display)) return c < 0;
-        if (int c = collator.compare(a.vorname, b.vorname)) return c < 0;
-        return collator.compare(a.pc, b.pc) < 0;
+        if (int c = collation.Compare(a.display, b.display)) return c < 0;
+        if (int c = collation.Compare(a.vorname, b.vorname)) return c < 0;
+        return collation.Compare(a.pc, b.pc) < 0;
     });
     for (size_t i = 0; i < keys.size(); ++i) users[i] = keys[i].entry;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The order of the student list: row 0 first, then logged-on entries, then
 // entries with both names, then by display name, first name and computer in
-// German collation (case-sensitive), so that the order does not depend on the
-// machine's locale.
+// the order of names (NameCollation).
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "ui/FileDialogs.h"
 
 #include "platform/FileSystem.h"
+#include "ui/GermanDialogTexts.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -14,6 +15,7 @@ QString FromUtf8(const std::string& text) {
 // A dialog set up from the request; the caller chooses the mode and runs it.
 void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    UseGermanTexts(dialog);
     if (!request.filter.empty()) dialog.setNameFilters(FromUtf8(request.filter).split(QStringLiteral(";;")));
     if (!request.defaultSuffix.empty()) dialog.setDefaultSuffix(FromUtf8(request.defaultSuffix));
     if (!request.folder.empty()) dialog.setDirectory(FromUtf8(NearestExistingFolder(request.folder)));
@@ -63,6 +65,7 @@ std::vector<std::string> QtFileDialogs::OpenFiles(QWidget* parent, const FileDia
 std::optional<std::string> QtFileDialogs::ChooseFolder(QWidget* parent, const FolderDialogRequest& request) {
     QFileDialog dialog(parent, FromUtf8(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    UseGermanTexts(dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -23,6 +23,8 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+void SetApplicationTitle(const char* title) { QCoreApplication::setApplicationName(QString::fromUtf8(title)); }
+
 void CloseWindowsAndLeaveLoop(QWidget* mainWindow) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);

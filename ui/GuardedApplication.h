@@ -15,6 +15,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The program's title, which is also the caption of a box that has none.
+// Kept as the application's name, never as its display name: Qt's X11 and
+// Wayland windows append a display name to every caption, and captions must
+// read exactly as the program gives them.
+void SetApplicationTitle(const char* title);
+
 // Ends the program from inside the event loop: the open dialogs and boxes
 // are closed first, then the main window (when there is one), then the loop
 // is left with exit code 0, also when the window refuses to close.

@@ -1,6 +1,7 @@
 #include "ui/QtMessageBoxPresenter.h"
 
 #include "base/Logger.h"
+#include "ui/GermanDialogTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,6 +81,7 @@ std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxReq
         box->setDefaultButton(QMessageBox::Ok);
         box->setEscapeButton(QMessageBox::Ok);
     }
+    SetGermanButtonTexts(*box);
     // Without an owner the box must not end up behind a stay-on-top window.
     box->setWindowModality(Qt::ApplicationModal);
     if ((request.flags & kMbTopMost) != 0) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

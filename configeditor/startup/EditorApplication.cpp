@@ -63,12 +63,14 @@ void RunForms(TGuardedApplication& app) {
 
 }  // namespace
 
+void ConfigureEditorApplication() {
+    std::setlocale(LC_NUMERIC, "C");
+    SetApplicationTitle(kApplicationTitle);
+}
+
 int RunEditor(int& argc, char** argv) {
     TGuardedApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    // The application's title, and the caption of its error box. Not the
-    // display name: Qt would append that to every window caption.
-    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    ConfigureEditorApplication();
 
     QSocketNotifier* watcher = nullptr;
     if (const int fd = plat::TerminationSignalFd(); fd != -1) {

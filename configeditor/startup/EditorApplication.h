@@ -8,3 +8,7 @@
 // The program's exit code: always 0, also after an error that ended it (it
 // has been shown) and after a request to end by signal.
 int RunEditor(int& argc, char** argv);
+
+// The application object's settings, once it exists: numbers in the C
+// locale and the program's title.
+void ConfigureEditorApplication();

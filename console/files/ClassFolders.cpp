@@ -1,8 +1,7 @@
 #include "console/files/ClassFolders.h"
 
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 std::string ConsoleClassFolders::DistributeFolder() { return glbKemXml ? glbKemXml->GetAusteilenDir() : ""; }
 
@@ -12,8 +11,7 @@ std::string ConsoleClassFolders::ReturnFolder() { return glbKemXml ? glbKemXml->
 
 SelectMenuOptions ConsoleClassFolders::MenuOptions() {
     SelectMenuOptions options;
-    const IXMLNode config = GetConfigNode();
-    options.followLinks = XmlReadBool(config, kFollowLinksKey, false);
-    options.useSubDirs = XmlReadBool(config, kUseFilesSubDirsKey, false);
+    options.followLinks = ReadSettingBool(settings::FollowLinks);
+    options.useSubDirs = ReadSettingBool(settings::UseFilesSubDirs);
     return options;
 }

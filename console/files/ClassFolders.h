@@ -8,9 +8,6 @@
 
 #include <string>
 
-inline constexpr const char* kFollowLinksKey = "FollowLinks";
-inline constexpr const char* kUseFilesSubDirsKey = "UseFilesSubDirs";
-
 class IClassFolders {
 public:
     virtual ~IClassFolders() = default;

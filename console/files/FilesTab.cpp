@@ -33,6 +33,8 @@ FilesTab::FilesTab(const FilesTabControls& controls, IFilesTabWindow& window, IT
     }
     actions->setCurrentIndex(kActionDistribute);
     m_controls.btnClearAusteilen->setText(QString::fromUtf8(kClearLinesCaption));
+    // Nothing to choose from until the tab has built the menu.
+    m_controls.mmAuswaehlen->menuAction()->setEnabled(false);
     connect(actions, &QComboBox::activated, this, [this](int index) { m_controller.cbFileActionSelect(index, true); });
     connect(m_controls.cbAusteilen, &QComboBox::activated, this,
             [this](int index) { m_controller.cbAusteilenSelect(index); });
@@ -89,6 +91,7 @@ void FilesTab::ApplyFilesState(const FilesTabState& state) {
 void FilesTab::ShowSelectMenu(const std::vector<SelectMenuItem>& items) {
     m_controls.mmAuswaehlen->clear();
     FillMenu(m_controls.mmAuswaehlen, items);
+    m_controls.mmAuswaehlen->menuAction()->setEnabled(!items.empty());
 }
 
 void FilesTab::FillMenu(QMenu* menu, const std::vector<SelectMenuItem>& items) {

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "schooldata/MessageBoxes.h"
+#include "ui/GermanDialogTexts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,10 +24,14 @@ QString Q(const std::string& text) { return QString::fromUtf8(text.data(), stati
 
 std::optional<std::string> AskWithInputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
                                            const std::string& value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
-    if (!ok) return std::nullopt;
-    return text.toStdString();
+    QInputDialog box(owner);
+    box.setWindowTitle(Q(caption));
+    box.setLabelText(Q(prompt));
+    box.setTextValue(Q(value));
+    box.setOkButtonText(GermanButtonText(QDialogButtonBox::Ok));
+    box.setCancelButtonText(GermanButtonText(QDialogButtonBox::Cancel));
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue().toStdString();
 }
 
 std::string NotMadeText(const std::string& name) {

@@ -1,10 +1,8 @@
 #include "console/lockbar/LockBarController.h"
 
 #include "console/lockbar/LockBarTexts.h"
-#include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
-#include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 bool LockBarController::IsKvModeForm() { return glbKvMode; }
 
@@ -16,11 +14,10 @@ void LockBarController::mmMinimierenClick() {
 void LockBarController::ShowKvBar() {
     // A later end of the restored full console's session asks nothing.
     m_host.SetSessionOpen(false);
-    const IXMLNode config = GetSystemConfigNode();
-    int top = XmlReadInt(config, kKvPosYKey, kBarFallbackPosition);
-    int left = XmlReadInt(config, kKvPosXKey, kBarFallbackPosition);
-    m_size = XmlReadInt(config, kKvSizeKey, kBarDefaultSize);
-    m_vertical = XmlReadInt(config, kKvDirectionKey, 0) > 0;
+    int top = ReadSettingInt(settings::KvPosY);
+    int left = ReadSettingInt(settings::KvPosX);
+    m_size = ReadSettingInt(settings::KvSize);
+    m_vertical = ReadSettingInt(settings::KvDirection) > 0;
     if (top < 0) top = kBarFallbackPosition;
     if (left < 0) left = kBarFallbackPosition;
     m_host.BarChanged(SnapBarSize(m_size), m_vertical);

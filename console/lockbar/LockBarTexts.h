@@ -10,6 +10,5 @@ inline constexpr const char* kDisplayMenuCaption = "Darstellung2";
 inline constexpr const char* kOnTopCaption = "On Top";
 inline constexpr const char* kVerticalCaption = "Vertikal";
 
-// Where a stored position below 0 puts the bar, and the defaults.
+// Where a stored position below 0 puts the bar.
 inline constexpr int kBarFallbackPosition = 10;
-inline constexpr int kBarDefaultSize = 32;

@@ -1,10 +1,6 @@
 #pragma once
-// Texts, setting keys and numbers of the main window's commands, byte for
-// byte as the teachers know them.
-
-// Local settings (per-program document).
-inline constexpr const char* kClassStyleKey = "ClassStyle";
-inline constexpr const char* kNoSplashScreenKey = "NoSplashScreen";
+// Texts and numbers of the main window's commands, byte for byte as the
+// teachers know them. Their settings are in the settings catalogue.
 
 // The view styles of the choice list.
 inline constexpr int kStyleStored = -1;

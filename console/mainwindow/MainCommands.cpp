@@ -7,10 +7,9 @@
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/views/ConsoleViews.h"
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "ui/HelpFile.h"
 
 #include <algorithm>
@@ -41,17 +40,17 @@ CKemUserList* MainCommands::List() const { return m_list ? m_list : glbKemUserLi
 
 void MainCommands::SetViewStyle(int style) {
     for (const char* item : kStyleItems) m_host.SetMenuChecked(item, false);
-    if (style == kStyleStored) style = XmlReadInt(GetConfigNode(), kClassStyleKey, kStyleMediumIcons);
+    if (style == kStyleStored) style = ReadSettingInt(settings::ClassStyle);
     if (style < kStyleSmallIcons || style > kStyleList) style = kStyleMediumIcons;
     m_host.SetMenuChecked(kStyleItems[style], true);
     m_host.SetChoiceStyle(style);
-    XmlWriteInt(GetConfigNode(), kClassStyleKey, style);
+    WriteSettingInt(settings::ClassStyle, style);
 }
 
 void MainCommands::mmKleineSymboleClick() {
     const bool small = !m_host.IsMenuChecked("mmKleineSymbole");
     m_host.SetMenuChecked("mmKleineSymbole", small);
-    XmlWriteBool(GetConfigNode(), kSmallUserIconsKey, small);
+    WriteSettingBool(settings::SmallUserIcons, small);
     m_host.SetListIconSize(small ? kSmallIconSize : kLargeIconSize);
     m_host.RefreshUserList();
 }
@@ -59,7 +58,7 @@ void MainCommands::mmKleineSymboleClick() {
 void MainCommands::SetNameDisplay(int choice) {
     if (choice < kShowFullName || choice > kShowSurname) choice = kShowFullName;
     for (int i = kShowFullName; i <= kShowSurname; ++i) m_host.SetMenuChecked(kNameItems[i], i == choice);
-    XmlWriteInt(GetConfigNode(), kShowNamesKey, choice);
+    WriteSettingInt(settings::SchowNames, choice);
     m_host.RefreshUserList();
 }
 
@@ -96,7 +95,7 @@ void MainCommands::pmRoomConfigKvClick() {
 void MainCommands::miHelpClick() { OpenHelpFile(); }
 
 void MainCommands::Info3Click() {
-    if (XmlReadBool(GetConfigNode(), kNoSplashScreenKey, false)) return;
+    if (ReadSettingBool(settings::NoSplashScreen)) return;
     m_host.ShowSplashFor(kInfoSplashMode, kInfoSplashMs);
 }
 

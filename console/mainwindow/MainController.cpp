@@ -3,14 +3,14 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/KemUserList.h"
+#include "classroom/NameCollation.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
 #include "console/views/ConsoleViews.h"
 #include "schooldata/AppPaths.h"
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <algorithm>
 
@@ -43,11 +43,14 @@ std::string HtmlEscape(const std::string& text) {
     return out;
 }
 
-// The list view sorts by text; the items are kept in that order so that the
-// selection index means the same on both sides.
+// The list view sorts by text, as the student list sorts names; the items
+// are kept in that order so that the selection index means the same on both
+// sides.
 void SortItems(std::vector<ChoiceItem>& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ChoiceItem& a, const ChoiceItem& b) { return a.text < b.text; });
+    const NameCollation collation;
+    std::stable_sort(items.begin(), items.end(), [&collation](const ChoiceItem& a, const ChoiceItem& b) {
+        return collation.Compare(a.text, b.text) < 0;
+    });
 }
 
 }  // namespace
@@ -337,11 +340,11 @@ void MainController::ShowClassMenus() {
     m_state.menuVisible["miCommSy"] = false;
     SetMenus(kClassOnlyMenus, true);
     m_state.menuChecked["mmMitNamenAnmelden"] = glbKemUserList->GetAutoAskName();
-    const int showNames = XmlReadInt(GetConfigNode(), kShowNamesKey, 0);
+    const int showNames = ReadSettingInt(settings::SchowNames);
     m_state.menuChecked["mmShortName"] = showNames == 1;
     m_state.menuChecked["mmSureName"] = showNames == 2;
     m_state.menuChecked["mmFullName"] = showNames != 1 && showNames != 2;
-    const bool small = XmlReadBool(GetConfigNode(), kSmallUserIconsKey, false);
+    const bool small = ReadSettingBool(settings::SmallUserIcons);
     m_state.menuChecked["mmKleineSymbole"] = small;
     m_state.iconSize = small ? kSmallIconSize : kLargeIconSize;
     m_state.face = MainFace::Class;
@@ -352,11 +355,10 @@ void MainController::ShowClassMenus() {
 void MainController::ShowFullWindow() {
     if (m_savedBounds.width > 0) {
         const WindowRect bar = m_view.WindowBounds();
-        IXMLNode config = GetConfigNode();
-        XmlWriteInt(config, kKvModePosXKey, bar.left);
-        XmlWriteInt(config, kKvModePosYKey, bar.top);
-        XmlWriteInt(config, kKvModeSizeKey, m_barButtonSize);
-        XmlWriteInt(config, kKvModeDirectionKey, m_barVertical ? 1 : 0);
+        WriteSettingInt(settings::KvModePosX, bar.left);
+        WriteSettingInt(settings::KvModePosY, bar.top);
+        WriteSettingInt(settings::KvModeSize, m_barButtonSize);
+        WriteSettingInt(settings::KvModeDirection, m_barVertical ? 1 : 0);
         m_view.SetWindowBounds(m_savedBounds);
         m_savedBounds = {};
     }
@@ -447,7 +449,7 @@ void MainController::SetFileActionIndex(int index) {
 }
 
 std::string MainController::GetSessionRoom() const {
-    return XmlReadString(GetSystemConfigNode(), kRoomKey, glbRoomName);
+    return ReadSettingTextOr(settings::Raum, glbRoomName);
 }
 
 std::string MainController::GetSchoolName() { return m_services.GetSchoolName(); }

@@ -11,9 +11,8 @@
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/studentlist/StudentListView.h"
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -274,8 +273,13 @@ void TfrmUserList::BuildPopups() {
 void TfrmUserList::ApplyAvailability() {
     // "Minimieren" shrinks the window to its lock bar.
     FindAction("mmMinimieren")->setEnabled(m_views->HasBar());
-    // The class's options dialog is not part of the program yet.
-    FindAction("menuOptions")->setEnabled(false);
+    // Items whose windows or commands the program does not have yet are
+    // disabled, not silent: the class's options dialog, and the WebWeaver,
+    // TIME for kids and CommSy menus. Each is enabled where its window is
+    // wired in. The select menu is enabled once the files tab has built it.
+    for (const char* name : {"menuOptions", "miWWImportAusteilen", "miWWImportZurueck", "miWWExportEinsammeln",
+                             "miWWStart", "miTfKFilter", "miCommSy"})
+        FindAction(name)->setEnabled(false);
 }
 
 QAction* TfrmUserList::FindAction(const std::string& name) const {
@@ -301,10 +305,10 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     ApplyChoiceList(state);
 
     listHeader->setText(Q(state.listHeader));
-    if (TabSet1->currentIndex() != state.tabIndex) {
-        const QSignalBlocker block(TabSet1);
-        TabSet1->setCurrentIndex(state.tabIndex);
-    }
+    // Not silently: the list follows every change of the tab, also one of
+    // the program (a class opens on the first tab), or it would take the
+    // teacher's next click on the tab shown before for one already handled.
+    if (TabSet1->currentIndex() != state.tabIndex) TabSet1->setCurrentIndex(state.tabIndex);
     if (cbFileAction->currentIndex() != state.fileActionIndex) {
         const QSignalBlocker block(cbFileAction);
         cbFileAction->setCurrentIndex(state.fileActionIndex);
@@ -463,7 +467,7 @@ void TfrmUserList::SetExamMode(bool on) {
 }
 
 NameStyle TfrmUserList::NameChoice() {
-    switch (XmlReadInt(GetConfigNode(), kShowNamesKey, 0)) {
+    switch (ReadSettingInt(settings::SchowNames)) {
     case 1: return NameStyle::Short;
     case 2: return NameStyle::Surname;
     default: return NameStyle::Full;

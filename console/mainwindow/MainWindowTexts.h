@@ -60,20 +60,3 @@ inline constexpr int kLargeIconSize = 32;
 // Lock type released for everybody when a session ends: the PC screen.
 inline constexpr int kScreenLockType = 1;
 
-// Local settings (per-program document).
-inline constexpr const char* kShowNamesKey = "SchowNames";
-inline constexpr const char* kSmallUserIconsKey = "SmallUserIcons";
-inline constexpr const char* kLastPosXKey = "LastPosX";
-inline constexpr const char* kLastPosYKey = "LastPosY";
-inline constexpr const char* kLastWidthKey = "LastWidth";
-inline constexpr const char* kLastHeightKey = "LastHeight";
-inline constexpr const char* kKvModePosXKey = "KvModePosX";
-inline constexpr const char* kKvModePosYKey = "KvModePosY";
-inline constexpr const char* kKvModeSizeKey = "KvModeSize";
-inline constexpr const char* kKvModeDirectionKey = "KvModeDirection";
-// System settings.
-inline constexpr const char* kKvPosXKey = "KvPosX";
-inline constexpr const char* kKvPosYKey = "KvPosY";
-inline constexpr const char* kKvSizeKey = "KvSize";
-inline constexpr const char* kKvDirectionKey = "KvDirection";
-inline constexpr const char* kRoomKey = "Raum";

@@ -3,7 +3,6 @@
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ScreenViewTexts.h"
 #include "console/screenviews/ViewWindow.h"
-#include "schooldata/XmlTools.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -34,7 +33,8 @@ TfrmMosaik::TfrmMosaik(ScreenViewServices services, QWidget* parent)
     Timer1->setInterval(kTileWaitMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     FTiles = std::make_unique<CPanelWinList>(this);
-    setGeometry(kMosaikShowDefaultX, kMosaikShowDefaultY, kMosaikShowDefaultW, kMosaikShowDefaultH);
+    setGeometry(SettingDefaultInt(settings::MosaikShowX), SettingDefaultInt(settings::MosaikShowY),
+                SettingDefaultInt(settings::MosaikShowW), SettingDefaultInt(settings::MosaikShowH));
 }
 
 TfrmMosaik::~TfrmMosaik() {
@@ -82,11 +82,10 @@ void TfrmMosaik::StartTimer(int ms) { Timer1->start(ms); }
 
 void TfrmMosaik::FormShow() {
     FShown = true;
-    const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
-    const ViewBounds wanted{XmlReadInt(settings, kMosaikShowXKey, kMosaikShowDefaultX),
-                            XmlReadInt(settings, kMosaikShowYKey, kMosaikShowDefaultY),
-                            XmlReadInt(settings, kMosaikShowWKey, kMosaikShowDefaultW),
-                            XmlReadInt(settings, kMosaikShowHKey, kMosaikShowDefaultH)};
+    const ViewBounds wanted{ReadViewSetting(m_services, settings::MosaikShowX),
+                            ReadViewSetting(m_services, settings::MosaikShowY),
+                            ReadViewSetting(m_services, settings::MosaikShowW),
+                            ReadViewSetting(m_services, settings::MosaikShowH)};
     SetOuterBounds(*this, PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, DesktopOf(*this)));
 }
 
@@ -95,11 +94,10 @@ void TfrmMosaik::FormClose() {
     Timer1->stop();
     FTiles->Clear();
     const ViewBounds bounds = OuterBounds(*this);
-    const IXMLNode settings = m_services.settings ? m_services.settings() : IXMLNode();
-    XmlWriteInt(settings, kMosaikShowXKey, bounds.left);
-    XmlWriteInt(settings, kMosaikShowYKey, bounds.top);
-    XmlWriteInt(settings, kMosaikShowWKey, bounds.width);
-    XmlWriteInt(settings, kMosaikShowHKey, bounds.height);
+    WriteViewSetting(m_services, settings::MosaikShowX, bounds.left);
+    WriteViewSetting(m_services, settings::MosaikShowY, bounds.top);
+    WriteViewSetting(m_services, settings::MosaikShowW, bounds.width);
+    WriteViewSetting(m_services, settings::MosaikShowH, bounds.height);
     if (m_services.clearViewFlags) m_services.clearViewFlags();
     if (m_services.refreshList) m_services.refreshList();
 }

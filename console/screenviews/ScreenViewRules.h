@@ -27,10 +27,6 @@ inline constexpr int32_t kMinRequestSide = 16;
 // The single-screen view's window.
 inline constexpr int kScreenFormMinWidth = 175;
 inline constexpr int kScreenFormMinHeight = 125;
-inline constexpr int kScreenShowDefaultX = 0;
-inline constexpr int kScreenShowDefaultY = 0;
-inline constexpr int kScreenShowDefaultW = 320;
-inline constexpr int kScreenShowDefaultH = 240;
 // The bounds the form remembers before its first full screen.
 inline constexpr int kScreenSavedDefaultWidth = 960;
 inline constexpr int kScreenSavedDefaultHeight = 540;
@@ -38,10 +34,6 @@ inline constexpr int kScreenSavedDefaultHeight = 540;
 // The mosaic's window.
 inline constexpr int kMosaicMinWidth = 320;
 inline constexpr int kMosaicMinHeight = 240;
-inline constexpr int kMosaikShowDefaultX = 0;
-inline constexpr int kMosaikShowDefaultY = 0;
-inline constexpr int kMosaikShowDefaultW = 640;
-inline constexpr int kMosaikShowDefaultH = 480;
 
 // One item of the menu "Aktualisierung".
 struct IntervalItem {

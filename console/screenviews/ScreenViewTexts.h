@@ -18,13 +18,3 @@ inline constexpr const char* kMenuClose = "Beenden";
 inline constexpr const char* kMosaicFormName = "frmMosaik";
 inline constexpr const char* kMosaicCaption = "Mosaikdarstellung";
 
-// The local settings of both views.
-inline constexpr const char* kScreenShowXKey = "ScreenShowX";
-inline constexpr const char* kScreenShowYKey = "ScreenShowY";
-inline constexpr const char* kScreenShowWKey = "ScreenShowW";
-inline constexpr const char* kScreenShowHKey = "ScreenShowH";
-inline constexpr const char* kScreenShowIntervalKey = "ScreenShowInterval";
-inline constexpr const char* kMosaikShowXKey = "MosaikShowX";
-inline constexpr const char* kMosaikShowYKey = "MosaikShowY";
-inline constexpr const char* kMosaikShowWKey = "MosaikShowW";
-inline constexpr const char* kMosaikShowHKey = "MosaikShowH";

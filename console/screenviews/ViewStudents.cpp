@@ -3,7 +3,15 @@
 #include "classroom/KemUserList.h"
 #include "classroom/ScreenShots.h"
 #include "console/screenviews/ScreenViewRules.h"
-#include "schooldata/ConfigFiles.h"
+#include "schooldata/XmlTools.h"
+
+namespace {
+
+IXMLNode ViewSettingsElement(const ScreenViewServices& services) {
+    return services.settings ? services.settings() : IXMLNode();
+}
+
+}  // namespace
 
 ScreenViewServices ListScreenViewServices(std::function<void()> refreshList) {
     ScreenViewServices services;
@@ -11,8 +19,17 @@ ScreenViewServices ListScreenViewServices(std::function<void()> refreshList) {
         if (glbKemUserList != nullptr) glbKemUserList->SetScreenViewAll(false);
     };
     services.refreshList = std::move(refreshList);
-    services.settings = GetConfigNode;
+    services.settings = [] { return SettingsElement(SettingDocument::Local); };
     return services;
+}
+
+// The views' settings are local ones, which fall back nowhere.
+int32_t ReadViewSetting(const ScreenViewServices& services, const Setting& setting) {
+    return XmlReadInt(ViewSettingsElement(services), setting.path, SettingDefaultInt(setting));
+}
+
+void WriteViewSetting(const ScreenViewServices& services, const Setting& setting, int32_t value) {
+    XmlWriteInt(ViewSettingsElement(services), setting.path, value);
 }
 
 std::vector<CKemUserRef> ListedStudents() {

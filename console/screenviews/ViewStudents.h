@@ -7,6 +7,7 @@
 // may still be asked for a picture is decided from his state and flags.
 
 #include "classroom/KemUser.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlNode.h"
 
 #include <functional>
@@ -21,6 +22,12 @@ struct ScreenViewServices {
     std::function<void()> refreshList;
     std::function<IXMLNode()> settings;
 };
+
+// A view's own setting (its window's place, the refresh interval) through
+// its catalogue entry, in the element that the services give: the
+// per-program settings in the program, a document of their own in tests.
+int32_t ReadViewSetting(const ScreenViewServices& services, const Setting& setting);
+void WriteViewSetting(const ScreenViewServices& services, const Setting& setting, int32_t value);
 
 // Over glbKemUserList and the program's settings document; the list refresh
 // is the caller's (the views must not know the main window).

@@ -10,11 +10,10 @@
 #include "console/startup/ProgramMode.h"
 #include "console/studentlist/StudentCommands.h"
 #include "console/views/ConsoleViews.h"
-#include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/RoomComputers.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <exception>
 #include <functional>
@@ -154,18 +153,16 @@ int MainController::FillClassList(const std::vector<std::string>* chosenPcs) {
 void MainController::SaveWindowPosition() {
     const WindowRect bounds = m_view.WindowBounds();
     if (glbKvMode) {
-        IXMLNode config = GetSystemConfigNode();
-        XmlWriteInt(config, kKvPosYKey, bounds.top);
-        XmlWriteInt(config, kKvPosXKey, bounds.left);
-        XmlWriteInt(config, kKvSizeKey, m_barButtonSize);
-        XmlWriteInt(config, kKvDirectionKey, m_barVertical ? 1 : 0);
+        WriteSettingInt(settings::KvPosY, bounds.top);
+        WriteSettingInt(settings::KvPosX, bounds.left);
+        WriteSettingInt(settings::KvSize, m_barButtonSize);
+        WriteSettingInt(settings::KvDirection, m_barVertical ? 1 : 0);
         return;
     }
-    IXMLNode config = GetConfigNode();
-    XmlWriteInt(config, kLastPosYKey, bounds.top);
-    XmlWriteInt(config, kLastPosXKey, bounds.left);
-    XmlWriteInt(config, kLastHeightKey, bounds.height);
-    XmlWriteInt(config, kLastWidthKey, bounds.width);
+    WriteSettingInt(settings::LastPosY, bounds.top);
+    WriteSettingInt(settings::LastPosX, bounds.left);
+    WriteSettingInt(settings::LastHeight, bounds.height);
+    WriteSettingInt(settings::LastWidth, bounds.width);
 }
 
 bool MainController::EndSession() {

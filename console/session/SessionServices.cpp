@@ -6,13 +6,12 @@
 #include "classroom/KemUserList.h"
 #include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/lockbar/KvModeStart.h"
-#include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/startup/Splash.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "ui/FileDialogs.h"
 
 bool SessionServices::IsAdvertising() {
@@ -80,7 +79,7 @@ bool SessionServices::StartKvMode() {
             ShowRoomConfigDialog(fileDialogs, services.m_context.DataModule(), nullptr, top, left);
         }
         std::string GetNetShareDir() override { return services.GetNetShareDir(); }
-        std::string SessionRoom() override { return XmlReadString(GetSystemConfigNode(), kRoomKey, glbRoomName); }
+        std::string SessionRoom() override { return ReadSettingTextOr(settings::Raum, glbRoomName); }
         bool StartService(const std::string& room) override { return services.StartService("", room, nullptr, false); }
         void CloseSplash() override { services.CloseSplash(); }
         SessionServices& services;

@@ -130,6 +130,11 @@ int RunForms(QApplication& app, IConsoleSystem& system) {
 
 }  // namespace
 
+void ConfigureConsoleApplication() {
+    std::setlocale(LC_NUMERIC, "C");
+    SetApplicationTitle(kApplicationTitle);
+}
+
 int RunConsole(int& argc, char** argv) {
     LogInfo("%s", kLogMainStart);
     ConsoleSystem system;
@@ -144,8 +149,7 @@ int RunConsole(int& argc, char** argv) {
     // PC says so in a box.
     QtPlatformArguments arguments(argc, argv, plat::GetEnvironment("DISPLAY"), plat::GetEnvironment("QT_QPA_PLATFORM"));
     TGuardedApplication app(arguments.Count(), arguments.Values());
-    std::setlocale(LC_NUMERIC, "C");
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    ConfigureConsoleApplication();
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndOnRequest);
 

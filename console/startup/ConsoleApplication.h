@@ -9,3 +9,7 @@
 // Returns the program's exit code: 0, or 4, 5 or 6 when the start-up cannot
 // go on.
 int RunConsole(int& argc, char** argv);
+
+// The application object's settings, once it exists: numbers in the C
+// locale and the program's title.
+void ConfigureConsoleApplication();

@@ -16,8 +16,8 @@
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/RoomComputers.h"
 #include "schooldata/RoomImport.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "schooldata/VandelRegistry.h"
-#include "schooldata/XmlTools.h"
 
 #include <vector>
 
@@ -26,7 +26,7 @@ namespace {
 void WarnWhenRoomsDiffer(const std::string& registryRoom) {
     // The list shows the registry's room while a session advertises the
     // system setting's; say so, because students then see another room.
-    const std::string systemRoom = XmlReadString(GetSystemConfigNode(), kSystemRoomKey, "");
+    const std::string systemRoom = ReadSettingText(settings::Raum);
     if (!registryRoom.empty() && !systemRoom.empty() && !SameTextNoCase(registryRoom, systemRoom))
         LogWarning("InitServer: room '%s' of the registry differs from room '%s' of the system configuration\n",
                    registryRoom.c_str(), systemRoom.c_str());
@@ -45,7 +45,7 @@ std::string FindRegistryRoomName(IConsoleSystem& system) {
     return room;
 }
 
-std::string GetSystemRoomName() { return XmlReadString(GetSystemConfigNode(), kSystemRoomKey, glbRoomName); }
+std::string GetSystemRoomName() { return ReadSettingTextOr(settings::Raum, glbRoomName); }
 
 void InitServer(IConsoleSystem& system, IStartupProgress& progress, ConsoleContext& context,
                 const std::function<void()>& initCommandHandler) {

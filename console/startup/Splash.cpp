@@ -3,8 +3,7 @@
 #include "base/ProgramVersion.h"
 #include "console/startup/ProgramMode.h"
 #include "console/startup/TerminationWatcher.h"
-#include "schooldata/ConfigFiles.h"
-#include "schooldata/XmlTools.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,7 +17,6 @@ TfrmSplash* frmSplash = nullptr;
 
 namespace {
 
-constexpr const char* kNoSplashScreenKey = "NoSplashScreen";
 constexpr const char* kSplashTitle = "ORV-Vandel 2019";
 constexpr int kLabelMargin = 12;
 constexpr int kProgressBottomGap = 6;
@@ -72,7 +70,7 @@ void TfrmSplash::showEvent(QShowEvent* event) {
 }
 
 void ShowSplash(const std::string& modeWord) {
-    if (!glbKvMode && XmlReadBool(GetConfigNode(), kNoSplashScreenKey, false))
+    if (!glbKvMode && ReadSettingBool(settings::NoSplashScreen))
         return;
     if (frmSplash == nullptr)
         frmSplash = new TfrmSplash();

@@ -28,9 +28,6 @@ inline constexpr const char* kStationImportFileKey = "ImportFile";
 inline constexpr const char* kStationFolder = "%LOGONSERVER%\\orv_freigabe\\ORV-Station\\Config\\";
 inline constexpr const char* kStationDefaultImportFile = "JolImport.ini";
 
-// The system configuration's room of this teacher PC.
-inline constexpr const char* kSystemRoomKey = "Raum";
-
 // Log texts.
 inline constexpr const char* kLogMainStart = "WinMain Start";
 inline constexpr const char* kLogInstallerActive = "ORV-Install active - application exit";

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,27 @@ TEST_F(QtMessageBoxPresenterTest, BoxesTakeButtonsIconAndTopMostFromTheFlags) {
     }
 }
 
+// The buttons read as on a German desktop ("&" marks the key of the button).
+TEST_F(QtMessageBoxPresenterTest, ButtonsCarryGermanTexts) {
+    struct Case {
+        unsigned flags;
+        std::vector<std::pair<QMessageBox::StandardButton, const char*>> buttons;
+    };
+    const Case cases[] = {
+        {kQuestionBoxFlags, {{QMessageBox::Yes, "&Ja"}, {QMessageBox::No, "&Nein"}}},
+        {kErrorBoxFlags, {{QMessageBox::Ok, "OK"}}},
+        {kInfoBoxTopMostFlags, {{QMessageBox::Ok, "OK"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto box = QtMessageBoxPresenter::BuildBox({"Frage", "x", c.flags});
+        for (const auto& [button, text] : c.buttons) {
+            ASSERT_NE(box->button(button), nullptr);
+            EXPECT_EQ(box->button(button)->text().toStdString(), text);
+        }
+    }
+}
+
 TEST_F(QtMessageBoxPresenterTest, TextIsShownAsPlainTextWithItsLineBreaks) {
     auto box = QtMessageBoxPresenter::BuildBox(
         {"Bestätigung", "Schüler <b>Anna</b> nicht gefunden.\r\nAufnehmen?", kQuestionBoxFlags});
@@ -76,10 +99,11 @@ TEST_F(QtMessageBoxPresenterTest, TextIsShownAsPlainTextWithItsLineBreaks) {
 }
 
 TEST_F(QtMessageBoxPresenterTest, EmptyCaptionShowsTheApplicationName) {
-    QApplication::setApplicationDisplayName(QStringLiteral("OrvVandelL"));
+    const QString before = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("OrvVandelL"));
     auto box = QtMessageBoxPresenter::BuildBox({"", "Fehler im Programm", kErrorBoxFlags});
     EXPECT_EQ(box->windowTitle(), QStringLiteral("OrvVandelL"));
-    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(before);
 }
 
 TEST_F(QtMessageBoxPresenterTest, SharedBoxesReturnTheButtonChosen) {

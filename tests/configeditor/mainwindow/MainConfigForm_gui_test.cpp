@@ -5,12 +5,15 @@
 #include "configeditor/mainwindow/MainConfigForm.h"
 
 #include "configeditor/mainwindow/ConfigTexts.h"
+#include "configeditor/startup/EditorApplication.h"
 #include "configeditor/startup/FileVersion.h"
 #include "platform/ProgramPath.h"
 #include "schooldata/ConfigFiles.h"
 #include "tests/configeditor/EditorFixture.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordingProgramStarter.h"
+#include "tests/support/ShownTitle.h"
+#include "ui/QtMessageBoxPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,28 @@ TEST_F(MainConfigFormTest, WindowHasItsSizeCaptionMenuAndThreeHiddenTabPages) {
     EXPECT_EQ(Child<QLineEdit>("edSchulName")->toolTip().toStdString(), kHintSchulName);
     EXPECT_EQ(Child<QPushButton>("btnSchuleDelete")->toolTip().toStdString(), kHintSchuleLoeschen);
     EXPECT_EQ(Child<QLineEdit>("edSchulName")->text(), QStringLiteral("Gymnasium"));
+}
+
+// A desktop's title bar shows each caption as the editor gives it, with
+// nothing of the program's title appended; a box without a caption shows
+// the program's title.
+TEST_F(MainConfigFormTest, CaptionsReadOnTheDesktopAsTheEditorGivesThem) {
+    ConfigureEditorApplication();
+    Show();
+    EXPECT_EQ(orvtest::ShownTitle(*window).toStdString(),
+              "JOL Konfiguration " + glbVersionText + " - " + SchulenDir());
+    struct Case {
+        const char* caption;
+        const char* shown;
+    };
+    const Case cases[] = {{kConfirmCaption, kConfirmCaption}, {"", kApplicationTitle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::unique_ptr<QMessageBox> box = QtMessageBoxPresenter::BuildBox({c.caption, "x", kQuestionBoxFlags});
+        box->show();
+        EXPECT_EQ(orvtest::ShownTitle(*box).toStdString(), c.shown);
+        box->hide();
+    }
 }
 
 TEST_F(MainConfigFormTest, DeferredStartRunsOnceAlsoAfterMinimiseAndRestore) {

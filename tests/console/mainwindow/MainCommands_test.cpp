@@ -55,11 +55,11 @@ TEST_F(MainCommandsTest, ViewStyleTicksOneItemAndStoresTheStyleWithOutOfRangeAsM
         OpenClass({});
         host = {};
         for (const std::string& item : kStyleItems) host.ticks[item] = true;
-        if (c.stored >= 0) XmlWriteInt(GetConfigNode(), kClassStyleKey, c.stored);
+        if (c.stored >= 0) XmlWriteInt(GetConfigNode(), "ClassStyle", c.stored);
         commands.SetViewStyle(c.argument);
         EXPECT_EQ(host.Ticked(kStyleItems), Names{c.ticked});
         EXPECT_EQ(host.choiceStyle, c.style);
-        EXPECT_EQ(XmlReadInt(GetConfigNode(), kClassStyleKey, -99), c.style);
+        EXPECT_EQ(XmlReadInt(GetConfigNode(), "ClassStyle", -99), c.style);
     }
 }
 

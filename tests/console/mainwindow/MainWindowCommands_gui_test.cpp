@@ -3,6 +3,7 @@
 
 #include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/mainwindow/MainWindow.h"
+#include "console/studentlist/UserListColumns.h"
 #include "console/startup/Splash.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
@@ -17,7 +18,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabBar>
 #include <QTimer>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -128,18 +134,56 @@ TEST_F(MainWindowCommandsGuiTest, InfoShowsTheSplashWithTheModeWordUntilItGoes) 
     EXPECT_LT(clock.elapsed(), 4000);
 }
 
-// Items whose windows the program does not have yet are disabled, not
-// silent.
-TEST_F(MainWindowCommandsGuiTest, ItemsOfWindowsThatDoNotExistAreDisabled) {
+// Every item of the window's menus and pop-up menus either runs a command
+// of the program or is disabled: none is silent. A menu is enabled exactly
+// when it holds items.
+TEST_F(MainWindowCommandsGuiTest, EveryItemRunsACommandOrIsDisabled) {
     OpenClassFace();
-    for (const char* name : {"menuOptions", "mmMinimieren"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(Item(name)->isEnabled());
+    // The item that the exam mode had is hidden for good.
+    EXPECT_FALSE(Item("mmKlausurmodus")->isVisible());
+    std::vector<std::string> silent;
+    std::vector<std::string> disabled;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        const std::string name = action->objectName().toStdString();
+        if (action->isSeparator() || name == "mmKlausurmodus") continue;
+        // The other face's items too: a hidden item reads as disabled.
+        action->setVisible(true);
+        if (QMenu* menu = action->menu()) {
+            const QList<QAction*> items = menu->actions();
+            const bool hasItems = std::any_of(items.begin(), items.end(), [](QAction* a) { return !a->isSeparator(); });
+            EXPECT_EQ(action->isEnabled(), hasItems) << name;
+            if (!action->isEnabled()) disabled.push_back(name);
+            continue;
+        }
+        // Taken apart at the end of the test: true when the item ran a
+        // command of the window or of its command set.
+        const bool connected = QObject::disconnect(action, &QAction::triggered, window.get(), nullptr) |
+                               QObject::disconnect(action, &QAction::triggered, &window->commands(), nullptr);
+        if (!action->isEnabled())
+            disabled.push_back(name);
+        else if (!connected)
+            silent.push_back(name);
     }
-    for (const char* name : {"Raumeinstellungen1", "Info3", "miHelp", "AlleNeustarten1", "mmKleineSymbole"}) {
+    EXPECT_EQ(silent, std::vector<std::string>{});
+    std::sort(disabled.begin(), disabled.end());
+    EXPECT_EQ(disabled, (std::vector<std::string>{"menuOptions", "miCommSy", "miTfKFilter", "miWWExportEinsammeln",
+                                                  "miWWImportAusteilen", "miWWImportZurueck", "miWWStart",
+                                                  "mmAuswaehlen", "mmMinimieren"}));
+}
+
+// The files tab shows its transfer controls and builds its select menu.
+TEST_F(MainWindowCommandsGuiTest, TransferControlsOfTheFilesTabWorkInItsTab) {
+    OpenClassFace();
+    EXPECT_FALSE(Item("mmAuswaehlen")->isEnabled());
+    Child<QTabBar>("TabSet1")->setCurrentIndex(kTabFiles);
+    for (const char* name : {"cbFileAction", "cbAusteilen", "btnClearAusteilen", "btnTransfer"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(Item(name)->isEnabled());
+        auto* control = Child<QWidget>(name);
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_TRUE(control->isEnabled());
     }
+    EXPECT_TRUE(Item("mmAuswaehlen")->isVisible());
+    EXPECT_TRUE(Item("mmAuswaehlen")->isEnabled());
 }
 
 TEST_F(MainWindowCommandsGuiTest, PopupMenusCarryThePowerAndHelpItems) {

@@ -3,6 +3,7 @@
 
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/studentlist/StudentListView.h"
+#include "console/studentlist/UserListColumns.h"
 #include "schooldata/MessageBoxes.h"
 #include "tests/console/MainWindowGuiFixture.h"
 
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -21,7 +24,60 @@ namespace {
 class MainWindowGuiTest : public orvtest::MainWindowGuiFixture {
 protected:
     int Calls(const std::string& name) const { return static_cast<int>(std::count(log.begin(), log.end(), name)); }
+
+    // A left click on the tab as the teacher makes it.
+    static void ClickTab(QTabBar* tabs, int index) {
+        const QPointF at = tabs->tabRect(index).center();
+        const QPointF global = tabs->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tabs, &press);
+        QCoreApplication::sendEvent(tabs, &release);
+    }
+
+    // The column types that the list draws now.
+    static std::vector<int32_t> ShownColumns(StudentListView& list) {
+        std::vector<int32_t> types;
+        for (int i = 0; i < list.Presenter().ColumnCount(); ++i) types.push_back(list.Presenter().ColumnDef(i)->Type);
+        return types;
+    }
+
+    void OpenClass(const QString& name) {
+        auto* lv = Child<QListWidget>("lv");
+        ASSERT_TRUE(WaitFor([&] { return !lv->findItems(name, Qt::MatchExactly).isEmpty(); }));
+        emit lv->itemDoubleClicked(lv->findItems(name, Qt::MatchExactly).front());
+        ASSERT_EQ(CurrentPanel()->objectName(), "usrListPanel");
+    }
 };
+
+// The window puts its tab bar back to the first tab when a class opens; the
+// list must follow, so that a click on the tab shown before brings its
+// columns and not the lock columns under another tab.
+TEST_F(MainWindowGuiTest, TabClickAfterChangingClassShowsThatTabsColumns) {
+    AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}, {"6b", {{"Carl", "Adler"}}, ""}});
+    CreateWindow();
+    window->show();
+    OpenClass("5a");
+    auto* tabs = Child<QTabBar>("TabSet1");
+    auto* list = Child<StudentListView>("UserList");
+    const std::vector<int32_t> locks{kColName, kColPcLock, kColPrinterLock, kColSoundLock,
+                                     kColCdLock, kColUsbLock, kColInternetLock, kColExam};
+    const std::vector<int32_t> files{kColName, kColSelect, kColShare, kColTransferStatus};
+    ClickTab(tabs, kTabFiles);
+    ASSERT_EQ(ShownColumns(*list), files);
+
+    boxes().Answer(kIdYes);  // end the session of 5a
+    window->FindAction("mmBack")->trigger();
+    ASSERT_EQ(CurrentPanel()->objectName(), "selPanel");
+    OpenClass("6b");
+    EXPECT_EQ(tabs->currentIndex(), kTabLocks);
+    EXPECT_EQ(ShownColumns(*list), locks);
+
+    ClickTab(tabs, kTabFiles);
+    EXPECT_EQ(tabs->currentIndex(), kTabFiles);
+    EXPECT_EQ(ShownColumns(*list), files);
+    EXPECT_EQ(Child<QLabel>("StatusText")->text().toStdString(), "  Dateien Austeilen, Einsammeln und Zurückgeben");
+}
 
 TEST_F(MainWindowGuiTest, FirstShowStartsTheChoiceOnceAndDoubleClickOpensTheClass) {
     AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}, {"6b", {}, ""}});
@@ -53,6 +109,28 @@ TEST_F(MainWindowGuiTest, FirstShowStartsTheChoiceOnceAndDoubleClickOpensTheClas
     EXPECT_FALSE(window->FindAction("miSymKlein")->isVisible());
     EXPECT_EQ(window->FindAction("mmBack")->text(), QString::fromUtf8("Zurück"));
     EXPECT_EQ(window->windowTitle().toStdString(), "ORV-Vandel 2019 - " + DataDir() + "  0 von 1");
+}
+
+// Umlauts with their letters and lower case beside upper case, as the
+// student list sorts, not by the bytes of the names.
+TEST_F(MainWindowGuiTest, ChoiceListsSortAsTheStudentList) {
+    AddSchool("z", "Zeppelin-Schule", {});
+    AddSchool("b", "berufskolleg", {});
+    AddSchool("a", "Ärztekolleg", {{"Zukunft", {}, ""}, {"ökologie", {}, ""}, {"5b", {}, ""}, {"Erdkunde", {}, ""}, {"5a", {}, ""}});
+    AddSchool("c", "Anne-Frank", {});
+    CreateWindow();
+    window->show();
+    auto* lv = Child<QListWidget>("lv");
+    ASSERT_TRUE(WaitFor([&] { return lv->count() == 4; }));
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < lv->count(); ++i) texts.push_back(lv->item(i)->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Anne-Frank", "Ärztekolleg", "berufskolleg", "Zeppelin-Schule"}));
+
+    emit lv->itemDoubleClicked(lv->item(1));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"..", "5a", "5b", "Erdkunde", "ökologie", "Zukunft"}));
 }
 
 TEST_F(MainWindowGuiTest, CloseIsRefusedWhenTheTeacherKeepsTheSession) {

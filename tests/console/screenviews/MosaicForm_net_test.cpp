@@ -172,10 +172,10 @@ TEST_F(MosaicFormTest, ClosingFreesTheTilesClearsTheFlagsAndKeepsTheBounds) {
     EXPECT_FALSE(anna->ScreenView);
     EXPECT_EQ(refreshesBefore + 1, refreshes);
     EXPECT_FALSE(Mosaic().Timer()->isActive());
-    EXPECT_EQ(outer.left(), Setting(kMosaikShowXKey));
-    EXPECT_EQ(outer.top(), Setting(kMosaikShowYKey));
-    EXPECT_EQ(outer.width(), Setting(kMosaikShowWKey));
-    EXPECT_EQ(outer.height(), Setting(kMosaikShowHKey));
+    EXPECT_EQ(outer.left(), Setting("MosaikShowX"));
+    EXPECT_EQ(outer.top(), Setting("MosaikShowY"));
+    EXPECT_EQ(outer.width(), Setting("MosaikShowW"));
+    EXPECT_EQ(outer.height(), Setting("MosaikShowH"));
 
     anna->ScreenView = true;
     views->ShowMosaic();

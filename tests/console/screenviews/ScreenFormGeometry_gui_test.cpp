@@ -45,10 +45,10 @@ protected:
 
     void Store(int x, int y, int w, int h) {
         const IXMLNode config = settingsRoot.Config();
-        XmlWriteInt(config, kScreenShowXKey, x);
-        XmlWriteInt(config, kScreenShowYKey, y);
-        XmlWriteInt(config, kScreenShowWKey, w);
-        XmlWriteInt(config, kScreenShowHKey, h);
+        XmlWriteInt(config, "ScreenShowX", x);
+        XmlWriteInt(config, "ScreenShowY", y);
+        XmlWriteInt(config, "ScreenShowW", w);
+        XmlWriteInt(config, "ScreenShowH", h);
     }
 
     void ChooseSize(const char* name) { form->miSizeClick(form->findChild<QAction*>(name)); }

@@ -195,11 +195,11 @@ TEST_F(ScreenFormTest, ReopeningKeepsTheOuterSizeAndTheInterval) {
     EXPECT_EQ(QPoint(40, 30), outer.topLeft());
     Form().miTimeClick(Form().findChild<QAction*>("mi10Sek"));
     views->CloseScreenView();
-    EXPECT_EQ(outer.left(), Setting(kScreenShowXKey));
-    EXPECT_EQ(outer.top(), Setting(kScreenShowYKey));
-    EXPECT_EQ(outer.width(), Setting(kScreenShowWKey));
-    EXPECT_EQ(outer.height(), Setting(kScreenShowHKey));
-    EXPECT_EQ(10000, Setting(kScreenShowIntervalKey));
+    EXPECT_EQ(outer.left(), Setting("ScreenShowX"));
+    EXPECT_EQ(outer.top(), Setting("ScreenShowY"));
+    EXPECT_EQ(outer.width(), Setting("ScreenShowW"));
+    EXPECT_EQ(outer.height(), Setting("ScreenShowH"));
+    EXPECT_EQ(10000, Setting("ScreenShowInterval"));
 
     anna->ScreenView = true;
     views->ShowScreenView(anna);
@@ -218,7 +218,7 @@ TEST_F(ScreenFormTest, TheStoredIntervalIsSnappedOnShow) {
                           {10001, 3000, "mi3Sek"}, {10000, 10000, "mi10Sek"}, {1000, 1000, "mi1Sek"}};
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     for (const Case& c : cases) {
-        XmlWriteInt(IXMLNode(settingsRoot.Config()), kScreenShowIntervalKey, c.stored);
+        XmlWriteInt(IXMLNode(settingsRoot.Config()), "ScreenShowInterval", c.stored);
         anna->ScreenView = true;
         views->ShowScreenView(anna);
         EXPECT_EQ(c.interval, Form().Interval()) << c.stored;
@@ -279,8 +279,8 @@ TEST_F(ScreenFormTest, DoubleClickTogglesFullScreenAndAsksForTheWholeScreen) {
     // Closing in full screen stores the windowed bounds.
     Form().Image1DblClick();
     views->CloseScreenView();
-    EXPECT_EQ(windowed.width(), Setting(kScreenShowWKey));
-    EXPECT_EQ(windowed.height(), Setting(kScreenShowHKey));
+    EXPECT_EQ(windowed.width(), Setting("ScreenShowW"));
+    EXPECT_EQ(windowed.height(), Setting("ScreenShowH"));
 }
 
 TEST_F(ScreenFormTest, OpeningTheMosaicClosesTheViewAndTakesThePictures) {

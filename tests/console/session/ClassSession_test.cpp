@@ -4,6 +4,7 @@
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
 #include "schooldata/AppPaths.h"
+#include "schooldata/ConfigFiles.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
 #include "tests/console/MainWindowFixture.h"
@@ -270,6 +271,49 @@ TEST_F(ClassSessionTest, ClassMenusFollowTheLocalSettings) {
     EXPECT_TRUE(view.state.menuChecked.at("mmKleineSymbole"));
     EXPECT_TRUE(view.state.menuChecked.at("mmMitNamenAnmelden"));
     EXPECT_EQ(view.state.iconSize, kSmallIconSize);
+}
+
+// The window's and the bar's places keep their stored form: written again
+// with the values they hold, the settings are saved byte for byte as the
+// file was.
+TEST_F(ClassSessionTest, WindowPlacesSavedUnchangedKeepTheFilesBytes) {
+    const std::string local =
+        "    <SchowNames>2</SchowNames>\r\n    <SmallUserIcons>1</SmallUserIcons>\r\n"
+        "    <KvModePosX>5</KvModePosX>\r\n    <KvModePosY>6</KvModePosY>\r\n"
+        "    <KvModeSize>32</KvModeSize>\r\n    <KvModeDirection>0</KvModeDirection>\r\n"
+        "    <LastPosY>34</LastPosY>\r\n    <LastPosX>12</LastPosX>\r\n"
+        "    <LastHeight>727</LastHeight>\r\n    <LastWidth>499</LastWidth>\r\n";
+    WriteSettings(local);
+    const std::string stored = root().ReadFile("data/OrvVandelL.xml");
+    OpenClass({{"Anna", "Berg"}});
+    EXPECT_TRUE(view.state.menuChecked.at("mmSureName"));
+    EXPECT_EQ(view.state.iconSize, kSmallIconSize);
+    // Back from the bar, then the session's end.
+    controller->SetSavedBounds({12, 34, 499, 727});
+    view.bounds = {5, 6, 120, 40};
+    EXPECT_FALSE(controller->OnClose());
+    boxes().Answer(kIdYes);
+    EXPECT_TRUE(controller->OnClose());
+    ASSERT_TRUE(SaveConfig());
+    EXPECT_EQ(root().ReadFile("data/OrvVandelL.xml"), stored);
+}
+
+TEST_F(ClassSessionTest, BarPlaceSavedUnchangedKeepsTheSystemConfigurationsBytes) {
+    StartWith("", "<KvPosX>40</KvPosX><KvPosY>50</KvPosY><KvSize>32</KvSize><KvDirection>1</KvDirection>");
+    ASSERT_TRUE(SaveSystemConfig());
+    const std::string stored = root().ReadFile("common/ORV/Vandel/OrvVandel.xml");
+    for (const char* line : {"<KvPosX>40</KvPosX>\r\n", "<KvPosY>50</KvPosY>\r\n", "<KvSize>32</KvSize>\r\n",
+                             "<KvDirection>1</KvDirection>\r\n"})
+        EXPECT_NE(stored.find(line), std::string::npos) << line;
+    glbKvMode = true;
+    controller->StartConsole();
+    ASSERT_EQ(view.state.face, MainFace::Bar);
+    services.advertising = true;
+    controller->SetBarVertical(true);
+    view.bounds = {40, 50, 200, 44};
+    EXPECT_TRUE(controller->EndSession());
+    ASSERT_TRUE(SaveSystemConfig());
+    EXPECT_EQ(root().ReadFile("common/ORV/Vandel/OrvVandel.xml"), stored);
 }
 
 }  // namespace

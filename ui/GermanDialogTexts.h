@@ -1,0 +1,25 @@
+#pragma once
+// German texts for the buttons and labels that Qt gives its own boxes and
+// dialogs. Without Qt's translations these read "Yes", "No", "Cancel" beside
+// German messages; every box and button box of both programs takes its
+// button texts from here instead, so they read as on a German desktop: "Ja",
+// "Nein", "OK", "Abbrechen" ("&" marks a button's key).
+
+#include <QDialogButtonBox>
+#include <QString>
+
+class QFileDialog;
+class QMessageBox;
+
+// The German text of a standard button; empty for NoButton.
+QString GermanButtonText(QDialogButtonBox::StandardButton button);
+
+// Each standard button of the box gets its German text. Buttons added later
+// keep Qt's text: call this once the buttons are there.
+void SetGermanButtonTexts(QDialogButtonBox& buttons);
+void SetGermanButtonTexts(QMessageBox& box);
+
+// Qt's own file dialog: its buttons and field labels in German, set each
+// time it is shown (so for the mode it has then), and the buttons of every
+// box it opens itself (the question before a file is replaced).
+void UseGermanTexts(QFileDialog& dialog);
