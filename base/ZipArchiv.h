@@ -19,9 +19,11 @@
 #include "base/RefCounter.h"
 #include "base/RefPtr.h"
 #include "base/ZipFormat.h"
+#include "base/ZipPacker.h"
 #include "platform/DosTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -36,6 +38,19 @@ class CZipFile;
 // Returning 0 in phase 0 or 1 cancels the entry.
 using ZipProgressCallback = int (*)(const std::string& name, uint64_t done, uint64_t total, uint64_t destinationSize,
                                     bool toArchive, bool stored, int phase, void* context);
+
+// Progress of CopyZipEntryData: the name, bytes done and total, the
+// destination's size, whether the entry is stored, and the phase as above.
+using ZipCopyProgress = std::function<int(const std::string& name, uint64_t done, uint64_t total,
+                                          uint64_t destinationSize, bool stored, int phase)>;
+
+// Copies one entry's data between an open entry stream and other (toArchive:
+// other into the entry) through buffer (kCopyBufferSize bytes) and closes the
+// entry stream; the CRC-32, or nothing on failure or when progress cancels.
+// limit bounds the bytes copied. progress may be empty.
+std::optional<uint32_t> CopyZipEntryData(CZipFile* entryStream, CReaderWriter* other, bool toArchive,
+                                         unsigned char* buffer, uint64_t* copied, uint64_t limit,
+                                         const ZipCopyProgress& progress);
 
 struct SZipFileEntry {
     std::string name;        // UTF-8, "/" separators; a folder's ends with "/"
@@ -78,6 +93,13 @@ public:
     virtual int Extract(const std::string& targetFolder, const std::string& pattern, bool overwrite);
     virtual int Delete(const std::string& pattern);
     virtual void SetCallback(ZipProgressCallback callback, void* context);
+    // How AddDirectory and AddFiles pack: the threads that compress files
+    // ahead (0: one per core; 1: this thread alone) and the bytes of files
+    // they may hold at once (a file above a quarter of it is packed by this
+    // thread). The archive's bytes are the same either way. With a callback
+    // set, this thread packs alone, so that the callback sees every entry.
+    void SetPacking(unsigned threads, uint64_t memoryBudget = kDefaultPackingBudget);
+    static constexpr uint64_t kDefaultPackingBudget = uint64_t{128} * 1024 * 1024;
 
     bool AddStream(CReaderWriter* source, const std::string& name, const std::string& comment, plat::FileTime time,
                    uint32_t attributes);
@@ -120,7 +142,21 @@ private:
     bool WriteLocalHeader(SZipFileEntry& entry);
     bool AddEmptyEntry(const std::string& name, const std::string& comment, plat::FileTime time, uint32_t attributes);
     bool AddFileFromDisk(const std::string& diskPath, const std::string& archiveName, const std::string& comment);
-    int AddMatching(const std::string& pattern, size_t baseLength, std::set<std::pair<uint64_t, uint64_t>>& chain);
+    // One entry of a folder walk, in the order it goes into the archive.
+    struct PlannedEntry {
+        std::string diskPath;
+        std::string name;
+        bool folder = false;
+        plat::FileTime time = 0;   // folders
+        uint32_t attributes = 0;   // folders
+        int64_t size = 0;          // files, as listed
+    };
+    void PlanMatching(const std::string& pattern, size_t baseLength, std::set<std::pair<uint64_t, uint64_t>>& chain,
+                      std::vector<PlannedEntry>& plan);
+    // The entries in their order, files packed ahead on the packing threads;
+    // the number of files added.
+    int AddPlanned(const std::vector<PlannedEntry>& plan);
+    bool AddPacked(const PlannedEntry& planned, CZipPacker::Result& packed);
     void Invalidate(int64_t position);
     bool CanAddEntry(const std::string& name);
     void SortEntries();
@@ -129,6 +165,8 @@ private:
     int Progress(const std::string& name, uint64_t done, uint64_t total, uint64_t destinationSize, bool toArchive,
                  bool stored, int phase);
 
+    unsigned m_packThreads = 0;
+    uint64_t m_packBudget = kDefaultPackingBudget;
     ZipProgressCallback m_callback = nullptr;
     void* m_callbackContext = nullptr;
     std::unique_ptr<unsigned char[]> m_copyBuffer;

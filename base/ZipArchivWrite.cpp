@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 
 using namespace zipformat;
 
@@ -260,40 +262,54 @@ bool CZipArchiv::AddStream(CReaderWriter* source, const std::string& name, const
     return true;
 }
 
-std::optional<uint32_t> CZipArchiv::CopyEntryData(CZipFile* entryStream, CReaderWriter* other, bool toArchive,
-                                                  uint64_t* copied, uint64_t limit) {
+std::optional<uint32_t> CopyZipEntryData(CZipFile* entryStream, CReaderWriter* other, bool toArchive,
+                                         unsigned char* buffer, uint64_t* copied, uint64_t limit,
+                                         const ZipCopyProgress& progress) {
     if (copied) *copied = 0;
-    if (!entryStream || entryStream->Mode() == 0 || !other) return std::nullopt;
+    if (!entryStream || entryStream->Mode() == 0 || !other || !buffer) return std::nullopt;
     const bool stored = entryStream->Mode() == 'c';
     CReaderWriter* source = toArchive ? other : static_cast<CReaderWriter*>(entryStream);
     CReaderWriter* destination = toArchive ? static_cast<CReaderWriter*>(entryStream) : other;
     const std::string name = other->GetName();
     const int64_t total = source->GetSize();
     if (total == 0) return 0u;
-    if (!EnsureCopyBuffer()) return std::nullopt;
-    if (Progress(name, 0, total, 0, toArchive, stored, 0) == 0) return std::nullopt;
+    auto report = [&](uint64_t done, uint64_t destinationSize, int phase) {
+        return progress ? progress(name, done, total, destinationSize, stored, phase) : 1;
+    };
+    if (report(0, 0, 0) == 0) return std::nullopt;
     if (!source->Seek(0, false) || !destination->Seek(0, false)) return std::nullopt;
     uint64_t done = 0;
     for (;;) {
-        const int n = source->Read(m_copyBuffer.get(), static_cast<int>(kCopyBufferSize));
+        const int n = source->Read(buffer, static_cast<int>(kCopyBufferSize));
         if (n == 0) break;
         if (n < 0) return std::nullopt;
         done += static_cast<uint64_t>(n);
         if (done > limit) return std::nullopt;
         for (int written = 0; written < n;) {
-            const int w = destination->Write(m_copyBuffer.get() + written, n - written);
+            const int w = destination->Write(buffer + written, n - written);
             if (w <= 0) return std::nullopt;
             written += w;
         }
-        if (Progress(name, done, total, destination->GetSize(), toArchive, stored, 1) == 0) return std::nullopt;
+        if (report(done, destination->GetSize(), 1) == 0) return std::nullopt;
     }
     if (toArchive) entryStream->DeflateFlush(Z_FINISH);
     const uint64_t destinationSize = toArchive ? entryStream->GetSize() : other->GetSize();
     const uint32_t crc = entryStream->Crc();
     if (!entryStream->Close()) return std::nullopt;
-    Progress(name, done, total, destinationSize, toArchive, stored, 2);
+    report(done, destinationSize, 2);
     if (copied) *copied = done;
     return crc;
+}
+
+std::optional<uint32_t> CZipArchiv::CopyEntryData(CZipFile* entryStream, CReaderWriter* other, bool toArchive,
+                                                  uint64_t* copied, uint64_t limit) {
+    if (copied) *copied = 0;
+    if (!EnsureCopyBuffer()) return std::nullopt;
+    return CopyZipEntryData(entryStream, other, toArchive, m_copyBuffer.get(), copied, limit,
+                            [this, toArchive](const std::string& name, uint64_t done, uint64_t total,
+                                              uint64_t destinationSize, bool stored, int phase) {
+                                return Progress(name, done, total, destinationSize, toArchive, stored, phase);
+                            });
 }
 
 bool CZipArchiv::IsArchiveFile(uint64_t device, uint64_t inode) {
@@ -325,23 +341,22 @@ bool CZipArchiv::AddFile(const std::string& path, const std::string& comment) {
 
 // chain holds the folders of the current descent, so that a link back to one
 // of them ends the descent instead of looping.
-int CZipArchiv::AddMatching(const std::string& pattern, size_t baseLength,
-                            std::set<std::pair<uint64_t, uint64_t>>& chain) {
+void CZipArchiv::PlanMatching(const std::string& pattern, size_t baseLength,
+                              std::set<std::pair<uint64_t, uint64_t>>& chain, std::vector<PlannedEntry>& plan) {
     const size_t slash = pattern.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
     const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     std::vector<plat::DirectoryEntry> found;
-    if (!plat::ListDirectory(dir.empty() ? "." : dir, found)) return 0;
+    if (!plat::ListDirectory(dir.empty() ? "." : dir, found)) return;
     std::sort(found.begin(), found.end(),
               [](const plat::DirectoryEntry& a, const plat::DirectoryEntry& b) { return a.name < b.name; });
     const bool wildcard = HasWildcard(mask);
-    int count = 0;
     for (const plat::DirectoryEntry& item : found) {
         if (wildcard ? !MatchesFileMask(item.name, mask) : item.name != mask) continue;
         std::string full = dir + item.name;
         if (full.size() < baseLength) continue;
         if (item.kind == plat::FileKind::Regular) {
-            if (AddFileFromDisk(full, full.substr(baseLength), std::string())) ++count;
+            plan.push_back(PlannedEntry{full, full.substr(baseLength), false, 0, 0, item.size});
             continue;
         }
         if (item.kind != plat::FileKind::Directory) {
@@ -355,14 +370,98 @@ int CZipArchiv::AddMatching(const std::string& pattern, size_t baseLength,
         full += "/";
         plat::FileStatus status;
         if (plat::DescribePath(full, status)) {
-            AddEmptyEntry(full.substr(baseLength), std::string(),
-                          plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
-                          FolderAttributes(status));
+            plan.push_back(PlannedEntry{full, full.substr(baseLength), true,
+                                        plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
+                                        FolderAttributes(status), 0});
         }
-        count += AddMatching(full + mask, baseLength, chain);
+        PlanMatching(full + mask, baseLength, chain, plan);
         chain.erase({item.device, item.inode});
     }
+}
+
+void CZipArchiv::SetPacking(unsigned threads, uint64_t memoryBudget) {
+    m_packThreads = threads;
+    m_packBudget = memoryBudget;
+}
+
+int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
+    std::vector<CZipPacker::Job> jobs;
+    for (const PlannedEntry& planned : plan)
+        if (!planned.folder) jobs.push_back(CZipPacker::Job{planned.diskPath, planned.size});
+    size_t threads = m_packThreads != 0 ? m_packThreads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min(threads, jobs.size());
+    std::unique_ptr<CZipPacker> packer;
+    // The callback runs on this thread and may cancel an entry, which files
+    // packed ahead would not know of.
+    if (threads > 1 && !m_callback && m_stream) {
+        uint64_t device = 0, inode = 0;
+        if (auto* file = dynamic_cast<CFile*>(m_stream.Get())) file->GetIdentity(device, inode);
+        packer = std::make_unique<CZipPacker>(std::move(jobs), device, inode, static_cast<unsigned>(threads),
+                                              m_packBudget);
+    }
+    int count = 0;
+    size_t job = 0;
+    for (const PlannedEntry& planned : plan) {
+        if (planned.folder) {
+            AddEmptyEntry(planned.name, std::string(), planned.time, planned.attributes);
+            continue;
+        }
+        if (!packer) {
+            if (AddFileFromDisk(planned.diskPath, planned.name, std::string())) ++count;
+            continue;
+        }
+        CZipPacker::Result packed = packer->Take(job++);
+        if (AddPacked(planned, packed)) ++count;
+        packer->Recycle(std::move(packed.data));
+    }
     return count;
+}
+
+// What AddFileFromDisk and AddStream do with a file, once its data is packed.
+bool CZipArchiv::AddPacked(const PlannedEntry& planned, CZipPacker::Result& packed) {
+    using Outcome = CZipPacker::Outcome;
+    switch (packed.outcome) {
+    case Outcome::Yours: return AddFileFromDisk(planned.diskPath, planned.name, std::string());
+    case Outcome::Unreadable:
+        LogWarning("zip: %s cannot be read and is left out: %s", planned.diskPath.c_str(), packed.reason.c_str());
+        return false;
+    case Outcome::Archive:
+        LogWarning("zip: %s is the archive itself and is left out", planned.diskPath.c_str());
+        return false;
+    case Outcome::TooLarge: LogWarning("zip: %s not added, 4 GiB or more", planned.name.c_str()); return false;
+    case Outcome::Empty: return AddEmptyEntry(planned.name, std::string(), packed.time, packed.attributes);
+    case Outcome::Compressed: break;
+    }
+    if (!m_stream || !m_stream->IsOpen() || !CanAddEntry(planned.name)) return false;
+    SZipFileEntry entry;
+    if (!InitEntry(entry, planned.name, packed.time, packed.attributes)) return false;
+    const int64_t compressedSize = static_cast<int64_t>(packed.data.size());
+    if (compressedSize > kMaxSize) {
+        LogWarning("zip: %s not added, its data reaches 4 GiB", planned.name.c_str());
+        return false;
+    }
+    entry.header.method = packed.deflated ? kMethodDeflated : kMethodStored;
+    entry.header.crc = packed.crc;
+    entry.header.compressedSize = static_cast<uint32_t>(compressedSize);
+    entry.header.uncompressedSize = static_cast<uint32_t>(packed.size);
+    if (!m_stream->Seek(m_dataEnd, false)) return false;
+    if (!WriteLocalHeader(entry)) {
+        Invalidate(m_dataEnd);
+        return false;
+    }
+    m_dirty = true;
+    constexpr size_t kChunk = 1 << 20;
+    for (size_t at = 0; at < packed.data.size(); at += kChunk) {
+        const int length = static_cast<int>(std::min(kChunk, packed.data.size() - at));
+        if (m_stream->Write(packed.data.data() + at, length) != length) {
+            Invalidate(m_dataEnd);
+            return false;
+        }
+    }
+    m_dataEnd = entry.dataPosition + compressedSize;
+    m_entries.push_back(std::move(entry));
+    m_sorted = false;
+    return true;
 }
 
 int CZipArchiv::AddFiles(const std::string& pattern) {
@@ -374,7 +473,9 @@ int CZipArchiv::AddFiles(const std::string& pattern) {
     if (plat::DirectoryIdentity(baseLength ? native.substr(0, baseLength) : ".", device, inode)) {
         chain.insert({device, inode});
     }
-    return AddMatching(native, baseLength, chain);
+    std::vector<PlannedEntry> plan;
+    PlanMatching(native, baseLength, chain, plan);
+    return AddPlanned(plan);
 }
 
 int CZipArchiv::AddDirectory(const std::string& path) {
@@ -383,18 +484,20 @@ int CZipArchiv::AddDirectory(const std::string& path) {
     const size_t slash = folder.rfind('/');
     const size_t baseLength = slash == std::string::npos ? 0 : slash + 1;
     std::set<std::pair<uint64_t, uint64_t>> chain;
+    std::vector<PlannedEntry> plan;
     if (!folder.empty()) {
         plat::FileStatus status;
         if (!plat::DescribePath(folder, status) || !status.directory) return 0;
         chain.insert({status.device, status.inode});
         folder += "/";
         if (folder.size() > baseLength) {
-            AddEmptyEntry(folder.substr(baseLength), std::string(),
-                          plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
-                          FolderAttributes(status));
+            plan.push_back(PlannedEntry{folder, folder.substr(baseLength), true,
+                                        plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
+                                        FolderAttributes(status), 0});
         }
     }
-    return AddMatching(folder + "*", baseLength, chain);
+    PlanMatching(folder + "*", baseLength, chain, plan);
+    return AddPlanned(plan);
 }
 
 bool CZipArchiv::WriteCentralEntry(const SZipFileEntry& entry) {

@@ -1,7 +1,15 @@
-// Distributes one 50 MB file to 30 students on loopback through the real
-// student server and file-transfer handlers, beside a plain TCP copy of the
-// same bytes to 30 receivers in the same run, so that the ratio holds on a
-// busy machine.
+// Distributes one 50 MB file to 30 students through the real student server,
+// file-transfer handlers and distribution entry (which packs the file first,
+// as the console does with any file that is not compressed already), beside
+// a plain TCP copy of the same bytes to 30 receivers in the same run, so that
+// the figures hold on a busy machine. Two runs:
+//  - raw loopback: what one serving thread can do on this machine;
+//  - a shaped 1 Gbit/s link, which is what a classroom has: the same in a
+//    network namespace of the benchmark's own child process, with a token
+//    bucket of 1 Gbit/s on its loopback (nothing machine-wide changes). It is
+//    skipped, with the reason, where namespaces or tc are not available.
+// "share" is the plain copy's time over ours (the throughput share, Base64's
+// 4/3 makes 0.75 the ceiling); "share_sending" leaves the packing out.
 //
 // The students here are lean: they answer each WriteFile block with the
 // ReadFile that asks for the next one and throw the data away undecoded, as
@@ -9,7 +17,9 @@
 // receives and reopens the target file for every block, which would measure
 // the simulated PC rather than the console (and hold 1.5 GB).
 
-#include "classroom/FileTransferHandlers.h"
+#include "bench/LeanStudents.h"
+#include "classroom/DistributionPackage.h"
+#include "classroom/FileExchange.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUser.h"
@@ -19,6 +29,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -26,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,201 +55,56 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t kFileBytes = 50 * 1024 * 1024;
+// On the shaped link 30 x 50 MB would take 13 s for the plain copy alone.
+constexpr size_t kShapedFileBytes = 20 * 1024 * 1024;
+constexpr const char* kShapedChildFlag = "--shaped-child";
 constexpr int kStudents = 30;
-constexpr int kRequestBlock = 32768;  // what the student program asks for
-constexpr size_t kPlainChunk = 32768;
 constexpr auto kTransferTimeout = std::chrono::minutes(5);
 
 double Seconds(const std::chrono::steady_clock::time_point& start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int ConnectTo(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
+// Times the packing step of a distribution.
+struct PackingClock : IExchangeSteps {
+    std::chrono::steady_clock::time_point begin;
+    double seconds = 0;
+    void BeginStep(TExchangeStep step) override {
+        if (step == TExchangeStep::Packing) begin = std::chrono::steady_clock::now();
     }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-bool SendAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = send(fd, bytes, count, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
+    void EndStep(TExchangeStep step) override {
+        if (step == TExchangeStep::Packing) seconds = Seconds(begin);
     }
-    return true;
-}
-
-// Links a student's connection to its entry, as the log-on does.
-void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
-    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
-                                                  cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
-}
-
-// Splits the stream like WireReader but only measures each body instead of
-// decoding it: the test reader's byte-wise decoder would otherwise take most
-// of the run's processor time and measure the students, not the console.
-class CountingReader {
-public:
-    struct Element {
-        WireElement head;      // name and attributes; body left empty
-        size_t bodyBytes = 0;  // decoded length of the body
-    };
-
-    void Feed(const char* bytes, size_t count) {
-        if (m_offset > 0 && m_offset == m_buffer.size()) {
-            m_buffer.clear();
-            m_offset = 0;
-            m_searched = 0;
-        } else if (m_offset > (1u << 20)) {
-            m_buffer.erase(0, m_offset);
-            m_searched = m_searched > m_offset ? m_searched - m_offset : 0;
-            m_offset = 0;
-        }
-        m_buffer.append(bytes, count);
-    }
-
-    std::optional<Element> Next() {
-        const size_t open = m_buffer.find('<', m_offset);
-        if (open == std::string::npos) {
-            m_offset = m_buffer.size();
-            return std::nullopt;
-        }
-        m_offset = open;
-        const size_t close = m_buffer.find('>', open);
-        if (close == std::string::npos) return std::nullopt;
-        std::string head = m_buffer.substr(open, close - open);
-        const bool empty = head.size() > 1 && head.back() == '/';
-        if (empty) head.pop_back();
-        WireReader headReader;
-        head += "/>";
-        headReader.Feed(head.data(), head.size());
-        std::optional<WireElement> parsed = headReader.Next();
-        if (!parsed) return std::nullopt;
-        Element element{std::move(*parsed), 0};
-        size_t end = close + 1;
-        if (!empty) {
-            const std::string endTag = "</" + element.head.name + ">";
-            // Searching again only where new bytes arrived keeps a block
-            // that comes in many pieces from being scanned many times.
-            const size_t from = std::max(close + 1, m_searched > endTag.size() ? m_searched - endTag.size() : 0);
-            const size_t tag = m_buffer.find(endTag, from);
-            m_searched = m_buffer.size();
-            if (tag == std::string::npos) return std::nullopt;
-            // The console writes Base64 without line breaks.
-            const size_t length = tag - close - 1;
-            size_t padding = 0;
-            if (length >= 1 && m_buffer[tag - 1] == '=') ++padding;
-            if (length >= 2 && m_buffer[tag - 2] == '=') ++padding;
-            element.bodyBytes = length / 4 * 3 - padding;
-            end = tag + endTag.size();
-        }
-        m_offset = end;
-        m_searched = 0;
-        return element;
-    }
-
-private:
-    std::string m_buffer;
-    size_t m_offset = 0;
-    size_t m_searched = 0;  // how far the current element's end was looked for
 };
 
-// A student PC that takes file blocks and asks for the next one.
-class LeanStudent {
-public:
-    explicit LeanStudent(int index) : m_index(index) {}
-    ~LeanStudent() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_fd >= 0) close(m_fd);
-    }
-
-    bool Connect(uint16_t port) {
-        m_fd = ConnectTo(port);
-        if (m_fd < 0) return false;
-        char pc[16];
-        std::snprintf(pc, sizeof pc, "PC%02d", m_index);
-        const std::string name = std::string("Name") + pc;
-        if (!SendText(WriteWireElement("Identify", {{"pc", pc}, {"user", "schueler"}, {"name", name},
-                                                    {"vorname", "Vorname"}, {"mac", "00-11-22-33-44-55"}}))) {
-            return false;
-        }
-        m_thread = std::thread([this] { ReadLoop(); });
-        return true;
-    }
-    uint64_t Received() const { return m_received.load(); }
-
-private:
-    bool SendText(const std::string& text) { return SendAll(m_fd, text.data(), text.size()); }
-
-    void ReadLoop() {
-        CountingReader reader;
-        std::vector<char> buffer(1 << 16);
-        while (!m_stop.load()) {
-            pollfd entry{m_fd, POLLIN, 0};
-            const int ready = poll(&entry, 1, 50);
-            if (ready <= 0) continue;
-            const ssize_t n = recv(m_fd, buffer.data(), buffer.size(), 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            reader.Feed(buffer.data(), static_cast<size_t>(n));
-            while (std::optional<CountingReader::Element> element = reader.Next()) Handle(*element);
-        }
-    }
-
-    void Handle(const CountingReader::Element& element) {
-        const WireElement& e = element.head;
-        if (e.name == "Ping") {
-            SendText(WriteWireElement("Pong"));
-        } else if (e.name == "WriteFile") {
-            const int64_t next = e.AttrInt("pos", 0) + static_cast<int64_t>(element.bodyBytes);
-            m_received += element.bodyBytes;
-            SendText(WriteWireElement("ReadFile", {{"from", e.Attr("from")},
-                                                   {"pos", std::to_string(next)},
-                                                   {"count", std::to_string(kRequestBlock)}}));
-        }
-    }
-
-    int m_index;
-    int m_fd = -1;
-    std::atomic<bool> m_stop{false};
-    std::atomic<uint64_t> m_received{0};
-    std::thread m_thread;
+// What one distribution and its plain copy took.
+struct Figures {
+    double plain = 0;
+    double ours = 0;  // packing included
+    double pack = 0;
+    bool receivedAll = false;
 };
 
 // The console side: server, handlers, student list and the file to hand out.
 struct Console {
+    explicit Console(size_t fileBytes) : fileBytes(fileBytes) {}
+
+    size_t fileBytes;
     fs::path folder;
     fs::path file;
     CKemUserList* previousList = nullptr;
     CKemUserList* list = nullptr;
     std::unique_ptr<ServerFixture> server;
-    std::vector<std::unique_ptr<LeanStudent>> students;
+    std::vector<std::unique_ptr<orvbench::LeanStudent>> students;
     std::string bytes;
+    uint64_t packageBytes = 0;
 
     bool Start() {
         char pattern[] = "/tmp/orv_distbench_XXXXXX";
@@ -242,7 +112,7 @@ struct Console {
         folder = pattern;
         file = folder / "aufgabe.bin";
         std::mt19937_64 random(1);
-        bytes.resize(kFileBytes);
+        bytes.resize(fileBytes);
         for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
             const uint64_t v = random();
             std::memcpy(&bytes[i], &v, 8);
@@ -250,30 +120,35 @@ struct Console {
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
         previousList = glbKemUserList;
-        list = new CKemUserList;
+        list = NewStudentList();
         glbKemUserList = list;
-        auto* all = new CKemUser("Alle", "", "", "Computer");
-        all->IsAll = true;
-        all->State = kUserLoggedOn;
-        list->Add(all);
         server = std::make_unique<ServerFixture>();
-        RegisterFileTransferHandlers(server->Table());
-        server->Table().AddHandler("Identify", LinkStudent);
+        server->UseStudentHandlers();
         if (!server->Start()) return false;
         for (int i = 1; i <= kStudents; ++i) {
-            students.push_back(std::make_unique<LeanStudent>(i));
+            students.push_back(std::make_unique<orvbench::LeanStudent>(i));
             if (!students.back()->Connect(server->Port())) return false;
         }
         return server->PumpUntil([&] { return list->CountLoggedOn() == kStudents; });
     }
 
-    // One distribution to every student; false on a time-out.
-    bool Distribute() {
-        list->ClearTransfersAll();
-        if (list->InitDistribution(file.string()) != kStudents) return false;
-        list->StartTransfersAll();
+    // One distribution to every student, as the files tab starts it; false
+    // on a time-out.
+    bool Distribute(double& packSeconds) {
+        PackingClock clock;
+        const TExchangeOutcome outcome = DistributeFiles(*list, {"Datei: " + file.string()}, &clock);
+        packSeconds = clock.seconds;
+        if (outcome.result != TExchangeResult::Started || outcome.count != kStudents) return false;
+        std::error_code error;
+        packageBytes = fs::file_size(outcome.path, error);
         return server->PumpUntil([&] { return list->CountTransferRunning() == 0; },
                                  std::chrono::duration_cast<std::chrono::milliseconds>(kTransferTimeout));
+    }
+
+    uint64_t Received() const {
+        uint64_t received = 0;
+        for (const auto& student : students) received += student->Received();
+        return received;
     }
 
     ~Console() {
@@ -282,99 +157,193 @@ struct Console {
         server.reset();
         delete list;
         glbKemUserList = previousList;
+        DeleteDistributionPackage();
         std::error_code ignored;
         if (!folder.empty()) fs::remove_all(folder, ignored);
     }
 };
 
-// The baseline: a listener, 30 receivers that read and discard, and one
-// sender thread per connection writing the same bytes in 32 KiB pieces.
-bool PlainCopy(const std::string& bytes) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, kStudents) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listener >= 0) close(listener);
+
+// The plain copy, then the distribution; false (with why) on a failure.
+bool Measure(Console& console, Figures& figures, std::string& why) {
+    const uint64_t before = console.Received();
+    auto start = std::chrono::steady_clock::now();
+    if (!orvbench::PlainCopy(console.bytes, kStudents)) {
+        why = "plain copy failed";
         return false;
     }
-    const uint16_t port = ntohs(address.sin_port);
-    std::atomic<int> complete{0};
-    std::vector<std::thread> receivers;
-    for (int i = 0; i < kStudents; ++i) {
-        receivers.emplace_back([&] {
-            const int fd = ConnectTo(port);
-            if (fd < 0) return;
-            std::vector<char> buffer(1 << 16);
-            size_t got = 0;
-            for (;;) {
-                const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                got += static_cast<size_t>(n);
-            }
-            close(fd);
-            if (got == bytes.size()) ++complete;
-        });
+    figures.plain = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    if (!console.Distribute(figures.pack)) {
+        why = "distribution did not end in time";
+        return false;
     }
-    std::vector<std::thread> senders;
-    for (int i = 0; i < kStudents; ++i) {
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) break;
-        senders.emplace_back([fd, &bytes] {
-            for (size_t at = 0; at < bytes.size(); at += kPlainChunk) {
-                if (!SendAll(fd, bytes.data() + at, std::min(kPlainChunk, bytes.size() - at))) break;
-            }
-            close(fd);
-        });
-    }
-    for (std::thread& t : senders) t.join();
-    for (std::thread& t : receivers) t.join();
-    close(listener);
-    return complete.load() == kStudents;
+    figures.ours = Seconds(start);
+    figures.receivedAll = console.Received() - before == console.packageBytes * kStudents;
+    return true;
+}
+
+void SetCounters(benchmark::State& state, const Figures& sum, double iterations, size_t fileBytes, bool receivedAll) {
+    state.counters["students"] = kStudents;
+    state.counters["file_MB"] = static_cast<double>(fileBytes) / (1024 * 1024);
+    state.counters["ours_s"] = sum.ours / iterations;
+    state.counters["pack_s"] = sum.pack / iterations;
+    state.counters["plain_s"] = sum.plain / iterations;
+    state.counters["ratio"] = sum.ours / sum.plain;
+    state.counters["share"] = sum.plain / sum.ours;
+    state.counters["share_sending"] = sum.plain / (sum.ours - sum.pack);
+    state.counters["received_ok"] = receivedAll ? 1 : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(fileBytes) * kStudents * state.iterations());
 }
 
 void BM_Distribution(benchmark::State& state) {
-    Console console;
+    Console console(kFileBytes);
     if (!console.Start()) {
         state.SkipWithError("the console could not start or the students did not log on");
         return;
     }
-    double ourSeconds = 0;
-    double plainSeconds = 0;
+    Figures sum;
+    bool receivedAll = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!PlainCopy(console.bytes)) {
-            state.SkipWithError("plain copy failed");
+        Figures figures;
+        std::string why;
+        if (!Measure(console, figures, why)) {
+            state.SkipWithError(why.c_str());
             return;
         }
-        plainSeconds += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        if (!console.Distribute()) {
-            state.SkipWithError("distribution did not end in time");
-            return;
-        }
-        const double elapsed = Seconds(start);
-        ourSeconds += elapsed;
-        state.SetIterationTime(elapsed);
+        sum.plain += figures.plain;
+        sum.ours += figures.ours;
+        sum.pack += figures.pack;
+        receivedAll = receivedAll && figures.receivedAll;
+        state.SetIterationTime(figures.ours);
     }
-    uint64_t received = 0;
-    for (const auto& student : console.students) received += student->Received();
-    const double iterations = static_cast<double>(state.iterations());
-    const double expected = static_cast<double>(kFileBytes) * kStudents * iterations;
-    state.counters["students"] = kStudents;
-    state.counters["file_MB"] = static_cast<double>(kFileBytes) / (1024 * 1024);
-    state.counters["ours_s"] = ourSeconds / iterations;
-    state.counters["plain_s"] = plainSeconds / iterations;
-    state.counters["ratio"] = ourSeconds / plainSeconds;
-    state.counters["received_ok"] = static_cast<double>(received) == expected ? 1 : 0;
-    state.SetBytesProcessed(static_cast<int64_t>(kFileBytes) * kStudents * state.iterations());
+    SetCounters(state, sum, static_cast<double>(state.iterations()), kFileBytes, receivedAll);
+}
+
+// Runs a program to its end; true when it exited with 0.
+bool RunTool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The child of the shaped run: a network namespace of its own (only its
+// loopback, which is brought up and limited to 1 Gbit/s), one distribution
+// and its plain copy, the figures on standard output. A line "skip=" says
+// why the run cannot be made here.
+int ShapedChild() {
+    if (unshare(CLONE_NEWNET) != 0) {
+        std::printf("skip=no network namespace of its own (unshare: %s)\n", std::strerror(errno));
+        return 0;
+    }
+    if (!RunTool({"ip", "link", "set", "lo", "up"})) {
+        std::printf("skip=the namespace's loopback could not be brought up (ip)\n");
+        return 0;
+    }
+    if (!RunTool({"tc", "qdisc", "add", "dev", "lo", "root", "tbf", "rate", "1gbit", "burst", "256kb", "latency",
+                  "10ms"})) {
+        std::printf("skip=no 1 Gbit/s token bucket on the loopback (tc from iproute2)\n");
+        return 0;
+    }
+    Console console(kShapedFileBytes);
+    if (!console.Start()) {
+        std::printf("error=the console could not start or the students did not log on\n");
+        return 1;
+    }
+    Figures figures;
+    std::string why;
+    if (!Measure(console, figures, why)) {
+        std::printf("error=%s\n", why.c_str());
+        return 1;
+    }
+    std::printf("plain=%.6f ours=%.6f pack=%.6f received=%d\n", figures.plain, figures.ours, figures.pack,
+                figures.receivedAll ? 1 : 0);
+    return 0;
+}
+
+// Runs this program as the shaped run's child; its standard output.
+bool RunShapedChild(std::string& output) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    char self[] = "/proc/self/exe";
+    std::string flag = kShapedChildFlag;
+    char* argv[] = {self, flag.data(), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (error != 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status);
+}
+
+void BM_DistributionShaped(benchmark::State& state) {
+    Figures sum;
+    bool receivedAll = true;
+    for (auto _ : state) {
+        std::string output;
+        if (!RunShapedChild(output)) {
+            state.SkipWithError("the shaped run's child could not be run");
+            return;
+        }
+        for (const char* word : {"skip=", "error="}) {
+            const size_t at = output.find(word);
+            if (at == std::string::npos) continue;
+            const std::string reason = output.substr(at + std::strlen(word), output.find('\n', at) - at - std::strlen(word));
+            std::fprintf(stderr, "shaped run skipped: %s\n", reason.c_str());
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+        Figures figures;
+        int received = 0;
+        if (std::sscanf(output.c_str(), "plain=%lf ours=%lf pack=%lf received=%d", &figures.plain, &figures.ours,
+                        &figures.pack, &received) != 4) {
+            state.SkipWithError("the shaped run's child gave no figures");
+            return;
+        }
+        sum.plain += figures.plain;
+        sum.ours += figures.ours;
+        sum.pack += figures.pack;
+        receivedAll = receivedAll && received == 1;
+        state.SetIterationTime(figures.ours);
+    }
+    SetCounters(state, sum, static_cast<double>(state.iterations()), kShapedFileBytes, receivedAll);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Distribution)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistributionShaped)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], kShapedChildFlag) == 0) return ShapedChild();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

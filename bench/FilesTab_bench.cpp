@@ -8,7 +8,6 @@
 
 #include "bench/LeanStudents.h"
 #include "classroom/DistributionPackage.h"
-#include "classroom/FileTransferHandlers.h"
 #include "classroom/KemUserList.h"
 #include "classroom/TransferConstants.h"
 #include "console/files/ClassFolders.h"
@@ -133,15 +132,10 @@ struct Classroom {
         folder = root / "Austeilen" / "Projekt";
         folderBytes = WriteMixedFolder(folder);
         previousList = glbKemUserList;
-        list = std::make_unique<CKemUserList>();
+        list.reset(NewStudentList());
         glbKemUserList = list.get();
-        auto* all = new CKemUser("Alle", "", "", "Computer");
-        all->IsAll = true;
-        all->State = kUserLoggedOn;
-        list->Add(all);
         server = std::make_unique<ServerFixture>();
-        RegisterFileTransferHandlers(server->Table());
-        server->Table().AddHandler("Identify", orvbench::LinkStudent);
+        server->UseStudentHandlers();
         if (!server->Start()) return false;
         for (int i = 1; i <= kStudents; ++i) {
             students.push_back(std::make_unique<orvbench::LeanStudent>(i));

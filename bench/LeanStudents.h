@@ -6,10 +6,6 @@
 // block, which would measure the simulated PC rather than the console), and
 // the baseline of a plain TCP copy of the same bytes to as many receivers.
 
-#include "classroom/KemCmd.h"
-#include "classroom/KemSrvConn.h"
-#include "classroom/KemUser.h"
-#include "classroom/KemUserList.h"
 #include "tests/support/StudentWire.h"
 
 #include <algorithm>
@@ -57,19 +53,6 @@ inline bool SendAll(int fd, const char* bytes, size_t count) {
         count -= static_cast<size_t>(n);
     }
     return true;
-}
-
-// Links a student's connection to its entry, as the log-on does.
-inline void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
-    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
-                                                  cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
 }
 
 // Splits the stream like WireReader but only measures each body instead of

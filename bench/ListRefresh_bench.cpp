@@ -7,6 +7,7 @@
 // gets, beside one refresh of the same rows timed alone in the same run.
 
 #include "bench/BenchQt.h"
+#include "classroom/CommandHandlers.h"
 #include "classroom/FileTransferHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemSrvConn.h"
@@ -63,26 +64,13 @@ void TracedReadHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     const auto found = gTraces.find(user);
     if (found == gTraces.end()) return;
     ProgressTrace& trace = *found->second;
-    const int now = TransferProgress(*user->FileList);
+    const int now = user->FileList->Progress();
     const int64_t stamp = NowNs();
     for (int p = trace.percent.load() + 1; p <= now; ++p) {
         int64_t none = 0;
         trace.reached[static_cast<size_t>(p)].compare_exchange_strong(none, stamp);
     }
     if (now > trace.percent) trace.percent = now;
-}
-
-// Links a student's connection to its entry, as the log-on does.
-void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
-    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"),
-                                                  cmd->GetAttr("user"), cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
 }
 
 std::string RandomBytes(size_t size) {
@@ -121,18 +109,23 @@ void BM_ListRefreshDuringDistribution(benchmark::State& state) {
 
         auto server = std::make_unique<ServerFixture>();
         QtInvokerBinding binding(server->Invoker());
-        RegisterFileTransferHandlers(server->Table());
+        RegisterCommandHandlers(server->Table());
         server->Table().AddHandler("ReadFile", TracedReadHandler);
-        server->Table().AddHandler("Identify", LinkStudent);
+        server->Table().AddHandler("Identify", LinkStudentHandler);
 
         bool measuring = false;
         int refreshes = 0;
         int64_t refreshNs = 0;
         int64_t maxAgeNs = 0;
         int64_t maxRefreshNs = 0;
-        server->Server().SetChangedHandler([&] {
+        server->Server().SetChangedHandler([&](const TListChange& change) {
             const int64_t start = NowNs();
-            view.RefreshUserList();
+            // As the console does: a progress tick repaints its rows only.
+            if (change.structure) {
+                view.RefreshUserList();
+            } else {
+                view.RepaintEntries(change.entries);
+            }
             const int64_t end = NowNs();
             if (!measuring) return;
             ++refreshes;

@@ -1,7 +1,9 @@
 // Packs a tree of mixed files (compressible text, incompressible random data,
 // many small files) with CZipArchiv, beside Info-ZIP's "zip -6 -r -q" of the
 // same tree in the same run, so that the time and size ratios hold on a busy
-// machine. ORV_BENCH_ZIP_MB sets the tree's size (default 200).
+// machine. The archive packs on every core; the same packing on its own
+// thread shows what the other cores bring (and that the bytes are the same).
+// ORV_BENCH_ZIP_MB sets the tree's size (default 200).
 
 #include "base/ZipArchiv.h"
 
@@ -13,10 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -166,11 +170,18 @@ bool RunInfoZip(const fs::path& base, const fs::path& archive) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool PackWithCZipArchiv(const fs::path& root, const fs::path& archive) {
+// threads 0: one per core, as the console packs; 1: the archive's own thread.
+bool PackWithCZipArchiv(const fs::path& root, const fs::path& archive, unsigned threads = 0) {
     auto zip = MakeRef<CZipArchiv>();
     if (!zip->Create(archive.string())) return false;
+    zip->SetPacking(threads);
     const int added = zip->AddDirectory(root.string());
     return zip->Close() && added > 0;
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 uint64_t FileSize(const fs::path& path) {
@@ -192,11 +203,14 @@ void BM_ZipPack(benchmark::State& state) {
     Tree& tree = SharedTree();
     const fs::path ours = tree.base / "ours.zip";
     const fs::path theirs = tree.base / "infozip.zip";
+    const fs::path single = tree.base / "single.zip";
     double ourSeconds = 0;
     double theirSeconds = 0;
+    double singleSeconds = 0;
     for (auto _ : state) {
         fs::remove(ours);
         fs::remove(theirs);
+        fs::remove(single);
         auto start = std::chrono::steady_clock::now();
         if (!RunInfoZip(tree.base, theirs)) {
             state.SkipWithError("zip failed");
@@ -211,6 +225,13 @@ void BM_ZipPack(benchmark::State& state) {
         const double elapsed = Seconds(start);
         ourSeconds += elapsed;
         state.SetIterationTime(elapsed);
+        // The same on the archive's own thread: what the other cores bring.
+        start = std::chrono::steady_clock::now();
+        if (!PackWithCZipArchiv(tree.root, single, 1)) {
+            state.SkipWithError("CZipArchiv on one thread failed");
+            return;
+        }
+        singleSeconds += Seconds(start);
     }
     const double iterations = static_cast<double>(state.iterations());
     const uint64_t ourSize = FileSize(ours);
@@ -221,6 +242,10 @@ void BM_ZipPack(benchmark::State& state) {
     state.counters["ours_s"] = ourSeconds / iterations;
     state.counters["infozip_s"] = theirSeconds / iterations;
     state.counters["time_ratio"] = ourSeconds / theirSeconds;
+    state.counters["one_thread_s"] = singleSeconds / iterations;
+    state.counters["speedup"] = singleSeconds / ourSeconds;
+    state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["same_bytes"] = FileBytes(ours) == FileBytes(single) ? 1 : 0;
     state.counters["ours_MB"] = static_cast<double>(ourSize) / kMiB;
     state.counters["infozip_MB"] = static_cast<double>(theirSize) / kMiB;
     state.counters["size_ratio"] = theirSize ? static_cast<double>(ourSize) / static_cast<double>(theirSize) : 0;

@@ -14,6 +14,7 @@
 #include "classroom/AdvertConstants.h"
 #include "classroom/AdvertSocket.h"
 #include "classroom/KemAdvertiser.h"
+#include "classroom/ListChange.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +58,7 @@ struct AdvertiserEnvironment {
     // notice (the main form's list refresh).
     CMainThreadInvoker* invoker = nullptr;
     TKemCmdHandler* handlerTable = nullptr;
-    std::function<void()> changedHandler;
+    std::function<void(const TListChange&)> changedHandler;
     // The monotonic clock that ages other consoles' adverts.
     AdvClock clock;
 };

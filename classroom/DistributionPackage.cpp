@@ -5,10 +5,10 @@
 #include "base/ZipArchiv.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 std::string GetPackagePath(const std::string& prefix) {
     // The private temporary folder itself, without the fall-back to the
@@ -33,7 +33,7 @@ RefPtr<CZipArchiv> CreatePackage(const std::string& prefix) {
 void DeletePackage(const std::string& prefix) {
     const std::string path = GetPackagePath(prefix);
     if (path.empty() || !IsExistingFile(path)) return;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) LogError("DeletePackage: %s nicht gelöscht", path.c_str());
+    if (!plat::RemoveFile(path) && errno != ENOENT) LogError("DeletePackage: %s nicht gelöscht", path.c_str());
 }
 
 std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {

@@ -3,8 +3,15 @@
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
+#include "classroom/CollectRun.h"
+#include "classroom/TransferConstants.h"
+#include "classroom/TransferSource.h"
 
-#include <unistd.h>
+#include <algorithm>
+
+TFileItem::~TFileItem() = default;
+
+TFileList::TFileList() { Clear(); }
 
 TFileList::~TFileList() {
     try {
@@ -15,69 +22,196 @@ TFileList::~TFileList() {
 }
 
 void TFileList::Clear() {
-    CAutoCritSec guard(&Lock);
-    for (const std::unique_ptr<TFileItem>& item : m_items) {
-        if (!item->Partial.empty()) unlink(item->Partial.c_str());
-    }
+    CAutoCritSec guard(&m_lock);
+    // Each item removes its own half-received file.
     m_items.clear();
-    Finished = false;
-    Cancel = false;
-    Total = 0;
-    Done = 0;
-    Current = 0;
-    BlockCounter = 0;
+    m_finished = false;
+    m_cancel = false;
+    m_total = 0;
+    m_done = 0;
+    m_current = 0;
+    m_blockCounter = 0;
+    m_collect.reset();
+    m_awaitingListing = false;
 }
 
 TFileItem* TFileList::Item(int index) {
-    CAutoCritSec guard(&Lock);
     if (index < 0 || static_cast<size_t>(index) >= m_items.size()) return nullptr;
     return m_items[static_cast<size_t>(index)].get();
 }
 
 int TFileList::Count() {
-    CAutoCritSec guard(&Lock);
+    CAutoCritSec guard(&m_lock);
     return static_cast<int>(m_items.size());
 }
 
-TFileItem* TFileList::Find(const std::string& source, const std::string& target, int32_t kind) {
-    CAutoCritSec guard(&Lock);
+std::optional<TFileItemInfo> TFileList::ItemInfo(int index) {
+    CAutoCritSec guard(&m_lock);
+    const TFileItem* item = Item(index);
+    if (item == nullptr) return std::nullopt;
+    return TFileItemInfo{item->m_kind, item->m_source, item->m_target, item->m_error, item->m_done, item->m_size};
+}
+
+int64_t TFileList::Total() {
+    CAutoCritSec guard(&m_lock);
+    return m_total;
+}
+
+int64_t TFileList::DoneBytes() {
+    CAutoCritSec guard(&m_lock);
+    return m_done;
+}
+
+TFileItem* TFileList::FindLocked(const std::string& source, const std::string& target, int32_t kind) {
     for (const std::unique_ptr<TFileItem>& item : m_items) {
-        if (item->Kind == kind && StrCompareNoCase(item->Source, source) == 0 &&
-            StrCompareNoCase(item->Target, target) == 0)
+        if (item->m_kind == kind && StrCompareNoCase(item->m_source, source) == 0 &&
+            StrCompareNoCase(item->m_target, target) == 0)
             return item.get();
     }
     return nullptr;
 }
 
-TFileItem* TFileList::AddOrFind(const std::string& source, const std::string& target, int64_t size, int32_t kind) {
-    CAutoCritSec guard(&Lock);
-    if (TFileItem* found = Find(source, target, kind)) return found;
+const TFileItem* TFileList::Find(const std::string& source, const std::string& target, int32_t kind) {
+    CAutoCritSec guard(&m_lock);
+    return FindLocked(source, target, kind);
+}
+
+const TFileItem* TFileList::AddOrFind(const std::string& source, const std::string& target, int64_t size,
+                                      int32_t kind, std::shared_ptr<CTransferSource> reader) {
+    CAutoCritSec guard(&m_lock);
+    if (TFileItem* found = FindLocked(source, target, kind)) return found;
     auto item = std::make_unique<TFileItem>();
-    item->Kind = kind;
-    item->Source = source;
-    item->Target = target;
+    item->m_kind = kind;
+    item->m_source = source;
+    item->m_target = target;
     // A size that a student reported may be anything; a negative one would
     // make the progress meaningless.
-    item->Size = size > 0 ? size : 0;
-    if (size == 0 && kind != kTransferCollect) item->Size = GetFileSize64(source);
-    Total += item->Size;
+    item->m_size = size > 0 ? size : 0;
+    if (kind != kTransferCollect) {
+        if (size == 0) item->m_size = GetFileSize64(source);
+        item->m_reader = reader ? std::move(reader) : std::make_shared<CTransferSource>(source, false);
+    }
+    m_total += item->m_size;
     m_items.push_back(std::move(item));
     return m_items.back().get();
 }
 
-int TFileList::Progress() {
-    CAutoCritSec guard(&Lock);
-    if (Total <= 0) {
-        // A list that ended with nothing to do (a student without files) is
-        // complete, not waiting.
-        if (m_items.empty()) return Finished ? 100 : 0;
-        return static_cast<size_t>(Current) < m_items.size() ? 0 : 100;
+void TFileList::ExpectListing(std::shared_ptr<CCollectRun> run) {
+    CAutoCritSec guard(&m_lock);
+    m_collect = std::move(run);
+    m_awaitingListing = m_collect != nullptr;
+}
+
+bool TFileList::Cancel() {
+    CAutoCritSec guard(&m_lock);
+    if (m_cancel || m_finished) return false;
+    m_cancel = true;
+    return true;
+}
+
+void TFileList::PeerGone() {
+    CAutoCritSec guard(&m_lock);
+    if (!m_collect || m_finished || m_cancel) return;
+    m_awaitingListing = false;
+    if (TFileItem* item = Item(m_current)) {
+        item->m_error = true;
+        item->m_partial.Discard();
     }
-    const int64_t done = Done < 0 ? 0 : (Done > Total ? Total : Done);
-    return static_cast<int>(done * 100 / Total);
+    m_finished = true;
+}
+
+int TFileList::ProgressLocked() const {
+    // A list that ran to its end is complete, also one that had nothing to
+    // do (a student without files); a cancelled one shows how far it got.
+    if (m_finished && !m_cancel) return 100;
+    if (m_total <= 0) return 0;
+    const int64_t done = std::clamp<int64_t>(m_done, 0, m_total);
+    return static_cast<int>(done * 100 / m_total);
+}
+
+int TFileList::Progress() {
+    CAutoCritSec guard(&m_lock);
+    return ProgressLocked();
+}
+
+TTransferStatus TFileList::Status() {
+    CAutoCritSec guard(&m_lock);
+    return TTransferStatus{ProgressLocked(), m_cancel, m_cancel || m_finished, static_cast<int>(m_items.size())};
 }
 
 bool TFileList::IsEnded() {
-    CAutoCritSec guard(&Lock);
-    return Cancel || Finished;
+    CAutoCritSec guard(&m_lock);
+    return m_cancel || m_finished;
+}
+
+bool TFileList::IsCancelled() {
+    CAutoCritSec guard(&m_lock);
+    return m_cancel;
+}
+
+bool TFileList::IsRunning() {
+    CAutoCritSec guard(&m_lock);
+    // An empty list that waits for nothing (a student who logged on after the
+    // start) is not running: it would keep the transfer open for ever.
+    return !m_cancel && !m_finished && (!m_items.empty() || m_awaitingListing);
+}
+
+TFileItem* TFileList::CurrentOrFinish() {
+    if (m_cancel) m_current = static_cast<int32_t>(m_items.size());
+    if (m_current < 0) m_current = 0;
+    TFileItem* item = Item(m_current);
+    if (item == nullptr) m_finished = true;
+    return item;
+}
+
+TFileItem* TFileList::EndCurrent(int64_t count) {
+    if (TFileItem* item = Item(m_current)) {
+        m_done = m_done - item->m_done + count;
+        // The file is not read again: a return's may now be deleted, and a
+        // distribution's closes with its last reader.
+        item->m_reader.reset();
+    }
+    ++m_current;
+    TFileItem* next = Item(m_current);
+    if (next == nullptr) m_finished = true;
+    return next;
+}
+
+void TFileList::SetItemDone(TFileItem& item, int64_t done) {
+    m_done = m_done - item.m_done + done;
+    item.m_done = done;
+}
+
+void TFileList::MeasureItem(TFileItem& item) {
+    if (item.m_size != 0 || !item.m_reader) return;
+    std::string why;
+    const int64_t size = item.m_reader->OpenSize(why);
+    if (size <= 0) return;
+    item.m_size = size;
+    m_total += size;
+}
+
+std::shared_ptr<const std::string> TFileList::Start(std::string* logSource) {
+    CAutoCritSec guard(&m_lock);
+    for (TFileItem* item = CurrentOrFinish(); item != nullptr; item = EndCurrent(item->m_done)) {
+        // A collection starts with the student's listing, not with a block.
+        if (item->m_kind == kTransferCollect || !item->m_reader) return nullptr;
+        MeasureItem(*item);
+        std::string why;
+        const int length = static_cast<int>(std::min<int64_t>(kFirstBlockSize, item->m_size));
+        int read = 0;
+        std::shared_ptr<const std::string> block =
+            item->m_reader->Block(item->m_target, item->m_size, 0, length, read, why);
+        if (block) {
+            item->m_sent = std::max<int64_t>(item->m_sent, read);
+            if (logSource) *logSource = item->m_source;
+            return block;
+        }
+        // Nothing goes out for a file that cannot be read: the student would
+        // get an empty file where the teacher's was meant.
+        LogError("Starte DateiTransfer: %s (%s)", ("Kann die Datei <" + item->m_source + "> nicht lesen!").c_str(),
+                 why.c_str());
+        item->m_error = true;
+    }
+    return nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Starting file transfers from the console's side: the first block of a
-// distributed or returned file. The chain then runs in the handlers of
+// The first block of a distributed or returned file, as a transfer list's
+// Start sends it (FileList.h). The chain then runs in the handlers of
 // FileTransferHandlers.h, driven by the student's answers.
 
 #include <cstdint>

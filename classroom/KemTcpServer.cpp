@@ -14,6 +14,8 @@
 struct TKemTcpServer::Notice {
     std::mutex mutex;                  // guards server
     TKemTcpServer* server = nullptr;   // null once the server is destroyed
+    std::mutex changeMutex;            // guards change
+    TListChange change;                // what changed since the last refresh
     static constexpr int64_t kNeverRan = INT64_MIN / 2;
     std::atomic<bool> pending{false};  // a notice is queued and has not begun
     std::atomic<int64_t> lastRunMs{kNeverRan};  // steady clock, when the last refresh began
@@ -53,19 +55,37 @@ TTcpConn* TKemTcpServer::CreateConnection(int handle, const CSockAddrIn& peer) {
     return new TKemSrvConn(this, handle, peer);
 }
 
-void TKemTcpServer::ConnectionsChanged() {
-    if (m_changedHandler) m_changedHandler();
+void TKemTcpServer::ConnectionsChanged(const TListChange& change) {
+    if (m_changedHandler) m_changedHandler(change);
 }
 
-void TKemTcpServer::NotifyChanged() {
+void TKemTcpServer::NotifyChanged() { Queue(TListChange::Structure()); }
+
+void TKemTcpServer::NotifyChanged(CKemUser* entry) {
+    if (entry == nullptr) return NotifyChanged();
+    TListChange change;
+    change.Add(entry);
+    Queue(std::move(change));
+}
+
+void TKemTcpServer::Queue(TListChange&& change) {
+    {
+        std::lock_guard lock(m_notice->changeMutex);
+        m_notice->change.Merge(std::move(change));
+    }
     if (m_notice->pending.exchange(true)) return;
     std::shared_ptr<Notice> notice = m_notice;
     auto run = [notice] {
         // Cleared first, so that a change during the refresh brings another.
         notice->pending = false;
         notice->lastRunMs = SteadyNowMs();
+        TListChange change;
+        {
+            std::lock_guard lock(notice->changeMutex);
+            std::swap(change, notice->change);
+        }
         std::lock_guard lock(notice->mutex);
-        if (notice->server) notice->server->ConnectionsChanged();
+        if (notice->server && !change.Empty()) notice->server->ConnectionsChanged(change);
     };
     // A transfer raises a notice for every block: without a pause between
     // refreshes the list would be rebuilt and painted back to back and take
@@ -79,4 +99,4 @@ void TKemTcpServer::NotifyChanged() {
     }
 }
 
-void TKemTcpServer::SetChangedHandler(std::function<void()> handler) { m_changedHandler = std::move(handler); }
+void TKemTcpServer::SetChangedHandler(TListChangedHandler handler) { m_changedHandler = std::move(handler); }

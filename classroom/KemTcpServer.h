@@ -3,14 +3,20 @@
 // the user interface about changes. The notice is queued to the main thread
 // and coalesced: the server thread never waits for the refresh, and several
 // notices before the main thread gets to them cause one refresh, at most one
-// every kChangeNoticeIntervalMs.
+// every kChangeNoticeIntervalMs. A notice says what changed: some entries'
+// rows (repainted) or the list's structure (rebuilt).
 
+#include "classroom/ListChange.h"
 #include "classroom/TcpServerThread.h"
 
 #include <functional>
 #include <memory>
 
+class CKemUser;
 class TKemCmdHandler;
+
+// What ConnectionsChanged runs on the main thread: the list's refresh.
+using TListChangedHandler = std::function<void(const TListChange&)>;
 
 class TKemTcpServer : public TTcpServerThread {
 public:
@@ -21,15 +27,19 @@ public:
     void DeleteConnection(TTcpConn* conn) override;
     TTcpConn* CreateConnection(int handle, const CSockAddrIn& peer) override;
 
-    // Main thread: runs the refresh that SetChangedHandler installed.
-    virtual void ConnectionsChanged();
+    // Main thread: runs the refresh that SetChangedHandler installed with
+    // what changed since the last one.
+    virtual void ConnectionsChanged(const TListChange& change);
     // Any thread: queues ConnectionsChanged unless one is already queued; it
     // runs at once, or kChangeNoticeIntervalMs after the last one began.
+    // Without an entry the list's structure changed (a log-on, a log-off);
+    // with one, only that entry's row.
     void NotifyChanged();
+    void NotifyChanged(CKemUser* entry);
 
     // Main thread, before Listen: what ConnectionsChanged runs (the main
     // form's list refresh).
-    void SetChangedHandler(std::function<void()> handler);
+    void SetChangedHandler(TListChangedHandler handler);
     TKemCmdHandler* HandlerTable() const { return m_table; }
 
 protected:
@@ -39,6 +49,8 @@ private:
     struct Notice;
 
     TKemCmdHandler* m_table;
-    std::function<void()> m_changedHandler;  // main thread only
+    void Queue(TListChange&& change);
+
+    TListChangedHandler m_changedHandler;  // main thread only
     std::shared_ptr<Notice> m_notice;
 };

@@ -6,6 +6,7 @@
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
+#include "classroom/TransferNames.h"
 
 #include <utility>
 
@@ -153,9 +154,11 @@ std::string CKemUser::GetShortName() const {
 }
 
 std::string CKemUser::GetTransferName() const {
-    if (Name.empty()) return PcFallback(Pc);
-    if (Vorname.empty()) return Name;
-    return Name + "," + Vorname;
+    // The names are the student's own report: separators of the owner tag in
+    // them would let one student pass for another.
+    if (Name.empty()) return PcFallback(CleanOwnerPart(Pc));
+    if (Vorname.empty()) return CleanOwnerPart(Name);
+    return CleanOwnerPart(Name) + "," + CleanOwnerPart(Vorname);
 }
 
 RefPtr<TKemSrvConn> CKemUser::GetConn() const {

@@ -25,6 +25,7 @@ void UnlinkEndedConnection(TKemSrvConn* conn, CKemUser* user) {
     if (!list->Contains(user)) return;
     CKemUserRef keep = CKemUserRef::Share(user);
     if (!user->ClearConnIf(conn)) return;
+    user->FileList->PeerGone();
     user->State = kUserNotConnected;
     list->Delete(user, false);
 }

@@ -1,26 +1,17 @@
 // The student list's and the entries' file-transfer operations: set-up,
 // start, cancel and the counters, on the main thread.
 
-#include "base/FileFunctions.h"
 #include "base/Logger.h"
-#include "classroom/FileTransfer.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemUserList.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "classroom/TransferSource.h"
 
 #include <exception>
+#include <memory>
 #include <vector>
-
-std::string BuildFirstWriteFileCmd(const std::string& source, const std::string& target, int64_t* sent) {
-    char block[kFirstBlockSize];
-    const int64_t size = GetFileSize64(source);
-    int read = ReadFileAt(source, block, kFirstBlockSize, 0);
-    if (read < 0) read = 0;
-    if (sent) *sent = read;
-    return BuildWriteFileCmd(source, target, false, 0, size, block, read);
-}
 
 void CKemUser::StartTransfer() {
     if (State != kUserLoggedOn || !TransferSelected) return;
@@ -29,30 +20,18 @@ void CKemUser::StartTransfer() {
         CAutoCritSec guard(KemUserListLock());
         owner = GetTransferName();
     }
-    std::string text;
-    {
-        CAutoCritSec guard(&FileList->Lock);
-        TFileItem* item = FileList->Item(0);
-        if (item == nullptr) {
-            // Nothing for this student (a return without its files): done,
-            // rather than counted as running for ever.
-            FileList->Finished = true;
-            return;
-        }
-        LogInfo("Starte DateiTransfer: %s  (%s)", owner.c_str(), item->Source.c_str());
-        int64_t sent = 0;
-        text = BuildFirstWriteFileCmd(item->Source, item->Target, &sent);
-        if (sent > item->Sent) item->Sent = sent;
-    }
-    SendText(text, kSendDefaultTimeoutMs);
+    std::string source;
+    // An empty list (a return without this student's files) ends here,
+    // rather than counting as running for ever.
+    std::shared_ptr<const std::string> text = FileList->Start(&source);
+    if (!text) return;
+    LogInfo("Starte DateiTransfer: %s  (%s)", owner.c_str(), source.c_str());
+    SendText(*text, kSendDefaultTimeoutMs);
 }
 
 bool CKemUser::IsTransferEnded() { return FileList->IsEnded(); }
 
-bool CKemUser::IsTransferCancelled() {
-    CAutoCritSec guard(&FileList->Lock);
-    return FileList->Cancel;
-}
+bool CKemUser::IsTransferCancelled() { return FileList->IsCancelled(); }
 
 int CKemUser::GetTransferProgress() {
     if (!TransferSelected) return 0;
@@ -85,10 +64,7 @@ void CKemUserList::ClearTransfersAll() {
 void CKemUserList::CancelTransfersAll() {
     CAutoCritSec guard(&m_lock);
     for (size_t i = 1; i < m_users.size(); ++i) {
-        if (m_users[i] == nullptr) continue;
-        TFileList& list = *m_users[i]->FileList;
-        CAutoCritSec listGuard(&list.Lock);
-        if (!list.Cancel && !list.Finished) list.Cancel = true;
+        if (m_users[i] != nullptr) m_users[i]->FileList->Cancel();
     }
 }
 
@@ -107,11 +83,7 @@ int CKemUserList::CountTransferRunning() {
     int count = 0;
     for (size_t i = 1; i < m_users.size(); ++i) {
         CKemUser* entry = m_users[i];
-        // A student who logged on after the start has an empty list that
-        // never ends; counting it would keep the transfer open for ever.
-        if (entry && entry->State == kUserLoggedOn && entry->TransferSelected && entry->FileList->Count() > 0 &&
-            !entry->FileList->IsEnded())
-            ++count;
+        if (entry && entry->State == kUserLoggedOn && entry->TransferSelected && entry->FileList->IsRunning()) ++count;
     }
     return count;
 }
@@ -119,6 +91,9 @@ int CKemUserList::CountTransferRunning() {
 int CKemUserList::InitDistribution(const std::string& path) {
     CAutoCritSec guard(&m_lock);
     const std::string target = std::string(kRemoteExchangeDir) + LocalFileName(path);
+    // Every student of this distribution reads the one open source, so each
+    // block's element is built once for all of them.
+    const auto source = std::make_shared<CTransferSource>(path, true);
     int count = 0;
     for (size_t i = 1; i < m_users.size(); ++i) {
         try {
@@ -136,7 +111,7 @@ int CKemUserList::InitDistribution(const std::string& path) {
                 LogDebug("Initialisiere Austeilen: \"%s\" nicht ausgewählt", entry->GetFirstNameName().c_str());
                 continue;
             }
-            if (entry->FileList->AddOrFind(path, target, 0, kTransferDistribute)) ++count;
+            if (entry->FileList->AddOrFind(path, target, 0, kTransferDistribute, source)) ++count;
             LogDebug("Initialisiere Austeilen: \"%s\" Dateien=%d", entry->GetFirstNameName().c_str(),
                      entry->FileList->Count());
         } catch (const std::exception&) {

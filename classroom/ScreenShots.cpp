@@ -1,6 +1,7 @@
 #include "classroom/ScreenShots.h"
 
 #include "base/Logger.h"
+#include "classroom/CommandHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemSrvConn.h"
@@ -17,10 +18,6 @@
 namespace {
 
 std::atomic<IScreenshotSink*> g_sink{nullptr};
-
-bool IsRegistration(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    return conn == nullptr && cmd == nullptr && commands == nullptr;
-}
 
 // The entry linked to the connection, with a reference; empty when none.
 CKemUserRef LinkedUser(TKemSrvConn* conn) {
@@ -182,10 +179,7 @@ void ClearRect(TScreenRect& rect) { rect = TScreenRect{}; }
 IScreenshotSink* SetScreenshotSink(IScreenshotSink* sink) { return g_sink.exchange(sink); }
 
 void SrvSetScreenHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (IsRegistration(conn, cmd, commands)) {
-        glbKemCmdHandler().AddHandler("SetScreen", SrvSetScreenHandler);
-        return;
-    }
+    if (RegisterSelf(conn, cmd, commands, SrvSetScreenHandler)) return;
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     if (srv == nullptr || cmd == nullptr) return;
     CKemUserRef user = LinkedUser(srv);

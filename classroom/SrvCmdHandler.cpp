@@ -2,9 +2,9 @@
 
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
+#include "classroom/CommandHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdBuilders.h"
-#include "classroom/FileTransferHandlers.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
@@ -22,10 +22,6 @@
 
 namespace {
 
-bool IsRegistration(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    return conn == nullptr && cmd == nullptr && commands == nullptr;
-}
-
 // The entry linked to the connection, with a reference; empty when none.
 CKemUserRef LinkedUser(TKemSrvConn* conn) {
     CKemUserList* list = glbKemUserList;
@@ -37,8 +33,9 @@ CKemUserRef LinkedUser(TKemSrvConn* conn) {
     return CKemUserRef::Share(user);
 }
 
-void NotifyChanged(TKemSrvConn* conn) {
-    if (TKemTcpServer* server = conn->Server()) server->NotifyChanged();
+// The student's row changed: only it is repainted.
+void NotifyRowChanged(TKemSrvConn* conn, CKemUser* user) {
+    if (TKemTcpServer* server = conn->Server()) server->NotifyChanged(user);
 }
 
 // The order in which the student reports its flags.
@@ -66,26 +63,14 @@ uint32_t ReadTcpPingTimeout() {
 void InitCommandHandler() {
     LogDebug("Initialize CommandHandler");
     TTcpConn::SetDefaultRecvTimeout(ReadTcpPingTimeout());
-    SrvPingHandler(nullptr, nullptr, nullptr);
-    SrvPongHandler(nullptr, nullptr, nullptr);
-    SrvMsgHandler(nullptr, nullptr, nullptr);
-    SrvBlockStatusHandler(nullptr, nullptr, nullptr);
-    SrvIdentifyHandler(nullptr, nullptr, nullptr);
-    SrvFileWriteHandler(nullptr, nullptr, nullptr);
-    SrvFileReadHandler(nullptr, nullptr, nullptr);
-    SrvListFileHandler(nullptr, nullptr, nullptr);
-    SrvSetScreenHandler(nullptr, nullptr, nullptr);
-    SrvClearDataPartitionHandler(nullptr, nullptr, nullptr);
+    RegisterCommandHandlers(glbKemCmdHandler());
     // Without a usable address or port the stream commands carry port 0;
     // everything else works.
     InitScreenStream();
 }
 
 void SrvPingHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (IsRegistration(conn, cmd, commands)) {
-        glbKemCmdHandler().AddHandler("Ping", SrvPingHandler);
-        return;
-    }
+    if (RegisterSelf(conn, cmd, commands, SrvPingHandler)) return;
     if (conn == nullptr) return;
     if (dynamic_cast<TKemSrvConn*>(conn) == nullptr) {
         conn->Close();
@@ -95,25 +80,17 @@ void SrvPingHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
 }
 
 void SrvPongHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (IsRegistration(conn, cmd, commands)) {
-        glbKemCmdHandler().AddHandler("Pong", SrvPongHandler);
-        return;
-    }
+    if (RegisterSelf(conn, cmd, commands, SrvPongHandler)) return;
     if (conn != nullptr && dynamic_cast<TKemSrvConn*>(conn) == nullptr) conn->Close();
 }
 
 void SrvMsgHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (IsRegistration(conn, cmd, commands)) {
-        glbKemCmdHandler().AddHandler("ErrorMsg", SrvMsgHandler);
-        glbKemCmdHandler().AddHandler("InfoMsg", SrvMsgHandler);
-    }
+    // The student's own messages are taken and dropped.
+    RegisterSelf(conn, cmd, commands, SrvMsgHandler);
 }
 
 void SrvBlockStatusHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (IsRegistration(conn, cmd, commands)) {
-        glbKemCmdHandler().AddHandler("BlockStatus", SrvBlockStatusHandler);
-        return;
-    }
+    if (RegisterSelf(conn, cmd, commands, SrvBlockStatusHandler)) return;
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     if (srv == nullptr || cmd == nullptr) return;
     CKemUserRef user = LinkedUser(srv);
@@ -122,16 +99,12 @@ void SrvBlockStatusHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) 
     for (const ReportedFlag& flag : kReportedFlags) {
         if (cmd->HasAttr(flag.attribute)) user->SetBlockFlag(flag.type, cmd->GetAttrBool(flag.attribute, false));
     }
-    user.Reset();
-    NotifyChanged(srv);
+    NotifyRowChanged(srv, user.Get());
 }
 
 void SrvClearDataPartitionHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (IsRegistration(conn, cmd, commands)) {
-        glbKemCmdHandler().AddHandler("ClearDataPartition", SrvClearDataPartitionHandler);
-        return;
-    }
+    if (RegisterSelf(conn, cmd, commands, SrvClearDataPartitionHandler)) return;
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || !LinkedUser(srv)) return;
-    NotifyChanged(srv);
+    if (srv == nullptr) return;
+    if (CKemUserRef user = LinkedUser(srv)) NotifyRowChanged(srv, user.Get());
 }

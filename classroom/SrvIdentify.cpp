@@ -11,6 +11,7 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/ClassroomSite.h"
+#include "classroom/CommandHandlers.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemCmdHandler.h"
@@ -245,10 +246,7 @@ void IdentifyInList(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest
 }  // namespace
 
 void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
-    if (conn == nullptr && cmd == nullptr && commands == nullptr) {
-        glbKemCmdHandler().AddHandler("Identify", SrvIdentifyHandler);
-        return;
-    }
+    if (RegisterSelf(conn, cmd, commands, SrvIdentifyHandler)) return;
     if (cmd == nullptr) return;
     const IdentifyRequest request = ReadIdentify(*cmd);
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);

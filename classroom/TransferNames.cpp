@@ -2,6 +2,7 @@
 
 #include "base/StringFunctions.h"
 #include "classroom/TransferConstants.h"
+#include "platform/TextCodec.h"
 #include "schooldata/TextHelpers.h"
 
 #include <algorithm>
@@ -10,6 +11,20 @@
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The extension: the text from the last ".", unless that is the first
+// character (a hidden name) or there is none.
+size_t ExtensionStart(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name.size() : dot;
+}
+
+// A longer "extension" is no extension worth keeping.
+constexpr size_t kMaxKeptExtension = 32;
+
+std::string CutUtf8(const std::string& text, size_t limit) {
+    return text.substr(0, plat::Utf8CutPoint(text, limit));
+}
 
 }  // namespace
 
@@ -22,6 +37,13 @@ bool IsCompressedFile(const std::string& path) {
                        [&lower](const char* ext) { return lower.find(ext) != std::string::npos; });
 }
 
+std::string CleanOwnerPart(const std::string& part) {
+    std::string cleaned = part;
+    for (char& c : cleaned)
+        if (c == '(' || c == ',' || c == ')') c = '_';
+    return cleaned;
+}
+
 std::string MakeOwnerTag(const std::string& owner) {
     std::string text = owner;
     RemoveQuotes(text);
@@ -30,12 +52,39 @@ std::string MakeOwnerTag(const std::string& owner) {
     return SafeFileName("_(" + text + ")");
 }
 
-std::string MakeCollectTargetName(const std::string& fileName, const std::string& owner) {
+std::string MakeCollectTargetName(const std::string& fileName, const std::string& owner, size_t limit) {
     const std::string tag = MakeOwnerTag(owner);
     // Only the trailing extension: "a.txtb.txt" keeps its inner ".txt".
     const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos) return fileName + tag;
-    return fileName.substr(0, dot) + tag + fileName.substr(dot);
+    const std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+    const std::string whole = base + tag + extension;
+    if (whole.size() <= limit) return whole;
+    // The tag names the owner, which a return needs: the file's own name
+    // gives way first.
+    if (tag.size() + extension.size() < limit)
+        return CutUtf8(base, limit - tag.size() - extension.size()) + tag + extension;
+    return FitFileName(whole, limit);
+}
+
+std::string FitFileName(const std::string& name, size_t limit) {
+    if (name.size() <= limit) return name;
+    const size_t dot = ExtensionStart(name);
+    const std::string extension = name.substr(dot);
+    if (extension.size() > kMaxKeptExtension || extension.size() >= limit) return CutUtf8(name, limit);
+    return CutUtf8(name.substr(0, dot), limit - extension.size()) + extension;
+}
+
+std::string NumberedFileName(const std::string& name, int n, size_t limit) {
+    const size_t dot = ExtensionStart(name);
+    std::string extension = name.substr(dot);
+    std::string number = "(";
+    number += std::to_string(n);
+    number += ")";
+    if (extension.size() > kMaxKeptExtension || extension.size() + number.size() >= limit) extension.clear();
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    const size_t room = limit > number.size() + extension.size() ? limit - number.size() - extension.size() : 0;
+    return CutUtf8(stem, room) + number + extension;
 }
 
 std::string GetReturnFileName(const std::string& owner, const std::string& path) {

@@ -4,17 +4,33 @@
 // and the cleaning of every name that a student PC sends before it comes
 // near the teacher's disk.
 
+#include <cstddef>
 #include <string>
+
+// No limit on a name's length.
+inline constexpr size_t kNoNameLimit = static_cast<size_t>(-1);
 
 // The path's lower-cased text contains ".zip", ".gz", ".gzip", ".rar",
 // ".arj", ".jpg", ".jpeg" or ".cab" anywhere: sent as it is, never packed.
 bool IsCompressedFile(const std::string& path);
 
+// One part of an owner text (a surname, a first name, a computer name) with
+// the owner tag's separators "(", "," and ")" made "_": a student who calls
+// himself "Smith,Bob" must not get the tag of Bob Smith.
+std::string CleanOwnerPart(const std::string& part);
 // "_(" + owner without double quotes + ")", as one safe file-name part.
 std::string MakeOwnerTag(const std::string& owner);
 // The file name with the owner tag before its extension (the text from its
-// last "."): Aufsatz.doc of "Meyer,Anna" -> Aufsatz_(Meyer,Anna).doc.
-std::string MakeCollectTargetName(const std::string& fileName, const std::string& owner);
+// last "."): Aufsatz.doc of "Meyer,Anna" -> Aufsatz_(Meyer,Anna).doc. A name
+// longer than limit bytes is cut, the name before the tag first; the
+// extension stays.
+std::string MakeCollectTargetName(const std::string& fileName, const std::string& owner,
+                                  size_t limit = kNoNameLimit);
+// The name cut to limit bytes on a character boundary, keeping its extension
+// (one of up to 32 bytes that leaves room for a name).
+std::string FitFileName(const std::string& name, size_t limit);
+// "stem(n).ext" of the name, cut like FitFileName to stay within limit.
+std::string NumberedFileName(const std::string& name, int n, size_t limit);
 // The returned file's name: the owner tag found (case ignored) in path and
 // cut out, then the file name of the rest; "" when the tag is not there.
 std::string GetReturnFileName(const std::string& owner, const std::string& path);

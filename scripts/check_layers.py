@@ -40,10 +40,6 @@ LAYERS = {
 # is under way in another branch; each owner empties their own entries. An
 # entry that no longer breaks a rule is reported, so the list only shrinks.
 PENDING_SYSTEM_CALLS = {
-    # the transfer files ("classroom" developer)
-    "classroom/DistributionPackage.cpp",
-    "classroom/FileList.cpp",
-    "classroom/FileTransferHandlers.cpp",
     # the server files ("server" developer)
     "classroom/AdvertSocket.cpp",
     "classroom/NetworkIdentity.cpp",

@@ -19,7 +19,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
-  unzip zip 7zip libxml2-utils python3
+  unzip zip 7zip libxml2-utils python3 iproute2
   # The store tests start their own Apache: apache2-bin holds the server and
   # its modules without the system service that apache2 would start on port 80.
   apache2-bin apache2-utils openssl

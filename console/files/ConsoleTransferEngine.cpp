@@ -4,30 +4,44 @@
 #include "base/Logger.h"
 #include "base/Paths.h"
 #include "classroom/DistributionPackage.h"
-#include "classroom/KemCmdBuilders.h"
+#include "classroom/FileExchange.h"
 #include "classroom/KemUserList.h"
-#include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
 #include "platform/TextCodec.h"
 #include "schooldata/KemXml.h"
 
-#include <exception>
 #include <vector>
 
 namespace {
 
-// Runs work between the step's begin and end, also when it throws.
-template <typename Work>
-auto InStep(ITransferSteps& steps, TransferStep step, Work&& work) {
-    struct End {
-        ITransferSteps& steps;
-        TransferStep step;
-        ~End() { steps.EndStep(step); }
-    };
-    steps.BeginStep(step);
-    End end{steps, step};
-    return work();
+// The exchange entry's slow steps shown as the tab's.
+class StepsAdapter : public IExchangeSteps {
+public:
+    explicit StepsAdapter(ITransferSteps& steps) : m_steps(steps) {}
+    void BeginStep(TExchangeStep step) override { m_steps.BeginStep(Tab(step)); }
+    void EndStep(TExchangeStep step) override { m_steps.EndStep(Tab(step)); }
+
+private:
+    static TransferStep Tab(TExchangeStep step) {
+        return step == TExchangeStep::Packing ? TransferStep::Packing : TransferStep::Initialising;
+    }
+    ITransferSteps& m_steps;
+};
+
+TransferOutcome FromExchange(const TExchangeOutcome& exchange) {
+    TransferOutcome outcome;
+    outcome.count = exchange.count;
+    outcome.path = exchange.path;
+    switch (exchange.result) {
+    case TExchangeResult::Started: outcome.result = TransferStart::Started; break;
+    case TExchangeResult::NoFiles: outcome.result = TransferStart::NoFiles; break;
+    case TExchangeResult::PackageFailed: outcome.result = TransferStart::PackageFailed; break;
+    case TExchangeResult::NoRecipient: outcome.result = TransferStart::NoRecipient; break;
+    case TExchangeResult::NoReturnFolder: outcome.result = TransferStart::NoReturnFolder; break;
+    case TExchangeResult::NoReturnFiles: outcome.result = TransferStart::NoReturnFiles; break;
+    }
+    return outcome;
 }
 
 // Logged on and selected, with the names the checks need, taken under the
@@ -104,67 +118,35 @@ void ConsoleTransferEngine::StopScreenStreamsAll() {
 void ConsoleTransferEngine::DeletePackage() { DeleteDistributionPackage(); }
 
 TransferOutcome ConsoleTransferEngine::Distribute(const std::vector<std::string>& lines, ITransferSteps& steps) {
-    TransferOutcome outcome;
     CKemUserList* list = List();
-    if (lines.empty()) {
-        DeleteDistributionPackage();
-        outcome.result = TransferStart::NoFiles;
-        return outcome;
-    }
+    if (list == nullptr) return {};
     // The file's path goes out as "from", its name as the target's.
-    const std::string sent = DistributedFilePath(lines);
-    if (!CanSendToStudents(sent)) return Unsendable(sent);
-    outcome.path = InStep(steps, TransferStep::Packing, [&] { return PrepareDistributionPackage(lines); });
-    if (outcome.path.empty()) {
-        outcome.result = TransferStart::PackageFailed;
-        return outcome;
+    if (!lines.empty()) {
+        const std::string sent = DistributedFilePath(lines);
+        if (!CanSendToStudents(sent)) return Unsendable(sent);
     }
-    if (list == nullptr) return outcome;
-    list->ClearTransfersAll();
-    outcome.count = InStep(steps, TransferStep::Initialising, [&] { return list->InitDistribution(outcome.path); });
-    if (outcome.count == 0) return outcome;
-    outcome.result = TransferStart::Started;
-    list->StartTransfersAll();
-    return outcome;
+    StepsAdapter adapter(steps);
+    return FromExchange(DistributeFiles(*list, lines, &adapter));
 }
 
 TransferOutcome ConsoleTransferEngine::Collect() {
-    TransferOutcome outcome;
     CKemUserList* list = List();
-    if (list == nullptr) return outcome;
+    if (list == nullptr) return {};
     const std::string folder = glbKemXml ? AddBackslash(glbKemXml->GetEinsammelnDir()) : std::string();
-    const std::vector<Recipient> recipients = Recipients(*list);
     // Each collected file's target (folder, name, owner tag) comes back in
     // every block the student sends.
-    for (const Recipient& recipient : recipients) {
+    for (const Recipient& recipient : Recipients(*list)) {
         if (!CanSendToStudents(folder)) return Unsendable(folder);
         if (!CanSendToStudents(MakeOwnerTag(recipient.owner))) return Unsendable("", recipient.fullName);
     }
-    list->ClearTransfersAll();
-    const std::string command = BuildListFileCmd(kCollectMask, "");
-    for (const Recipient& recipient : recipients) {
-        try {
-            LogDebug("Starte Einsammeln: \"%s\"", recipient.fullName.c_str());
-            recipient.entry->SendText(command, kSendDefaultTimeoutMs);
-            ++outcome.count;
-        } catch (const std::exception&) {
-            LogError(" Fehler bei Initialisierung Einsammeln (%s)", recipient.fullName.c_str());
-        }
-    }
-    if (outcome.count > 0) outcome.result = TransferStart::Started;
-    return outcome;
+    return FromExchange(CollectFiles(*list));
 }
 
 TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, ITransferSteps& steps) {
-    TransferOutcome outcome;
     CKemUserList* list = List();
+    if (list == nullptr) return {};
     std::vector<std::string> files;
     ListFiles(files, AddBackslash(returnFolder) + "*.*", false);
-    if (files.empty()) {
-        outcome.result = TransferStart::NoReturnFiles;
-        return outcome;
-    }
-    if (list == nullptr) return outcome;
     // A returned file's path goes out as "from", its name as the target's.
     for (const Recipient& recipient : Recipients(*list)) {
         for (const std::string& file : files) {
@@ -172,10 +154,6 @@ TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, I
             if (!name.empty() && (!CanSendToStudents(file) || !CanSendToStudents(name))) return Unsendable(file);
         }
     }
-    list->ClearTransfersAll();
-    outcome.count = InStep(steps, TransferStep::Initialising, [&] { return list->InitReturn(files); });
-    if (outcome.count == 0) return outcome;
-    outcome.result = TransferStart::Started;
-    list->StartTransfersAll();
-    return outcome;
+    StepsAdapter adapter(steps);
+    return FromExchange(ReturnFiles(*list, returnFolder, &adapter));
 }

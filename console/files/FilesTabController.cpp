@@ -252,6 +252,7 @@ void FilesTabController::StartReturn() {
     const TransferOutcome outcome = m_engine.Return(folder, steps);
     switch (outcome.result) {
     case TransferStart::Started: SetTransferActive(kTransferReturn); break;
+    case TransferStart::NoReturnFolder: InfoBox(kNoReturnFolder); break;
     case TransferStart::NoReturnFiles: InfoBox(kNoReturnFiles); break;
     case TransferStart::Unsendable: ShowUnsendable(outcome); break;
     default: InfoBox(kNoReturnRecipient); break;

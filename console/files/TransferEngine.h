@@ -29,6 +29,7 @@ enum class TransferStart {
     NoFiles,         // distribute: no line chosen
     PackageFailed,   // distribute: the files could not be prepared
     NoRecipient,     // no logged-on, selected student took part
+    NoReturnFolder,  // return: the class has no return folder
     NoReturnFiles,   // return: the return folder holds no file
     Unsendable,      // a name the student PCs cannot receive: nothing was sent
 };

@@ -349,6 +349,10 @@ void TfrmUserList::RefreshRows() { UserList->RefreshUserList(); }
 
 void TfrmUserList::RefreshUserList() { m_controller->RefreshUserList(); }
 
+void TfrmUserList::RepaintUserEntries(const std::vector<CKemUserRef>& entries) {
+    UserList->RepaintEntries(entries);
+}
+
 void TfrmUserList::CloseWindow() {
     // Queued: the controller may be in the middle of a step.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -571,6 +575,11 @@ bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
 
 void RefreshUserListForm() {
     if (frmUserList) frmUserList->RefreshUserList();
+}
+
+void UserListChanged(const TListChange& change) {
+    if (change.structure) return RefreshUserListForm();
+    if (frmUserList) frmUserList->RepaintUserEntries(change.entries);
 }
 
 std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,

@@ -7,6 +7,7 @@
 // the command set with its menus (MainWindowCommands) and the controller;
 // the student list reaches each of them directly.
 
+#include "classroom/ListChange.h"
 #include "console/files/ClassFolders.h"
 #include "console/files/ConsoleTransferEngine.h"
 #include "console/files/FilesTab.h"
@@ -68,6 +69,8 @@ public:
     void StartWithoutShowing();
     // The list refresh (the change notice's target).
     void RefreshUserList();
+    // Repaints the rows of these entries only.
+    void RepaintUserEntries(const std::vector<CKemUserRef>& entries);
     // A menu item by its object name; null when there is none.
     QAction* FindAction(const std::string& name) const;
 
@@ -181,9 +184,11 @@ private:
 // The application's main window while it exists.
 extern TfrmUserList* frmUserList;
 
-// Refreshes the main window's list when the window exists; the server's
-// change notice runs it on the main thread.
+// Refreshes the main window's list when the window exists.
 void RefreshUserListForm();
+// The server's change notice, on the main thread: rebuilds the list when its
+// structure changed, else repaints the changed entries' rows.
+void UserListChanged(const TListChange& change);
 
 // Creates the main window (frmUserList) over the console's context and
 // services with the program's view windows; the program shows it and runs

@@ -53,7 +53,7 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     environment.dataModuleReady = [] { return glbDataModule != nullptr; };
     environment.invoker = &MainThreadInvoker();
     environment.handlerTable = &glbKemCmdHandler();
-    environment.changedHandler = RefreshUserListForm;
+    environment.changedHandler = UserListChanged;
     return environment;
 }
 

@@ -258,6 +258,32 @@ void StudentListView::RepaintRows() {
     viewport()->update();
 }
 
+void StudentListView::RepaintEntries(const std::vector<CKemUserRef>& entries) {
+    if (m_refreshing) {
+        m_refreshPending = true;
+        return;
+    }
+    CKemUserList* list = List();
+    if (list == nullptr) return;
+    {
+        CAutoCritSec guard(&list->LockSection());
+        for (const CKemUserRef& entry : entries) {
+            for (size_t i = 0; i < m_rows.size(); ++i) {
+                if (m_rows[i].user.Get() != entry.Get()) continue;
+                // An entry that left the list keeps its row until the rebuild.
+                if (list->Contains(entry.Get())) m_rows[i] = MakeStudentRow(*entry, m_host.NameChoice());
+                viewport()->update(visualRect(m_model->index(static_cast<int>(i), 0)));
+            }
+        }
+    }
+    // The last transfer ended with this change: the selection column and
+    // the transfer button change for every row.
+    if (m_host.GetTransferActive() != 0 && m_commands.CountTransferRunning() <= 0) {
+        m_host.SetTransferActive(0);
+        viewport()->update();
+    }
+}
+
 int StudentListView::GetRowWidth() const { return m_presenter.GetRowWidth(); }
 
 void StudentListView::SetDisplayColumns(int count) {

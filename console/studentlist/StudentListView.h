@@ -80,6 +80,11 @@ public:
     // Draws the rows again from the entries as they are now, in the list's
     // current order, without sorting or new columns.
     void RepaintRows();
+    // Draws the rows of these entries again from the entries as they are
+    // now (a lock, a transfer's progress); entries not shown are left to the
+    // rebuild that their coming brings. Ends the transfer state when no
+    // transfer runs any more.
+    void RepaintEntries(const std::vector<CKemUserRef>& entries);
     int GetRowWidth() const;
     void SetDisplayColumns(int count);
     int DisplayColumns() const { return m_displayColumns; }

@@ -11,17 +11,6 @@ CSaveUser::CSaveUser(const std::vector<StudentRow>& rows, int index) {
     m_row = rows[static_cast<size_t>(index)];
 }
 
-int TransferProgress(TFileList& list) {
-    CAutoCritSec guard(&list.Lock);
-    if (list.Total > 0) {
-        const int64_t done = std::clamp<int64_t>(list.Done, 0, list.Total);
-        return static_cast<int>(done * 100 / list.Total);
-    }
-    const int count = list.Count();
-    if (count <= 0) return 0;
-    return list.Current >= count ? 100 : 0;
-}
-
 StudentRow MakeStudentRow(CKemUser& user, NameStyle choice) {
     StudentRow row;
     row.user = CKemUserRef::Share(&user);
@@ -48,9 +37,10 @@ StudentRow MakeStudentRow(CKemUser& user, NameStyle choice) {
     row.screenRecv = user.ScreenRecv;
     row.screenTcp = user.ScreenTcp;
     if (user.FileList) {
-        row.progress = TransferProgress(*user.FileList);
-        CAutoCritSec guard(&user.FileList->Lock);
-        row.transferCancelled = user.FileList->Cancel;
+        // One look, so that the bar and the hint agree.
+        const TTransferStatus status = user.FileList->Status();
+        row.progress = status.progress;
+        row.transferCancelled = status.cancelled;
     }
     return row;
 }

@@ -41,7 +41,7 @@ struct StudentRow {
     bool screenSend = false;
     bool screenRecv = false;
     bool screenTcp = false;
-    int progress = 0;  // of the transfer list, 0..100
+    int progress = 0;  // of the transfer list, 0..100, as TFileList::Progress
     bool transferCancelled = false;
 
     bool LoggedOn() const { return state == kUserLoggedOn; }
@@ -61,11 +61,6 @@ public:
 private:
     std::optional<StudentRow> m_row;
 };
-
-// The progress of a transfer list in percent: done of total while the total
-// is known; without one 100 once the current index has passed every item,
-// else 0; an empty list 0.
-int TransferProgress(TFileList& list);
 
 // One entry's row; the caller holds the list's lock.
 StudentRow MakeStudentRow(CKemUser& user, NameStyle choice);

@@ -1,146 +1,27 @@
 #include "classroom/FileTransferHandlers.h"
 
 #include "base/FileFunctions.h"
-#include "classroom/FileTransfer.h"
+#include "classroom/FileExchange.h"
 #include "classroom/KemCmd.h"
-#include "classroom/KemCmdBuilders.h"
-#include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/TransferConstants.h"
 #include "schooldata/KemXml.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/SchoolFixture.h"
-#include "tests/support/ServerFixture.h"
-#include "tests/support/SimulatedStudent.h"
+#include "tests/support/TransferFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <random>
-
-namespace fs = std::filesystem;
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr const char* kExchange = "KEM-Dateiaustausch";
+using orvtest::RandomBytes;
+constexpr const char* kExchange = orvtest::kExchangeFolder;
 
-// Links a student's connection to its entry, as the log-on does.
-void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
-    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
-                                                  cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
-}
-
-// Answers in order with the connection's other elements: once its Pong is
-// back, everything the student sent before has been handled.
-void PongBack(TTcpConn* conn, TKemCmd*, TKemCmdList*) { conn->SendText(BuildPongCmd(), 2000); }
-
-std::string RandomBytes(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
-class FileTransferNetTest : public orvtest::SchoolFixture {
-protected:
-    void SetUp() override {
-        SchoolFixture::SetUp();
-        AddSchool("S", "Schule", {{"5a", {}, ""}});
-        glbKemXml = new TKemXml;
-        ASSERT_TRUE(glbKemXml->GetSchule("Schule"));
-        ASSERT_TRUE(glbKemXml->SelectKlasse("5a"));
-        previousList = glbKemUserList;
-        list = new CKemUserList;
-        glbKemUserList = list;
-        auto* all = new CKemUser("Alle", "", "", "Computer");
-        all->IsAll = true;
-        all->State = kUserLoggedOn;
-        list->Add(all);
-        server = std::make_unique<ServerFixture>();
-        RegisterFileTransferHandlers(server->Table());
-        server->Table().AddHandler("Identify", LinkStudent);
-        server->Table().AddHandler("Ping", PongBack);
-        ASSERT_TRUE(server->Start());
-    }
-    void TearDown() override {
-        students.clear();
-        if (server) server->Stop();
-        server.reset();
-        delete list;
-        glbKemUserList = previousList;
-        SchoolFixture::TearDown();
-    }
-
-    // A student PC whose home is <root>/pc/<pc>. Names as they travel.
-    SimulatedStudent& AddStudent(const std::string& name, const std::string& vorname, const std::string& pc) {
-        StudentIdentity identity;
-        identity.name = name;
-        identity.vorname = vorname;
-        identity.pc = pc;
-        auto student = std::make_unique<SimulatedStudent>(identity);
-        root().MakeFolder("pc/" + pc);
-        student->SetHomeDir(Home(pc));
-        EXPECT_TRUE(student->Connect(server->Port()));
-        students.push_back(std::move(student));
-        return *students.back();
-    }
-    void WaitLoggedOn(int count) {
-        ASSERT_TRUE(server->PumpUntil([&] { return list->CountLoggedOn() == count; }));
-    }
-    std::string Home(const std::string& pc) const { return root().Path("pc/" + pc); }
-    CKemUser* Entry(const std::string& pc) {
-        CAutoCritSec guard(&list->LockSection());
-        return list->FindByComputer(pc);
-    }
-    bool WaitEnded(const std::vector<std::string>& pcs) {
-        return server->PumpUntil([&] {
-            for (const std::string& pc : pcs)
-                if (!Entry(pc)->IsTransferEnded()) return false;
-            return true;
-        });
-    }
-    // Pumps until the student's Pong shows that the console has handled
-    // everything the student sent before.
-    void Barrier(SimulatedStudent& student) {
-        const size_t pongs = student.Count("Pong");
-        ASSERT_TRUE(student.Send("Ping", {{"pingtime", "30"}}));
-        ASSERT_TRUE(server->PumpUntil([&] { return student.Count("Pong") > pongs; }));
-    }
-    std::string Collect() const { return glbKemXml->GetEinsammelnDir(); }
-    void StartCollect(const std::string& pc) {
-        Entry(pc)->SendText(BuildListFileCmd(kCollectMask, ""), 1000);
-    }
-    // Every file below root() whose name is one of names.
-    std::vector<std::string> FindNamed(const std::vector<std::string>& names) const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(root().path())) {
-            const std::string name = entry.path().filename().string();
-            for (const std::string& n : names)
-                if (name == n || name.rfind(n + "_(", 0) == 0) found.push_back(entry.path().string());
-        }
-        return found;
-    }
-    std::vector<std::string> CollectedNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Collect())) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    CKemUserList* previousList = nullptr;
-    CKemUserList* list = nullptr;
-    std::unique_ptr<ServerFixture> server;
-    std::vector<std::unique_ptr<SimulatedStudent>> students;
-};
+class FileTransferNetTest : public orvtest::TransferFixture {};
 
 TEST_F(FileTransferNetTest, DistributesEveryFileByteForByteToEveryStudent) {
     struct File {
@@ -178,8 +59,7 @@ TEST_F(FileTransferNetTest, DistributesEveryFileByteForByteToEveryStudent) {
         }
         CKemUser* entry = Entry(pcs[s]);
         EXPECT_EQ(100, entry->GetTransferProgress());
-        CAutoCritSec guard(&entry->FileList->Lock);
-        for (int i = 0; i < entry->FileList->Count(); ++i) EXPECT_FALSE(entry->FileList->Item(i)->Error);
+        for (int i = 0; i < entry->FileList->Count(); ++i) EXPECT_FALSE(entry->FileList->ItemInfo(i)->error);
         // Distributed files stay on the teacher's disk.
         EXPECT_TRUE(IsExistingFile(root().Path("teacher/gross.bin")));
     }
@@ -190,6 +70,99 @@ TEST_F(FileTransferNetTest, DistributesEveryFileByteForByteToEveryStudent) {
         EXPECT_LE(e.body.size(), first ? 1024u : 32768u);
         first = false;
     }
+}
+
+// Records the slow steps, as a wait window would show them.
+struct RecordingSteps : IExchangeSteps {
+    std::vector<std::string> calls;
+    void BeginStep(TExchangeStep step) override { calls.push_back("begin " + Name(step)); }
+    void EndStep(TExchangeStep step) override { calls.push_back("end " + Name(step)); }
+    static std::string Name(TExchangeStep step) { return step == TExchangeStep::Packing ? "packing" : "init"; }
+};
+
+// The students of a distribution share each block's text; a file saved anew
+// while one of them lags behind must fail that student's item, not serve it
+// the old blocks, and leave everything else alone.
+TEST_F(FileTransferNetTest, FileChangedMidWayFailsItsItemNotTheOthers) {
+    constexpr int kStudents = 30;
+    std::vector<std::string> early;
+    for (int i = 1; i < kStudents; ++i) {
+        const std::string pc = "PC" + std::to_string(100 + i);
+        AddStudent("Name" + std::to_string(i), "Vorname", pc);
+        early.push_back(pc);
+    }
+    SimulatedStudent& late = AddStudent("Zuletzt", "Lena", "PC200");
+    late.SetSilent(true);
+    WaitLoggedOn(kStudents);
+    const std::string oldA = RandomBytes(200000, 21);
+    const std::string b = RandomBytes(70000, 22);
+    root().WriteFile("teacher/a.bin", oldA);
+    root().WriteFile("teacher/b.bin", b);
+    const std::string pathA = root().Path("teacher/a.bin");
+    EXPECT_EQ(kStudents, list->InitDistribution(pathA));
+    EXPECT_EQ(kStudents, list->InitDistribution(root().Path("teacher/b.bin")));
+    list->StartTransfersAll();
+    ASSERT_TRUE(WaitEnded(early));
+    ASSERT_TRUE(late.WaitFor("WriteFile", 1));
+
+    // The teacher saves a new a.bin while the last student is still on it.
+    root().WriteFile("teacher/neu.bin", RandomBytes(200000, 23));
+    std::filesystem::rename(root().Path("teacher/neu.bin"), pathA);
+    late.SetSilent(false);  // from now on it answers as the student program does
+    ASSERT_TRUE(late.Send("ReadFile", {{"from", pathA}, {"pos", "1024"}, {"count", "32768"}}));
+    ASSERT_TRUE(WaitEnded({"PC200"}));
+
+    CKemUser* lateEntry = Entry("PC200");
+    EXPECT_TRUE(lateEntry->FileList->ItemInfo(0)->error);
+    EXPECT_FALSE(lateEntry->FileList->ItemInfo(1)->error);
+    for (const WireElement& e : late.Received())
+        EXPECT_FALSE(e.name == "WriteFile" && e.Attr("from") == pathA && e.Attr("pos") != "0") << e.Attr("pos");
+    std::string got;
+    EXPECT_FALSE(ReadWholeFile(Home("PC200") + "/" + kExchange + "/a.bin", got) && got == oldA);
+    ASSERT_TRUE(ReadWholeFile(Home("PC200") + "/" + kExchange + "/b.bin", got));
+    EXPECT_EQ(b, got);
+    for (const std::string& pc : early) {
+        for (int i = 0; i < 2; ++i) EXPECT_FALSE(Entry(pc)->FileList->ItemInfo(i)->error) << pc;
+        ASSERT_TRUE(ReadWholeFile(Home(pc) + "/" + kExchange + "/a.bin", got));
+        EXPECT_EQ(oldA, got) << pc;
+        ASSERT_TRUE(ReadWholeFile(Home(pc) + "/" + kExchange + "/b.bin", got));
+        EXPECT_EQ(b, got) << pc;
+    }
+}
+
+TEST_F(FileTransferNetTest, DistributeFilesPacksTheChoiceIntoOnePackageForEveryStudent) {
+    AddStudent("Meier", "Anna", "PC01");
+    AddStudent("Schulz", "Bert", "PC02");
+    WaitLoggedOn(2);
+    root().WriteFile("teacher/a.txt", "Aufgabe A");
+    root().WriteFile("teacher/mappe/b.txt", RandomBytes(70000, 11));
+    RecordingSteps steps;
+    const TExchangeOutcome outcome = DistributeFiles(
+        *list, {"Datei: " + root().Path("teacher/a.txt"), "Verz.: " + root().Path("teacher/mappe")}, &steps);
+    ASSERT_EQ(TExchangeResult::Started, outcome.result);
+    EXPECT_EQ(2, outcome.count);
+    EXPECT_EQ((std::vector<std::string>{"begin packing", "end packing", "begin init", "end init"}), steps.calls);
+    ASSERT_TRUE(WaitEnded({"PC01", "PC02"}));
+    std::string package;
+    ASSERT_TRUE(ReadWholeFile(outcome.path, package));
+    for (const char* pc : {"PC01", "PC02"}) {
+        std::string got;
+        ASSERT_TRUE(ReadWholeFile(Home(pc) + "/" + kExchange + "/AusteilenKemPackTmp.zip", got)) << pc;
+        EXPECT_EQ(package, got) << pc;
+    }
+
+    // One compressed file goes out as it is, under its own name.
+    root().WriteFile("teacher/bilder.zip", RandomBytes(3000, 12));
+    const TExchangeOutcome single = DistributeFiles(*list, {"Datei: " + root().Path("teacher/bilder.zip")});
+    EXPECT_EQ(root().Path("teacher/bilder.zip"), single.path);
+    ASSERT_TRUE(WaitEnded({"PC01", "PC02"}));
+    EXPECT_EQ(root().ReadFile("teacher/bilder.zip"), root().ReadFile("pc/PC02/KEM-Dateiaustausch/bilder.zip"));
+
+    EXPECT_EQ(TExchangeResult::NoFiles, DistributeFiles(*list, {}).result);
+    list->SetTransferSelectedAll(false);
+    EXPECT_EQ(TExchangeResult::NoRecipient, DistributeFiles(*list, {"Datei: " + root().Path("teacher/a.txt")}).result);
+    EXPECT_EQ(TExchangeResult::NoRecipient, CollectFiles(*list).result);
+    EXPECT_EQ(0, list->CountTransferRunning());
 }
 
 TEST_F(FileTransferNetTest, CollectsOnlyFilesUnderOwnerTaggedNamesInsideTheCollectFolder) {
@@ -208,7 +181,7 @@ TEST_F(FileTransferNetTest, CollectsOnlyFilesUnderOwnerTaggedNamesInsideTheColle
     anna.SetListExtraLines({"DIR|Fotos|0", "FILE|.|0", "FILE|..|0", "FILE|../../x|5", "FILE|a/b|11",
                             "FILE|\\..\\y|5", "DIR|a|0"});
 
-    for (const char* pc : {"PC01", "PC02", "PC03"}) StartCollect(pc);
+    EXPECT_EQ(3, CollectFiles(*list).count);
     ASSERT_TRUE(WaitEnded({"PC01", "PC02", "PC03"}));
 
     const std::vector<std::string> expected = {
@@ -243,9 +216,9 @@ TEST_F(FileTransferNetTest, ReturnsCorrectedFilesToTheirOwnersAndDeletesTheTeach
     ASSERT_TRUE(WriteWholeFile(bert, "korrigiert"));
     ASSERT_TRUE(WriteWholeFile(other, "bleibt"));
 
-    list->ClearTransfersAll();
-    EXPECT_EQ(2, list->InitReturn({anna, bert, other}));
-    list->StartTransfersAll();
+    const TExchangeOutcome outcome = ReturnFiles(*list, back);
+    EXPECT_EQ(TExchangeResult::Started, outcome.result);
+    EXPECT_EQ(2, outcome.count);
     ASSERT_TRUE(WaitEnded({"PC01", "PC02", "PC03"}));
 
     std::string got;
@@ -279,10 +252,11 @@ protected:
         EXPECT_TRUE(e.has_value()) << name << " #" << n;
         return e.value_or(WireElement{});
     }
-    TFileItem ItemCopy(int index) {
-        CAutoCritSec guard(&entry->FileList->Lock);
-        TFileItem* item = entry->FileList->Item(index);
-        return item ? *item : TFileItem{};
+    TFileItemInfo ItemCopy(int index) { return entry->FileList->ItemInfo(index).value_or(TFileItemInfo{}); }
+    // The console asks for the listing, as the files tab does.
+    void AskCollect() {
+        ASSERT_EQ(1, CollectFiles(*list).count);
+        Nth("ListFile", 1);
     }
 
     SimulatedStudent* student = nullptr;
@@ -334,7 +308,7 @@ TEST_F(ScriptedStudentTest, StudentErrorShowsOneBoxAndTheNextFileStarts) {
     ASSERT_EQ(1u, boxes().Shown().size());
     EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll", boxes().Shown()[0].text);
     EXPECT_EQ(kErrorBoxTopMostFlags, boxes().Shown()[0].flags);
-    EXPECT_TRUE(ItemCopy(0).Error);
+    EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_FALSE(entry->IsTransferEnded());
 }
 
@@ -347,7 +321,7 @@ TEST_F(ScriptedStudentTest, ReturnPositionBeyondWhatWasSentIsRefusedAndKeepsTheT
     Nth("WriteFile", 1);
     Say("ReadFile", {{"from", file}, {"pos", "5000"}, {"count", "32768"}});
     EXPECT_TRUE(entry->IsTransferEnded());
-    EXPECT_TRUE(ItemCopy(0).Error);
+    EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_TRUE(IsExistingFile(file));
     EXPECT_TRUE(log.Contains("ungültig"));
 }
@@ -363,12 +337,13 @@ TEST_F(ScriptedStudentTest, ShrunkSourceEndsItsItemWithAnError) {
     ASSERT_TRUE(WriteWholeFile(src, "short"));
     Say("ReadFile", {{"from", src}, {"pos", "1024"}, {"count", "32768"}});
     EXPECT_TRUE(entry->IsTransferEnded());
-    EXPECT_TRUE(ItemCopy(0).Error);
+    EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_EQ(1u, student->Count("WriteFile"));
 }
 
 TEST_F(ScriptedStudentTest, CollectRefusesBlocksOutOfOrderDamagedOrTooLarge) {
     LogCapture log;
+    AskCollect();
     Say("ListFile", {{"mask", "{HOME}\\*.*"}},
         "FILE|a.bin|70000\r\nFILE|b.bin|10\r\nFILE|c.bin|10\r\nFILE|d.bin|10\r\nFILE|e.bin|3");
     const std::string toA = Nth("ReadFile", 1).Attr("to");
@@ -381,7 +356,7 @@ TEST_F(ScriptedStudentTest, CollectRefusesBlocksOutOfOrderDamagedOrTooLarge) {
     const WireElement askB = Nth("ReadFile", 3);
     EXPECT_EQ("{HOME}\\b.bin", askB.Attr("from"));
     EXPECT_EQ("0", askB.Attr("pos"));
-    EXPECT_TRUE(ItemCopy(0).Error);
+    EXPECT_TRUE(ItemCopy(0).error);
     // b arrives whole.
     Say("WriteFile", {{"to", askB.Attr("to")}, {"pos", "0"}}, "0123456789");
     EXPECT_EQ("10", Nth("ReadFile", 4).Attr("pos"));
@@ -403,28 +378,27 @@ TEST_F(ScriptedStudentTest, CollectRefusesBlocksOutOfOrderDamagedOrTooLarge) {
     std::string got;
     ASSERT_TRUE(ReadWholeFile(Collect() + "/b_(Meier,Anna).bin", got));
     EXPECT_EQ("0123456789", got);
-    for (int i : {0, 2, 3, 4}) EXPECT_TRUE(ItemCopy(i).Error) << i;
-    EXPECT_FALSE(ItemCopy(1).Error);
+    for (int i : {0, 2, 3, 4}) EXPECT_TRUE(ItemCopy(i).error) << i;
+    EXPECT_FALSE(ItemCopy(1).error);
     EXPECT_TRUE(log.Contains("abgelehnt"));
     EXPECT_TRUE(log.Contains("ungültiger Block"));
     EXPECT_EQ(1u, boxes().Shown().size());
 }
 
 TEST_F(ScriptedStudentTest, GrowingFileRaisesSizeAndTotal) {
+    AskCollect();
     Say("ListFile", {{"mask", "{HOME}\\*.*"}}, "FILE|w.txt|3");
     const std::string to = Nth("ReadFile", 1).Attr("to");
     Say("WriteFile", {{"to", to}, {"pos", "0"}}, "123456");
-    EXPECT_EQ(6, ItemCopy(0).Size);
-    {
-        CAutoCritSec guard(&entry->FileList->Lock);
-        EXPECT_EQ(6, entry->FileList->Total);
-    }
+    EXPECT_EQ(6, ItemCopy(0).size);
+    EXPECT_EQ(6, entry->FileList->Total());
     Say("WriteFile", {{"to", to}, {"pos", "6"}});
     EXPECT_TRUE(entry->IsTransferEnded());
     EXPECT_EQ(100, entry->GetTransferProgress());
 }
 
 TEST_F(ScriptedStudentTest, CancelStopsTheCollectionAtTheNextBlock) {
+    AskCollect();
     Say("ListFile", {{"mask", "{HOME}\\*.*"}}, "FILE|a.bin|100000\r\nFILE|b.bin|10");
     const std::string to = Nth("ReadFile", 1).Attr("to");
     list->CancelTransfersAll();
@@ -435,6 +409,7 @@ TEST_F(ScriptedStudentTest, CancelStopsTheCollectionAtTheNextBlock) {
 }
 
 TEST_F(ScriptedStudentTest, StudentVanishingMidCollectionLeavesNoHalfFile) {
+    AskCollect();
     Say("ListFile", {{"mask", "{HOME}\\*.*"}}, "FILE|gross.bin|100000");
     const std::string to = Nth("ReadFile", 1).Attr("to");
     Say("WriteFile", {{"to", to}, {"pos", "0"}}, std::string(32768, 'x'));
@@ -442,9 +417,9 @@ TEST_F(ScriptedStudentTest, StudentVanishingMidCollectionLeavesNoHalfFile) {
     student->Reset();
     ASSERT_TRUE(server->PumpUntil([&] { return list->CountLoggedOn() == 0; }));
     EXPECT_FALSE(IsExistingFile(to));
-    EXPECT_EQ(1u, CollectedNames().size());  // the hidden partial file only
-    list->ClearTransfersAll();
-    EXPECT_TRUE(CollectedNames().empty());
+    EXPECT_TRUE(CollectedNames().empty());  // no hidden partial file either
+    EXPECT_TRUE(entry->IsTransferEnded());
+    EXPECT_TRUE(ItemCopy(0).error);
 }
 
 TEST_F(ScriptedStudentTest, StudentVanishingMidDistributionEndsNothingElse) {

@@ -318,7 +318,10 @@ TEST_F(LogonNetTest, StudentOnTheTeachersOwnComputerIsTurnedAway) {
 TEST_F(LogonNetTest, BlockStatusChangesOnlyTheReportedFlags) {
     // Silent, so that no answer of its own to SetBlock overtakes the report.
     SimulatedStudent& s = LogOn(Student("PC01"), true);
-    const int before = server->Changes();
+    // The log-on rebuilds the list; a report repaints the student's row only.
+    ASSERT_TRUE(Wait([&] { return server->StructureChanges() >= 1; }));
+    const int structure = server->StructureChanges();
+    const int rows = server->RowChanges();
     ASSERT_TRUE(s.Send("BlockStatus", {{"sound", "1"}, {"protected", "1"}}));
     ASSERT_TRUE(Wait([&] {
         return Locked([&] { return glbKemUserList->FindByComputer("PC01")->IsBlocked(kLockSound); });
@@ -328,7 +331,8 @@ TEST_F(LogonNetTest, BlockStatusChangesOnlyTheReportedFlags) {
         EXPECT_EQ(type == kLockSound, pc01->IsBlocked(type)) << type;
     EXPECT_TRUE(pc01->Protected);
     EXPECT_EQ(0u, glbKemUserList->GetBlockMask("PC01"));  // reports never change the mask
-    EXPECT_TRUE(Wait([&] { return server->Changes() > before; }));
+    EXPECT_TRUE(Wait([&] { return server->RowChanges() > rows; }));
+    EXPECT_EQ(structure, server->StructureChanges());
 }
 
 TEST_F(LogonNetTest, PingIsAnsweredAndClearDataPartitionRefreshes) {

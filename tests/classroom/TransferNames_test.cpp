@@ -1,8 +1,8 @@
 #include "classroom/TransferNames.h"
 
-#include "classroom/FileList.h"
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -82,54 +82,50 @@ TEST(TransferNamesTest, DistributionListLines) {
     EXPECT_EQ("", WireFolder("*.*"));
 }
 
-TEST(FileListTest, FindIgnoresCaseAndAddOrFindKeepsTheFirst) {
-    TFileList list;
-    TFileItem* a = list.AddOrFind("{HOME}\\a.txt", "/t/a.txt", 10, kTransferCollect);
-    ASSERT_NE(nullptr, a);
-    EXPECT_EQ(a, list.AddOrFind("{home}\\A.TXT", "/T/A.txt", 99, kTransferCollect));
-    EXPECT_NE(a, list.AddOrFind("{HOME}\\a.txt", "/t/a.txt", 5, kTransferDistribute));
-    EXPECT_EQ(15, list.Total);
-    EXPECT_EQ(2, list.Count());
-    // A negative size from a listing counts as unknown.
-    list.AddOrFind("{HOME}\\n", "/t/n", -50, kTransferCollect);
-    EXPECT_EQ(15, list.Total);
-}
-
-TEST(FileListTest, ProgressFollowsDoneOfTotal) {
-    TFileList list;
-    EXPECT_EQ(0, list.Progress());
-    list.Finished = true;
-    EXPECT_EQ(100, list.Progress());  // a student without files is done
-    list.Clear();
-    list.AddOrFind("s", "t", 0, kTransferCollect);
-    EXPECT_EQ(0, list.Progress());
-    list.Current = 1;
-    EXPECT_EQ(100, list.Progress());
-    list.Clear();
-    list.AddOrFind("s", "t", int64_t{3} << 40, kTransferCollect);
-    list.Done = (int64_t{3} << 40) / 3;
-    EXPECT_EQ(33, list.Progress());
-}
-
-TEST(FileListTest, OnlyACompleteFaultlessReturnMayDeleteItsSource) {
+TEST(TransferNamesTest, OwnerPartsLoseTheTagSeparators) {
     struct Case {
-        int32_t kind;
-        int64_t done, size;
-        bool error, expected;
+        const char* part;
+        const char* expected;
     };
     const Case cases[] = {
-        {kTransferReturn, 10, 10, false, true},      {kTransferReturn, 9, 10, false, false},
-        {kTransferReturn, 10, 10, true, false},      {kTransferDistribute, 10, 10, false, false},
-        {kTransferCollect, 10, 10, false, false},
+        {"Smith,Bob", "Smith_Bob"}, {"A_(B", "A__B"}, {"Meyer (2)", "Meyer _2_"}, {"M\xC3\xBCller", "M\xC3\xBCller"},
     };
-    for (const Case& c : cases) {
-        TFileItem item;
-        item.Kind = c.kind;
-        item.Done = c.done;
-        item.Size = c.size;
-        item.Error = c.error;
-        EXPECT_EQ(c.expected, item.CanDeleteSource());
-    }
+    for (const Case& c : cases) EXPECT_EQ(c.expected, CleanOwnerPart(c.part)) << c.part;
+}
+
+TEST(TransferNamesTest, LongNamesAreCutKeepingTagAndExtension) {
+    const std::string base(300, 'a');
+    const std::string cut = MakeCollectTargetName(base + ".txt", "Meyer,Anna", 255);
+    EXPECT_EQ(255u, cut.size());
+    EXPECT_EQ(std::string(255 - 17, 'a') + "_(Meyer,Anna).txt", cut);
+    // A character is never split.
+    const std::string umlauts = MakeCollectTargetName(std::string(100, 'a') + "\xC3\xA4\xC3\xA4.txt", "M,A", 112);
+    EXPECT_EQ(std::string(100, 'a') + "\xC3\xA4_(M,A).txt", umlauts);
+    // An owner tag longer than the limit is cut too, the extension stays.
+    const std::string owner(300, 'o');
+    const std::string tagCut = MakeCollectTargetName("x.doc", owner, 255);
+    EXPECT_EQ(255u, tagCut.size());
+    EXPECT_EQ(".doc", tagCut.substr(251));
+    // Short names are left alone.
+    EXPECT_EQ("x_(M,A).doc", MakeCollectTargetName("x.doc", "M,A", 255));
+}
+
+TEST(TransferNamesTest, NumberedNamesFitTheLimit) {
+    struct Case {
+        std::string name;
+        int n;
+        size_t limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a_(M,A).txt", 1, 255, "a_(M,A)(1).txt"},
+        {"README", 12, 255, "README(12)"},
+        {".hidden", 2, 255, ".hidden(2)"},
+        {std::string(20, 'b') + ".txt", 3, 12, "bbbbb(3).txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, NumberedFileName(c.name, c.n, c.limit)) << c.name;
+    EXPECT_EQ("abc.txt", FitFileName("abc.txt", 255));
+    EXPECT_EQ("ab.txt", FitFileName("abcdef.txt", 6));
 }
 
 }  // namespace

@@ -1,18 +1,52 @@
 #include "tests/support/ServerFixture.h"
 
+#include "classroom/CommandHandlers.h"
+#include "classroom/KemCmd.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/KemUserList.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
+
+void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
+    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
+    if (srv == nullptr || cmd == nullptr || glbKemUserList == nullptr) return;
+    CAutoCritSec guard(&glbKemUserList->LockSection());
+    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
+                                                  cmd->GetAttr("pc"));
+    if (entry == nullptr) return;
+    entry->ExchangeConn(srv);
+    srv->SetUser(entry);
+    entry->State = kUserLoggedOn;
+}
+
+CKemUserList* NewStudentList() {
+    auto* list = new CKemUserList;
+    auto* all = new CKemUser("Alle", "", "", "Computer");
+    all->IsAll = true;
+    all->State = kUserLoggedOn;
+    list->Add(all);
+    return list;
+}
 
 ServerFixture::ServerFixture(uint32_t recvTimeoutSec) : m_oldRecvTimeout(TTcpConn::DefaultRecvTimeout()) {
     TTcpConn::SetDefaultRecvTimeout(recvTimeoutSec);
     m_server = new TKemTcpServer(0, m_invoker, &m_table);
-    m_server->SetChangedHandler([this] { ++m_changes; });
+    m_server->SetChangedHandler([this](const TListChange& change) {
+        ++m_changes;
+        if (change.structure) ++m_structureChanges;
+        m_rowChanges += static_cast<int>(change.entries.size());
+    });
 }
 
 ServerFixture::~ServerFixture() {
     Stop();
     m_server->Release();
     TTcpConn::SetDefaultRecvTimeout(m_oldRecvTimeout);
+}
+
+void ServerFixture::UseStudentHandlers() {
+    RegisterCommandHandlers(m_table);
+    m_table.AddHandler("Identify", LinkStudentHandler);
 }
 
 bool ServerFixture::Start() { return m_server->ListenAny(kListenBacklog); }

@@ -11,6 +11,20 @@
 #include <chrono>
 #include <functional>
 
+class CKemUserList;
+class TKemCmd;
+class TKemCmdList;
+class TTcpConn;
+
+// An Identify handler that links the student's connection to its entry in
+// glbKemUserList as the log-on does, without the log-on's questions and
+// answers: for tests and benchmarks of what follows a log-on.
+void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
+
+// A new student list holding its row 0 ("Alle", logged on), as a class
+// load starts it.
+CKemUserList* NewStudentList();
+
 class ServerFixture {
 public:
     // recvTimeoutSec: the keep-alive time-out that new connections take.
@@ -21,6 +35,9 @@ public:
 
     bool Start();
     void Stop();
+    // Every student handler of the console in the table, with the log-on
+    // replaced by LinkStudentHandler.
+    void UseStudentHandlers();
 
     // Pumps the invoker until done() or the time-out.
     bool PumpUntil(const std::function<bool()>& done,
@@ -30,7 +47,11 @@ public:
     TKemTcpServer& Server() { return *m_server; }
     TKemCmdHandler& Table() { return m_table; }
     CMainThreadInvoker& Invoker() { return m_invoker; }
+    // Refreshes run; of them, rebuilds (the list's structure changed); and
+    // the rows repainted over all of them.
     int Changes() const { return m_changes.load(); }
+    int StructureChanges() const { return m_structureChanges.load(); }
+    int RowChanges() const { return m_rowChanges.load(); }
 
 private:
     uint32_t m_oldRecvTimeout;
@@ -38,5 +59,7 @@ private:
     TKemCmdHandler m_table;
     TKemTcpServer* m_server;
     std::atomic<int> m_changes{0};
+    std::atomic<int> m_structureChanges{0};
+    std::atomic<int> m_rowChanges{0};
     bool m_stopped = false;
 };

@@ -8,9 +8,7 @@
 #include "console/files/FilesTab.h"
 
 #include "classroom/DistributionPackage.h"
-#include "classroom/FileTransferHandlers.h"
-#include "classroom/KemCmdBuilders.h"
-#include "classroom/KemSrvConn.h"
+#include "classroom/ListChange.h"
 #include "classroom/TransferConstants.h"
 #include "console/files/FilesTabTexts.h"
 #include "console/studentlist/StudentListView.h"
@@ -37,19 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Links a student's connection to its entry, as the log-on does.
-void LinkStudent(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
-    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
-    if (srv == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
-                                                  cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
-}
-
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -75,9 +60,14 @@ protected:
         ASSERT_EQ(glbKemUserList->Count(), 1);
 
         server = std::make_unique<ServerFixture>();
-        RegisterFileTransferHandlers(server->Table());
-        server->Table().AddHandler("Identify", LinkStudent);
-        server->Server().SetChangedHandler([this] { window->RefreshUserList(); });
+        server->UseStudentHandlers();
+        // The program's change notice.
+        server->Server().SetChangedHandler([this](const TListChange& change) {
+            if (change.structure)
+                window->RefreshUserList();
+            else
+                window->RepaintUserEntries(change.entries);
+        });
         ASSERT_TRUE(server->Start());
     }
 
@@ -183,6 +173,9 @@ TEST_F(FilesTabTest, CollectsFromTheSelectedStudentsOnlyAndReturnsTheCorrectedFi
     ShowFilesTab();
     ChooseAction(1);
     TransferButton()->click();
+    // A collect can be cancelled like a distribution until it ends.
+    EXPECT_EQ(Caption(), kTransferCancelCaption);
+    EXPECT_EQ(Files().TransferActive(), kTransferCollect);
     ASSERT_TRUE(anna.WaitFor("ListFile", 1, 10s));
     const std::string collected = glbKemXml->GetEinsammelnDir() + "/Aufsatz_(Berg,Anna).txt";
     ASSERT_TRUE(Pump([&] { return fs::exists(collected) && Ended(); }, 30s)) << "the collection did not end";
@@ -197,6 +190,7 @@ TEST_F(FilesTabTest, CollectsFromTheSelectedStudentsOnlyAndReturnsTheCorrectedFi
     std::ofstream(corrected, std::ios::binary) << "Annas Aufsatz, korrigiert";
     ChooseAction(2);
     TransferButton()->click();
+    EXPECT_EQ(Files().TransferActive(), kTransferReturn);
     ASSERT_TRUE(Pump([&] { return !fs::exists(corrected) && Ended(); }, 30s)) << "the return did not end";
     EXPECT_EQ(ReadBytes(root().Path("pc/PC01/KEM-Dateiaustausch/Aufsatz.txt")), "Annas Aufsatz, korrigiert");
     EXPECT_FALSE(fs::exists(root().Path("pc/PC02/KEM-Dateiaustausch/Aufsatz.txt")));

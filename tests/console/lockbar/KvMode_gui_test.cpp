@@ -82,8 +82,12 @@ protected:
         env.dataModuleReady = [] { return glbDataModule != nullptr; };
         env.invoker = &invoker;
         env.handlerTable = &glbKemCmdHandler();
-        env.changedHandler = [this] {
-            if (window) window->RefreshUserList();
+        env.changedHandler = [this](const TListChange& change) {
+            if (!window) return;
+            if (change.structure)
+                window->RefreshUserList();
+            else
+                window->RepaintUserEntries(change.entries);
         };
         // The data module learns the Kv mode from glbKvMode as it is made.
         ConsoleContextSetup setup;

@@ -88,7 +88,7 @@ protected:
         env.dataModuleReady = [] { return glbDataModule != nullptr; };
         env.invoker = &m_invoker;
         env.handlerTable = &glbKemCmdHandler();
-        env.changedHandler = [this] {
+        env.changedHandler = [this](const TListChange&) {
             if (m_controller) m_controller->RefreshUserList();
         };
         ConsoleContextSetup setup;

@@ -68,7 +68,7 @@ TEST_F(ConsoleStudentCommandsTest, RunningTransfersAreSelectedStudentsWithUnfini
     EXPECT_EQ(2, commands.CountTransferRunning());  // off is not logged on
     b->TransferSelected = false;
     EXPECT_EQ(1, commands.CountTransferRunning());
-    a->FileList->Finished = true;
+    a->FileList->Cancel();
     EXPECT_EQ(0, commands.CountTransferRunning());
     // A student who logged on after the start has nothing to transfer.
     CKemUser* late = Add("Late", true);

@@ -3,6 +3,7 @@
 #include "console/views/ConsoleViews.h"
 #include "tests/support/FakeViewWindows.h"
 #include "tests/support/StudentListFakes.h"
+#include "tests/support/TransferStates.h"
 
 #include <gtest/gtest.h>
 
@@ -153,12 +154,17 @@ TEST_F(HintTest, FilesTabTexts) {
         {plain.Get(), 3, true, false, false, false, 100, 57, 0, "Dateitransfer von \"Jörg Meier\"  57% OK"},
         {plain.Get(), 3, true, false, false, false, 0, 0, 0, "Transferfortschritt von \"Jörg Meier\""},
     };
+    orvtest::TransferStates transfers;
     for (const Case& c : cases) {
         c.user->TransferSelected = c.selected;
         c.user->ShareOpen = c.share;
-        c.user->FileList->Cancel = c.cancel;
-        c.user->FileList->Total = c.total;
-        c.user->FileList->Done = c.done;
+        if (c.cancel) {
+            transfers.Cancelled(*c.user->FileList, c.total, c.done);
+        } else if (c.total > 0) {
+            transfers.Distribution(*c.user->FileList, c.total, c.done);
+        } else {
+            c.user->FileList->Clear();
+        }
         mainCommands.shareOpen = c.shareOpen;
         host.transferActive = c.transferActive;
         EXPECT_EQ(c.text, HintOf(2, c.user, c.column).value());

@@ -5,6 +5,7 @@
 #include "console/views/ConsoleViews.h"
 #include "tests/support/FakeViewWindows.h"
 #include "tests/support/StudentListFakes.h"
+#include "tests/support/TransferStates.h"
 
 #include <gtest/gtest.h>
 
@@ -262,8 +263,8 @@ TEST_F(PresenterTest, FilesCellsShowSelectionShareAndProgress) {
     rows.push_back(Row({.name = "Nicht", .pc = "P2"}));
     users[1]->ShareOpen = true;
     users[2]->TransferSelected = false;
-    users[1]->FileList->Total = 300;
-    users[1]->FileList->Done = 200;
+    orvtest::TransferStates transfers;
+    transfers.Distribution(*users[1]->FileList, 300, 200);
     for (StudentRow& row : rows) row = MakeStudentRow(*row.user, NameStyle::Full);
     Build(kTabFiles);
 
@@ -284,20 +285,6 @@ TEST_F(PresenterTest, FilesCellsShowSelectionShareAndProgress) {
     const CellVisual locked = presenter.Cell(rows[1], 1, 3, false);
     EXPECT_EQ(kCheckSelected + kCheckDisabledOffset, locked.image);
     EXPECT_FALSE(locked.enabled);
-}
-
-TEST(TransferProgress, PercentOfTotalTruncatedAndBounded) {
-    struct Case {
-        int64_t total, done;
-        int percent;
-    };
-    const Case cases[] = {{1000, 999, 99}, {1000, 1000, 100}, {3, 1, 33}, {1000, 5000, 100}, {1000, -5, 0}, {0, 0, 0}};
-    for (const Case& c : cases) {
-        TFileList list;
-        list.Total = c.total;
-        list.Done = c.done;
-        EXPECT_EQ(c.percent, TransferProgress(list)) << c.total << " " << c.done;
-    }
 }
 
 TEST_F(PresenterTest, SystemCellsByKindStateAndListSize) {

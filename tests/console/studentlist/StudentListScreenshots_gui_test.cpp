@@ -10,6 +10,7 @@
 #include "tests/support/FakeViewWindows.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/StudentListFakes.h"
+#include "tests/support/TransferStates.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ CKemUser* Add(CKemUserList& list, const char* name, const char* vorname, const c
 }
 
 // A class in the middle of a lesson.
-void FillClass(CKemUserList& list) {
+void FillClass(CKemUserList& list, orvtest::TransferStates& transfers) {
     CKemUser* all = new CKemUser("Alle", "", "", "Computer");
     all->IsAll = true;
     all->State = kUserLoggedOn;
@@ -57,8 +58,7 @@ void FillClass(CKemUserList& list) {
     CKemUser* locked = Add(list, "Becker", "Anna", "R12-PC01", true);
     locked->Protected = true;
     for (int type : {kLockPc, kLockSound, kLockInternet}) locked->SetBlockFlag(type, true);
-    locked->FileList->Total = 1000;
-    locked->FileList->Done = 640;
+    transfers.Distribution(*locked->FileList, 1000, 640);
     locked->ShareOpen = true;
     locked->ScreenView = true;
 
@@ -76,8 +76,7 @@ void FillClass(CKemUserList& list) {
     CKemUser* guest = Add(list, "Neumann", "Lea", "R12-PC04", true);
     guest->Accepted = true;
     guest->ScreenTcp = true;
-    guest->FileList->Total = 10;
-    guest->FileList->Done = 10;
+    transfers.Distribution(*guest->FileList, 10, 10);
 
     Add(list, "Schulze", "Tim", "", false);
     Add(list, "Zimmermann-Oberhausen", "Maximilian", "", false);
@@ -100,7 +99,8 @@ void SaveTabs(int iconSize, const std::vector<int>& tabNumbers) {
     viewWindows.screen->shown = true;
     ConsoleViews views(commands, std::move(viewWindows.windows));
     CKemUserList list;
-    FillClass(list);
+    orvtest::TransferStates transfers;
+    FillClass(list, transfers);
 
     QWidget panel;
     auto* layout = new QVBoxLayout(&panel);

@@ -1,11 +1,13 @@
 #include "console/studentlist/StudentListView.h"
 
+#include "classroom/FileList.h"
 #include "classroom/KemUserList.h"
 #include "console/dialogs/KlausurOptionsDialog.h"
 #include "console/views/ConsoleViews.h"
 #include "tests/support/FakeViewWindows.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/StudentListFakes.h"
+#include "tests/support/TransferStates.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,8 +215,8 @@ TEST_F(StudentListViewTest, SelectedRowsAreSkyBlueOnlyWhenLoggedOn) {
 
 TEST_F(StudentListViewTest, TransferBarSplitsGreenAndRed) {
     CKemUser* adam = list.GetUser(1);
-    adam->FileList->Total = 100;
-    adam->FileList->Done = 50;
+    orvtest::TransferStates transfers;
+    transfers.Distribution(*adam->FileList, 100, 50);
     tabs->setCurrentIndex(kTabFiles);
     QApplication::processEvents();
     const int row = RowOf("Adam");
@@ -227,6 +230,77 @@ TEST_F(StudentListViewTest, TransferBarSplitsGreenAndRed) {
     EXPECT_EQ(QColor(0, 128, 0), image.pixelColor(bar.split - 1, y));
     EXPECT_EQ(QColor(255, 0, 0), image.pixelColor(bar.split, y));
     EXPECT_EQ(QColor(255, 255, 225), image.pixelColor(bar.split, bar.top - 1));
+}
+
+// The transfer bar of a row, as drawn: the pixel column where green turns
+// red, or the bar's right end when it is all green.
+int DrawnSplit(const QImage& image, const QRect& cell, const QRect& rowRect) {
+    const int left = cell.left() + 2;
+    const int right = rowRect.right() + 1 - 6;
+    const int y = (rowRect.top() + rowRect.bottom()) / 2;
+    for (int x = left; x < right; ++x)
+        if (image.pixelColor(x, y) != QColor(0, 128, 0)) return x;
+    return right;
+}
+
+TEST_F(StudentListViewTest, RowsDrawWhatTheirTransferListsReport) {
+    orvtest::TransferStates transfers;
+    struct Case {
+        const char* name;
+        std::function<void(TFileList&)> make;
+        int percent;
+    };
+    const Case cases[] = {
+        {"Carl", [](TFileList& l) { orvtest::TransferStates::FinishedEmpty(l); }, 100},
+        {"Berta", [&](TFileList& l) { transfers.Distribution(l, 1000, 300); }, 30},
+        {"Adam", [&](TFileList& l) { transfers.Cancelled(l, 1000, 400); }, 40},
+    };
+    list.GetUser(RowOf("Carl"))->State = kUserLoggedOn;  // only logged-on students show a bar
+    for (const Case& c : cases) {
+        CKemUser* user = list.GetUser(RowOf(c.name));
+        c.make(*user->FileList);
+        ASSERT_EQ(c.percent, user->FileList->Progress()) << c.name;
+    }
+    tabs->setCurrentIndex(kTabFiles);
+    QApplication::processEvents();
+    const QImage image = view.viewport()->grab().toImage();
+    for (const Case& c : cases) {
+        const int row = RowOf(c.name);
+        const QRect rowRect = view.visualRect(view.model()->index(row, 0));
+        const QRect cell = view.CellRect(row, 3);
+        const ProgressBar bar =
+            DrawProgressBar(cell.left() + 2, rowRect.top(), rowRect.right() + 1 - 6, rowRect.bottom() + 1,
+                            view.Rows()[static_cast<size_t>(row)].user->FileList->Progress());
+        EXPECT_EQ(bar.split, DrawnSplit(image, cell, rowRect)) << c.name;
+    }
+    SendMouse(view.viewport(), QEvent::MouseMove, CellCentre(RowOf("Adam"), 3), Qt::NoButton);
+    EXPECT_EQ("Dateitransfer von \"X Adam\" abgebrochen", host.status);
+}
+
+TEST_F(StudentListViewTest, ChangedEntryRepaintsItsRowWithoutRebuildingTheList) {
+    orvtest::TransferStates transfers;
+    CKemUser* berta = list.GetUser(RowOf("Berta"));
+    transfers.Distribution(*berta->FileList, 1000, 100);
+    tabs->setCurrentIndex(kTabFiles);
+    host.transferActive = 1;
+    commands.transfersRunning = 1;
+    view.RefreshUserList();
+    host.calls.clear();
+    transfers.Distribution(*berta->FileList, 1000, 700);
+    view.RepaintEntries({CKemUserRef::Share(berta)});
+    QApplication::processEvents();
+    EXPECT_TRUE(host.calls.empty());  // no new columns, caption or header
+    const int row = RowOf("Berta");
+    EXPECT_EQ(70, view.Rows()[static_cast<size_t>(row)].progress);
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect rowRect = view.visualRect(view.model()->index(row, 0));
+    const QRect cell = view.CellRect(row, 3);
+    EXPECT_EQ(DrawProgressBar(cell.left() + 2, rowRect.top(), rowRect.right() + 1 - 6, rowRect.bottom() + 1, 70).split,
+              DrawnSplit(image, cell, rowRect));
+    // The last transfer's end ends the transfer state.
+    commands.transfersRunning = 0;
+    view.RepaintEntries({CKemUserRef::Share(berta)});
+    EXPECT_EQ(Calls{"SetTransferActive 0"}, host.calls);
 }
 
 TEST(KlausurOptionsDialog, ResultsByButtonAndCheckBox) {

@@ -1,0 +1,118 @@
+#include "classroom/FileList.h"
+
+#include "classroom/CollectRun.h"
+#include "classroom/TransferConstants.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TransferStates.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using orvtest::TempDir;
+using orvtest::TransferStates;
+
+TEST(FileListTest, FindIgnoresCaseAndAddOrFindKeepsTheFirst) {
+    TFileList list;
+    const TFileItem* a = list.AddOrFind("{HOME}\\a.txt", "/t/a.txt", 10, kTransferCollect);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(a, list.AddOrFind("{home}\\A.TXT", "/T/A.txt", 99, kTransferCollect));
+    EXPECT_EQ(a, list.Find("{HOME}\\A.txt", "/t/A.TXT", kTransferCollect));
+    EXPECT_NE(a, list.AddOrFind("{HOME}\\a.txt", "/t/a.txt", 5, kTransferDistribute));
+    EXPECT_EQ(15, list.Total());
+    EXPECT_EQ(2, list.Count());
+    // A negative size from a listing counts as unknown.
+    list.AddOrFind("{HOME}\\n", "/t/n", -50, kTransferCollect);
+    EXPECT_EQ(15, list.Total());
+}
+
+// One rule for every look at a list: the row's bar and the list's own
+// figure are the same number.
+TEST(FileListTest, ProgressOfEveryState) {
+    TransferStates states;
+    struct Case {
+        const char* state;
+        std::function<void(TFileList&)> make;
+        int progress;
+        bool cancelled, ended;
+    };
+    const Case cases[] = {
+        {"new", [](TFileList&) {}, 0, false, false},
+        {"ended with nothing to do", [](TFileList& l) { TransferStates::FinishedEmpty(l); }, 100, false, true},
+        {"started", [&](TFileList& l) { states.Distribution(l, 1000, 0); }, 0, false, false},
+        {"partly done", [&](TFileList& l) { states.Distribution(l, 3000, 1000); }, 33, false, false},
+        {"done", [&](TFileList& l) { states.Distribution(l, 100000, 100000); }, 100, false, true},
+        {"empty file done", [&](TFileList& l) { states.Distribution(l, 0, 0); }, 0, false, false},
+        {"cancelled", [&](TFileList& l) { states.Cancelled(l, 1000, 400); }, 40, true, true},
+        {"waiting for a size", [](TFileList& l) { l.AddOrFind("{HOME}\\a", "/t/a", 0, kTransferCollect); }, 0, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        TFileList list;
+        c.make(list);
+        const TTransferStatus status = list.Status();
+        EXPECT_EQ(c.progress, list.Progress()) << c.state;
+        EXPECT_EQ(c.progress, status.progress) << c.state;
+        EXPECT_EQ(c.cancelled, status.cancelled) << c.state;
+        EXPECT_EQ(c.ended, list.IsEnded()) << c.state;
+    }
+}
+
+TEST(FileListTest, EmptyFileEndsWithItsFirstAnswer) {
+    TempDir dir;
+    dir.WriteFile("leer.txt", "");
+    TFileList list;
+    list.AddOrFind(dir.Path("leer.txt"), "{HOME}\\KEM-Dateiaustausch\\leer.txt", 0, kTransferDistribute);
+    ASSERT_TRUE(list.Start());
+    const TTransferReply reply = list.AnswerRead(TReadRequest{dir.Path("leer.txt"), 0, 32768, ""}, TTransferPeer{});
+    EXPECT_FALSE(reply.send);
+    EXPECT_EQ(100, list.Progress());
+}
+
+TEST(FileListTest, StartSkipsAFileThatCannotBeReadAndCancelEndsOnce) {
+    TempDir dir;
+    dir.WriteFile("b.txt", "BBBB");
+    TFileList list;
+    list.AddOrFind(dir.Path("fehlt.txt"), "{HOME}\\fehlt.txt", 0, kTransferDistribute);
+    list.AddOrFind(dir.Path("b.txt"), "{HOME}\\b.txt", 0, kTransferDistribute);
+    std::string source;
+    const std::shared_ptr<const std::string> first = list.Start(&source);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(dir.Path("b.txt"), source);
+    EXPECT_NE(std::string::npos, first->find("QkJCQg=="));  // "BBBB"
+    EXPECT_TRUE(list.ItemInfo(0)->error);
+    EXPECT_FALSE(list.ItemInfo(1)->error);
+    EXPECT_TRUE(list.Cancel());
+    EXPECT_FALSE(list.Cancel());
+    // The student's next answer ends the chain: nothing more goes out.
+    EXPECT_FALSE(list.AnswerRead(TReadRequest{dir.Path("b.txt"), 4, 32768, ""}, TTransferPeer{}).send);
+    EXPECT_TRUE(list.IsEnded());
+    EXPECT_FALSE(list.IsRunning());
+}
+
+TEST(FileListTest, ListingAndBlocksAreTakenOnlyForACollectThatWasSent) {
+    TempDir dir;
+    TFileList list;
+    const TListing listing{"{HOME}\\", dir.path() + "/", "FILE|a.txt|3"};
+    TTransferReply reply;
+    EXPECT_FALSE(list.TakeListing(listing, TTransferPeer{"Anna", "Meier", "Meier,Anna"}, reply));
+    EXPECT_FALSE(list.AnswerWrite(TWriteRequest{dir.Path("a_(Meier,Anna).txt"), 0, "", true, {'x'}}, {}).send);
+    EXPECT_EQ(0, list.Count());
+    EXPECT_FALSE(list.IsRunning());
+
+    list.ExpectListing(std::make_shared<CCollectRun>());
+    EXPECT_TRUE(list.IsRunning());
+    ASSERT_TRUE(list.TakeListing(listing, TTransferPeer{"Anna", "Meier", "Meier,Anna"}, reply));
+    ASSERT_TRUE(reply.send);
+    EXPECT_EQ(1, list.Count());
+    // Once: a second listing of the same collect is not taken.
+    EXPECT_FALSE(list.TakeListing(listing, TTransferPeer{"Anna", "Meier", "Meier,Anna"}, reply));
+    EXPECT_EQ(1, list.Count());
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "classroom/TransferSource.h"
+
+#include "classroom/FileList.h"
+#include "classroom/FileTransfer.h"
+#include "classroom/KemCmdBuilders.h"
+#include "classroom/TransferConstants.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using orvtest::TempDir;
+
+constexpr const char* kTarget = "{HOME}\\KEM-Dateiaustausch\\a.bin";
+
+TEST(TransferSource, EachBlockIsBuiltOnceForEveryStudent) {
+    TempDir dir;
+    const std::string bytes(100000, 'x');
+    dir.WriteFile("a.bin", bytes);
+    CTransferSource source(dir.Path("a.bin"), true);
+    std::string why;
+    int read = 0;
+    const auto first = source.Block(kTarget, 100000, 1024, 32768, read, why);
+    ASSERT_TRUE(first) << why;
+    EXPECT_EQ(32768, read);
+    EXPECT_EQ(BuildWriteFileCmd(dir.Path("a.bin"), kTarget, false, 1024, 100000, bytes.data(), 32768), *first);
+    for (int student = 0; student < 29; ++student) EXPECT_EQ(first, source.Block(kTarget, 100000, 1024, 32768, read, why));
+    EXPECT_EQ(1u, source.Built());
+    EXPECT_EQ(30u, source.Served());
+    // Another block, or another length at the same place, is another text.
+    EXPECT_NE(first, source.Block(kTarget, 100000, 1024, 1000, read, why));
+    EXPECT_EQ(1000, read);
+    EXPECT_EQ(2u, source.Built());
+}
+
+TEST(TransferSource, ReturnSourcesKeepNothing) {
+    TempDir dir;
+    dir.WriteFile("r.txt", "korrigiert");
+    CTransferSource source(dir.Path("r.txt"), false);
+    std::string why;
+    int read = 0;
+    ASSERT_TRUE(source.Block(kTarget, 10, 0, 10, read, why));
+    ASSERT_TRUE(source.Block(kTarget, 10, 0, 10, read, why));
+    EXPECT_EQ(2u, source.Built());
+}
+
+// A file that changes while it is handed out fails every later block, also
+// those already built: a student behind the others must not get the old
+// blocks after the new ones, nor the old file whole once it is replaced.
+TEST(TransferSource, AChangedOrReplacedFileFailsFromThenOn) {
+    struct Case {
+        const char* how;
+        void (*change)(const TempDir& dir);
+    };
+    const Case cases[] = {
+        // Saved anew under the name, as editors save.
+        {"replaced",
+         [](const TempDir& dir) {
+             dir.WriteFile("neu.bin", std::string(70000, 'y'));
+             std::rename(dir.Path("neu.bin").c_str(), dir.Path("a.bin").c_str());
+         }},
+        // Written in place later: same size, a later time.
+        {"edited",
+         [](const TempDir& dir) {
+             dir.WriteFile("a.bin", std::string(70000, 'y'));
+             const struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 60, 0}};
+             utimensat(AT_FDCWD, dir.Path("a.bin").c_str(), later, 0);
+         }},
+        {"deleted", [](const TempDir& dir) { std::remove(dir.Path("a.bin").c_str()); }},
+        {"shorter", [](const TempDir& dir) { dir.WriteFile("a.bin", "kurz"); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.WriteFile("a.bin", std::string(70000, 'x'));
+        CTransferSource source(dir.Path("a.bin"), true);
+        std::string why;
+        int read = 0;
+        ASSERT_TRUE(source.Block(kTarget, 70000, 0, 32768, read, why)) << c.how;
+        c.change(dir);
+        EXPECT_FALSE(source.Block(kTarget, 70000, 0, 32768, read, why)) << c.how;
+        EXPECT_FALSE(source.Block(kTarget, 70000, 32768, 32768, read, why)) << c.how;
+        EXPECT_FALSE(why.empty()) << c.how;
+    }
+}
+
+TEST(TransferSource, MissingFileAndWrongSizeGiveNoBlock) {
+    TempDir dir;
+    CTransferSource missing(dir.Path("fehlt.bin"), true);
+    std::string why;
+    int read = 0;
+    EXPECT_FALSE(missing.Block(kTarget, 10, 0, 10, read, why));
+    EXPECT_LT(missing.OpenSize(why), 0);
+    dir.WriteFile("b.bin", "0123456789");
+    CTransferSource source(dir.Path("b.bin"), true);
+    EXPECT_EQ(10, source.OpenSize(why));
+    EXPECT_FALSE(source.Block(kTarget, 20, 0, 10, read, why));   // the student was told another size
+    EXPECT_FALSE(source.Block(kTarget, 10, 5, 10, read, why));   // past the end
+    EXPECT_TRUE(source.Block(kTarget, 10, 0, 0, read, why));     // an empty block
+    EXPECT_EQ(0, read);
+}
+
+TEST(TransferSource, FirstBlockIsWhatAListStartsWith) {
+    TempDir dir;
+    dir.WriteFile("a.bin", std::string(5000, 'a'));
+    dir.WriteFile("leer.txt", "");
+    for (const char* name : {"a.bin", "leer.txt"}) {
+        TFileList list;
+        list.AddOrFind(dir.Path(name), kTarget, 0, kTransferDistribute);
+        int64_t sent = -1;
+        const std::string expected = BuildFirstWriteFileCmd(dir.Path(name), kTarget, &sent);
+        EXPECT_EQ(std::string(name) == "a.bin" ? kFirstBlockSize : 0, sent);
+        const std::shared_ptr<const std::string> started = list.Start();
+        ASSERT_TRUE(started) << name;
+        EXPECT_EQ(expected, *started) << name;
+    }
+    // A file that cannot be read: the element without a body.
+    EXPECT_EQ(BuildWriteFileCmd(dir.Path("fehlt"), kTarget, false, 0, 0, nullptr, 0),
+              BuildFirstWriteFileCmd(dir.Path("fehlt"), kTarget));
+}
+
+}  // namespace
