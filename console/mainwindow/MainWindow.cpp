@@ -162,6 +162,7 @@ void TfrmUserList::BuildPanels() {
     cbAusteilen->setObjectName("cbAusteilen");
     cbAusteilen->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbAusteilen->setMinimumContentsLength(24);
+    cbAusteilen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btnClearAusteilen = new QToolButton(headerPanel);
     btnClearAusteilen->setObjectName("btnClearAusteilen");
     btnTransfer = new QToolButton(headerPanel);
@@ -169,7 +170,7 @@ void TfrmUserList::BuildPanels() {
     for (QWidget* widget : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer}) {
         widget->hide();
         // The chosen paths get the room that is left.
-        toolRow->addWidget(widget, widget == cbAusteilen ? 1 : 0);
+        toolRow->addWidget(widget, widget == cbAusteilen ? 8 : 0);
     }
     toolRow->addStretch(1);
     headerLayout->addWidget(listHeader);
