@@ -41,10 +41,13 @@ struct Scan {
     bool invalid = false;
 };
 
-Scan ScanText(const char* text) {
+// end, when given, bounds a text that is not NUL-terminated (a view); a
+// NUL inside it still ends it.
+template <bool kBounded>
+Scan ScanRange(const unsigned char* p, const unsigned char* end) {
     Scan scan;
-    if (text == nullptr) return scan;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text);; ++p) {
+    for (;; ++p) {
+        if (kBounded && p == end) return scan;
         const unsigned char c = kClass[*p];
         if (c < 64) {
             ++scan.counted;
@@ -61,6 +64,11 @@ Scan ScanText(const char* text) {
             return scan;
         }
     }
+}
+
+Scan ScanText(const char* text) {
+    if (text == nullptr) return {};
+    return ScanRange<false>(reinterpret_cast<const unsigned char*>(text), nullptr);
 }
 
 // The expected count; 0 for invalid text and for counts an int cannot hold.
@@ -94,18 +102,22 @@ size_t EncodedChars(size_t length) { return (length + 2) / 3 * 4; }
 // The group state machine. off counts the bytes written; every write is
 // preceded by a check that off has not reached expected, so the output is
 // never written beyond expected bytes whatever the text holds.
-int DecodeGroups(unsigned char* out, const unsigned char* p, int expected, int& off) {
-    const auto next = [&p]() {
+// end bounds the text as in ScanRange.
+template <bool kBounded>
+int DecodeGroups(unsigned char* out, const unsigned char* p, const unsigned char* end, int expected, int& off) {
+    const auto next = [&p, end]() {
         unsigned char c;
-        do c = kClass[*p++];
-        while (c == kSkip);
+        do {
+            if (kBounded && p == end) return kEnd;
+            c = kClass[*p++];
+        } while (c == kSkip);
         return c;
     };
     for (;;) {
         // Most of a protocol block is whole groups without white space; decode
         // them without the per-character checks of the general step below.
         // Three bytes of room keep every expected-count check of that step true.
-        while (expected - off >= 3) {
+        while (expected - off >= 3 && (!kBounded || end - p >= 4)) {
             const unsigned a = kClass[p[0]];
             if (a > 63) break;
             const unsigned b = kClass[p[1]];
@@ -201,7 +213,7 @@ int TBase64::Decode(unsigned char* out, const char* text, int expected, int* wri
     int result = kInvalid;
     if (expected >= 0 && (out != nullptr || expected == 0)) {
         const char* start = text != nullptr ? text : "";
-        result = DecodeGroups(out, reinterpret_cast<const unsigned char*>(start), expected, off);
+        result = DecodeGroups<false>(out, reinterpret_cast<const unsigned char*>(start), nullptr, expected, off);
     }
     if (written != nullptr) *written = off;
     return result;
@@ -226,6 +238,27 @@ int TBase64::DecodeToBuffer(void* out, int& size, const char* text) {
 
 int TBase64::DecodeToBuffer(void* out, int& size, const std::string& text) {
     return DecodeToBuffer(out, size, text.c_str());
+}
+
+int TBase64::DecodeToBuffer(void* out, int& size, std::string_view text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const Scan scan = ScanRange<true>(begin, end);
+    if (scan.invalid) {
+        size = 0;
+        return kInvalid;
+    }
+    const int expected = ExpectedSize(scan);
+    if (size < expected) {
+        size = expected;
+        return -1;
+    }
+    int written = 0;
+    const int result = expected >= 0 && (out != nullptr || expected == 0)
+                           ? DecodeGroups<true>(static_cast<unsigned char*>(out), begin, end, expected, written)
+                           : kInvalid;
+    size = written;
+    return result;
 }
 
 std::unique_ptr<unsigned char[]> TBase64::DecodeAlloc(int* outLength, const char* text) {

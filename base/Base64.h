@@ -1,10 +1,12 @@
 #pragma once
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks), the
 // encoding of every attribute value and body of the student protocol. Texts
-// are NUL-terminated; white space inside is skipped when decoding.
+// are NUL-terminated unless given as views; white space inside is skipped
+// when decoding.
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TBase64 {
 public:
@@ -30,6 +32,9 @@ public:
     // with size set to the bytes actually written.
     static int DecodeToBuffer(void* out, int& size, const char* text);
     static int DecodeToBuffer(void* out, int& size, const std::string& text);
+    // The same for a text that is not NUL-terminated (a view into a receive
+    // buffer): it ends at its size, or at a NUL within it.
+    static int DecodeToBuffer(void* out, int& size, std::string_view text);
     // Buffer of the decoded bytes plus a NUL, or null when the text is invalid;
     // outLength, when given, receives the bytes actually written.
     static std::unique_ptr<unsigned char[]> DecodeAlloc(int* outLength, const char* text);

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 
 #include "platform/FileHandle.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/Net.h"
 
@@ -82,6 +83,11 @@ std::string CLogIntf::LogFilePath() const {
 std::string CLogIntf::IniPath() const {
     std::lock_guard lock(m_textMutex);
     return m_iniPath;
+}
+
+bool CLogIntf::WouldWrite(int level) const {
+    if (!IsNetOpen() && !IsFileOpen() && !IsStdErrOpen()) return false;
+    return (m_mask & (1 << (level & 7))) != 0;
 }
 
 bool CLogIntf::IsNetOpen() const { return m_enabled && m_netActive && m_socket >= 0; }
@@ -192,11 +198,17 @@ bool CLogIntf::OpenFile() {
     // with Append on there is no fall-back that would.
     const int fd = plat::OpenAppendFile(path);
     if (fd < 0) return false;
+    // Every program that has the log open holds a shared lock on it for as
+    // long as it does. A program that starts while another one writes the
+    // file (a second console, which ends as soon as it finds the first)
+    // cannot take the lock alone and so never empties the running one's log.
+    const bool alone = plat::TryLockExclusive(fd);
     if (m_append) {
         for (int i = 0; i < kSeparatorCount; ++i) WriteAll(fd, kSeparatorLine, sizeof kSeparatorLine - 1);
-    } else if (!plat::TruncateAtCurrentPosition(fd)) {  // just opened: at 0
-        // Not emptied: the records are still appended to what is there.
+    } else if (!alone || !plat::TruncateAtCurrentPosition(fd)) {  // just opened: at 0
+        // Not emptied: the records are appended to what is there.
     }
+    plat::LockShared(fd);
     m_fileFd = fd;
     LogLine(false, true, false, kSeverityNotice, "%s", kMarkerStart);
     return IsFileOpen();

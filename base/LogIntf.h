@@ -81,6 +81,8 @@ public:
     void LogLine(bool askNet, bool askFile, bool askStdErr, int level, const char* format, ...)
         __attribute__((format(printf, 6, 7)));
 
+    // Whether a record of this severity would reach any output now.
+    bool WouldWrite(int level) const;
     bool IsNetOpen() const;
     bool IsFileOpen() const;
     bool IsStdErrOpen() const;

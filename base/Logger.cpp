@@ -4,6 +4,7 @@
 
 #include "base/AutoLogger.h"
 #include "base/LogIntf.h"
+#include "base/PeerLog.h"
 
 #include <cstdarg>
 
@@ -12,7 +13,10 @@ namespace {
 void LogV(int severity, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 void LogV(int severity, const char* format, va_list args) {
     try {
-        GlobalLogIntf().Log(true, true, true, severity, format, args);
+        CLogIntf& log = GlobalLogIntf();
+        // A line that would not be written costs no ration.
+        if (!log.WouldWrite(severity) || !PeerLogLineAllowed()) return;
+        log.Log(true, true, true, severity, format, args);
     } catch (...) {
     }
 }

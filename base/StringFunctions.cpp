@@ -91,6 +91,27 @@ std::string StrToUpper(const std::string& text) {
     return upper;
 }
 
+namespace {
+
+// The byte at i of text as StrToUpper leaves it.
+unsigned char UpperAt(std::string_view text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - ('a' - 'A'));
+    if (i > 0 && static_cast<unsigned char>(text[i - 1]) == kUtf8LeadC3 && (c == 0xA4 || c == 0xB6 || c == 0xBC))
+        return static_cast<unsigned char>(c - 0x20);
+    return c;
+}
+
+}  // namespace
+
+bool StrEqualsUpper(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && UpperAt(a, i) != UpperAt(b, i)) return false;
+    }
+    return true;
+}
+
 int StrCompareNoCase(const std::string& a, const std::string& b) {
     if (a.empty() && b.empty()) return 0;
     if (a.empty()) return -1;

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 // printf-style formatting into out; returns out's new length. Output longer
 // than 4095 bytes is cut there (at a character boundary).
@@ -17,6 +18,9 @@ std::string Win32ErrorText(int code);
 // ToUpperUmlaut works on one Unicode code point; StrToUpper on UTF-8 text.
 int ToUpperUmlaut(int character);
 std::string StrToUpper(const std::string& text);
+// Equal once both are upper-cased by StrToUpper, without building either:
+// the one case-blind equality of names and keys.
+bool StrEqualsUpper(std::string_view a, std::string_view b);
 
 // Below, equal to or above 0; folds only A-Z, never the locale's letters.
 int StrCompareNoCase(const std::string& a, const std::string& b);

@@ -6,6 +6,7 @@
 // block, which would measure the simulated PC rather than the console), and
 // the baseline of a plain TCP copy of the same bytes to as many receivers.
 
+#include "tests/support/LoopbackClient.h"
 #include "tests/support/StudentWire.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -27,22 +27,6 @@ namespace orvbench {
 
 inline constexpr int kLeanRequestBlock = 32768;  // what the student program asks for
 inline constexpr size_t kPlainCopyChunk = 32768;
-
-inline int ConnectTo(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
 
 inline bool SendAll(int fd, const char* bytes, size_t count) {
     while (count > 0) {
@@ -135,7 +119,7 @@ public:
     }
 
     bool Connect(uint16_t port) {
-        m_fd = ConnectTo(port);
+        m_fd = ConnectLoopback(port);
         if (m_fd < 0) return false;
         char pc[16];
         std::snprintf(pc, sizeof pc, "PC%02d", m_index);
@@ -205,7 +189,7 @@ inline bool PlainCopy(const std::string& bytes, int count) {
     std::vector<std::thread> receivers;
     for (int i = 0; i < count; ++i) {
         receivers.emplace_back([&] {
-            const int fd = ConnectTo(port);
+            const int fd = ConnectLoopback(port);
             if (fd < 0) return;
             std::vector<char> buffer(1 << 16);
             size_t got = 0;

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -16,6 +18,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,7 +44,7 @@ struct Stream {
 void Add(Stream& stream, const TKemCmd& cmd) {
     stream.wire += cmd.GetText();
     if (!cmd.Body().empty())
-        stream.bodies.push_back(cmd.Body());
+        stream.bodies.push_back(std::string(cmd.Body()));
 }
 
 void AddValue(Stream& stream, TKemCmd& cmd, const char* name, const std::string& value) {
@@ -107,12 +110,13 @@ const Stream& SmallElements() {
     return stream;
 }
 
-// The attributes that the handler of each element reads.
-std::span<const char* const> AttributesOf(const std::string& name) {
-    static const char* const kBlockStatus[] = {"pc", "sound", "inet", "cd", "usb", "printer", "klausur"};
-    static const char* const kReadFile[] = {"from", "pos", "count"};
-    static const char* const kSetScreen[] = {"id", "pos", "size"};
-    static const char* const kWriteFile[] = {"to", "pos"};
+// The attributes that the handler of each element reads (the handlers name
+// them as literals, whose length the compiler knows).
+std::span<const std::string_view> AttributesOf(const std::string& name) {
+    static constexpr std::string_view kBlockStatus[] = {"pc", "sound", "inet", "cd", "usb", "printer", "klausur"};
+    static constexpr std::string_view kReadFile[] = {"from", "pos", "count"};
+    static constexpr std::string_view kSetScreen[] = {"id", "pos", "size"};
+    static constexpr std::string_view kWriteFile[] = {"to", "pos"};
     if (name == "BlockStatus")
         return kBlockStatus;
     if (name == "ReadFile")
@@ -125,22 +129,22 @@ std::span<const char* const> AttributesOf(const std::string& name) {
 }
 
 // Receives the stream in reads of kReadSize and decodes what each element
-// carries; returns the elements seen.
+// carries, as the server thread does (one connection's list, the elements
+// handed back after use); returns the elements seen.
 size_t Receive(const Stream& stream, std::vector<unsigned char>& block) {
     TKemCmdList list;
-    std::string buffer;
     size_t elements = 0;
     for (size_t pos = 0; pos < stream.wire.size(); pos += kReadSize) {
-        buffer.append(stream.wire, pos, kReadSize);
-        list.Feed(buffer);
+        list.Receive(std::string_view(stream.wire).substr(pos, kReadSize));
         while (std::unique_ptr<TKemCmd> cmd = list.Pop()) {
             ++elements;
-            for (const char* name : AttributesOf(cmd->Name))
+            for (const std::string_view name : AttributesOf(cmd->Name))
                 benchmark::DoNotOptimize(cmd->GetAttr(name));
             if (!cmd->Body().empty()) {
                 int length = static_cast<int>(block.size());
                 benchmark::DoNotOptimize(cmd->GetBodyBytes(block.data(), length));
             }
+            list.Recycle(std::move(cmd));
         }
     }
     return elements;
@@ -190,21 +194,53 @@ void BM_TrickledElement(benchmark::State& state) {
     const std::string wire = "<WriteFile pos=\"MA==\">" + body + "</WriteFile>";
     for (auto _ : state) {
         TKemCmdList list;
-        std::string buffer;
-        for (char c : wire) {
-            buffer += c;
-            list.Feed(buffer);
-        }
+        for (char c : wire)
+            list.Receive(std::string_view(&c, 1));
         benchmark::DoNotOptimize(list.Pop());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));
 }
+
+// The receive path and its baseline timed in turn within each iteration, so
+// that both see the same moments of a busy machine; the ratio of the fastest
+// of each is the figure that load changes least.
+void PairedRatio(benchmark::State& state, const Stream& stream) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<unsigned char> block(kBlockBuffer);
+    double oursBest = 1e300;
+    double baseBest = 1e300;
+    double oursSum = 0;
+    double baseSum = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(Receive(stream, block));
+        const auto t1 = Clock::now();
+        DecodeOnly(stream, block);
+        const auto t2 = Clock::now();
+        const double ours = std::chrono::duration<double>(t1 - t0).count();
+        const double base = std::chrono::duration<double>(t2 - t1).count();
+        oursBest = std::min(oursBest, ours);
+        baseBest = std::min(baseBest, base);
+        oursSum += ours;
+        baseSum += base;
+        state.SetIterationTime(ours + base);
+    }
+    if (baseBest > 0 && baseSum > 0) {
+        state.counters["ratio_fastest"] = oursBest / baseBest;
+        state.counters["ratio_total"] = oursSum / baseSum;
+    }
+}
+
+void BM_SmallElements_Paired(benchmark::State& state) { PairedRatio(state, SmallElements()); }
+void BM_FileBlocks_Paired(benchmark::State& state) { PairedRatio(state, FileBlocks()); }
 
 BENCHMARK(BM_FileBlocks_Receive);
 BENCHMARK(BM_FileBlocks_Base64Baseline);
 BENCHMARK(BM_SmallElements_Receive);
 BENCHMARK(BM_SmallElements_Base64Baseline);
 BENCHMARK(BM_TrickledElement)->Arg(4096)->Arg(40960);
+BENCHMARK(BM_SmallElements_Paired)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_FileBlocks_Paired)->UseManualTime()->MinTime(1.0);
 
 // Prints, after the usual table, each figure as a multiple of its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {

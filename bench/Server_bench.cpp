@@ -7,11 +7,17 @@
 #include "classroom/KemTcpServer.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/SrvCmdHandler.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -30,21 +36,6 @@ void Echo(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     reply.Name = "Echo";
     reply.SetAttr("seq", cmd->GetAttr("seq"));
     conn->SendText(reply.GetText(), kSendTimeoutMs);
-}
-
-int ConnectTo(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
 }
 
 bool ReadExactly(int fd, size_t count) {
@@ -76,13 +67,13 @@ void BM_StudentServer(benchmark::State& state) {
     TKemCmdHandler table;
     table.AddHandler("Echo", Echo);
     auto* server = new TKemTcpServer(0, invoker, &table);
-    if (!server->ListenAny(kListenBacklog)) {
+    if (!server->ListenAny(TTcpServerThread::SystemBacklog())) {
         state.SkipWithError("listen failed");
         server->Release();
         return;
     }
     std::vector<int> clients;
-    for (int i = 0; i < state.range(0); ++i) clients.push_back(ConnectTo(server->GetPort()));
+    for (int i = 0; i < state.range(0); ++i) clients.push_back(ConnectLoopback(server->GetPort()));
     RunRounds(state, clients);
     for (int fd : clients) close(fd);
     server->Stop();
@@ -103,7 +94,7 @@ void BM_PlainEcho(benchmark::State& state) {
     std::vector<int> clients;
     std::vector<int> served;
     for (int i = 0; i < state.range(0); ++i) {
-        clients.push_back(ConnectTo(ntohs(address.sin_port)));
+        clients.push_back(ConnectLoopback(ntohs(address.sin_port)));
         served.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     }
     std::atomic<bool> stop{false};
@@ -128,8 +119,108 @@ void BM_PlainEcho(benchmark::State& state) {
     close(listener);
 }
 
+
+// A peer that sends pings as fast as the console takes them and never reads
+// its answers, connecting again whenever the console has closed it.
+class Flooder {
+public:
+    explicit Flooder(uint16_t port) : m_port(port), m_thread([this] { Run(); }) {}
+    ~Flooder() {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Connections() const { return m_connections.load(); }
+
+private:
+    void Run() {
+        std::string pings;
+        for (int i = 0; i < 4096; ++i) pings += "<Ping />";
+        while (!m_stop.load()) {
+            const int fd = ConnectLoopback(m_port, 4096);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            ++m_connections;
+            size_t offset = 0;
+            while (!m_stop.load()) {
+                const ssize_t n =
+                    send(fd, pings.data() + offset, pings.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0) {
+                    offset = (offset + static_cast<size_t>(n)) % pings.size();
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                } else {
+                    break;  // closed by the console: connect again
+                }
+            }
+            close(fd);
+        }
+    }
+
+    const uint16_t m_port;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// How long an honest student waits for its Pong, beside an idle console
+// (stalled 0, the baseline) and beside a student that floods pings and never
+// reads (stalled 1). Pings go out every 2 ms for three seconds, so that the
+// run sees the flooder fill its queue, be closed after the send time-out and
+// come back. The goal: the second's worst answer later than the first's
+// median by no more than 50 ms.
+void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
+    constexpr auto kRun = std::chrono::seconds(3);
+    CMainThreadInvoker invoker;
+    TKemCmdHandler table;
+    table.AddHandler("Ping", SrvPingHandler);
+    auto* server = new TKemTcpServer(0, invoker, &table);
+    if (!server->ListenAny(TTcpServerThread::SystemBacklog())) {
+        state.SkipWithError("listen failed");
+        server->Release();
+        return;
+    }
+    const int honest = ConnectLoopback(server->GetPort());
+    std::unique_ptr<Flooder> flooder;
+    if (state.range(0) != 0) {
+        flooder = std::make_unique<Flooder>(server->GetPort());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its queue fills
+    }
+    const std::string ping = "<Ping />";
+    std::vector<double> waits;
+    for (auto _ : state) {
+        const auto end = std::chrono::steady_clock::now() + kRun;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto start = std::chrono::steady_clock::now();
+            if (send(honest, ping.data(), ping.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(ping.size()) ||
+                !ReadExactly(honest, 8)) {
+                state.SkipWithError("the honest student lost its connection");
+                break;
+            }
+            waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        state.counters["median_ms"] = waits[waits.size() / 2];
+        state.counters["p99_ms"] = waits[waits.size() * 99 / 100];
+        state.counters["max_ms"] = waits.back();
+        state.counters["answers"] = static_cast<double>(waits.size());
+        if (flooder) state.counters["flooder_connections"] = flooder->Connections();
+    }
+    flooder.reset();
+    close(honest);
+    server->Stop();
+    invoker.Pump();
+    server->Release();
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainEcho)->Arg(1)->Arg(10)->Arg(50)->UseRealTime();
 BENCHMARK(BM_StudentServer)->Arg(1)->Arg(10)->Arg(50)->UseRealTime();
+BENCHMARK(BM_AnswerBesideAStudentThatNeverReads)->ArgName("stalled")->Arg(0)->Arg(1)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK_MAIN();

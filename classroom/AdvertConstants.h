@@ -47,6 +47,10 @@ inline constexpr int kSearchMaxPerPass = 50;
 // between the two withdrawals, which go twice because a datagram can be lost.
 inline constexpr int kAdvertAfterGetMs = 50;
 inline constexpr int kAdvertDelPauseMs = 100;
+// Another console's "get" or matching "find" is answered at once, but at
+// most once in this time: every answer is a broadcast that reaches the asker
+// anyway, and a flood of questions must not make the console flood the net.
+inline constexpr int kAdvertAnswerSpacingMs = 100;
 
 // One datagram is read into this many bytes; a longer one is no advert.
 inline constexpr size_t kAdvertDatagramMax = 8192;
@@ -74,8 +78,6 @@ inline constexpr const char* kLoopbackAddress = "127.0.0.1";
 // Rooms and classes of this name are shared by everybody and never conflict.
 inline constexpr const char* kDefaultName = "DEFAULT";
 
-inline constexpr int kControlServerBacklog = 30;
-
 // The teacher's messages.
 inline constexpr const char* kPcInUseBegin = "Der PC \"";
 inline constexpr const char* kPcInUseEnd = "\" wird bereits benutzt.\r\n";
@@ -87,3 +89,12 @@ inline constexpr const char* kContactUserName = "   Benutzer=";
 inline constexpr const char* kServerFailedBegin = "Netzwerkfehler\r\nDer ControlServer konnte";
 inline constexpr const char* kServerFailedPort = " an Port ";
 inline constexpr const char* kServerFailedEnd = " nicht gestartet werden!";
+// A class that cannot be offered because the adverts do not start: the
+// reason follows on the next line.
+inline constexpr const char* kAdvertFailedBegin = "Netzwerkfehler\r\nDie Klasse konnte nicht angeboten werden.\r\n";
+inline constexpr const char* kAdvertPortZeroText = "Die Anmeldung der Schüler ist ausgeschaltet (AdvertisePort=0).";
+inline constexpr const char* kAdvertAddressUnknownBegin = "Die Adresse \"";
+inline constexpr const char* kAdvertAddressUnknownEnd = "\" (AdvertiseIP) ist unbekannt.";
+inline constexpr const char* kAdvertPortFailedBegin = "Der Port ";
+inline constexpr const char* kAdvertPortFailedEnd = " (AdvertisePort) konnte nicht geöffnet werden: ";
+inline constexpr const char* kAdvertInUseText = "PC, Raum oder Klasse wird bereits angeboten.";

@@ -3,15 +3,24 @@
 #include "classroom/AdvertConstants.h"
 #include "platform/Net.h"
 
-#include <poll.h>
+#include <cerrno>
 
 bool CAdvertSocket::Open(uint16_t port) {
     Close();
-    if (!m_socket.CreateUdp())
+    m_lastError = 0;
+    if (!m_socket.CreateUdp()) {
+        m_lastError = m_socket.GetLastError();
         return false;
+    }
     CSockAddrIn local;
     local.Set(INADDR_ANY, port);
-    if (!m_socket.bind(local) || !m_socket.Broadcast(true) || plat::SetNonBlocking(m_socket.GetHandle(), true) != 0) {
+    if (!m_socket.bind(local) || !m_socket.Broadcast(true)) {
+        m_lastError = m_socket.GetLastError();
+        Close();
+        return false;
+    }
+    if (plat::SetNonBlocking(m_socket.GetHandle(), true) != 0) {
+        m_lastError = errno;
         Close();
         return false;
     }

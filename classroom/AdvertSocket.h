@@ -30,6 +30,8 @@ public:
     bool Open(uint16_t port);
     void Close();
     bool IsOpen() const { return m_socket.GetHandle() != -1; }
+    // The system's error number of the last Open that failed.
+    int LastError() const { return m_lastError; }
     int Handle() const { return m_socket.GetHandle(); }
 
     // One datagram to a dotted address; false when it did not go out whole.
@@ -39,4 +41,5 @@ public:
 
 private:
     CSocket m_socket;
+    int m_lastError = 0;
 };

@@ -98,24 +98,49 @@ bool TglbAdvertiser::Init() {
         return false;
     Deactivate();
     const AdvertSettings settings = Settings();
-    m_target = settings.target;
     m_advertPort = static_cast<uint16_t>(settings.advertPort);
     m_interval = settings.timeoutMs;
     m_peers.SetExpiry(AdvertPeerExpiry(m_interval));
+    m_initFailure.clear();
     if (m_advertPort == 0) {
         LogError("Advertiser init failed port=0");
+        m_initFailure = kAdvertPortZeroText;
         return false;
     }
-    if (m_target.empty())
-        m_target = kLimitedBroadcast;
+    if (!ResolveTarget(settings.target))
+        return false;
     if (!m_socket.Open(m_advertPort)) {
+        const int error = m_socket.LastError();
         Deactivate();
         LogError("Advertiser init failed by exeption");
+        m_initFailure = kAdvertPortFailedBegin + std::to_string(m_advertPort) + kAdvertPortFailedEnd +
+                        Win32ErrorText(error);
         return false;
     }
     Activate();
     SendGet();
     LogInfo("Advertiser started port=%u", static_cast<unsigned>(m_advertPort));
+    return true;
+}
+
+// A host name is resolved once, as the screen stream's address is, so that
+// every advert goes to one dotted address; a name that resolves to nothing
+// stops the adverts with a reason instead of silently sending none.
+bool TglbAdvertiser::ResolveTarget(const std::string& configured) {
+    const std::string text = Trim(configured);
+    if (text.empty() || text == kLimitedBroadcast) {
+        m_target = kLimitedBroadcast;
+        return true;
+    }
+    const CSockAddrIn address = m_env.resolve ? ParseSockAddr(text, m_env.resolve) : ParseSockAddr(text);
+    if (address.sin_addr.s_addr == 0) {
+        LogError("Advertiser init failed: AdvertiseIP '%s' is no address and resolves to none", text.c_str());
+        m_initFailure = kAdvertAddressUnknownBegin + text + kAdvertAddressUnknownEnd;
+        return false;
+    }
+    m_target = plat::FormatIpv4(address.sin_addr.s_addr);
+    if (m_target != text)
+        LogInfo("Advertiser: AdvertiseIP '%s' is %s", text.c_str(), m_target.c_str());
     return true;
 }
 
@@ -209,7 +234,7 @@ void TglbAdvertiser::HandleAdvert(const std::string& senderIp, uint16_t senderPo
         return;
     }
     if (AdvEqualsNoCase(action, kAdvActionGet)) {
-        AdvSendTimerTimer();
+        AnswerNow();
         return;
     }
     LogDebug("AdvAdd: C=%s U=%s R=%s K=%s N=%s", m_received.GetPc().c_str(), m_received.GetUser().c_str(),
@@ -230,8 +255,16 @@ void TglbAdvertiser::AnswerFind() {
         found = "AdvFind: found Computer";
     if (!found)
         return;
-    AdvSendTimerTimer();
+    AnswerNow();
     LogInfo("%s", found);
+}
+
+void TglbAdvertiser::AnswerNow() {
+    const auto now = m_env.clock ? m_env.clock() : std::chrono::steady_clock::now();
+    if (m_lastAnswer && now - *m_lastAnswer < std::chrono::milliseconds(kAdvertAnswerSpacingMs))
+        return;
+    m_lastAnswer = now;
+    AdvSendTimerTimer();
 }
 
 void TglbAdvertiser::AdvSendTimerTimer() {
@@ -296,16 +329,20 @@ std::optional<AdvHit> TglbAdvertiser::AdvSearch(const std::string& klasse, const
 bool TglbAdvertiser::StartAdvertise(const std::string& klasse, const std::string& raum, int tcpPort,
                                     const std::string& pcList) {
     StopAdvertise();
+    m_advertiseFailure.clear();
     if (!EnsureInit()) {
         LogError("AdvertiseServer initialized failed");
+        m_advertiseFailure = m_initFailure;
         return false;
     }
     if (tcpPort == 0) {
         LogError("Advertise Server start failed tcpPort=0");
+        m_advertiseFailure = kServerFailedBegin + std::string(kServerFailedEnd);
         return false;
     }
     if (pcList.empty() && AdvSearch(klasse, raum)) {
         LogError("Advertise Server start failed: PC, Raum oder Klasse wird bereits benutzt");
+        m_advertiseFailure = kAdvertInUseText;
         return false;
     }
     m_own.SetAction(kAdvActionAdd);

@@ -11,11 +11,13 @@
 // Create it after the application object, whose event loop serves it.
 
 #include "base/CritSec.h"
+#include "base/SockAddr.h"
 #include "classroom/AdvertConstants.h"
 #include "classroom/AdvertSocket.h"
 #include "classroom/KemAdvertiser.h"
 #include "classroom/ListChange.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +63,9 @@ struct AdvertiserEnvironment {
     std::function<void(const TListChange&)> changedHandler;
     // The monotonic clock that ages other consoles' adverts.
     AdvClock clock;
+    // Turns a host name in AdvertiseIP into an address (0: unknown); the
+    // system's resolver when empty.
+    HostResolver resolve = nullptr;
 };
 
 // Why the search found another console.
@@ -95,6 +100,8 @@ public:
     void Done();
 
     bool StartAdvertise(const std::string& klasse, const std::string& raum, int tcpPort, const std::string& pcList);
+    // Why the last StartAdvertise failed, for the teacher.
+    const std::string& AdvertiseFailure() const { return m_advertiseFailure; }
     void StopAdvertise();
     bool StartControlServer(int port);
     void StopControlServer();
@@ -111,6 +118,8 @@ public:
     void SendGet();
 
     bool IsInitialised() const { return m_initialised; }
+    // Why the adverts could not start, for the teacher; empty when they did.
+    const std::string& InitFailure() const { return m_initFailure; }
     bool IsAdvertising() const { return m_advertising; }
     // The running ControlServer, null outside a session.
     TKemTcpServer* ControlServer() const { return m_controlServer; }
@@ -125,11 +134,15 @@ public:
 
 private:
     AdvertSettings Settings() const;
+    bool ResolveTarget(const std::string& configured);
     void Activate();
     void Deactivate();
     void ReadPending();
     bool IsOwnDatagram(const std::string& senderIp, uint16_t senderPort) const;
     void AnswerFind();
+    // Sends the own advert in answer to a question, unless one went out
+    // within kAdvertAnswerSpacingMs.
+    void AnswerNow();
     std::string ConflictMessage(const AdvHit& hit, const std::string& klasse, const std::string& raum) const;
     static void LogAdvert(const char* prefix, const TKemAdvertiser& advert);
     void LogSearch(const std::string& klasse, const std::string& raum) const;
@@ -141,12 +154,17 @@ private:
     TKemAdvertiser m_received;
     TKemAdvertiser m_own;
     bool m_initialised = false;
+    std::string m_initFailure;
+    std::string m_advertiseFailure;
+    int m_serverError = 0;  // why the last StartControlServer failed
     std::string m_target;
     uint16_t m_advertPort = 0;
     uint16_t m_boundPort = 0;
     // Held by StartService while it reads the peers for its message.
     CCritSec1 m_lock;
     bool m_advertising = false;
+
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnswer;
 
     CAdvertSocket m_socket;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -4,6 +4,7 @@
 #include "classroom/Advertiser.h"
 
 #include "base/Logger.h"
+#include "base/StringFunctions.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/NetworkIdentity.h"
@@ -55,6 +56,9 @@ bool TglbAdvertiser::StartService(const std::string& klasse, const std::string& 
         if (port != 0)
             text += kServerFailedPort + std::to_string(port);
         text += kServerFailedEnd;
+        // Why, as the system says it (the port taken by another program...).
+        if (m_serverError != 0)
+            text += "\r\n" + Win32ErrorText(m_serverError);
         ErrorBox(text, true);
         return false;
     }
@@ -62,8 +66,12 @@ bool TglbAdvertiser::StartService(const std::string& klasse, const std::string& 
     const std::string text =
         std::string(selectionMode ? "Advertise SHARED " : "Advertise ") + "\"" + klasse + "\"/\"" + raum + "\" ";
     if (!StartAdvertise(klasse, raum, m_boundPort, pcList)) {
+        const std::string reason = m_advertiseFailure;
         StopService();
         LogErrorStr(text + "konnte nicht gestartet werden.");
+        // The students would never find the console: the teacher hears why
+        // instead of finding the class choice again without a word.
+        ErrorBox(kAdvertFailedBegin + reason, true);
         return false;
     }
     LogInfoStr(text + "gestartet");
@@ -77,6 +85,7 @@ void TglbAdvertiser::StopService() {
 
 bool TglbAdvertiser::StartControlServer(int port) {
     StopControlServer();
+    m_serverError = 0;
     LogInfo("ControlServer 1 port=%u", static_cast<unsigned>(port));
     if (port < 0 || port > 65535) {
         LogInfo("ControlServer listen failed.");
@@ -87,7 +96,8 @@ bool TglbAdvertiser::StartControlServer(int port) {
         auto* server = new TKemTcpServer(static_cast<uint16_t>(port), invoker, m_env.handlerTable);
         if (m_env.changedHandler)
             server->SetChangedHandler(m_env.changedHandler);
-        if (!server->ListenAny(kControlServerBacklog)) {
+        if (!server->ListenAny(TTcpServerThread::SystemBacklog())) {
+            m_serverError = server->ListenError();
             LogInfo("ControlServer listen failed.");
             server->Stop();
             server->Release();

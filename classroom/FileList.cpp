@@ -33,6 +33,7 @@ void TFileList::Clear() {
     m_blockCounter = 0;
     m_collect.reset();
     m_awaitingListing = false;
+    m_errorShown = false;
 }
 
 TFileItem* TFileList::Item(int index) {

@@ -216,4 +216,5 @@ private:
     int32_t m_blockCounter = 0;  // collection blocks since the last notice
     std::shared_ptr<CCollectRun> m_collect;  // the collect this list belongs to
     bool m_awaitingListing = false;
+    bool m_errorShown = false;  // the teacher was shown a student's error of this transfer
 };

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -69,8 +70,10 @@ TTransferReply TFileList::AnswerRead(const TReadRequest& request, const TTransfe
     std::string from = request.from;
     int64_t pos = request.pos;
     if (!request.errmsg.empty()) {
-        reply.errorBox = StudentErrorText(peer, request.errmsg);
-        LogError("SrvFileReadHandler: %s", CleanNetText(reply.errorBox, kErrMsgMaxBytes).c_str());
+        const std::string text = StudentErrorText(peer, request.errmsg);
+        LogError("SrvFileReadHandler: %s", CleanNetText(text, kErrMsgMaxBytes).c_str());
+        // One box per transfer: later errors are in the log and the list.
+        if (!std::exchange(m_errorShown, true)) reply.errorBox = text;
         item->m_error = true;
         item = EndCurrent(item->m_done);
         reply.notice = true;
@@ -198,8 +201,10 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
     }
     bool restart = false;
     if (!request.errmsg.empty()) {
-        reply.errorBox = StudentErrorText(peer, request.errmsg);
-        LogError("SrvFileWriteHandler: %s", CleanNetText(reply.errorBox, kErrMsgMaxBytes).c_str());
+        const std::string text = StudentErrorText(peer, request.errmsg);
+        LogError("SrvFileWriteHandler: %s", CleanNetText(text, kErrMsgMaxBytes).c_str());
+        // One box per transfer: later errors are in the log and the list.
+        if (!std::exchange(m_errorShown, true)) reply.errorBox = text;
         item->m_error = true;
         item->m_partial.Discard();
         item = EndCurrent(item->m_done);

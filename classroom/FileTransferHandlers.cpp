@@ -9,12 +9,11 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/KemUserList.h"
-#include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TeacherQuestions.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
 #include "schooldata/KemXml.h"
-#include "schooldata/MessageBoxes.h"
 
 #include <vector>
 
@@ -54,20 +53,23 @@ bool FindStudent(TTcpConn* conn, const char* handler, Student& out) {
     return true;
 }
 
-// What the list decided, done after its lock is left: the error box
-// (blocking, on the main thread), the next element and the change notice of
-// this student's row.
+// What the list decided, done after its lock is left: the error box, the
+// next element and the change notice of this student's row. The box is shown
+// without stopping the server: this student's transfer goes on once the
+// teacher has closed it, the others' meanwhile.
 void Carry(const Student& student, const TTransferReply& reply) {
+    RefPtr<TKemSrvConn> conn = RefPtr<TKemSrvConn>::Share(student.conn);
+    auto goOn = [conn, user = student.user, send = reply.send, notice = reply.notice] {
+        if (send) conn->SendShared(send, kSendTimeoutMs);
+        if (notice) {
+            if (TKemTcpServer* server = conn->Server()) server->NotifyChanged(user.Get());
+        }
+    };
     if (!reply.errorBox.empty()) {
-        TKemTcpServer* server = student.conn->Server();
-        CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-        const std::string text = reply.errorBox;
-        if (!invoker.Invoke([text] { ErrorBox(text, true); })) LogInfo("Fehlermeldung nicht gezeigt: Programmende");
+        TellTeacher(student.conn, reply.errorBox, goOn);
+        return;
     }
-    if (reply.send) student.conn->SendText(*reply.send, kSendTimeoutMs);
-    if (reply.notice) {
-        if (TKemTcpServer* server = student.conn->Server()) server->NotifyChanged(student.user.Get());
-    }
+    goOn();
 }
 
 // The collect folder of the current class with its "/"; "" without one.

@@ -23,7 +23,7 @@ bool NeedsQuotes(const std::string& item) {
 }  // namespace
 
 bool AdvEqualsNoCase(const std::string& a, const std::string& b) {
-    return StrToUpper(a) == StrToUpper(b);
+    return StrEqualsUpper(a, b);
 }
 
 std::string MakeCommaText(const std::vector<std::string>& items) {

@@ -4,6 +4,8 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -39,25 +41,53 @@ std::string_view EncodedValue(std::string_view attrs, size_t equals, size_t end)
     return value;
 }
 
-// Wire texts are Windows-1252 and end at their first zero byte. Attribute
-// values are short: they are decoded on the stack, so that reading one costs
-// no allocation beyond its result.
-std::string DecodeText(std::string_view base64) {
-    constexpr size_t kStackText = 256;
+// Wire texts are Windows-1252 and end at their first zero byte; plain ASCII,
+// the common case (numbers, flags, most names), reads the same in UTF-8 and
+// is taken as it is. One pass finds both.
+std::string WireText(std::string_view bytes) {
+    bool ascii = true;
+    size_t used = 0;
+    for (; used < bytes.size(); ++used) {
+        const auto c = static_cast<unsigned char>(bytes[used]);
+        if (c == 0)
+            break;
+        ascii = ascii && c < 0x80;
+    }
+    if (ascii)
+        return std::string(bytes.data(), used);
+    return plat::Cp1252ToUtf8(bytes.substr(0, used));
+}
+
+// The text up to its first zero byte.
+std::string_view UpToZero(std::string_view bytes) {
+    size_t used = 0;
+    while (used < bytes.size() && bytes[used] != '\0')
+        ++used;
+    return bytes.substr(0, used);
+}
+
+}  // namespace
+
+// Decodes the Base64 of a value where it lies (a view into the receive
+// text); the callers cut the result at its first zero byte. Values are short: they are
+// decoded on the stack, so that reading one costs no allocation beyond its
+// result; longer ones go through the heap.
+std::string_view TKemCmd::DecodeBase64(std::string_view base64, DecodeBuffer& out) {
     if (base64.empty())
         return {};
-    if (base64.size() >= kStackText)
-        return plat::Cp1252ToUtf8(TBase64::DecodeString(std::string(base64)));
-    char text[kStackText];
-    base64.copy(text, base64.size());
-    text[base64.size()] = '\0';
-    unsigned char bytes[kStackText];
-    int length = static_cast<int>(sizeof bytes);
-    if (TBase64::DecodeToBuffer(bytes, length, text) == TBase64::kInvalid)
-        return {};
-    const std::string_view decoded(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-    return plat::Cp1252ToUtf8(decoded.substr(0, decoded.find('\0')));
+    char* target = out.stack;
+    int length = static_cast<int>(sizeof out.stack);
+    if (base64.size() >= kStackValue) {
+        out.heap.resize(base64.size());
+        target = out.heap.data();
+        length = static_cast<int>(out.heap.size());
+    }
+    if (TBase64::DecodeToBuffer(target, length, base64) == TBase64::kInvalid)
+        length = 0;
+    return std::string_view(target, static_cast<size_t>(std::max(length, 0)));
 }
+
+namespace {
 
 std::string EncodeText(std::string_view text) {
     return TBase64::EncodeString(plat::Utf8ToCp1252(text));
@@ -135,6 +165,56 @@ size_t NextAttrSyntax(std::string_view attrs, size_t from, bool quoted, bool wan
     return i;
 }
 
+// The entry at begin when it has the form that every sender writes,
+// name="value" followed by a blank or the end, which the general rules read
+// the same way: found with a few tight scans instead of a test of every
+// character against the quote state.
+constexpr std::array<bool, 256> MakeNameStops() {
+    std::array<bool, 256> stops{};
+    stops['='] = true;
+    stops['"'] = true;
+    stops[' '] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kNameStops = MakeNameStops();
+
+bool WellFormedEntry(std::string_view attrs, size_t begin, size_t& equalsAt, size_t& endAt) {
+    const size_t size = attrs.size();
+    size_t i = begin;
+    while (i < size && !kNameStops[static_cast<unsigned char>(attrs[i])])
+        ++i;
+    if (i == begin || i + 1 >= size || attrs[i] != '=' || attrs[i + 1] != '"')
+        return false;
+    const size_t equals = i;
+    // Values are mostly a few characters: a plain loop finds their end
+    // sooner than a call would.
+    size_t close = i + 2;
+    const size_t shortEnd = std::min(size, close + 16);
+    while (close < shortEnd && attrs[close] != '"')
+        ++close;
+    if (close == shortEnd && close < size) {
+        const void* found = std::memchr(attrs.data() + close, '"', size - close);
+        if (found == nullptr)
+            return false;
+        close = static_cast<size_t>(static_cast<const char*>(found) - attrs.data());
+    }
+    if (close >= size)
+        return false;
+    const size_t end = close + 1;
+    if (end < size && attrs[end] != ' ')
+        return false;
+    equalsAt = equals;
+    endAt = end;
+    return true;
+}
+
+uint32_t NameSignature(std::string_view name) {
+    if (name.empty())
+        return 0;
+    return static_cast<uint32_t>(name.size() << 16) | static_cast<uint32_t>(static_cast<unsigned char>(name.front()) << 8) |
+           static_cast<unsigned char>(name.back());
+}
+
 void BuildFallback(ParseProgress& progress) {
     const std::string& tag = progress.endTag;
     progress.tagFallback.assign(tag.size(), 0);
@@ -205,24 +285,59 @@ TKemCmd::TKemCmd() = default;
 
 TKemCmd::~TKemCmd() = default;
 
+TKemCmd::TKemCmd(const TKemCmd& other)
+    : Name(other.Name), m_attrText(other.AttrText()), m_body(other.Body()) {}
+
+TKemCmd& TKemCmd::operator=(const TKemCmd& other) {
+    if (this == &other)
+        return *this;
+    const std::string attrs(other.AttrText());
+    const std::string body(other.Body());
+    ClearElement();
+    Name = other.Name;
+    m_attrText = attrs;
+    m_body = body;
+    return *this;
+}
+
+void TKemCmd::Detach() {
+    if (m_attrIsView) {
+        m_attrText.assign(m_attrView);
+        m_attrIsView = false;
+        m_attrView = {};
+    }
+    if (m_bodyIsView) {
+        m_body.assign(m_bodyView);
+        m_bodyIsView = false;
+        m_bodyViewTerminated = false;
+        m_bodyView = {};
+    }
+}
+
 void TKemCmd::Clear() {
     ClearElement();
 }
 
 void TKemCmd::ClearElement() {
+    // Cleared, not freed: a recycled element parses the next one into the
+    // storage it has.
     Name.clear();
     m_attrText.clear();
     m_body.clear();
+    m_attrView = {};
+    m_bodyView = {};
+    m_attrIsView = false;
+    m_bodyIsView = false;
+    m_bodyViewTerminated = false;
     m_entryCount = 0;
     m_moreEntries.clear();
+    m_indexed = false;
 }
 
-void TKemCmd::AddEntry(const AttrEntry& entry) {
-    if (m_entryCount < kInlineEntries)
-        m_inlineEntries[m_entryCount] = entry;
-    else
-        m_moreEntries.push_back(entry);
-    ++m_entryCount;
+std::string& TKemCmd::OwnAttrText() {
+    Detach();
+    m_indexed = false;
+    return m_attrText;
 }
 
 const TKemCmd::AttrEntry& TKemCmd::Entry(size_t index) const {
@@ -232,10 +347,25 @@ const TKemCmd::AttrEntry& TKemCmd::Entry(size_t index) const {
 // Entries are separated by blanks outside double quotes; an entry's name is
 // its text before its first "=". A quote left open carries over into the
 // entries that follow.
-void TKemCmd::IndexAttrText() {
-    m_entryCount = 0;
+void TKemCmd::IndexAttrText() const {
     m_moreEntries.clear();
-    const std::string_view attrs(m_attrText);
+    m_indexed = true;
+    const std::string_view attrs = AttrText();
+    size_t count = 0;
+    const auto add = [&](size_t begin, size_t equals, size_t end, std::string_view value) {
+        AttrEntry entry;
+        entry.begin = static_cast<uint32_t>(begin);
+        entry.end = static_cast<uint32_t>(end);
+        entry.nameEnd = static_cast<uint32_t>(equals == npos ? end : equals);
+        entry.valueBegin = static_cast<uint32_t>(value.empty() ? end : value.data() - attrs.data());
+        entry.valueEnd = static_cast<uint32_t>(entry.valueBegin + value.size());
+        entry.signature = NameSignature(attrs.substr(begin, entry.nameEnd - begin));
+        if (count < kInlineEntries)
+            m_inlineEntries[count] = entry;
+        else
+            m_moreEntries.push_back(entry);
+        ++count;
+    };
     bool quoted = false;
     size_t i = 0;
     while (i < attrs.size()) {
@@ -243,10 +373,16 @@ void TKemCmd::IndexAttrText() {
             ++i;
             continue;
         }
-        AttrEntry entry;
-        entry.begin = i;
+        const size_t begin = i;
+        size_t equals = npos;
+        size_t end = 0;
+        if (!quoted && WellFormedEntry(attrs, i, equals, end)) {
+            add(begin, equals, end, attrs.substr(equals + 2, end - equals - 3));
+            i = end;
+            continue;
+        }
         for (;; ++i) {
-            i = NextAttrSyntax(attrs, i, quoted, entry.equals == npos);
+            i = NextAttrSyntax(attrs, i, quoted, equals == npos);
             if (i == attrs.size())
                 break;
             const char c = attrs[i];
@@ -254,21 +390,30 @@ void TKemCmd::IndexAttrText() {
                 quoted = !quoted;
             else if (c == ' ')
                 break;
-            else if (entry.equals == npos)
-                entry.equals = i;
+            else if (equals == npos)
+                equals = i;
         }
-        entry.end = i;
-        AddEntry(entry);
+        add(begin, equals, i, EncodedValue(attrs, equals, i));
     }
+    m_entryCount = count;
 }
 
 // The first entry whose name is exactly name.
 const TKemCmd::AttrEntry* TKemCmd::FindAttr(std::string_view name) const {
-    const std::string_view attrs(m_attrText);
+    if (!m_indexed)
+        IndexAttrText();
+    const char* attrs = AttrText().data();
+    const uint32_t signature = NameSignature(name);
     for (size_t index = 0; index < m_entryCount; ++index) {
         const AttrEntry& entry = Entry(index);
-        const size_t nameEnd = entry.equals == npos ? entry.end : entry.equals;
-        if (attrs.substr(entry.begin, nameEnd - entry.begin) == name)
+        if (entry.signature != signature || entry.nameEnd - entry.begin != name.size())
+            continue;
+        // Names are a few characters: compared in place, without a call.
+        const char* candidate = attrs + entry.begin;
+        size_t same = 0;
+        while (same < name.size() && candidate[same] == name[same])
+            ++same;
+        if (same == name.size())
             return &entry;
     }
     return nullptr;
@@ -278,14 +423,15 @@ std::string TKemCmd::GetText() const {
     const std::string_view name = TrimView(Name);
     if (name.empty())
         return {};
-    const std::string_view attrs = TrimView(m_attrText);
+    const std::string_view attrs = TrimView(AttrText());
+    const std::string_view body = Body();
     std::string text;
-    text.reserve(2 * name.size() + attrs.size() + m_body.size() + 8);
+    text.reserve(2 * name.size() + attrs.size() + body.size() + 8);
     text += '<';
     text += name;
     text += ' ';
     text += attrs;
-    if (m_body.empty()) {
+    if (body.empty()) {
         text += "/>";
         return text;
     }
@@ -294,7 +440,7 @@ std::string TKemCmd::GetText() const {
     if (!attrs.empty() && attrs.back() == '/')
         text += ' ';
     text += '>';
-    text += m_body;
+    text += body;
     text += "</";
     text += name;
     text += '>';
@@ -304,6 +450,7 @@ std::string TKemCmd::GetText() const {
 bool TKemCmd::Parse(std::string& buffer) {
     size_t consumed = 0;
     const bool complete = ParseFrom(buffer, consumed, nullptr);
+    Detach();
     buffer.erase(0, consumed);
     return complete;
 }
@@ -340,7 +487,9 @@ bool TKemCmd::ParseHead(std::string_view text, size_t& consumed, ParseProgress* 
 
     size_t start = 0;
     for (;;) {
-        start = text.find('<', start);
+        // Elements follow one another: the text mostly starts with one.
+        if (start >= text.size() || text[start] != '<')
+            start = text.find('<', start);
         if (start == npos)
             return wait(text.size(), 0);
         const size_t close = text.find('>', std::max(scanFrom, start + 1));
@@ -363,7 +512,12 @@ bool TKemCmd::ParseHead(std::string_view text, size_t& consumed, ParseProgress* 
             hasBody = false;
         }
         const std::string_view head = TrimView(text.substr(start + 1, innerEnd - start - 1));
-        const size_t blank = head.find(' ');
+        // Names are short: a plain loop, not a call.
+        size_t blank = 0;
+        while (blank < head.size() && head[blank] != ' ')
+            ++blank;
+        if (blank == head.size())
+            blank = npos;
         const std::string_view name = head.substr(0, blank);
         if (name.empty()) {
             // A head of nothing but blanks names no element; it is dropped
@@ -374,8 +528,8 @@ bool TKemCmd::ParseHead(std::string_view text, size_t& consumed, ParseProgress* 
         }
         Name.assign(name);
         if (blank != npos) {
-            m_attrText.assign(TrimView(head.substr(blank + 1)));
-            IndexAttrText();
+            m_attrView = TrimView(head.substr(blank + 1));
+            m_attrIsView = true;
         }
         if (progress)
             progress->Reset();
@@ -388,19 +542,28 @@ bool TKemCmd::ParseBody(std::string_view text, size_t& consumed, ParseProgress* 
     consumed = 0;
     size_t found = npos;
     size_t tagSize = Name.size() + 3;
-    if (progress) {
-        if (progress->endTag.size() != tagSize) {
-            progress->Reset();
-            progress->endTag = "</" + Name + ">";
+    if (progress && progress->endTag.empty()) {
+        // A body that arrived whole, the common case, is found by one search;
+        // the state for resuming is built only for a body still arriving.
+        thread_local std::string tag;
+        tag.assign("</");
+        tag += Name;
+        tag += '>';
+        found = text.find(tag);
+        if (found == npos) {
+            progress->endTag = tag;
             BuildFallback(*progress);
+            found = FindEndTag(text, *progress);
         }
+    } else if (progress) {
         found = FindEndTag(text, *progress);
     } else {
         found = text.find("</" + Name + ">");
     }
 
     if (found != npos) {
-        m_body.assign(text.substr(0, found));
+        m_bodyView = text.substr(0, found);
+        m_bodyIsView = true;
         consumed = found + tagSize;
         if (progress)
             progress->Reset();
@@ -421,11 +584,16 @@ bool TKemCmd::HasAttr(std::string_view name) const {
     return FindAttr(name) != nullptr;
 }
 
+std::string_view TKemCmd::DecodeValue(const AttrEntry& entry, DecodeBuffer& out) const {
+    return DecodeBase64(AttrText().substr(entry.valueBegin, entry.valueEnd - entry.valueBegin), out);
+}
+
 std::string TKemCmd::GetAttr(std::string_view name) const {
     const AttrEntry* entry = FindAttr(name);
     if (!entry)
         return {};
-    return DecodeText(EncodedValue(m_attrText, entry->equals, entry->end));
+    DecodeBuffer bytes;
+    return WireText(DecodeValue(*entry, bytes));
 }
 
 bool TKemCmd::GetAttrBool(std::string_view name, bool defaultValue) const {
@@ -434,7 +602,10 @@ bool TKemCmd::GetAttrBool(std::string_view name, bool defaultValue) const {
     const AttrEntry* entry = FindAttr(name);
     if (!entry)
         return defaultValue;
-    const std::string value = DecodeText(EncodedValue(m_attrText, entry->equals, entry->end));
+    DecodeBuffer bytes;
+    // The words are ASCII: a value with other bytes matches none of them,
+    // in the code page as in UTF-8.
+    const std::string_view value = UpToZero(DecodeValue(*entry, bytes));
     for (std::string_view word : kTrueWords) {
         if (EqualsNoCaseAscii(value, word))
             return true;
@@ -450,14 +621,16 @@ int32_t TKemCmd::GetAttrInt(std::string_view name, int32_t defaultValue) const {
     const AttrEntry* entry = FindAttr(name);
     if (!entry)
         return defaultValue;
-    return ParseDecimal<int32_t>(DecodeText(EncodedValue(m_attrText, entry->equals, entry->end)));
+    DecodeBuffer bytes;
+    return ParseDecimal<int32_t>(DecodeValue(*entry, bytes));
 }
 
 int64_t TKemCmd::GetAttrInt64(std::string_view name, int64_t defaultValue) const {
     const AttrEntry* entry = FindAttr(name);
     if (!entry)
         return defaultValue;
-    return ParseDecimal<int64_t>(DecodeText(EncodedValue(m_attrText, entry->equals, entry->end)));
+    DecodeBuffer bytes;
+    return ParseDecimal<int64_t>(DecodeValue(*entry, bytes));
 }
 
 void TKemCmd::SetAttr(std::string_view name, std::string_view value) {
@@ -467,12 +640,12 @@ void TKemCmd::SetAttr(std::string_view name, std::string_view value) {
     RemoveAttr(name);
     if (value.empty())
         return;
-    m_attrText += ' ';
-    m_attrText += name;
-    m_attrText += "=\"";
-    m_attrText += EncodeText(value);
-    m_attrText += '"';
-    IndexAttrText();
+    std::string& attrs = OwnAttrText();
+    attrs += ' ';
+    attrs += name;
+    attrs += "=\"";
+    attrs += EncodeText(value);
+    attrs += '"';
 }
 
 void TKemCmd::SetAttrBool(std::string_view name, bool value) {
@@ -496,15 +669,18 @@ void TKemCmd::RemoveAttr(std::string_view name) {
     // last attribute again and again does not pile up blanks.
     size_t begin = entry->begin;
     size_t end = entry->end;
-    if (end < m_attrText.size())
+    std::string& attrs = OwnAttrText();
+    if (end < attrs.size())
         ++end;
-    else if (begin > 0 && m_attrText[begin - 1] == ' ')
+    else if (begin > 0 && attrs[begin - 1] == ' ')
         --begin;
-    m_attrText.erase(begin, end - begin);
-    IndexAttrText();
+    attrs.erase(begin, end - begin);
 }
 
 void TKemCmd::SetBodyText(std::string_view text) {
+    m_bodyIsView = false;
+    m_bodyViewTerminated = false;
+    m_bodyView = {};
     if (text.empty()) {
         m_body.clear();
         return;
@@ -513,6 +689,9 @@ void TKemCmd::SetBodyText(std::string_view text) {
 }
 
 void TKemCmd::SetBodyBytes(const void* bytes, int length) {
+    m_bodyIsView = false;
+    m_bodyViewTerminated = false;
+    m_bodyView = {};
     if (bytes == nullptr || length <= 0) {
         m_body.clear();
         return;
@@ -521,15 +700,25 @@ void TKemCmd::SetBodyBytes(const void* bytes, int length) {
 }
 
 std::string TKemCmd::GetBodyText() const {
-    return DecodeText(m_body);
+    DecodeBuffer bytes;
+    return WireText(DecodeBase64(Body(), bytes));
 }
 
 int TKemCmd::GetBodyBytes(void* buffer, int& length) const {
-    if (m_body.empty()) {
+    const std::string_view body = Body();
+    if (body.empty()) {
         length = 0;
         return 0;
     }
-    const int result = TBase64::DecodeToBuffer(buffer, length, m_body);
+    // Blocks are long: the NUL-terminated form, whose scan has one test per
+    // character less, wherever the body ends in a zero byte.
+    int result = 0;
+    if (!m_bodyIsView)
+        result = TBase64::DecodeToBuffer(buffer, length, m_body.c_str());
+    else if (m_bodyViewTerminated)
+        result = TBase64::DecodeToBuffer(buffer, length, m_bodyView.data());
+    else
+        result = TBase64::DecodeToBuffer(buffer, length, body);
     // Invalid Base64 gives nothing, never the bytes decoded before the fault.
     if (result == TBase64::kInvalid)
         length = 0;

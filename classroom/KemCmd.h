@@ -44,8 +44,9 @@ public:
 
     TKemCmd();
     virtual ~TKemCmd();
-    TKemCmd(const TKemCmd&) = default;
-    TKemCmd& operator=(const TKemCmd&) = default;
+    // A copy owns its texts, also when the original still views a buffer.
+    TKemCmd(const TKemCmd& other);
+    TKemCmd& operator=(const TKemCmd& other);
 
     // Empty name, attribute text and body.
     virtual void Clear();
@@ -63,7 +64,21 @@ public:
     // carries the search positions across calls on the same, only appended
     // to, text. Resets with the base Clear, never with an override, so that
     // a derived element that refills itself on Clear parses only what arrived.
+    // The element's attribute text and body stay views into text (nothing is
+    // copied for an element whose values nobody asks for): call Detach before
+    // text changes or goes.
     bool ParseFrom(std::string_view text, size_t& consumed, ParseProgress* progress);
+    // The element takes copies of the texts it views, so that it no longer
+    // depends on the buffer it was parsed from.
+    void Detach();
+    // The owner of the buffer has put a zero byte right after the body that
+    // the element views (where its end tag began): the decoder can read the
+    // body where it lies with its fastest, NUL-terminated form.
+    void SetBodyViewTerminated() { m_bodyViewTerminated = m_bodyIsView; }
+    // The body as viewed in the buffer, when the element views one; empty
+    // otherwise.
+    std::string_view BodyView() const { return m_bodyIsView ? m_bodyView : std::string_view(); }
+
 
     bool HasAttr(std::string_view name) const;
     // The decoded value of the first entry with this name; "" when none.
@@ -90,8 +105,8 @@ public:
     // Base64 decode result, with length 0 for an empty or invalid body.
     int GetBodyBytes(void* buffer, int& length) const;
 
-    const std::string& AttrText() const { return m_attrText; }
-    const std::string& Body() const { return m_body; }
+    std::string_view AttrText() const { return m_attrIsView ? m_attrView : std::string_view(m_attrText); }
+    std::string_view Body() const { return m_bodyIsView ? m_bodyView : std::string_view(m_body); }
 
     // The element name as it travels (ASCII for every known element); empty
     // while the object holds no element. Read by the dispatcher, set by
@@ -99,32 +114,57 @@ public:
     std::string Name;
 
 private:
-    // One entry of the attribute text: [begin, end), its "=" at equals (npos
-    // when it has none: a bare name with an empty value). Kept beside the text
-    // so that a handler reading several attributes does not re-split the text
-    // for each.
+    // One entry of the attribute text: its name and the Base64 of its value,
+    // as offsets into the text (an entry without "=" is a bare name with an
+    // empty value). Kept beside the text so that a handler reading several
+    // attributes does not re-split the text for each.
     struct AttrEntry {
-        size_t begin = 0;
-        size_t end = 0;
-        size_t equals = std::string::npos;
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        uint32_t nameEnd = 0;
+        uint32_t valueBegin = 0;
+        uint32_t valueEnd = 0;
+        // The name's length and first and last character, so that a look-up
+        // passes over the other entries with one comparison each.
+        uint32_t signature = 0;
     };
 
     void ClearElement();
-    void IndexAttrText();
-    void AddEntry(const AttrEntry& entry);
+    // The attribute text to be changed: owned from now on, index dropped.
+    std::string& OwnAttrText();
+    void IndexAttrText() const;
     const AttrEntry& Entry(size_t index) const;
     const AttrEntry* FindAttr(std::string_view name) const;
+    // Where a value is decoded: values shorter than kStackValue on the stack.
+    static constexpr size_t kStackValue = 256;
+    struct DecodeBuffer {
+        char stack[kStackValue];
+        std::string heap;
+    };
+    static std::string_view DecodeBase64(std::string_view base64, DecodeBuffer& out);
+    // The decoded bytes of the entry's value, up to the first zero byte, in
+    // out; a view of them.
+    std::string_view DecodeValue(const AttrEntry& entry, DecodeBuffer& out) const;
     bool ParseHead(std::string_view text, size_t& consumed, ParseProgress* progress, bool& hasBody);
     bool ParseBody(std::string_view text, size_t& consumed, ParseProgress* progress);
 
+    // Each text is either owned or a view into the buffer it was parsed
+    // from (until Detach); the accessors choose.
     std::string m_attrText;  // entries ` name="base64"`, one after another
     std::string m_body;      // Base64 of the body; empty when there is none
-    // The entries of m_attrText, in order. Elements seldom carry more than a
-    // few attributes, and a receive buffer yields hundreds of elements at a
-    // time: keeping the first entries in the object itself spares each of
-    // them an allocation of its own for the index.
+    std::string_view m_attrView;
+    std::string_view m_bodyView;
+    bool m_attrIsView = false;
+    bool m_bodyIsView = false;
+    bool m_bodyViewTerminated = false;
+    // The entries of the attribute text, in order, found on the first look-up
+    // (an element that nobody asks about is never split). Elements seldom
+    // carry more than a few attributes, and a receive buffer yields hundreds
+    // of elements at a time: keeping the first entries in the object itself
+    // spares each of them an allocation of its own for the index.
     static constexpr size_t kInlineEntries = 8;
-    std::array<AttrEntry, kInlineEntries> m_inlineEntries;
-    std::vector<AttrEntry> m_moreEntries;  // entries after the inline ones
-    size_t m_entryCount = 0;
+    mutable std::array<AttrEntry, kInlineEntries> m_inlineEntries;
+    mutable std::vector<AttrEntry> m_moreEntries;  // entries after the inline ones
+    mutable size_t m_entryCount = 0;
+    mutable bool m_indexed = false;
 };

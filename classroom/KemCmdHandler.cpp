@@ -1,10 +1,11 @@
 #include "classroom/KemCmdHandler.h"
 
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdList.h"
-#include "base/NetText.h"
+#include "classroom/TcpConn.h"
 
 void UnknownCommandHandler(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {
     if (cmd == nullptr) return;
@@ -19,7 +20,7 @@ TKemCmdHandlerFunc TKemCmdHandler::GetDefaultHandler() const { return m_defaultH
 
 TKemCmdHandlerFunc TKemCmdHandler::FindHandler(const std::string& name) const {
     for (const auto& [key, handler] : m_handlers) {
-        if (StrCompareNoCase(key, name) == 0) return handler;
+        if (StrEqualsUpper(key, name)) return handler;
     }
     return nullptr;
 }
@@ -27,7 +28,7 @@ TKemCmdHandlerFunc TKemCmdHandler::FindHandler(const std::string& name) const {
 TKemCmdHandlerFunc TKemCmdHandler::AddHandler(const std::string& name, TKemCmdHandlerFunc handler) {
     if (name.empty() || handler == nullptr) return nullptr;
     for (auto& [key, registered] : m_handlers) {
-        if (StrCompareNoCase(key, name) == 0) return std::exchange(registered, handler);
+        if (StrEqualsUpper(key, name)) return std::exchange(registered, handler);
     }
     m_handlers.emplace_back(name, handler);
     return nullptr;
@@ -42,8 +43,14 @@ void TKemCmdHandler::Dispatch(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* command
 
 void TKemCmdHandler::DispatchAll(TTcpConn* conn, TKemCmdList* commands) {
     if (commands == nullptr) return;
-    while (std::unique_ptr<TKemCmd> cmd = commands->Pop()) {
+    // A handler that waits for the teacher's answer holds the connection:
+    // its later elements keep their turn until the answer has been handled.
+    // Nothing after an element that closed the connection is handled.
+    while (!(conn && (conn->IsHeld() || conn->IsClosing()))) {
+        std::unique_ptr<TKemCmd> cmd = commands->Pop();
+        if (!cmd) return;
         Dispatch(conn, cmd.get(), commands);
+        commands->Recycle(std::move(cmd));
     }
 }
 

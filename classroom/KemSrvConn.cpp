@@ -50,7 +50,6 @@ int TKemSrvConn::OnConnect() {
 int TKemSrvConn::OnDisconnect() {
     UnlinkUser();
     m_commands.Clear();
-    m_recvText.clear();
     return 0;
 }
 
@@ -58,8 +57,8 @@ int TKemSrvConn::OnReceive(const char* bytes, int count) {
     // A zero byte ends the usable part of a chunk.
     const void* zero = std::memchr(bytes, 0, static_cast<size_t>(count));
     const size_t usable = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : static_cast<size_t>(count);
-    m_recvText.append(bytes, usable);
-    if (m_commands.Feed(m_recvText) > 0) Dispatch(m_server ? m_server->HandlerTable() : &glbKemCmdHandler());
+    m_commands.Receive(std::string_view(bytes, usable));
+    Dispatch(m_server ? m_server->HandlerTable() : &glbKemCmdHandler());
     return 0;
 }
 

@@ -53,7 +53,7 @@ private:
     TKemTcpServer* const m_server;
     mutable std::mutex m_userLock;  // guards m_user: the main thread reads it
     CKemUser* m_user = nullptr;
-    // Server thread only.
-    std::string m_recvText;
+    // Server thread only: the received text not yet parsed and the queue of
+    // complete elements.
     TKemCmdList m_commands;
 };

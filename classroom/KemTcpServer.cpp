@@ -38,11 +38,18 @@ TKemTcpServer::TKemTcpServer(uint16_t port, CMainThreadInvoker& invoker, TKemCmd
       m_table(table ? table : &glbKemCmdHandler()),
       m_notice(std::make_shared<Notice>()) {
     m_notice->server = this;
+    SetLogonTimeoutMs(kLogonTimeoutMs);
+    m_questions = std::make_unique<CTeacherQuestions>(*this, invoker);
 }
 
 TKemTcpServer::~TKemTcpServer() {
     std::lock_guard lock(m_notice->mutex);
     m_notice->server = nullptr;
+}
+
+void TKemTcpServer::Stop(uint32_t timeoutMs) {
+    m_questions->Stop();
+    TTcpServerThread::Stop(timeoutMs);
 }
 
 void TKemTcpServer::DeleteConnection(TTcpConn* conn) {

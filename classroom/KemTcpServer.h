@@ -8,6 +8,7 @@
 
 #include "classroom/ListChange.h"
 #include "classroom/TcpServerThread.h"
+#include "classroom/TeacherQuestions.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ public:
     // table: the handler table of its connections (null: the global one).
     explicit TKemTcpServer(uint16_t port);
     TKemTcpServer(uint16_t port, CMainThreadInvoker& invoker, TKemCmdHandler* table = nullptr);
+
+    // Stops asking the teacher first: a box still queued is not shown.
+    void Stop(uint32_t timeoutMs) override;
+    using TTcpServerThread::Stop;
 
     void DeleteConnection(TTcpConn* conn) override;
     TTcpConn* CreateConnection(int handle, const CSockAddrIn& peer) override;
@@ -41,6 +46,9 @@ public:
     // form's list refresh).
     void SetChangedHandler(TListChangedHandler handler);
     TKemCmdHandler* HandlerTable() const { return m_table; }
+    // Server thread: the teacher's questions and error boxes, shown without
+    // stopping the server.
+    CTeacherQuestions& Questions() { return *m_questions; }
 
 protected:
     ~TKemTcpServer() override;
@@ -53,4 +61,5 @@ private:
 
     TListChangedHandler m_changedHandler;  // main thread only
     std::shared_ptr<Notice> m_notice;
+    std::unique_ptr<CTeacherQuestions> m_questions;
 };

@@ -193,13 +193,15 @@ int CKemUser::SendText(const std::string& text, unsigned timeoutMs) {
     return conn->SendText(text, timeoutMs);
 }
 
+std::string CKemUser::ShareStateCmd(const ShareState& share) const {
+    if (IsAll) return {};
+    if (ShareOpen && share.Open) return BuildOpenShareCmd(share.Name, share.LinkName);
+    return BuildCloseShareCmd();
+}
+
 void CKemUser::SendShareState(const ShareState& share) {
     if (IsAll) return;
     RefPtr<TKemSrvConn> conn = GetConn();
     if (!conn) return;
-    if (ShareOpen && share.Open) {
-        conn->SendText(BuildOpenShareCmd(share.Name, share.LinkName), kSendTimeoutMs);
-    } else {
-        conn->SendText(BuildCloseShareCmd(), kSendTimeoutMs);
-    }
+    conn->SendText(ShareStateCmd(share), kSendTimeoutMs);
 }

@@ -95,6 +95,8 @@ public:
     // OpenShare or CloseShare, as this student's share flag and the exchange
     // share of the session say; nothing for row 0 or without a connection.
     void SendShareState(const ShareState& share);
+    // The element that SendShareState sends; "" for row 0.
+    std::string ShareStateCmd(const ShareState& share) const;
 
     // The teacher's commands to this one student (main thread; SendShareState
     // also on the server thread). They take no lock of their own beyond the

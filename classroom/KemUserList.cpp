@@ -36,7 +36,9 @@ CKemUser* GetKemUser(int index) { return glbKemUserList ? glbKemUserList->GetUse
 
 CCritSec1* KemUserListLock() { return glbKemUserList ? &glbKemUserList->LockSection() : nullptr; }
 
-CKemUserList::CKemUserList() { TKemSrvConn::SetUserUnlinkHandler(UnlinkEndedConnection); }
+CKemUserList::CKemUserList() : m_order(std::make_unique<CUserListOrder>()) {
+    TKemSrvConn::SetUserUnlinkHandler(UnlinkEndedConnection);
+}
 
 CKemUserList::~CKemUserList() {
     try {
@@ -154,7 +156,9 @@ CKemUser* CKemUserList::FindByComputer(const std::string& pc) {
     CAutoCritSec guard(&m_lock);
     for (CKemUser* entry : m_users) {
         if (entry->IsAll) continue;
-        if (StrCompareNoCase(entry->Pc, pc) == 0) return entry;
+        // Folded as the accepted lists and the lock masks fold: a-z and the
+        // umlauts, so that "MÜLLER-PC" finds "Müller-PC".
+        if (StrEqualsUpper(entry->Pc, pc)) return entry;
     }
     return nullptr;
 }
@@ -164,8 +168,7 @@ CKemUser* CKemUserList::FindByName(const std::string& name, const std::string& v
     CAutoCritSec guard(&m_lock);
     for (CKemUser* entry : m_users) {
         if (entry->IsAll) continue;
-        if (StrCompareNoCase(entry->GetDisplayName(), name) == 0 && StrCompareNoCase(entry->Vorname, vorname) == 0)
-            return entry;
+        if (StrEqualsUpper(entry->GetDisplayName(), name) && StrEqualsUpper(entry->Vorname, vorname)) return entry;
     }
     return nullptr;
 }
@@ -254,9 +257,19 @@ bool CKemUserList::IsKnownName(const std::string& name, const std::string& vorna
 void CKemUserList::Sort() {
     try {
         CAutoCritSec guard(&m_lock);
-        SortUsers(m_users);
+        m_order->Sort(m_users);
     } catch (const std::exception&) {
         LogError("ERROR catch: CKemUserList::Sort");
+    }
+}
+
+void CKemUserList::Reposition(CKemUser* entry) {
+    if (entry == nullptr) return;
+    try {
+        CAutoCritSec guard(&m_lock);
+        m_order->Reposition(m_users, entry);
+    } catch (const std::exception&) {
+        LogError("ERROR catch: CKemUserList::Reposition");
     }
 }
 

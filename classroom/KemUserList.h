@@ -16,11 +16,13 @@
 #include "classroom/KemUser.h"
 #include "classroom/ShareState.h"
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+class CUserListOrder;
 class TKemSrvConn;
 
 class CKemUserList {
@@ -77,6 +79,9 @@ public:
     // Row 0 first, then logged-on entries, then entries with both names,
     // then by name, first name and computer in German order.
     void Sort();
+    // Moves the entry to its place in the order above, taking the others
+    // as sorted (after a log-on, which changes one entry).
+    void Reposition(CKemUser* entry);
 
     // "Mit Namen anmelden": the current class's setting, else the program's.
     bool GetAutoAskName();
@@ -170,6 +175,7 @@ private:
     std::vector<CKemUser*> m_users;  // one reference each
     std::set<std::string> m_knownNames;      // StrToUpper("Name,Vorname"), trimmed parts
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
+    std::unique_ptr<CUserListOrder> m_order;
     BlockMasks m_blockMasks;                 // guards itself
     mutable std::mutex m_shareLock;          // guards m_share
     ShareState m_share;

@@ -2,13 +2,10 @@
 
 #include "base/Paths.h"
 #include "base/StringFunctions.h"
+#include "platform/Environment.h"
 #include "platform/Net.h"
 
-#include <cstdlib>
 #include <memory>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,22 +14,12 @@ std::unique_ptr<NetworkIdentity>& Installed() {
     return identity;
 }
 
-std::string LocalUserName() {
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
-}
-
 }  // namespace
 
 NetworkIdentity LocalNetworkIdentity() {
     NetworkIdentity identity;
     identity.computerName = GetLocalComputerName();
-    identity.userName = LocalUserName();
+    identity.userName = plat::LoginName();
     std::vector<plat::NetAdapter> adapters;
     if (!plat::ListAdapters(adapters))
         return identity;

@@ -5,10 +5,9 @@
 #include "classroom/KemCmd.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
+#include "platform/Net.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/SettingsCatalogue.h"
-
-#include <arpa/inet.h>
 
 std::atomic<uint32_t> ScreenStreamAddr{0};
 std::atomic<uint32_t> ScreenStreamGroup{0};

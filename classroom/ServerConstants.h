@@ -18,7 +18,22 @@ inline constexpr int kConnSendTimeoutOptionMs = 2000;
 // say otherwise; 0 turns the pings off.
 inline constexpr uint32_t kDefaultRecvTimeoutSec = 30;
 
-inline constexpr int kListenBacklog = 30;
+// Bytes waiting on one connection beyond which the server stops reading
+// from that peer until they have gone (a peer that sends but never reads
+// cannot make it answer without end), and beyond which it is closed at once.
+inline constexpr size_t kSendQueueSoftBytes = 256 * 1024;
+inline constexpr size_t kSendQueueMaxBytes = 1024 * 1024;
+
+// How long a new student connection may take to send its Identify.
+inline constexpr int64_t kLogonTimeoutMs = 30000;
+// A student PC needs one or two connections (a second while its old one is
+// not yet found dead).
+inline constexpr size_t kMaxConnectionsPerAddress = 4;
+// Out of descriptors: the listener is left alone for this long.
+inline constexpr int kAcceptPauseMs = 250;
+// Connections accepted in one wake-up at most, so that a flood of them does
+// not keep the others waiting.
+inline constexpr int kAcceptsPerWake = 256;
 
 // One receive buffer serves every connection; one read takes one byte less,
 // for the terminating zero.

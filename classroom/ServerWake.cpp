@@ -9,7 +9,8 @@ CServerWake::~CServerWake() {
 }
 
 void CServerWake::Signal() {
-    if (m_fd >= 0) plat::SignalEventFd(m_fd);
+    if (m_fd < 0 || m_owner.load() == std::this_thread::get_id()) return;
+    plat::SignalEventFd(m_fd);
 }
 
 void CServerWake::Drain() {

@@ -14,6 +14,7 @@
 #include "classroom/ScreenShots.h"
 #include "classroom/ScreenStream.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TcpServerThread.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/SettingsCatalogue.h"
@@ -62,6 +63,7 @@ uint32_t ReadTcpPingTimeout() {
 
 void InitCommandHandler() {
     LogDebug("Initialize CommandHandler");
+    TTcpServerThread::RaiseDescriptorLimit();
     TTcpConn::SetDefaultRecvTimeout(ReadTcpPingTimeout());
     RegisterCommandHandlers(glbKemCmdHandler());
     // Without a usable address or port the stream commands carry port 0;

@@ -35,5 +35,9 @@ void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands);
 void AcceptIdentify(CKemUser* entry, TKemSrvConn* conn);
 void AcceptIdentifyKv(CKemUser* entry, TKemSrvConn* conn);
 void SendLogonBlocks(CKemUser* entry);
+// What SendLogonBlocks sends (share state and locks), after it has marked
+// the entry logged on, loaded its locks and moved it to its place in the
+// list.
+std::string LogonBlocksText(CKemUser* entry);
 void SrvIdentifyKv(TKemSrvConn* conn, const std::string& pc, const std::string& user, const std::string& mac);
 

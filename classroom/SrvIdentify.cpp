@@ -20,11 +20,13 @@
 #include "classroom/KemUserList.h"
 #include "base/NetText.h"
 #include "classroom/LogonTexts.h"
-#include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TeacherQuestions.h"
 #include "schooldata/MessageBoxes.h"
 
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -54,19 +56,6 @@ void Reject(TTcpConn* conn, const std::string& text, int32_t timeout) {
 
 void NotifyChanged(TKemSrvConn* conn) {
     if (TKemTcpServer* server = conn->Server()) server->NotifyChanged();
-}
-
-// The teacher's Yes or No, asked on the main thread while this thread waits.
-// A question that cannot be shown because the program closes counts as No.
-bool AskTeacher(TKemSrvConn* conn, const std::string& text) {
-    TKemTcpServer* server = conn->Server();
-    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-    bool yes = false;
-    if (!invoker.Invoke([&yes, &text] { yes = ConfirmBox(text); })) {
-        LogInfo("Identify: question not asked, the program closes");
-        return false;
-    }
-    return yes;
 }
 
 void SendGetIdentify(TKemSrvConn* conn) { conn->SendText(BuildGetIdentifyCmd(true), kSendTimeoutMs); }
@@ -166,10 +155,31 @@ LookUp FindLogonEntry(CKemUserList& list, const IdentifyRequest& request) {
     return result;
 }
 
-// The name entry is the same student on another entry. False ends the
-// log-on (the teacher kept the old one).
-bool ResolveDouble(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest& request, LookUp& found) {
-    CKemUser* other = found.nameEntry.Get();
+// One log-on while it waits for the teacher: what the student reported and
+// what the look-up found, kept for the steps after each answer.
+struct Logon {
+    CKemUserList* list = nullptr;
+    RefPtr<TKemSrvConn> conn;
+    IdentifyRequest request;
+    LookUp found;
+    bool noNames = false;
+
+    // The class may have changed while the teacher thought: then the
+    // answer decides nothing.
+    bool StillCurrent() const { return glbKemUserList == list && !conn->IsClosing(); }
+};
+using LogonPtr = std::shared_ptr<Logon>;
+
+void ContinueLogon(const LogonPtr& logon);
+void AskNotFound(const LogonPtr& logon);
+void FinishLogon(const LogonPtr& logon);
+
+// The name entry is the same student on another entry: the teacher decides
+// which log-on stays when that entry is logged on elsewhere.
+void ResolveDouble(const LogonPtr& logon) {
+    CKemUserList& list = *logon->list;
+    TKemSrvConn* conn = logon->conn.Get();
+    CKemUser* other = logon->found.nameEntry.Get();
     if (other->State == kUserLoggedOn) {
         RefPtr<TKemSrvConn> otherConn = other->GetConn();
         if (otherConn.Get() == conn) {
@@ -177,70 +187,107 @@ bool ResolveDouble(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest&
             CAutoCritSec guard(&list.LockSection());
             if (other->ClearConnIf(conn)) other->State = kUserNotConnected;
             if (conn->GetUser() == other) conn->SetUser(nullptr);
-        } else if (!AskTeacher(conn, DoubleLogonQuestion(list, request, other))) {
-            Reject(conn, kDoubleLogonRejectText, kIdentifyTimeoutNone);
-            list.Delete(found.logon.Get(), false);
-            return false;
-        } else if (otherConn) {
-            otherConn->SendText(BuildIdentifyRejectCmd(kDoubleLogonRejectText, kIdentifyTimeoutNone),
-                                kSendTimeoutMs);
+        } else {
+            AskTeacher(conn, DoubleLogonQuestion(list, logon->request, other), [logon, otherConn](bool yes) {
+                if (!logon->StillCurrent()) return;
+                if (!yes) {
+                    Reject(logon->conn.Get(), kDoubleLogonRejectText, kIdentifyTimeoutNone);
+                    logon->list->Delete(logon->found.logon.Get(), false);
+                    return;
+                }
+                if (otherConn)
+                    otherConn->SendText(BuildIdentifyRejectCmd(kDoubleLogonRejectText, kIdentifyTimeoutNone),
+                                        kSendTimeoutMs);
+                logon->list->Delete(logon->found.nameEntry.Get(), true);
+                ContinueLogon(logon);
+            });
+            return;
         }
     }
     list.Delete(other, true);
-    return true;
+    ContinueLogon(logon);
+}
+
+// After the double: a student without names is asked for them when the
+// class wants names; then the question about names on no list.
+void ContinueLogon(const LogonPtr& logon) {
+    if (logon->noNames && logon->list->GetAutoAskName()) {
+        SendGetIdentify(logon->conn.Get());
+        return;
+    }
+    AskNotFound(logon);
+}
+
+void AskNotFound(const LogonPtr& logon) {
+    CKemUserList& list = *logon->list;
+    const IdentifyRequest& request = logon->request;
+    if (logon->found.logon && !(list.GetAutoAskName() && !list.IsKnownName(request.name, request.vorname))) {
+        FinishLogon(logon);
+        return;
+    }
+    AskTeacher(logon->conn.Get(), NotFoundQuestion(request), [logon](bool yes) {
+        if (!logon->StillCurrent()) return;
+        const IdentifyRequest& request = logon->request;
+        if (!yes) {
+            Reject(logon->conn.Get(), RefusedText(request), kIdentifyTimeoutNone);
+            return;
+        }
+        CKemUserList& list = *logon->list;
+        if (!logon->found.logon) {
+            CAutoCritSec guard(&list.LockSection());
+            logon->found.logon =
+                CKemUserRef::Share(list.AddOrUpdate(request.name, request.vorname, request.user, request.pc));
+        }
+        if (!logon->found.logon) {
+            LogError("%s", kUserListAddFailedText);
+            Reject(logon->conn.Get(), kUserListAddFailedText, kIdentifyTimeoutNone);
+            return;
+        }
+        logon->found.logon->Accepted = true;
+        FinishLogon(logon);
+    });
+}
+
+void FinishLogon(const LogonPtr& logon) {
+    CKemUserList& list = *logon->list;
+    const IdentifyRequest& request = logon->request;
+    {
+        CAutoCritSec guard(&list.LockSection());
+        logon->found.logon->SetNames(request.name, request.vorname, request.user, request.pc);
+        LogInfo("Anmeldung von %s erfolgreich.", logon->found.logon->GetFirstNameName().c_str());
+    }
+    AcceptIdentify(logon->found.logon.Get(), logon->conn.Get());
+    NotifyChanged(logon->conn.Get());
 }
 
 void IdentifyInList(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest& request) {
     LogInfo("Identify: from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
-    LookUp found = FindLogonEntry(list, request);
-    const bool noNames = request.name.empty() && request.vorname.empty();
+    auto logon = std::make_shared<Logon>();
+    logon->list = &list;
+    logon->conn = RefPtr<TKemSrvConn>::Share(conn);
+    logon->request = request;
+    logon->found = FindLogonEntry(list, request);
+    logon->noNames = request.name.empty() && request.vorname.empty();
 
-    if (found.logon) {
-        if (found.nameEntry && found.nameEntry.Get() != found.logon.Get() &&
-            !ResolveDouble(list, conn, request, found))
-            return;
-        if (noNames && list.GetAutoAskName()) {
-            SendGetIdentify(conn);
+    if (logon->found.logon) {
+        if (logon->found.nameEntry && logon->found.nameEntry.Get() != logon->found.logon.Get()) {
+            ResolveDouble(logon);
             return;
         }
-    } else {
-        if (ClassroomSite().GetRoomSelection()) {
-            LogInfo("Identify: pc='%s'  not in this Group", request.pc.c_str());
-            Reject(conn, "", kIdentifyTimeoutNone);
-            return;
-        }
-        if (noNames) {
-            LogInfo("Identify: Send GetName from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
-            SendGetIdentify(conn);
-            return;
-        }
+        ContinueLogon(logon);
+        return;
     }
-
-    if (!found.logon || (list.GetAutoAskName() && !list.IsKnownName(request.name, request.vorname))) {
-        if (!AskTeacher(conn, NotFoundQuestion(request))) {
-            Reject(conn, RefusedText(request), kIdentifyTimeoutNone);
-            return;
-        }
-        if (!found.logon) {
-            CAutoCritSec guard(&list.LockSection());
-            found.logon =
-                CKemUserRef::Share(list.AddOrUpdate(request.name, request.vorname, request.user, request.pc));
-        }
-        if (!found.logon) {
-            LogError("%s", kUserListAddFailedText);
-            Reject(conn, kUserListAddFailedText, kIdentifyTimeoutNone);
-            return;
-        }
-        found.logon->Accepted = true;
+    if (ClassroomSite().GetRoomSelection()) {
+        LogInfo("Identify: pc='%s'  not in this Group", request.pc.c_str());
+        Reject(conn, "", kIdentifyTimeoutNone);
+        return;
     }
-
-    {
-        CAutoCritSec guard(&list.LockSection());
-        found.logon->SetNames(request.name, request.vorname, request.user, request.pc);
-        LogInfo("Anmeldung von %s erfolgreich.", found.logon->GetFirstNameName().c_str());
+    if (logon->noNames) {
+        LogInfo("Identify: Send GetName from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
+        SendGetIdentify(conn);
+        return;
     }
-    AcceptIdentify(found.logon.Get(), conn);
-    NotifyChanged(conn);
+    AskNotFound(logon);
 }
 
 }  // namespace
@@ -248,6 +295,8 @@ void IdentifyInList(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest
 void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     if (RegisterSelf(conn, cmd, commands, SrvIdentifyHandler)) return;
     if (cmd == nullptr) return;
+    // It has identified itself: it may stay (also while the teacher thinks).
+    if (conn != nullptr) conn->SetLogonDeadline(0);
     const IdentifyRequest request = ReadIdentify(*cmd);
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     CKemUserList* list = glbKemUserList;
@@ -259,7 +308,7 @@ void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     // Both names must be known: an unknown host name must not turn away a
     // student that reports none either.
     const std::string local = ClassroomSite().LocalComputerName();
-    if (!request.pc.empty() && !local.empty() && StrToUpper(request.pc) == StrToUpper(local)) {
+    if (!request.pc.empty() && !local.empty() && StrEqualsUpper(request.pc, local)) {
         LogInfo("Identify: local client connection ignored pc=%s", request.pc.c_str());
         Reject(srv, kSameComputerText, kIdentifyTimeoutShort);
         return;
@@ -278,28 +327,34 @@ void AcceptIdentify(CKemUser* entry, TKemSrvConn* conn) {
         Link(*list, entry, conn);
         const std::string text = GreetingText(*list, entry);
         LogInfo("%s", text.c_str());
-        conn->SendText(BuildIdentifyAcceptCmd(text, kIdentifyTimeoutShort), kSendTimeoutMs);
-        SendLogonBlocks(entry);
+        // Greeting, share state and locks in one write: the elements simply
+        // follow one another on the wire, as three sends would put them.
+        conn->SendText(BuildIdentifyAcceptCmd(text, kIdentifyTimeoutShort) + LogonBlocksText(entry), kSendTimeoutMs);
     } catch (const std::exception&) {
         LogError("ERROR catch: AcceptIdentify");
     }
 }
 
-void SendLogonBlocks(CKemUser* entry) {
+std::string LogonBlocksText(CKemUser* entry) {
     CKemUserList* list = glbKemUserList;
-    if (entry == nullptr || list == nullptr) return;
+    if (entry == nullptr || list == nullptr) return {};
+    entry->State = kUserLoggedOn;
+    {
+        CAutoCritSec guard(&list->LockSection());
+        entry->LoadBlockMask(list->GetBlockMask(entry->Pc));
+    }
+    std::string text = entry->ShareStateCmd(list->GetShareState());
+    list->Reposition(entry);
+    text += BuildSetBlockCmd(entry->IsBlocked(kLockPc), entry->IsBlocked(kLockSound), entry->IsBlocked(kLockInternet),
+                             entry->IsBlocked(kLockCD), entry->IsBlocked(kLockUSB), entry->IsBlocked(kLockPrinter),
+                             entry->IsBlocked(kLockKlausur));
+    return text;
+}
+
+void SendLogonBlocks(CKemUser* entry) {
     try {
-        entry->State = kUserLoggedOn;
-        {
-            CAutoCritSec guard(&list->LockSection());
-            entry->LoadBlockMask(list->GetBlockMask(entry->Pc));
-        }
-        entry->SendShareState(list->GetShareState());
-        list->Sort();
-        entry->SendText(BuildSetBlockCmd(entry->IsBlocked(kLockPc), entry->IsBlocked(kLockSound),
-                                         entry->IsBlocked(kLockInternet), entry->IsBlocked(kLockCD),
-                                         entry->IsBlocked(kLockUSB), entry->IsBlocked(kLockPrinter),
-                                         entry->IsBlocked(kLockKlausur)));
+        const std::string text = LogonBlocksText(entry);
+        if (!text.empty()) entry->SendText(text);
     } catch (const std::exception&) {
         LogError("ERROR catch: SendLogonBlocks");
     }
@@ -336,9 +391,8 @@ void AcceptIdentifyKv(CKemUser* entry, TKemSrvConn* conn) {
     if (entry == nullptr || conn == nullptr || list == nullptr) return;
     try {
         Link(*list, entry, conn);
-        list->Sort();
-        const std::string text = GreetingText(*list, entry);
-        conn->SendText(BuildIdentifyAcceptCmd(text, kIdentifyTimeoutShort), kSendTimeoutMs);
+        list->Reposition(entry);
+        std::string text = BuildIdentifyAcceptCmd(GreetingText(*list, entry), kIdentifyTimeoutShort);
         CKemUserRef all;
         {
             CAutoCritSec guard(&list->LockSection());
@@ -346,12 +400,13 @@ void AcceptIdentifyKv(CKemUser* entry, TKemSrvConn* conn) {
             if (first != nullptr && first->IsAll) all = CKemUserRef::Share(first);
         }
         if (all) {
-            conn->SendText(BuildSetBlockShortCmd(all->IsBlocked(kLockPc), all->IsBlocked(kLockSound),
-                                                 all->IsBlocked(kLockInternet)),
-                           kSendTimeoutMs);
+            text += BuildSetBlockShortCmd(all->IsBlocked(kLockPc), all->IsBlocked(kLockSound),
+                                          all->IsBlocked(kLockInternet));
         } else {
-            conn->SendText(BuildGetBlockCmd(), kSendTimeoutMs);
+            text += BuildGetBlockCmd();
         }
+        // Greeting and locks in one write.
+        conn->SendText(text, kSendTimeoutMs);
         LogInfo("Identify: <%s> accepted", FirstNameName(*list, entry).c_str());
     } catch (const std::exception&) {
         LogError("ERROR catch: AcceptIdentifyKv");

@@ -4,13 +4,22 @@
 // main thread (which sends teacher commands and may ask for a close), so it is
 // reference counted; whoever uses it outside the server's list lock holds a
 // reference.
+//
+// Sends never wait: what the socket does not take at once is queued on the
+// connection and written by the server thread as the peer reads. Each queued
+// element must start and finish going out within its own time-out, counted
+// from when it reaches the front of the queue; a connection that cannot take
+// it by then is closed, so that no half element is ever followed by another
+// and a student that stops reading holds up nobody.
 
 #include "base/Object2.h"
+#include "base/PeerLog.h"
 #include "base/SockAddr.h"
 #include "base/TcpSocket.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,19 +35,28 @@ public:
     static void SetDefaultRecvTimeout(uint32_t seconds);
     static uint32_t DefaultRecvTimeout();
 
-    // Sends all bytes within timeoutMs (0 means 1000 ms). Sends of all threads
-    // on one connection are serialised, each as a whole. A send that does not
-    // complete closes the connection, so no half element is ever followed by
-    // another; later sends find no socket (-2). Returns the count sent or the
-    // socket layer's negative code.
+    // Any thread. Sends the bytes, or what the socket does not take at once
+    // is queued behind what is waiting, and returns length at once; each
+    // element has timeoutMs (0 means 1000 ms) from when it reaches the front
+    // of the queue to go out whole, else the connection is closed. A queue
+    // that would grow past kSendQueueMaxBytes closes the connection at once
+    // (kSocketTimedOut). After a close was asked for, nothing more is taken
+    // (kSocketNoSocket). A connection that no server serves sends as a
+    // blocking socket does, waiting at most timeoutMs.
     virtual int SendData(const void* bytes, int length, unsigned timeoutMs);
     int SendText(const std::string& text, unsigned timeoutMs);
-    // Server thread only.
+    // As SendText, for a text that several connections send: queued without
+    // a copy of its own.
+    int SendShared(std::shared_ptr<const std::string> text, unsigned timeoutMs);
+
+    // Server thread only: one receive of what is there, without waiting: the
+    // count, 0 when the peer closed, kSocketTimedOut when nothing is there,
+    // kSocketNoSocket, or kSocketBadArguments for a socket error (errno set).
     virtual int Recv(void* buffer, int size, unsigned timeoutMs);
-    // Any thread: our side stops sending (the peer sees the end of the stream
-    // after what was sent), later sends are refused and the server is woken;
-    // the server thread then drains and closes the descriptor and deletes the
-    // connection in its next turn.
+    // Any thread: no more sends are taken; what is queued still goes out
+    // (within its time-out), then our side stops sending (the peer sees the
+    // end of the stream), and the server thread drains and closes the
+    // descriptor and deletes the connection in its next turn.
     virtual void Close();
 
     virtual int OnConnect() { return 0; }
@@ -50,8 +68,39 @@ public:
     // Server thread only: the graceful close of the descriptor.
     virtual void CloseSocket();
 
-    // True once a close was asked for or the descriptor is gone.
+    // The server thread's side of the send queue: writes what the socket
+    // takes now; closes the connection when the socket fails.
+    void FlushQueue();
+    // Closes the connection when the element at the front of the queue has
+    // not gone out by its deadline; true then.
+    bool CheckSendTimeout(int64_t nowMs);
+    bool HasQueued() const { return m_queuedBytes.load() > 0; }
+    size_t QueuedBytes() const { return m_queuedBytes.load(); }
+    // So much waits that the server stops reading from the peer (and so
+    // making answers for it) until the queue has gone down.
+    bool IsSendBacklogged() const;
+    // Monotonic ms by which the element at the front must be out; 0: none.
+    int64_t SendDeadline() const { return m_frontDeadlineMs.load(); }
+
+    // Server thread only: while held (waiting for the teacher's answer on
+    // its behalf), the connection's further elements wait and nothing more
+    // is read from it.
+    void Hold() { ++m_holds; }
+    void Unhold() {
+        if (m_holds > 0) --m_holds;
+    }
+    bool IsHeld() const { return m_holds > 0; }
+
+    // Monotonic ms by which the peer must have identified itself, else the
+    // server closes the connection; 0: none (identified, or not asked).
+    int64_t LogonDeadline() const { return m_logonDeadlineMs.load(); }
+    void SetLogonDeadline(int64_t ms) { m_logonDeadlineMs.store(ms); }
+
+    // True once a close was asked for or the descriptor is gone: no sends
+    // are taken any more.
     bool IsClosing() const;
+    // Closing, and nothing left to send: the server may delete it.
+    bool IsDone() const;
     int GetHandle() const { return m_socket.GetHandle(); }
     const CSockAddrIn& Peer() const { return m_peer; }
     std::string PeerText() const;
@@ -68,6 +117,8 @@ public:
 
     // Set by the server before the connection is seen by any other thread.
     void SetWake(std::shared_ptr<CServerWake> wake) { m_wake = std::move(wake); }
+    // The log lines that this peer may cause.
+    CLogRation& LogRation() { return m_logRation; }
 
     static int64_t NowMs();
 
@@ -75,20 +126,44 @@ protected:
     ~TTcpConn() noexcept(false) override;
 
 private:
+    // One element (or its rest) waiting to go out.
+    struct Pending {
+        std::shared_ptr<const std::string> text;
+        size_t offset = 0;
+        unsigned timeoutMs = 0;
+    };
+
+    int Enqueue(std::shared_ptr<const std::string> text, const char* bytes, size_t length, unsigned timeoutMs);
+    int SendBlocking(const void* bytes, int length, unsigned timeoutMs);
+    // Under m_sendLock: one send of what the socket takes now; the count, or
+    // -1 when it failed for another reason than a full socket.
+    long TrySendLocked(const char* bytes, size_t length);
+    void StartFrontLocked();
     void RequestCloseLocked();
+    void ShutdownWriteLocked();
+    // The stream cannot go on: the queue is dropped and the connection closed.
+    void AbortLocked();
 
     CTcpSocket m_socket;
     const CSockAddrIn m_peer;
     std::atomic<uint32_t> m_recvTimeout;
     std::atomic<int64_t> m_deadlineMs{0};
+    std::atomic<int64_t> m_logonDeadlineMs{0};
     uint32_t m_timeoutCount = 0;  // server thread only
+    int m_holds = 0;              // server thread only
 
-    // Serialises sends, and orders them against the shut-down and the close
-    // of the descriptor, so no thread ever uses a descriptor number that the
-    // server has closed (and the system may have given to another socket).
-    std::mutex m_sendLock;
+    // Serialises sends and the queue, and orders them against the shut-down
+    // and the close of the descriptor, so no thread ever uses a descriptor
+    // number that the server has closed (and the system may have given to
+    // another socket). Held only for sends that do not wait.
+    mutable std::mutex m_sendLock;
+    std::deque<Pending> m_queue;
+    std::atomic<size_t> m_queuedBytes{0};
+    std::atomic<int64_t> m_frontDeadlineMs{0};
     std::atomic<bool> m_closeRequested{false};
+    bool m_writeShut = false;  // under m_sendLock
     std::shared_ptr<CServerWake> m_wake;
+    CLogRation m_logRation{kPeerLogBurst, kPeerLogPerSecond};
 };
 
 // Holds one reference for a scope.

@@ -5,12 +5,24 @@
 #include "classroom/ServerConstants.h"
 #include "classroom/ServerWake.h"
 #include "platform/Net.h"
+#include "platform/ResourceLimits.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <poll.h>
 #include <thread>
+
+namespace {
+
+// At most this many addresses are remembered as logged; then the memory
+// starts afresh (a host that keeps crowding is logged again, rarely).
+constexpr size_t kCrowdedAddressesRemembered = 1024;
+
+void Earliest(int64_t& earliest, int64_t deadline) {
+    if (deadline != 0 && (earliest == 0 || deadline < earliest)) earliest = deadline;
+}
+
+}  // namespace
 
 TTcpServerThread::TTcpServerThread(uint16_t port, CMainThreadInvoker& invoker)
     : CThread("TcpServer"),
@@ -21,18 +33,39 @@ TTcpServerThread::TTcpServerThread(uint16_t port, CMainThreadInvoker& invoker)
 
 TTcpServerThread::~TTcpServerThread() {
     DeleteAll();
+    DropTasks();
     m_listener.Close();
 }
 
+int TTcpServerThread::SystemBacklog() { return plat::MaxListenBacklog(); }
+
+void TTcpServerThread::RaiseDescriptorLimit() {
+    plat::DescriptorLimit limit;
+    if (!plat::GetDescriptorLimit(limit) || limit.soft >= limit.hard) return;
+    if (!plat::SetDescriptorSoftLimit(limit.hard)) {
+        LogWarning("RaiseDescriptorLimit: %llu descriptors at most, raising to %llu failed",
+                   static_cast<unsigned long long>(limit.soft), static_cast<unsigned long long>(limit.hard));
+        return;
+    }
+    LogInfo("RaiseDescriptorLimit: %llu -> %llu descriptors", static_cast<unsigned long long>(limit.soft),
+            static_cast<unsigned long long>(limit.hard));
+}
+
 bool TTcpServerThread::Listen(int backlog, const CSockAddrIn& local) {
+    m_listenError = 0;
     if (m_everStarted.load() || m_wake->Fd() < 0) return false;
     m_stop = false;
-    if (!m_listener.Create()) return false;
+    if (!m_listener.Create()) {
+        m_listenError = errno;
+        return false;
+    }
     CSockAddrIn address = local;
     address.sin_port = htons(m_port.load());
     // Non-blocking, so that a peer that resets between the poll and the
-    // accept cannot hold the thread in accept.
+    // accept cannot hold the thread in accept, and so that the accept loop
+    // ends when the queue is empty.
     if (!m_listener.Bind(address) || !m_listener.Listen(backlog) || !m_listener.SetBlocking(false)) {
+        m_listenError = errno;
         m_listener.Close();
         return false;
     }
@@ -60,9 +93,10 @@ void TTcpServerThread::Stop(uint32_t timeoutMs) {
         // Never ran (or already ended): nothing to wait for.
         m_listener.Close();
         DeleteAll();
+        DropTasks();
         return;
     }
-    if (std::this_thread::get_id() == m_threadId.load()) return;  // a handler cannot wait for its own thread
+    if (IsServerThread()) return;  // a handler cannot wait for its own thread
     const bool ended =
         m_invoker.PumpUntil([this] { return !IsRunning(); }, std::chrono::milliseconds(timeoutMs));
     if (!ended) {
@@ -73,6 +107,7 @@ void TTcpServerThread::Stop(uint32_t timeoutMs) {
         return;
     }
     DeleteAll();
+    DropTasks();
 }
 
 int TTcpServerThread::AddEntry(TTcpConn* conn) {
@@ -133,6 +168,36 @@ void TTcpServerThread::Disconnect(TTcpConn* conn) {
     DeleteConnection(conn);
 }
 
+void TTcpServerThread::RunOnServerThread(std::function<void()> task) {
+    if (!task) return;
+    {
+        std::lock_guard lock(m_tasksLock);
+        m_tasks.push_back(std::move(task));
+    }
+    m_wake->Signal();
+}
+
+void TTcpServerThread::RunTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(m_tasksLock);
+        tasks.swap(m_tasks);
+    }
+    for (std::function<void()>& task : tasks) {
+        try {
+            task();
+        } catch (...) {
+            LogError("TTcpServerThread: a task ended with an exception");
+        }
+    }
+}
+
+void TTcpServerThread::DropTasks() {
+    std::vector<std::function<void()>> tasks;
+    std::lock_guard lock(m_tasksLock);
+    tasks.swap(m_tasks);
+}
+
 std::vector<TTcpConn*> TTcpServerThread::Snapshot() {
     CAutoCritSec lock(&m_lock);
     for (TTcpConn* conn : m_connections) conn->AddRef();
@@ -158,6 +223,7 @@ void TTcpServerThread::DeleteAll() {
 
 void TTcpServerThread::Execute() {
     m_threadId = std::this_thread::get_id();
+    m_wake->SetOwner(m_threadId.load());
     while (!m_stop.load()) {
         try {
             const int n = SelectRead();
@@ -173,9 +239,11 @@ void TTcpServerThread::Execute() {
             }
             if (n > 0) {
                 HandleAccept();
+                HandleWrite();
                 HandleRead();
             }
             ReleaseAll(m_polled);
+            RunTasks();
             HandleRecvTimeout();
         } catch (...) {
             LogError("catch exception int TcpServerThread");
@@ -183,51 +251,77 @@ void TTcpServerThread::Execute() {
             break;
         }
     }
+    m_wake->SetOwner({});
     m_listener.Close();
     DeleteAll();
+    DropTasks();
     m_stop = true;
     m_invoker.Notify();
+}
+
+unsigned TTcpServerThread::EventsOf(const TTcpConn& conn, int64_t& deadline) {
+    deadline = 0;
+    unsigned events = 0;
+    if (conn.HasQueued()) {
+        events |= plat::kPollWrite;
+        Earliest(deadline, conn.SendDeadline());
+    }
+    if (conn.IsClosing()) return events;  // only what waits still goes out
+    // A peer whose answers pile up, or whose log-on waits for the teacher,
+    // is not read from meanwhile; its further elements wait in the system.
+    if (!conn.IsHeld() && !conn.IsSendBacklogged()) events |= plat::kPollRead;
+    Earliest(deadline, conn.Deadline());
+    if (!conn.IsHeld()) Earliest(deadline, conn.LogonDeadline());
+    return events;
 }
 
 int TTcpServerThread::SelectRead() {
     const int64_t now = TTcpConn::NowMs();
     int64_t earliest = 0;
-    std::vector<std::pair<int, TTcpConn*>> closing;
-    m_pollSet.clear();
+    std::vector<std::pair<int, TTcpConn*>> finished;
+    m_pollSet.Clear();
     m_polled.clear();
     m_listenerReady = false;
-    m_pollSet.push_back({m_wake->Fd(), POLLIN, 0});
-    m_pollSet.push_back({m_listener.GetHandle(), POLLIN, 0});
+    m_pollSet.Add(m_wake->Fd(), plat::kPollRead);
+    if (m_acceptPausedUntil != 0 && m_acceptPausedUntil <= now) m_acceptPausedUntil = 0;
+    if (m_acceptPausedUntil == 0) {
+        m_pollSet.Add(m_listener.GetHandle(), plat::kPollRead);
+    } else {
+        Earliest(earliest, m_acceptPausedUntil);
+    }
+    m_firstConnEntry = m_pollSet.Size();
     {
         CAutoCritSec lock(&m_lock);
         int index = 0;
         for (TTcpConn* conn : m_connections) {
-            if (conn->IsClosing()) {
-                conn->AddRef();
-                closing.emplace_back(index++, conn);
+            conn->AddRef();
+            if (conn->IsDone()) {
+                finished.emplace_back(index++, conn);
                 continue;
             }
+            int64_t deadline = 0;
+            const unsigned events = EventsOf(*conn, deadline);
             // A deadline already due still counts: the wait is then 0.
-            const int64_t deadline = conn->Deadline();
-            if (deadline != 0 && (earliest == 0 || deadline < earliest)) earliest = deadline;
-            conn->AddRef();
+            Earliest(earliest, deadline);
             m_polled.push_back(conn);
-            m_pollSet.push_back({conn->GetHandle(), POLLIN, 0});
+            m_pollSet.Add(conn->GetHandle(), events);
             ++index;
         }
     }
     // Deleted outside the lock: the deletion may notify the main thread.
-    for (auto& [index, conn] : closing) {
+    for (auto& [index, conn] : finished) {
+        CPeerLogScope peer(&conn->LogRation());
         LogError("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
         Disconnect(conn);
         conn->Release();
     }
-    if (!closing.empty()) {
+    if (!finished.empty()) {
         // The list changed: poll again with a fresh view.
+        ReleaseAll(m_polled);
         return 0;
     }
     const int waitMs = earliest == 0 ? -1 : static_cast<int>(std::clamp<int64_t>(earliest - now, 0, 24 * 3600 * 1000));
-    const int n = poll(m_pollSet.data(), m_pollSet.size(), waitMs);
+    const int n = m_pollSet.Wait(waitMs);
     if (n < 0) {
         if (errno != EINTR && !m_pollFailureLogged) {
             LogError("SelectRead: poll failed, errno %d", errno);
@@ -236,57 +330,113 @@ int TTcpServerThread::SelectRead() {
         return -1;
     }
     m_pollFailureLogged = false;
-    if (m_pollSet[0].revents != 0) m_wake->Drain();
-    m_listenerReady = (m_pollSet[1].revents & POLLIN) != 0;
+    if (m_pollSet.Ready(0) != 0) m_wake->Drain();
+    m_listenerReady = m_firstConnEntry == 2 && (m_pollSet.Ready(1) & plat::kPollRead) != 0;
     return n;
 }
 
-void TTcpServerThread::HandleAccept() {
-    if (!m_listenerReady) return;
+bool TTcpServerThread::AdmitAddress(const CSockAddrIn& peer) {
+    const size_t limit = m_maxPerAddress.load();
+    size_t count = 0;
+    {
+        CAutoCritSec lock(&m_lock);
+        for (const TTcpConn* conn : m_connections) {
+            if (conn->Peer().sin_addr.s_addr == peer.sin_addr.s_addr && !conn->IsClosing()) ++count;
+        }
+    }
+    if (count < limit) return true;
+    if (m_crowdedAddressesLogged.size() >= kCrowdedAddressesRemembered) m_crowdedAddressesLogged.clear();
+    if (m_crowdedAddressesLogged.insert(peer.sin_addr.s_addr).second) {
+        LogWarning("HandleAccept: %s has %zu connections, further ones are refused",
+                   plat::FormatIpv4(peer.sin_addr.s_addr).c_str(), count);
+    }
+    return false;
+}
+
+TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
     CSockAddrIn peer;
     int handle = kNoSocketHandle;
     if (!m_listener.AcceptHandle(handle, peer)) {
-        // Nothing there after all (the peer gave up) is no failure.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) LogError("HandleAccept: Accept failed");
-        return;
+        const int error = errno;
+        // Nothing there (any more: the peer may have given up) is no failure.
+        if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNABORTED) return AcceptResult::Nothing;
+        if (error == EMFILE || error == ENFILE) {
+            // The pending connection stays queued and would wake the loop at
+            // once, again and again: leave the listener alone for a moment.
+            m_acceptPausedUntil = TTcpConn::NowMs() + kAcceptPauseMs;
+            if (!m_descriptorShortageLogged) {
+                LogError("HandleAccept: Accept failed, no descriptor left (errno %d); new connections wait", error);
+                m_descriptorShortageLogged = true;
+            }
+            return AcceptResult::Nothing;
+        }
+        LogError("HandleAccept: Accept failed");
+        return AcceptResult::Nothing;
     }
+    m_descriptorShortageLogged = false;
     if (static_cast<size_t>(ConnectionCount()) >= m_maxConnections.load()) {
         LogWarning("HandleAccept: %zu connections, refused %s", m_maxConnections.load(),
                    SockAddrToString(peer).c_str());
         plat::CloseSocket(handle);
-        return;
+        return AcceptResult::Refused;
+    }
+    if (!AdmitAddress(peer)) {
+        plat::CloseSocket(handle);
+        return AcceptResult::Refused;
     }
     TTcpConn* conn = CreateConnection(handle, peer);
     if (conn == nullptr) {
         plat::CloseSocket(handle);
         LogError("HandleAccept: CreateConnection failed");
-        return;
+        return AcceptResult::Refused;
     }
+    const int64_t logonTimeout = m_logonTimeoutMs.load();
+    if (logonTimeout > 0) conn->SetLogonDeadline(TTcpConn::NowMs() + logonTimeout);
     AddEntry(conn);
     if (conn->OnConnect() != 0) {
         RemoveEntry(conn);
         conn->CloseSocket();
         conn->Release();
         LogError("HandleAccept: OnConnect failed");
-        return;
+        return AcceptResult::Refused;
     }
     LogInfo("HandleAccept: Accepted %s:%u", plat::FormatIpv4(peer.sin_addr.s_addr).c_str(),
             static_cast<unsigned>(ntohs(peer.sin_port)));
+    return AcceptResult::Taken;
+}
+
+// Everything that waits is taken in one wake-up: a class that connects at
+// once must not wait a turn per student.
+void TTcpServerThread::HandleAccept() {
+    if (!m_listenerReady) return;
+    // Lines of connections that peers make: rationed with all peers'.
+    CPeerLogScope peers(nullptr);
+    for (int i = 0; i < kAcceptsPerWake; ++i) {
+        if (AcceptOne() == AcceptResult::Nothing) return;
+    }
+}
+
+void TTcpServerThread::HandleWrite() {
+    for (size_t i = 0; i < m_polled.size(); ++i) {
+        if ((m_pollSet.Ready(m_firstConnEntry + i) & (plat::kPollWrite | plat::kPollError)) == 0) continue;
+        TTcpConn* conn = m_polled[i];
+        CPeerLogScope peer(&conn->LogRation());
+        if (conn->HasQueued()) conn->FlushQueue();
+    }
 }
 
 void TTcpServerThread::HandleRead() {
     for (size_t i = 0; i < m_polled.size(); ++i) {
-        const short revents = m_pollSet[i + 2].revents;
-        if ((revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) == 0) continue;
+        const unsigned ready = m_pollSet.Ready(m_firstConnEntry + i);
+        if ((ready & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) continue;
         TTcpConn* conn = m_polled[i];
-        if (conn->IsClosing()) continue;  // deleted in the next turn
+        if (conn->IsClosing()) continue;  // deleted once its queue is out
+        // Whatever the peer's bytes make the handlers log is its ration.
+        CPeerLogScope peer(&conn->LogRation());
         const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
         bool disconnect = false;
         if (r == kSocketTimedOut) {
-            if (conn->OnRecvTimeout() != 0) {
-                LogError("HandleRead: recv=-3 do disconnect");
-                disconnect = true;
-            }
+            continue;  // nothing there after all
         } else if (r == kSocketNoSocket) {
             LogError("HandleRead: recv=-2 do disconnect");
             conn->OnError(-2);
@@ -324,8 +474,20 @@ void TTcpServerThread::HandleRecvTimeout() {
     std::vector<TTcpConn*> conns = Snapshot();
     const int64_t now = TTcpConn::NowMs();
     for (TTcpConn* conn : conns) {
+        CPeerLogScope peer(&conn->LogRation());
+        // A peer that does not take its bytes in time is closed; the next
+        // turn deletes it.
+        if (conn->HasQueued() && conn->CheckSendTimeout(now)) continue;
+        if (conn->IsClosing()) continue;
+        const int64_t logonDeadline = conn->LogonDeadline();
+        if (logonDeadline != 0 && logonDeadline <= now && !conn->IsHeld()) {
+            LogInfo("HandleRecvTimeout: %s did not identify itself in time, closed", conn->PeerText().c_str());
+            conn->SetLogonDeadline(0);
+            conn->Close();
+            continue;
+        }
         const int64_t deadline = conn->Deadline();
-        if (deadline == 0 || deadline > now || conn->IsClosing()) continue;
+        if (deadline == 0 || deadline > now) continue;
         int result = 0;
         try {
             result = conn->OnRecvTimeout();

@@ -1,8 +1,11 @@
 #pragma once
 // The server thread: one poll over a wake-up descriptor, the listening socket
-// and every connection; accepts, receives and runs the handlers, and wakes at
-// the earliest keep-alive deadline. The thread alone closes descriptors and
-// deletes connections; other threads ask for a close (TTcpConn::Close).
+// and every connection; accepts, receives, writes what waits in the send
+// queues, runs the handlers and the tasks that other threads hand it, and
+// wakes at the earliest deadline (keep-alive, send, log-on). It never waits
+// on one connection or on the teacher: only the poll waits. The thread alone
+// closes descriptors and deletes connections; other threads ask for a close
+// (TTcpConn::Close).
 //
 // Reference counted (CThread): the owner releases it after Stop; a thread
 // abandoned by Stop keeps the object alive until its body returns.
@@ -13,15 +16,18 @@
 #include "base/Thread.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
+#include "platform/PollSet.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 class CMainThreadInvoker;
 class CServerWake;
-struct pollfd;
 
 class TTcpServerThread : public CThread {
 public:
@@ -30,9 +36,17 @@ public:
     TTcpServerThread(uint16_t port, CMainThreadInvoker& invoker);
 
     // Only before the thread ever ran: binds, listens and starts the thread.
-    // False, without a log line, when any step fails.
+    // False, without a log line, when any step fails; ListenError then says
+    // why (the system's error number, 0 when it gave none).
     virtual bool Listen(int backlog, const CSockAddrIn& local);
+    int ListenError() const { return m_listenError; }
     virtual bool ListenAny(int backlog);
+    // The longest listen queue the system grants: what the student server
+    // listens with, so that a whole class connecting at once fits.
+    static int SystemBacklog();
+    // Once at start-up: the soft limit on open descriptors up to the hard
+    // one, so that a full class and its transfers never run out of them.
+    static void RaiseDescriptorLimit();
     // Main thread: ends the thread, serving its calls into the main thread
     // while it waits, for at most timeoutMs; a thread still running then is
     // abandoned (logged). Connections left are deleted.
@@ -52,6 +66,11 @@ public:
     // The list lock, for callers that walk the connections.
     CCritSec1& Lock() { return m_lock; }
 
+    // Any thread: task runs on the server thread in its next turn. Tasks
+    // still waiting when the server ends are dropped unrun.
+    void RunOnServerThread(std::function<void()> task);
+    bool IsServerThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+
     // After a successful Listen, the port actually bound.
     uint16_t GetPort() const { return m_port.load(); }
     bool IsStopping() const { return m_stop.load(); }
@@ -59,6 +78,13 @@ public:
     CMainThreadInvoker& Invoker() { return m_invoker; }
     // Connections beyond this many are accepted and closed at once.
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
+    // So many connections from one address at most; further ones are
+    // accepted and closed at once (logged once per address).
+    void SetMaxConnectionsPerAddress(size_t count) { m_maxPerAddress = count; }
+    // How long a new connection may take to identify itself before it is
+    // closed (0: for ever). Read when a connection is made.
+    void SetLogonTimeoutMs(int64_t ms) { m_logonTimeoutMs = ms; }
+    int64_t LogonTimeoutMs() const { return m_logonTimeoutMs.load(); }
 
 protected:
     ~TTcpServerThread() override;
@@ -75,15 +101,25 @@ protected:
     void Disconnect(TTcpConn* conn);
 
 private:
+    enum class AcceptResult { Taken, Refused, Nothing };
+
+    AcceptResult AcceptOne();
+    bool AdmitAddress(const CSockAddrIn& peer);
+    void HandleWrite();
+    void RunTasks();
     void DeleteAll();
+    void DropTasks();
     // Takes a reference on every connection, for one turn.
     std::vector<TTcpConn*> Snapshot();
     static void ReleaseAll(std::vector<TTcpConn*>& conns);
+    // The poll events of one connection, and its earliest deadline (0: none).
+    static unsigned EventsOf(const TTcpConn& conn, int64_t& deadline);
 
     CMainThreadInvoker& m_invoker;
     std::unique_ptr<char[]> m_buffer;  // the receive buffer, server thread only
     CTcpSocket m_listener;
     std::atomic<uint16_t> m_port;
+    int m_listenError = 0;
     std::shared_ptr<CServerWake> m_wake;
 
     // Guards m_connections; held only to change or read the list and to take
@@ -91,15 +127,28 @@ private:
     mutable CCritSec1 m_lock;
     std::vector<TTcpConn*> m_connections;  // one reference each
 
+    // Guards m_tasks, which other threads fill and the server thread empties.
+    std::mutex m_tasksLock;
+    std::vector<std::function<void()>> m_tasks;
+
     std::atomic<size_t> m_maxConnections{kMaxConnections};
+    std::atomic<size_t> m_maxPerAddress{kMaxConnectionsPerAddress};
+    std::atomic<int64_t> m_logonTimeoutMs{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};
     std::atomic<std::thread::id> m_threadId{};
 
-    // The last poll's view, server thread only: descriptors and, beside each
-    // connection's, the connection (with a reference for the turn).
-    std::vector<struct pollfd> m_pollSet;
+    // Server thread only. The last poll's view: the set, and beside each
+    // connection's entry the connection (with a reference for the turn).
+    plat::PollSet m_pollSet;
     std::vector<TTcpConn*> m_polled;
+    size_t m_firstConnEntry = 0;
     bool m_listenerReady = false;
     bool m_pollFailureLogged = false;
+    // While the process has no descriptor left, the listener is not watched
+    // until then (monotonic ms), so that a pending connection does not wake
+    // the loop again and again; the shortage is logged once.
+    int64_t m_acceptPausedUntil = 0;
+    bool m_descriptorShortageLogged = false;
+    std::set<uint32_t> m_crowdedAddressesLogged;
 };

@@ -3,9 +3,28 @@
 // entries with both names, then by display name, first name and computer in
 // the order of names (NameCollation).
 
+#include <memory>
 #include <vector>
 
 class CKemUser;
+class NameCollation;
 
-// Call under the list's lock.
-void SortUsers(std::vector<CKemUser*>& users);
+class CUserListOrder {
+public:
+    CUserListOrder();
+    ~CUserListOrder();
+    CUserListOrder(const CUserListOrder&) = delete;
+    CUserListOrder& operator=(const CUserListOrder&) = delete;
+
+    // Call under the list's lock (the collation is not shared between
+    // threads).
+    void Sort(std::vector<CKemUser*>& users);
+    // Moves one entry, whose state or names changed, to its place among the
+    // others, which are taken as sorted: a log-on costs a few comparisons
+    // instead of a sort of the whole class.
+    void Reposition(std::vector<CKemUser*>& users, CKemUser* entry);
+
+private:
+    // Made once: opening a collator costs more than sorting a class with it.
+    std::unique_ptr<NameCollation> m_collation;
+};

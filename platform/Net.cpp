@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -122,6 +123,16 @@ int ConnectIpv4(int fd, const sockaddr_in& address) {
 
 int ListenSocket(int fd, int backlog) {
     return listen(fd, backlog);
+}
+
+int MaxListenBacklog() {
+    int backlog = SOMAXCONN;
+    if (FILE* file = std::fopen("/proc/sys/net/core/somaxconn", "re")) {
+        int value = 0;
+        if (std::fscanf(file, "%d", &value) == 1 && value > 0) backlog = value;
+        std::fclose(file);
+    }
+    return backlog;
 }
 
 int AcceptIpv4(int fd, sockaddr_in* peer) {

@@ -42,6 +42,10 @@ int BindIpv4(int fd, const sockaddr_in& address);
 // connection goes on in the background, so we wait for it and read its result.
 int ConnectIpv4(int fd, const sockaddr_in& address);
 int ListenSocket(int fd, int backlog);
+// The longest listen queue the system grants (net.core.somaxconn, else
+// SOMAXCONN): a whole class that connects at once must fit in it, since a
+// connection that finds the queue full waits a second for its retry.
+int MaxListenBacklog();
 // accept4() with SOCK_CLOEXEC; peer may be null.
 int AcceptIpv4(int fd, sockaddr_in* peer);
 int SockNameIpv4(int fd, sockaddr_in& address);

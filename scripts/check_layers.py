@@ -39,14 +39,7 @@ LAYERS = {
 # Files that still reach the system directly and whose move behind platform/
 # is under way in another branch; each owner empties their own entries. An
 # entry that no longer breaks a rule is reported, so the list only shrinks.
-PENDING_SYSTEM_CALLS = {
-    # the server files ("server" developer)
-    "classroom/AdvertSocket.cpp",
-    "classroom/NetworkIdentity.cpp",
-    "classroom/ScreenStream.cpp",
-    "classroom/TcpConn.cpp",
-    "classroom/TcpServerThread.cpp",
-}
+PENDING_SYSTEM_CALLS = set()
 
 POSIX_HEADERS = {
     "unistd.h", "fcntl.h", "dirent.h", "pthread.h", "poll.h",

@@ -35,6 +35,25 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int top, int height) {
     return label;
 }
 
+// Showing the splash and letting its progress paint run events; a close
+// requested from one of them (the end of the program, a timer) must not free
+// the window under Qt's own show, so it is hidden then and freed once the
+// show has returned.
+int g_splashBusy = 0;
+TfrmSplash* g_closedWhileBusy = nullptr;
+
+struct SplashBusy {
+    SplashBusy() { ++g_splashBusy; }
+    ~SplashBusy() {
+        if (--g_splashBusy > 0)
+            return;
+        delete g_closedWhileBusy;
+        g_closedWhileBusy = nullptr;
+    }
+    SplashBusy(const SplashBusy&) = delete;
+    SplashBusy& operator=(const SplashBusy&) = delete;
+};
+
 }  // namespace
 
 TfrmSplash::TfrmSplash()
@@ -89,6 +108,7 @@ void ShowSplashProgress(const std::string& text) {
     const int lowest = frmSplash->height() - (progress->height() + kProgressMinimumGap);
     if (progress->y() > lowest)
         progress->move(progress->x(), lowest);
+    SplashBusy busy;
     if (!frmSplash->isVisible())
         frmSplash->show();
     QCoreApplication::processEvents();
@@ -112,8 +132,16 @@ void SplashWaitUntil(uint64_t tickMs) {
 }
 
 void CloseSplash() {
-    delete frmSplash;
+    TfrmSplash* splash = frmSplash;
     frmSplash = nullptr;
+    if (splash == nullptr)
+        return;
+    if (g_splashBusy == 0) {
+        delete splash;
+        return;
+    }
+    splash->hide();
+    g_closedWhileBusy = splash;
 }
 
 void HideSplash() {

@@ -127,6 +127,31 @@ TEST(Base64, DecodesWithResultBytesAndSize) {
     }
 }
 
+// A view (a value inside a receive buffer) decodes as its own NUL-terminated
+// copy would, and nothing after its end is read.
+TEST(Base64, AViewDecodesAsItsTerminatedCopy) {
+    const char* const texts[] = {"YWJj", " YW\r\nJj ", "YWI", "YWI=", "YQ==", "YQ", "YW*j", "YQ==\r\n", "YQ==YQ==",
+                                 "YQ= =", "", "====", "YWJjYQ", "AGEA", "YW\0Jj"};
+    for (const char* text : texts) {
+        const std::string copy(text);
+        for (const char* after : {"", "\"", "<x", "YWJj", "\0"}) {
+            const std::string buffer = copy + after;
+            const std::string_view view(buffer.data(), copy.size());
+            unsigned char expected[16];
+            unsigned char got[16];
+            int expectedSize = static_cast<int>(sizeof expected);
+            int gotSize = static_cast<int>(sizeof got);
+            EXPECT_EQ(TBase64::DecodeToBuffer(got, gotSize, view), TBase64::DecodeToBuffer(expected, expectedSize, copy))
+                << text << " + " << after;
+            EXPECT_EQ(Bytes(got, gotSize), Bytes(expected, expectedSize)) << text << " + " << after;
+            int small = 0;
+            int needed = 0;
+            EXPECT_EQ(TBase64::DecodeToBuffer(got, small, view), TBase64::DecodeToBuffer(expected, needed, copy));
+            EXPECT_EQ(small, needed) << text;
+        }
+    }
+}
+
 TEST(Base64, DecodeReportsIncompleteAfterOneByteWhenPadIsFollowedBySpace) {
     const char* text = "YQ==\r\n";
     const int expected = TBase64::DecodedSize(text);

@@ -223,6 +223,36 @@ TEST_F(LogIntfTest, AppendKeepsTheLogBehindThreeSeparators) {
     EXPECT_EQ(LogFile(), "old\r\n" + separator + separator + separator + "<13>Dec 10 09:05:03 PC1 ORV: --- LogStart\r\n");
 }
 
+// A second console empties the log only when no running program holds it:
+// it starts its own log before it finds the first console and ends.
+TEST_F(LogIntfTest, ASecondProgramNeverEmptiesTheLogOfARunningOne) {
+    WriteIni("Enable=1\r\nUseFile=1\r\nIdent=ORV\r\n");
+    std::ofstream(m_dir / "prog.log") << "last run\r\n";
+    m_log.OpenLog(true);
+    Error("the running console");
+    {
+        CLogIntf second;
+        second.SetIniPath((m_dir / "prog.ini").string());
+        second.SetDefaultLogPath((m_dir / "prog.log").string());
+        second.SetHost("PC1");
+        second.SetClock(TenDecember);
+        second.OpenLog(true);
+        second.LogLine(true, true, true, CLogIntf::kSeverityError, "%s", "the second console");
+        second.CloseLog();
+    }
+    Error("still running");
+    const std::string text = LogFile();
+    EXPECT_EQ(text.find("last run"), std::string::npos);  // emptied by the first, alone at its start
+    EXPECT_NE(text.find("the running console"), std::string::npos);
+    EXPECT_NE(text.find("the second console"), std::string::npos);
+    EXPECT_NE(text.find("still running"), std::string::npos);
+    m_log.CloseLog();
+
+    // Alone again: the next start empties it.
+    m_log.OpenLog(true);
+    EXPECT_EQ(LogFile(), "<13>Dec 10 09:05:03 PC1 ORV: --- LogStart\r\n");
+}
+
 TEST_F(LogIntfTest, FilePathIsTrimmedExpandedAndItsFolderCreated) {
     setenv("ORV_LOGTEST_DIR", m_dir.c_str(), 1);
     WriteIni("Enable=1\r\nUseFile=1\r\nFile= \t%ORV_LOGTEST_DIR%\\sub\\deeper/a.log \r\n");

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,31 @@ TEST(Case, StrToUpperWorksOnUtf8) {
         {std::string("a\0b", 3), std::string("A\0B", 3)},
     };
     for (const Case& c : cases) EXPECT_EQ(StrToUpper(c.in), c.out) << c.in;
+}
+
+TEST(Case, StrEqualsUpperIsEqualityAfterStrToUpper) {
+    struct Case { std::string a; std::string b; bool equal; };
+    const Case cases[] = {
+        {"", "", true}, {"abc", "ABC", true}, {"m\xC3\xBCller", "M\xC3\x9CLLER", true},
+        {"\xC3\xA4\xC3\xB6", "\xC3\x84\xC3\x96", true}, {"\xC3\x9F", "SS", false}, {"\xC3\xA9", "\xC3\x89", false},
+        {"\xE4", "\xC4", false}, {"a", "ab", false}, {"\xC3\xC3\xA4", "\xC3\xC3\x84", true}, {"x\xA4", "x\x84", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StrEqualsUpper(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(StrEqualsUpper(c.a, c.b), StrToUpper(c.a) == StrToUpper(c.b)) << c.a << " / " << c.b;
+    }
+    // Every pair of short texts over the bytes that matter.
+    const std::string alphabet = std::string("aAz\xC3\xA4\x84\xB6\x96") + '\0';
+    std::vector<std::string> texts{""};
+    for (int length = 1; length <= 3; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& text : texts)
+            if (text.size() == static_cast<size_t>(length - 1))
+                for (char c : alphabet) longer.push_back(text + c);
+        texts.insert(texts.end(), longer.begin(), longer.end());
+    }
+    for (const std::string& a : texts)
+        for (const std::string& b : texts) ASSERT_EQ(StrEqualsUpper(a, b), StrToUpper(a) == StrToUpper(b));
 }
 
 TEST(Case, StrCompareNoCaseFoldsOnlyAscii) {

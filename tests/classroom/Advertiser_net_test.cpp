@@ -1,10 +1,14 @@
 #include "classroom/Advertiser.h"
 
+#include "classroom/AdvertConstants.h"
+
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/NetworkIdentity.h"
+#include "base/StringFunctions.h"
 #include "tests/support/FakeConsole.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/SimulatedStudent.h"
 #include "tests/support/StudentWire.h"
@@ -12,7 +16,12 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +86,7 @@ protected:
         env.invoker = &m_invoker;
         env.handlerTable = &m_table;
         env.clock = [this] { return m_now; };
+        env.resolve = m_resolve;
         m_advertiser = std::make_unique<TglbAdvertiser>(env);
         return *m_advertiser;
     }
@@ -124,6 +134,7 @@ protected:
     std::unique_ptr<FakeConsole> m_fake;
     std::unique_ptr<TglbAdvertiser> m_advertiser;
     orvtest::RecordingMessageBoxes m_boxes;
+    HostResolver m_resolve = nullptr;
 };
 
 const WireAttrs kOwnNames = {{"pc", "TEACHER"}, {"user", "lehrer"}};
@@ -289,6 +300,7 @@ TEST_F(AdvertiserNetTest, FindIsAnsweredOnlyWhenItMatches) {
     int marker = 0;
     for (const Case& c : cases) {
         const size_t before = SentCount("add");
+        m_now += std::chrono::milliseconds(kAdvertAnswerSpacingMs);  // answers are spaced
         m_fake->SendAdvert(c.query);
         ASSERT_TRUE(SendMarkerAndWait("MARKER" + std::to_string(++marker)));
         EXPECT_EQ(SentCount("add"), before + (c.answered ? 1 : 0)) << WriteWireElement("Advertise", c.query);
@@ -365,10 +377,30 @@ TEST_F(AdvertiserNetTest, HostileDatagramsAreDroppedWithoutHarm) {
         for (size_t i = sent; i < sent + kBatch; ++i)
             fake.SendAdvert({{"pc", "FLOOD" + std::to_string(i)}, {"action", "add"}});
         const size_t before = SentCount("");
+        m_now += std::chrono::milliseconds(kAdvertAnswerSpacingMs);
         fake.SendAdvert({{"pc", "OTHER"}, {"action", "get"}});
         ASSERT_TRUE(Pump([&] { return SentCount("") > before; }));
     }
     EXPECT_EQ(static_cast<size_t>(advertiser.Peers().Count()), kAdvertPeersMax);
+}
+
+// 20,000 "get" datagrams once made the console broadcast hundreds of adverts
+// a second: questions are answered at most once in the spacing.
+TEST_F(AdvertiserNetTest, AFloodOfQuestionsIsAnsweredOnceInTheSpacing) {
+    FakeConsole& fake = StartFake();
+    TglbAdvertiser& advertiser = Make();
+    ASSERT_TRUE(advertiser.StartService("5a", "R101", {}, false));
+    m_now += std::chrono::milliseconds(kAdvertAnswerSpacingMs);
+    const size_t before = SentCount("add");
+    int marker = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 30; ++i) {
+            fake.SendAdvert({{"pc", "OTHER"}, {"action", i % 2 ? "get" : "find"}, {"klasse", "5a"}});
+        }
+        ASSERT_TRUE(SendMarkerAndWait("MARKER" + std::to_string(++marker)));
+        EXPECT_EQ(SentCount("add"), before + static_cast<size_t>(round) + 1) << round;
+        m_now += std::chrono::milliseconds(kAdvertAnswerSpacingMs);
+    }
 }
 
 TEST_F(AdvertiserNetTest, BroadcastGoesToEverySubnetThenTheTarget) {
@@ -396,14 +428,92 @@ TEST_F(AdvertiserNetTest, BroadcastGoesToEverySubnetThenTheTarget) {
     }
 }
 
-TEST_F(AdvertiserNetTest, AdvertPortZeroStartsNoAdvertsAndNoService) {
+TEST_F(AdvertiserNetTest, AdvertPortZeroStartsNoAdvertsAndNoServiceAndSaysWhy) {
     m_settings.advertPort = 0;
     TglbAdvertiser& advertiser = Make();
     EXPECT_FALSE(advertiser.IsInitialised());
     EXPECT_FALSE(advertiser.StartService("5a", "R101", {}, false));
     EXPECT_EQ(advertiser.ControlServer(), nullptr);
-    EXPECT_TRUE(m_boxes.Shown().empty());
+    ASSERT_EQ(m_boxes.Shown().size(), 1u);
+    EXPECT_EQ(m_boxes.Shown()[0].text, std::string(kAdvertFailedBegin) + kAdvertPortZeroText);
     EXPECT_TRUE(m_sent.empty());
+}
+
+// A socket that takes a port for itself alone (no address reuse), so that
+// the console's bind or listen on it fails.
+struct PortTaker {
+    PortTaker(int type, uint16_t port) {
+        fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             (type != SOCK_STREAM || listen(fd, 1) == 0);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        bound = ntohs(address.sin_port);
+    }
+    ~PortTaker() { close(fd); }
+    int fd = -1;
+    bool ok = false;
+    uint16_t bound = 0;
+};
+
+// A class start that failed for want of a port went back to the choice
+// without a word: the teacher is told what failed and why.
+TEST_F(AdvertiserNetTest, AStartThatFailsForWantOfAPortShowsTheReason) {
+    {
+        PortTaker taken(SOCK_DGRAM, m_port);
+        ASSERT_TRUE(taken.ok);
+        TglbAdvertiser& advertiser = Make();
+        EXPECT_FALSE(advertiser.IsInitialised());
+        EXPECT_FALSE(advertiser.StartService("5a", "R101", {}, false));
+        EXPECT_EQ(advertiser.ControlServer(), nullptr);
+        ASSERT_EQ(m_boxes.Shown().size(), 1u);
+        EXPECT_EQ(m_boxes.Shown()[0].text, std::string(kAdvertFailedBegin) + "Der Port " + std::to_string(m_port) +
+                                               " (AdvertisePort) konnte nicht geöffnet werden: " +
+                                               Win32ErrorText(EADDRINUSE));
+        m_advertiser.reset();
+    }
+    m_boxes.Clear();
+    StartFake();
+    PortTaker taken(SOCK_STREAM, 0);
+    ASSERT_TRUE(taken.ok);
+    m_settings.tcpPort = taken.bound;
+    TglbAdvertiser& advertiser = Make();
+    EXPECT_FALSE(advertiser.StartService("5a", "R101", {}, false));
+    ASSERT_EQ(m_boxes.Shown().size(), 1u);
+    EXPECT_EQ(m_boxes.Shown()[0].text, "Netzwerkfehler\r\nDer ControlServer konnte an Port " +
+                                           std::to_string(taken.bound) + " nicht gestartet werden!\r\n" +
+                                           Win32ErrorText(EADDRINUSE));
+}
+
+uint32_t FakeResolve(const std::string& host) {
+    // The one name that the test's name service knows.
+    return host == "klassenraum" ? htonl(0x7FFFFFFFu) : 0;  // 127.255.255.255
+}
+
+// A host name in AdvertiseIP is resolved as ScreenStreamIP is; one that
+// resolves to nothing stops the adverts with a logged reason and a box.
+TEST_F(AdvertiserNetTest, AHostNameInAdvertiseIpIsResolvedOrRefusedWithAReason) {
+    FakeConsole& fake = StartFake();
+    m_settings.target = "klassenraum";
+    m_resolve = FakeResolve;
+    TglbAdvertiser& advertiser = Make();
+    EXPECT_TRUE(advertiser.IsInitialised());
+    EXPECT_EQ(advertiser.Target(), "127.255.255.255");
+    ASSERT_TRUE(fake.WaitForFromConsole("get", 1));
+    m_advertiser.reset();
+
+    LogCapture log;
+    m_settings.target = "nirgendwo";
+    TglbAdvertiser& refused = Make();
+    EXPECT_FALSE(refused.IsInitialised());
+    EXPECT_TRUE(log.Contains("AdvertiseIP 'nirgendwo'"));
+    EXPECT_FALSE(refused.StartService("5a", "R101", {}, false));
+    ASSERT_EQ(m_boxes.Shown().size(), 1u);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
+              std::string(kAdvertFailedBegin) + "Die Adresse \"nirgendwo\" (AdvertiseIP) ist unbekannt.");
 }
 
 }  // namespace

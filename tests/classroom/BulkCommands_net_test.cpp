@@ -1,6 +1,7 @@
 // Commands to a whole class of which one student PC has stopped taking data:
-// its connection costs one bounded send and is then closed, and every other
-// student still gets its commands.
+// its commands wait on its connection, which is closed when they do not go
+// out within the send time-out, and every other student gets its commands at
+// once.
 
 #include "classroom/KemUserList.h"
 
@@ -112,8 +113,9 @@ TEST(BulkCommands, StudentThatStopsReadingIsClosedAndEveryOtherGetsItsCommands) 
         cls.List().RebootAll();
         ASSERT_FALSE(watchdog.Finish()) << "RebootAll did not return while one student did not read";
     }
-    // The first send that could not complete closed the connection; what
-    // followed for that student was refused at once.
+    // Its first command did not go out within the send time-out: the
+    // connection is closed, and what follows for that student is refused.
+    for (int i = 0; i < 10000 && !stalledConn->IsClosing(); ++i) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(stalledConn->IsClosing());
     EXPECT_EQ(kSocketNoSocket, users[kStalled]->SendText(BuildPongCmd()));
 

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -196,9 +198,12 @@ TEST_F(FileTransferNetTest, CollectsOnlyFilesUnderOwnerTaggedNamesInsideTheColle
     EXPECT_EQ("in a folder", got);
     // Nothing landed outside the folder, and the student kept its client.ini.
     EXPECT_TRUE(FindNamed({"x", "y", "client.ini"}) == std::vector<std::string>{root().Path("pc/PC01/client.ini")});
-    // The two hostile names the student could not serve were reported; the
-    // last box may still be on its way when the list has ended.
-    EXPECT_TRUE(server->PumpUntil([&] { return boxes().Shown().size() == 2; }));
+    // The two hostile names the student could not serve were reported, in
+    // one box for the transfer (it may still be on its way when the list has
+    // ended).
+    EXPECT_TRUE(server->PumpUntil([&] { return boxes().Shown().size() == 1; }));
+    server->Invoker().Pump();
+    EXPECT_EQ(1u, boxes().Shown().size());
     EXPECT_EQ(100, Entry("PC02")->GetTransferProgress());
 }
 
@@ -310,6 +315,36 @@ TEST_F(ScriptedStudentTest, StudentErrorShowsOneBoxAndTheNextFileStarts) {
     EXPECT_EQ(kErrorBoxTopMostFlags, boxes().Shown()[0].flags);
     EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_FALSE(entry->IsTransferEnded());
+}
+
+// A student's error waits for the teacher without stopping anybody else,
+// and the errors of one transfer give one box, not one per file.
+TEST_F(ScriptedStudentTest, ErrorsOfOneTransferGiveOneBoxAndOnlyTheirStudentWaits) {
+    SimulatedStudent& other = AddStudent("Bauer", "Bert", "PC02");
+    WaitLoggedOn(2);
+    for (const char* name : {"a", "b", "c"}) root().WriteFile(std::string("teacher/") + name + ".txt", name);
+    for (const char* name : {"a", "b", "c"}) list->InitDistribution(root().Path(std::string("teacher/") + name + ".txt"));
+    list->StartTransfersAll();
+    Nth("WriteFile", 1);
+    ASSERT_TRUE(student->Send("ReadFile", {{"from", root().Path("teacher/a.txt")}, {"errmsg", "Festplatte voll"}}));
+    // Not pumped: the teacher has the box in front of him.
+    for (int i = 0; i < 10000 && !ItemCopy(0).error; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ItemCopy(0).error);
+    const size_t pongs = other.Count("Pong");
+    ASSERT_TRUE(other.Send("Ping", {{"pingtime", "30"}}));
+    EXPECT_TRUE(other.WaitFor("Pong", pongs + 1));
+    EXPECT_EQ(1u, student->Count("WriteFile"));  // its transfer waits for the box
+    EXPECT_TRUE(boxes().Shown().empty());
+
+    ASSERT_TRUE(server->PumpUntil([&] { return student->Count("WriteFile") == 2; }));
+    EXPECT_EQ(root().Path("teacher/b.txt"), Nth("WriteFile", 2).Attr("from"));
+    ASSERT_TRUE(student->Send("ReadFile", {{"from", root().Path("teacher/b.txt")}, {"errmsg", "Festplatte voll"}}));
+    ASSERT_TRUE(server->PumpUntil([&] { return student->Count("WriteFile") == 3; }));
+    EXPECT_EQ(root().Path("teacher/c.txt"), Nth("WriteFile", 3).Attr("from"));
+    ASSERT_EQ(1u, boxes().Shown().size());
+    EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll", boxes().Shown()[0].text);
+    EXPECT_TRUE(ItemCopy(0).error);
+    EXPECT_TRUE(ItemCopy(1).error);
 }
 
 TEST_F(ScriptedStudentTest, ReturnPositionBeyondWhatWasSentIsRefusedAndKeepsTheTeachersFile) {

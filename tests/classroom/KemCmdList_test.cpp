@@ -1,5 +1,7 @@
 #include "classroom/KemCmdList.h"
 
+#include "base/Base64.h"
+
 #include "tests/support/ReferenceElementParser.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ namespace {
 std::vector<ReferenceElement> PopAll(TKemCmdList& list) {
     std::vector<ReferenceElement> out;
     while (std::unique_ptr<TKemCmd> cmd = list.Pop())
-        out.push_back({cmd->Name, cmd->AttrText(), cmd->Body()});
+        out.push_back({cmd->Name, std::string(cmd->AttrText()), std::string(cmd->Body())});
     return out;
 }
 
@@ -179,6 +181,107 @@ TEST(KemCmdList, EverySplitPointGivesTheSameElements) {
     EXPECT_EQ(got, kStreamElements);
 }
 
+// The server's path: the list keeps the text, hands out elements that view
+// it, and parses only when asked for the next element.
+std::vector<ReferenceElement> PopReceived(TKemCmdList& list, size_t limit = SIZE_MAX) {
+    std::vector<ReferenceElement> out;
+    while (out.size() < limit) {
+        std::unique_ptr<TKemCmd> cmd = list.Pop();
+        if (!cmd)
+            break;
+        out.push_back({cmd->Name, std::string(cmd->AttrText()), std::string(cmd->Body())});
+        list.Recycle(std::move(cmd));
+    }
+    return out;
+}
+
+TEST(KemCmdList, ReceivedTextGivesTheSameElementsAtEverySplitPoint) {
+    for (size_t cut = 0; cut <= kStream.size(); ++cut) {
+        TKemCmdList list;
+        list.Receive(std::string_view(kStream).substr(0, cut));
+        std::vector<ReferenceElement> got = PopReceived(list);
+        list.Receive(std::string_view(kStream).substr(cut));
+        for (ReferenceElement& element : PopReceived(list))
+            got.push_back(std::move(element));
+        EXPECT_EQ(got, kStreamElements) << cut;
+        EXPECT_EQ(list.Pending(), 0u) << cut;
+    }
+}
+
+// A connection that waits for the teacher takes no element for a while, and
+// more text arrives meanwhile: nothing is lost, doubled or reordered, and an
+// element queued before keeps its texts when the buffer moves.
+TEST(KemCmdList, TextLeftUnparsedWhileWaitingAndQueuedElementsSurviveMoreText) {
+    TKemCmdList list;
+    std::string queuedText = R"(<Held who="YQ==">Ym9keQ==</Held>)";
+    std::string held = queuedText;
+    list.Feed(held);
+    ASSERT_EQ(list.Size(), 1u);
+    list.Receive(kStream.substr(0, 30));
+    std::vector<ReferenceElement> got = PopReceived(list, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "Held");
+    list.Receive(kStream.substr(30));
+    for (ReferenceElement& element : PopReceived(list))
+        got.push_back(std::move(element));
+    got.erase(got.begin());
+    EXPECT_EQ(got, kStreamElements);
+
+    // Queued by Append while text was received: detached before it moves.
+    TKemCmdList again;
+    again.Receive(R"(<Q v="eHl6">Ym9keQ==</Q><Pong />)");
+    std::unique_ptr<TKemCmd> first = again.Pop();
+    ASSERT_TRUE(first);
+    again.Append(std::move(first));
+    again.Receive(std::string(100000, ' '));
+    std::unique_ptr<TKemCmd> kept = again.Pop();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetAttr("v"), "xyz");
+    EXPECT_EQ(kept->GetBodyText(), "body");
+}
+
+TEST(KemCmdList, ReceivedElementsDecodeInPlaceAndRecycledOnesKeepNothing) {
+    TKemCmd block;
+    block.Name = "WriteFile";
+    block.SetAttr("to", "Müller.txt");
+    block.SetAttrInt("pos", 32768);
+    const std::string bytes = std::string("\0\1\2\xff", 4) + std::string(5000, 'z');
+    block.SetBodyBytes(bytes.data(), static_cast<int>(bytes.size()));
+    TKemCmd bare;
+    bare.Name = "Pong";
+    const std::string wire = block.GetText() + bare.GetText() + block.GetText();
+
+    TKemCmdList list;
+    // The head in one read, the body in pieces.
+    list.Receive(std::string_view(wire).substr(0, 20));
+    EXPECT_FALSE(list.Pop());
+    list.Receive(std::string_view(wire).substr(20, 3000));
+    EXPECT_FALSE(list.Pop());
+    list.Receive(std::string_view(wire).substr(3020));
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<TKemCmd> cmd = list.Pop();
+        ASSERT_TRUE(cmd) << i;
+        std::vector<unsigned char> buffer(65536);
+        int length = static_cast<int>(buffer.size());
+        if (i == 1) {
+            EXPECT_EQ(cmd->Name, "Pong");
+            EXPECT_FALSE(cmd->HasAttr("to"));
+            EXPECT_EQ(cmd->GetBodyBytes(buffer.data(), length), 0);
+            EXPECT_EQ(length, 0);
+        } else {
+            EXPECT_EQ(cmd->GetAttr("to"), "Müller.txt");
+            EXPECT_EQ(cmd->GetAttrInt64("pos", -1), 32768);
+            EXPECT_EQ(cmd->GetBodyBytes(buffer.data(), length), TBase64::kComplete);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(length)), bytes);
+            // A copy owns its texts.
+            const TKemCmd copy(*cmd);
+            EXPECT_EQ(copy.GetText(), block.GetText());
+        }
+        list.Recycle(std::move(cmd));
+    }
+    EXPECT_FALSE(list.Pop());
+}
+
 // Streams of pieces that stress every rule (junk, bodiless and nameless
 // heads, lookalike end tags, names containing "<" and "/", runs long enough to
 // reach both bounds), cut into random chunks; after every chunk the parser
@@ -208,10 +311,12 @@ TEST(KemCmdList, RandomChunksMatchThePlainReadingOfTheRules) {
         }
 
         TKemCmdList list;
+        TKemCmdList received;
         ReferenceElementParser reference;
         std::string buffer;
         std::string referenceBuffer;
         std::vector<ReferenceElement> got;
+        std::vector<ReferenceElement> gotReceived;
         size_t pos = 0;
         while (pos < stream.size()) {
             const size_t chunk = std::uniform_int_distribution<size_t>(1, maxChunk)(random);
@@ -220,12 +325,17 @@ TEST(KemCmdList, RandomChunksMatchThePlainReadingOfTheRules) {
             buffer += part;
             referenceBuffer += part;
             list.Feed(buffer);
+            received.Receive(part);
             reference.Feed(referenceBuffer);
             ASSERT_EQ(buffer, referenceBuffer) << "round " << round << " at " << pos;
             for (ReferenceElement& element : PopAll(list))
                 got.push_back(std::move(element));
+            for (ReferenceElement& element : PopReceived(received))
+                gotReceived.push_back(std::move(element));
+            ASSERT_EQ(received.Pending(), referenceBuffer.size()) << "round " << round << " at " << pos;
         }
         ASSERT_EQ(got, reference.elements) << "round " << round;
+        ASSERT_EQ(gotReceived, reference.elements) << "round " << round;
     }
 }
 

@@ -290,6 +290,33 @@ TEST(KemCmd, SettingAnAttributeReplacesItAtTheEnd) {
     }
 }
 
+// A received element views its buffer; changing it, copying it or letting
+// the buffer go leaves it intact.
+TEST(KemCmd, AnElementParsedFromAViewOwnsItsTextsOnceChangedCopiedOrDetached) {
+    std::string buffer = R"(<Set a="MQ==" b="Mg==" c="Mw==">Ym9keQ==</Set>)";
+    TKemCmd viewing;
+    size_t consumed = 0;
+    ASSERT_TRUE(viewing.ParseFrom(buffer, consumed, nullptr));
+    EXPECT_EQ(consumed, buffer.size());
+    TKemCmd copy = viewing;
+    TKemCmd changed;
+    ASSERT_TRUE(changed.ParseFrom(buffer, consumed, nullptr));
+    changed.SetAttr("b", "9");
+    changed.RemoveAttr("a");
+    TKemCmd detached;
+    ASSERT_TRUE(detached.ParseFrom(buffer, consumed, nullptr));
+    detached.Detach();
+    EXPECT_EQ(viewing.GetAttr("b"), "2");
+    buffer.assign(buffer.size(), 'X');
+
+    EXPECT_EQ(copy.GetText(), R"(<Set a="MQ==" b="Mg==" c="Mw==">Ym9keQ==</Set>)");
+    EXPECT_EQ(changed.AttrText(), R"(c="Mw==" b="OQ==")");
+    EXPECT_EQ(changed.GetBodyText(), "body");
+    EXPECT_EQ(changed.GetAttr("c"), "3");
+    EXPECT_EQ(detached.GetAttr("a"), "1");
+    EXPECT_EQ(detached.GetBodyText(), "body");
+}
+
 TEST(KemCmd, ClearEmptiesTheElement) {
     TKemCmd cmd;
     cmd.Name = "E";

@@ -114,6 +114,22 @@ TEST_F(KemUserListTest, LookUpsIgnoreCaseAndNeverMatchRowZero) {
     EXPECT_EQ(nullptr, list->FindByComputer(""));
 }
 
+// One folding for every look-up: the umlauts as well as a-z, as the
+// accepted lists fold them, so a name in capitals finds its row.
+TEST_F(KemUserListTest, LookUpsFoldTheUmlautsAsTheAcceptedListsDo) {
+    CKemUser* mueller = list->AddOrUpdate("Müller", "Jürgen", "", "Prüf-PC");
+    list->AddKnownName("Müller", "Jürgen");
+    ASSERT_NE(nullptr, mueller);
+    EXPECT_TRUE(list->IsKnownName("MÜLLER", "JÜRGEN"));
+    EXPECT_EQ(mueller, list->FindByName("MÜLLER", "JÜRGEN"));
+    EXPECT_EQ(mueller, list->FindByName("müller", "jürgen"));
+    EXPECT_EQ(mueller, list->FindByComputer("PRÜF-PC"));
+    EXPECT_EQ(nullptr, list->FindByName("Muller", "Jurgen"));
+    const int rows = list->Count();
+    EXPECT_EQ(mueller, list->AddOrUpdate("MÜLLER", "JÜRGEN", "", ""));
+    EXPECT_EQ(rows, list->Count());
+}
+
 TEST_F(KemUserListTest, AddOrUpdateKeepsLoggedOnEntryAndMarksNamelessAsRoomComputer) {
     CKemUser* pc01 = AddComputer("PC01");
     ASSERT_NE(nullptr, pc01);

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -289,6 +290,76 @@ TEST_F(LogonNetTest, NameOnNoListFromUnknownComputer) {
         s.CloseGracefully();
         EXPECT_TRUE(Wait([&] { return !Locked([&] { return ByComputer("FREMD-PC"); }).found; }));
     }
+}
+
+TEST_F(LogonNetTest, WhileTheTeacherThinksTheOthersLogOnAndEachAnswerStillDecides) {
+    boxes().Answer(kIdNo);
+    boxes().Answer(kIdYes);
+    SimulatedStudent& refused = Connect(Student("FREMD1", "Fremd", "Fritz"));
+    // The main thread does not pump until the end: it is as good as inside
+    // the teacher's box.
+    for (int i = 0; i < 10000 && server->Invoker().Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(1u, server->Invoker().Pending());
+    SimulatedStudent& admitted = Connect(Student("FREMD2", "Gast", "Gina"));
+    ASSERT_TRUE(refused.Send("Ping"));
+    ASSERT_TRUE(admitted.Send("Ping"));
+
+    SimulatedStudent& member = Connect(Student("PC01", "Meyer", "Anna"));
+    SimulatedStudent& computer = Connect(Student("PC02"));
+    ASSERT_TRUE(member.WaitFor("SetBlock"));
+    ASSERT_TRUE(computer.WaitFor("SetBlock"));
+    ASSERT_TRUE(member.Send("Ping"));
+    EXPECT_TRUE(member.WaitFor("Pong"));
+    EXPECT_EQ(kUserLoggedOn, Locked([&] { return ByComputer("PC01"); }).state);
+    // The two that wait for the teacher have heard nothing, their pings wait
+    // their turn, and no box has been shown yet.
+    EXPECT_EQ(0u, refused.Count("Identify") + refused.Count("Pong"));
+    EXPECT_EQ(0u, admitted.Count("Identify") + admitted.Count("Pong"));
+    EXPECT_TRUE(boxes().Shown().empty());
+
+    ASSERT_TRUE(Wait([&] { return refused.IsClosedByPeer() && admitted.Count("Pong") > 0; }));
+    ASSERT_EQ(2u, boxes().Shown().size());
+    EXPECT_NE(std::string::npos, boxes().Shown()[0].text.find("Fritz Fremd"));
+    EXPECT_NE(std::string::npos, boxes().Shown()[1].text.find("Gina Gast"));
+    EXPECT_EQ("0", refused.WaitFor("Identify", 1, 0ms)->Attr("identified"));
+    EXPECT_EQ(0u, refused.Count("Pong"));
+    EXPECT_EQ("1", admitted.WaitFor("Identify", 1, 0ms)->Attr("identified"));
+    // The ping that waited comes after the log-on it waited for.
+    EXPECT_EQ((std::vector<std::string>{"Identify", "CloseShare", "SetBlock", "Pong"}), Names(admitted.Received()));
+    EXPECT_TRUE(Locked([&] { return ByComputer("FREMD2"); }).accepted);
+}
+
+TEST_F(LogonNetTest, AConnectionThatDoesNotIdentifyInTimeIsClosedTheOthersStay) {
+    server->Server().SetLogonTimeoutMs(300);
+    SimulatedStudent& member = LogOn(Student("PC01", "Meyer", "Anna"));
+    // Asked for its names, it has identified itself: it may take its time.
+    SimulatedStudent& nameless = Connect(Student("FREMD-PC"), true);
+    ASSERT_TRUE(WaitCount(nameless, "GetIdentify"));
+    students.push_back(std::make_unique<SimulatedStudent>(Student("STUMM")));
+    SimulatedStudent& silent = *students.back();
+    ASSERT_TRUE(silent.Connect(server->Port(), false));
+
+    EXPECT_TRUE(Wait([&] { return silent.IsClosedByPeer(); }));
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(member.IsClosedByPeer());
+    EXPECT_FALSE(nameless.IsClosedByPeer());
+    ASSERT_TRUE(member.Send("Ping"));
+    EXPECT_TRUE(WaitCount(member, "Pong"));
+}
+
+// A name in capitals with umlauts is the class member's, as the accepted
+// list says: no question, and no second row beside the member's.
+TEST_F(LogonNetTest, ANameInCapitalsWithUmlautsTakesTheMembersRow) {
+    glbKemUserList->AddKnownName("Müller", "Jürgen");
+    glbKemUserList->AddOrUpdate("Müller", "Jürgen", "", "");
+    const int rows = glbKemUserList->Count();
+    SimulatedStudent& s = LogOn(Student("PC02", "M\xDCLLER", "J\xDCRGEN"));  // Windows-1252 on the wire
+    EXPECT_EQ("1", s.WaitFor("Identify", 1, 0ms)->Attr("identified"));
+    EXPECT_TRUE(boxes().Shown().empty());
+    EXPECT_EQ(rows - 1, Locked([&] { return glbKemUserList->Count(); }));  // the member's own row went to PC02
+    const EntryView pc02 = Locked([&] { return ByComputer("PC02"); });
+    EXPECT_EQ(kUserLoggedOn, pc02.state);
+    EXPECT_FALSE(pc02.accepted);
 }
 
 TEST_F(LogonNetTest, UnknownComputerWithoutNamesOrInSelectionMode) {

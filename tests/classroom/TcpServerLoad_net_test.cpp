@@ -18,8 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Both threads' elements together stay within what one connection may
+// queue, as a handler's answers and the teacher's commands do.
 constexpr int kFloodCount = 200;
-constexpr size_t kFloodBody = 40 * 1024;
+constexpr size_t kFloodBody = 1536;
 
 void Echo(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     TKemCmd reply;

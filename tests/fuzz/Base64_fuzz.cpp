@@ -54,6 +54,14 @@ void DecodeArbitraryText(const std::string& text) {
         Check(result == TBase64::kInvalid);
     }
 
+    // The same text as a view into a longer buffer decodes the same way.
+    const std::string longer = text + "QUJD";
+    std::vector<unsigned char> viewBuffer(static_cast<size_t>(expected) + kGuardBytes, kGuard);
+    int viewSize = expected;
+    Check(TBase64::DecodeToBuffer(viewBuffer.data(), viewSize, std::string_view(longer.data(), text.size())) == result);
+    Check(viewSize == size && std::memcmp(viewBuffer.data(), buffer.data(), static_cast<size_t>(size)) == 0);
+    for (size_t i = static_cast<size_t>(viewSize); i < viewBuffer.size(); ++i) Check(viewBuffer[i] == kGuard);
+
     const std::string plain = TBase64::DecodeString(text);
     Check(plain.size() <= static_cast<size_t>(size));
 }

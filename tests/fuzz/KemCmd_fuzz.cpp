@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes, cut into arbitrary chunks, to one connection's
-// receive queue. The first input byte chooses the chunking; the rest is the
+// receive queue, both as a caller's buffer and as the server's own receive
+// text. The first input byte chooses the chunking; the rest is the
 // stream. Checks: the pending text stays within the bounds, the queue agrees
 // with a plain reading of the rules, and every element read back from its own
 // text is the same element.
@@ -68,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
 
     TKemCmdList list;
+    TKemCmdList received;  // the server's path: its own text, elements as views
     ReferenceElementParser reference;
     std::string buffer;
     std::string referenceBuffer;
     size_t popped = 0;
+    size_t poppedReceived = 0;
     for (size_t pos = 0; pos < stream.size();) {
         state = state * 1103515245u + 12345u;
         const size_t chunk = 1 + (state >> 8) % maxChunk;
@@ -91,6 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Exercise(*cmd);
         }
         Check(popped == reference.elements.size());
+        received.Receive(part);
+        while (std::unique_ptr<TKemCmd> cmd = received.Pop()) {
+            Check(poppedReceived < reference.elements.size());
+            const ReferenceElement& expected = reference.elements[poppedReceived++];
+            Check(cmd->Name == expected.name && cmd->AttrText() == expected.attrs && cmd->Body() == expected.body);
+            Exercise(*cmd);
+            received.Recycle(std::move(cmd));
+        }
+        Check(poppedReceived == reference.elements.size());
+        Check(received.Pending() == referenceBuffer.size());
     }
     return 0;
 }

@@ -36,6 +36,8 @@ ServerFixture::ServerFixture(uint32_t recvTimeoutSec) : m_oldRecvTimeout(TTcpCon
         if (change.structure) ++m_structureChanges;
         m_rowChanges += static_cast<int>(change.entries.size());
     });
+    // Every simulated student comes from 127.0.0.1.
+    m_server->SetMaxConnectionsPerAddress(kMaxConnections);
 }
 
 ServerFixture::~ServerFixture() {
@@ -49,7 +51,7 @@ void ServerFixture::UseStudentHandlers() {
     m_table.AddHandler("Identify", LinkStudentHandler);
 }
 
-bool ServerFixture::Start() { return m_server->ListenAny(kListenBacklog); }
+bool ServerFixture::Start() { return m_server->ListenAny(TTcpServerThread::SystemBacklog()); }
 
 void ServerFixture::Stop() {
     if (m_stopped) return;

@@ -1,0 +1,147 @@
+#include "classroom/TeacherQuestions.h"
+
+#include "base/Logger.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/KemTcpServer.h"
+#include "classroom/MainThreadInvoker.h"
+#include "schooldata/MessageBoxes.h"
+
+#include <atomic>
+#include <mutex>
+
+// Between the box on the main thread and the server, which may be gone by
+// the time the teacher answers.
+struct CTeacherQuestions::Shared {
+    std::mutex mutex;                 // guards server
+    TKemTcpServer* server = nullptr;  // null once the server stops
+    CTeacherQuestions* owner = nullptr;
+    std::atomic<bool> stopped{false};
+};
+
+CTeacherQuestions::CTeacherQuestions(TKemTcpServer& server, CMainThreadInvoker& invoker)
+    : m_server(server), m_invoker(invoker), m_shared(std::make_shared<Shared>()) {
+    m_shared->server = &server;
+    m_shared->owner = this;
+}
+
+CTeacherQuestions::~CTeacherQuestions() { Stop(); }
+
+void CTeacherQuestions::Stop() {
+    m_shared->stopped = true;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->server = nullptr;
+    m_shared->owner = nullptr;
+}
+
+void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
+    if (conn == nullptr) return;
+    conn->Hold();
+    m_waiting.push_back({RefPtr<TKemSrvConn>::Share(conn), std::move(show), std::move(answered)});
+    if (!m_open) ShowNext();
+}
+
+void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
+    Ask(
+        conn,
+        [text] {
+            ErrorBox(text, true);
+            return false;
+        },
+        [then = std::move(then)](bool) {
+            if (then) then();
+        });
+}
+
+void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then) {
+    if (conn == nullptr) return;
+    TKemTcpServer* server = conn->Server();
+    if (server != nullptr && server->IsServerThread()) {
+        server->Questions().Ask(
+            conn, [text] { return ConfirmBox(text); }, std::move(then));
+        return;
+    }
+    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
+    bool yes = false;
+    if (!invoker.Invoke([&yes, &text] { yes = ConfirmBox(text); }))
+        LogInfo("TeacherQuestions: question not asked, the program closes");
+    if (then) then(yes);
+}
+
+void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
+    if (conn == nullptr) return;
+    TKemTcpServer* server = conn->Server();
+    if (server != nullptr && server->IsServerThread()) {
+        server->Questions().Tell(conn, text, std::move(then));
+        return;
+    }
+    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
+    if (!invoker.Invoke([&text] { ErrorBox(text, true); }))
+        LogInfo("TeacherQuestions: error not shown, the program closes");
+    if (then) then();
+}
+
+// One box at a time: boxes of several students on top of each other would
+// leave the teacher answering the wrong one.
+void CTeacherQuestions::ShowNext() {
+    while (!m_waiting.empty()) {
+        Question question = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (question.conn->IsClosing()) {
+            // The student went away while its question waited.
+            question.conn->Unhold();
+            continue;
+        }
+        m_open = true;
+        m_current = std::move(question);
+        std::shared_ptr<Shared> shared = m_shared;
+        CMainThreadInvoker* invoker = &m_invoker;
+        RefPtr<TKemSrvConn> conn = m_current.conn;
+        ShowFunc show = m_current.show;
+        m_invoker.Post([shared, invoker, conn, show] {
+            bool yes = false;
+            if (shared->stopped.load() || invoker->IsClosing()) {
+                LogInfo("TeacherQuestions: question not asked, the program closes");
+            } else if (!conn->IsClosing()) {
+                yes = show();
+            }
+            std::lock_guard lock(shared->mutex);
+            if (shared->server == nullptr) return;
+            shared->server->RunOnServerThread([shared, yes] {
+                // The server thread is the only one that clears owner while
+                // the server runs its tasks: Stop comes before the end of
+                // the thread, and tasks left then are dropped unrun.
+                CTeacherQuestions* owner = nullptr;
+                {
+                    std::lock_guard again(shared->mutex);
+                    owner = shared->owner;
+                }
+                if (owner) owner->Answered(yes);
+            });
+        });
+        return;
+    }
+}
+
+void CTeacherQuestions::Answered(bool yes) {
+    if (!m_open) return;
+    Question question = std::move(m_current);
+    m_current = {};
+    m_open = false;
+    TKemSrvConn* conn = question.conn.Get();
+    CPeerLogScope peer(&conn->LogRation());
+    conn->Unhold();
+    if (!conn->IsClosing()) {
+        try {
+            question.answered(yes);
+            // What the student sent meanwhile has waited its turn.
+            if (!conn->IsHeld() && !conn->IsClosing()) conn->Dispatch(m_server.HandlerTable());
+        } catch (...) {
+            // As for any handler: only this student's connection ends.
+            LogError("CTeacherQuestions: handling the answer ended with an exception, disconnect");
+            conn->Close();
+        }
+    }
+    // The answer's handling may have asked this student the next question
+    // already.
+    if (!m_open) ShowNext();
+}

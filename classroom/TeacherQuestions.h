@@ -1,0 +1,73 @@
+#pragma once
+// The questions and error boxes that student handlers put to the teacher,
+// shown on the main thread one at a time while the server thread goes on
+// serving every other student. The connection concerned is held meanwhile:
+// its further elements wait, unread, until the answer has been handled on
+// the server thread.
+
+#include "base/RefPtr.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMainThreadInvoker;
+class TKemSrvConn;
+class TKemTcpServer;
+
+class CTeacherQuestions {
+public:
+    // Runs on the main thread: shows the box and gives the teacher's answer.
+    using ShowFunc = std::function<bool()>;
+    // Runs on the server thread with the answer, unless the connection was
+    // closed meanwhile.
+    using AnswerFunc = std::function<void(bool yes)>;
+
+    CTeacherQuestions(TKemTcpServer& server, CMainThreadInvoker& invoker);
+    // Questions still waiting are dropped; a box still open is answered
+    // into nothing.
+    ~CTeacherQuestions();
+    CTeacherQuestions(const CTeacherQuestions&) = delete;
+    CTeacherQuestions& operator=(const CTeacherQuestions&) = delete;
+
+    // Server thread. A question that cannot be shown (the program closes,
+    // the server stops) counts as No.
+    void Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
+    // Server thread: an error box about the student; then runs once it is
+    // closed (or could not be shown).
+    void Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
+    // Any thread: from now on no box is shown any more.
+    void Stop();
+    // Server thread: questions asked and not yet answered.
+    size_t Pending() const { return m_waiting.size() + (m_open ? 1 : 0); }
+
+private:
+    struct Question {
+        RefPtr<TKemSrvConn> conn;
+        ShowFunc show;
+        AnswerFunc answered;
+    };
+    struct Shared;
+
+    void ShowNext();
+    void Answered(bool yes);
+
+    TKemTcpServer& m_server;
+    CMainThreadInvoker& m_invoker;
+    std::shared_ptr<Shared> m_shared;
+    // Server thread only.
+    std::deque<Question> m_waiting;
+    bool m_open = false;
+    Question m_current;
+};
+
+// The teacher's Yes or No about a student: on the server thread asked
+// without stopping the server (the student waits for the answer, then runs
+// with it), elsewhere at once. A question that cannot be shown because the
+// program closes counts as No.
+void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then);
+// A student's error (from a transfer) shown to the teacher in an error box:
+// on the server thread without stopping the server (the student waits for
+// the box to close, then runs), elsewhere at once.
+void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then);

@@ -1,0 +1,164 @@
+// What one host can make the server hold: connections per address, and a
+// process out of descriptors, which must neither spin nor flood the log.
+
+#include "classroom/ServerConstants.h"
+#include "classroom/TcpServerThread.h"
+#include "platform/ResourceLimits.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+int NewSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+// Connects fd, bound first to the loopback address from (127.x.y.z), to the
+// server; false when the connect fails.
+bool ConnectFrom(int fd, const char* from, uint16_t port) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// True when the server closed the connection within the limit.
+bool ClosedByServer(int fd, std::chrono::milliseconds limit = 5000ms) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
+    char byte = 0;
+    return recv(fd, &byte, 1, 0) <= 0;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Clock ticks that the server thread has spent so far.
+long ServerThreadTicks() {
+    long ticks = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    while (dirent* entry = readdir(tasks)) {
+        const std::string base = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(base + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "TcpServer") continue;
+        std::ifstream stat(base + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The fields after the name in parentheses; utime and stime are the
+        // 14th and 15th of the line.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long utime = 0;
+        long stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::stol(field);
+            if (i == 15) stime = std::stol(field);
+        }
+        ticks += utime + stime;
+    }
+    closedir(tasks);
+    return ticks;
+}
+
+TEST(ConnectionLimits, AHostGetsSoManyConnectionsAndIsLoggedOnceWhenItAsksForMore) {
+    LogCapture log;
+    ServerFixture server;
+    server.Server().SetMaxConnectionsPerAddress(kMaxConnectionsPerAddress);
+    ASSERT_TRUE(server.Start());
+    std::vector<int> fds;
+    for (size_t i = 0; i < kMaxConnectionsPerAddress + 2; ++i) {
+        fds.push_back(NewSocket());
+        ASSERT_TRUE(ConnectFrom(fds.back(), "127.0.0.3", server.Port()));
+    }
+    // The last two are closed; those before stay.
+    EXPECT_TRUE(ClosedByServer(fds[kMaxConnectionsPerAddress]));
+    EXPECT_TRUE(ClosedByServer(fds[kMaxConnectionsPerAddress + 1]));
+    EXPECT_FALSE(ClosedByServer(fds[0], 200ms));
+    EXPECT_EQ(static_cast<int>(kMaxConnectionsPerAddress), server.Server().ConnectionCount());
+    // Another PC is still let in.
+    const int other = NewSocket();
+    ASSERT_TRUE(ConnectFrom(other, "127.0.0.4", server.Port()));
+    EXPECT_FALSE(ClosedByServer(other, 200ms));
+    EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.3 has"));
+    server.Stop();
+    for (int fd : fds) close(fd);
+    close(other);
+}
+
+TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereAreSome) {
+    LogCapture log;
+    ServerFixture server;
+    ASSERT_TRUE(server.Start());
+    plat::DescriptorLimit before;
+    ASSERT_TRUE(plat::GetDescriptorLimit(before));
+    // The clients' sockets exist before the limit drops, so that only the
+    // server's accept lacks a descriptor.
+    std::vector<int> clients;
+    for (int i = 0; i < 3; ++i) clients.push_back(NewSocket());
+    int highest = 0;
+    for (int fd = 0; fd < 65536; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) highest = fd;
+    }
+    ASSERT_TRUE(plat::SetDescriptorSoftLimit(static_cast<uint64_t>(highest) + 1));
+    // Gaps below the limit are taken too.
+    std::vector<int> fillers;
+    for (int fd = dup(0); fd >= 0; fd = dup(0)) fillers.push_back(fd);
+    for (int fd : clients) ASSERT_TRUE(ConnectFrom(fd, "127.0.0.5", server.Port()));
+    std::this_thread::sleep_for(100ms);
+    const long ticksBefore = ServerThreadTicks();
+    std::this_thread::sleep_for(1000ms);
+    const long spent = ServerThreadTicks() - ticksBefore;
+    const int acceptedWhileShort = server.Server().ConnectionCount();
+    for (int fd : fillers) close(fd);
+    ASSERT_TRUE(plat::SetDescriptorSoftLimit(before.soft));
+
+    EXPECT_EQ(0, acceptedWhileShort);
+    // A spinning thread would have used the whole second (100 ticks).
+    EXPECT_LT(spent, 30);
+    EXPECT_EQ(1u, Occurrences(log.Text(), "no descriptor left"));
+    for (int i = 0; i < 5000 && server.Server().ConnectionCount() < 3; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(3, server.Server().ConnectionCount());
+    server.Stop();
+    for (int fd : clients) close(fd);
+}
+
+TEST(ConnectionLimits, StartUpRaisesTheSoftDescriptorLimitToTheHardOne) {
+    plat::DescriptorLimit before;
+    ASSERT_TRUE(plat::GetDescriptorLimit(before));
+    if (before.hard < 64) GTEST_SKIP() << "hard limit too low to lower the soft one";
+    ASSERT_TRUE(plat::SetDescriptorSoftLimit(before.hard / 2));
+    TTcpServerThread::RaiseDescriptorLimit();
+    plat::DescriptorLimit after;
+    ASSERT_TRUE(plat::GetDescriptorLimit(after));
+    EXPECT_EQ(after.hard, after.soft);
+    plat::SetDescriptorSoftLimit(before.soft);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "tests/support/StormClients.h"
+
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/StudentWire.h"
+
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReadLimitMs = 60000;
+
+bool SendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads until the text holds what; only new bytes are searched.
+bool ReadUntil(int fd, const std::string& what) {
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, kReadLimitMs) != 1) return false;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        const size_t from = received.size() >= what.size() ? received.size() - what.size() + 1 : 0;
+        received.append(buffer, static_cast<size_t>(n));
+        if (received.find(what, from) != std::string::npos) return true;
+    }
+}
+
+}  // namespace
+
+StormClients::StormClients(std::vector<StudentIdentity> identities, uint16_t port)
+    : m_port(port), m_echo(false), m_identities(std::move(identities)) {
+    for (size_t i = 0; i < m_identities.size(); ++i) m_threads.emplace_back([this, i] { Run(i); });
+}
+
+StormClients::StormClients(int echoClients, uint16_t port)
+    : m_port(port), m_echo(true), m_identities(static_cast<size_t>(echoClients)) {
+    for (size_t i = 0; i < m_identities.size(); ++i) m_threads.emplace_back([this, i] { Run(i); });
+}
+
+StormClients::~StormClients() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_go = true;
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+StormClients::Clock::time_point StormClients::Go() {
+    std::lock_guard lock(m_mutex);
+    m_start = Clock::now();
+    m_lastDone = m_start;
+    m_go = true;
+    m_changed.notify_all();
+    return m_start;
+}
+
+bool StormClients::Wait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit,
+                              [this] { return m_done + m_failed == static_cast<int>(m_identities.size()); });
+}
+
+int StormClients::Done() const {
+    std::lock_guard lock(m_mutex);
+    return m_done;
+}
+
+int StormClients::Failed() const {
+    std::lock_guard lock(m_mutex);
+    return m_failed;
+}
+
+StormClients::Clock::time_point StormClients::LastDone() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastDone;
+}
+
+void StormClients::Run(size_t index) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_go; });
+        if (m_stop) return;
+    }
+    const int fd = ConnectLoopback(m_port);
+    const bool ok = fd >= 0 && (m_echo ? Echo(fd) : LogOn(fd, m_identities[index]));
+    {
+        std::unique_lock lock(m_mutex);
+        if (ok) {
+            ++m_done;
+            const Clock::time_point now = Clock::now();
+            if (now > m_lastDone) m_lastDone = now;
+        } else {
+            ++m_failed;
+        }
+        m_changed.notify_all();
+        // The connection stays until the storm is over, as a class's does.
+        m_changed.wait(lock, [this] { return m_stop; });
+    }
+    if (fd >= 0) close(fd);
+}
+
+bool StormClients::LogOn(int fd, const StudentIdentity& id) {
+    const std::string identify = WriteWireElement(
+        "Identify", {{"pc", id.pc}, {"user", id.user}, {"name", id.name}, {"vorname", id.vorname}, {"mac", id.mac}});
+    return SendAll(fd, identify) && ReadUntil(fd, "<SetBlock ");
+}
+
+bool StormClients::Echo(int fd) { return SendAll(fd, "x") && ReadUntil(fd, "x"); }
