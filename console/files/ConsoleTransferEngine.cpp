@@ -15,32 +15,9 @@
 
 namespace {
 
-// The exchange entry's slow steps shown as the tab's.
-class StepsAdapter : public IExchangeSteps {
-public:
-    explicit StepsAdapter(ITransferSteps& steps) : m_steps(steps) {}
-    void BeginStep(TExchangeStep step) override { m_steps.BeginStep(Tab(step)); }
-    void EndStep(TExchangeStep step) override { m_steps.EndStep(Tab(step)); }
-
-private:
-    static TransferStep Tab(TExchangeStep step) {
-        return step == TExchangeStep::Packing ? TransferStep::Packing : TransferStep::Initialising;
-    }
-    ITransferSteps& m_steps;
-};
-
-TransferOutcome FromExchange(const TExchangeOutcome& exchange) {
+TransferOutcome Ran(const TExchangeOutcome& exchange) {
     TransferOutcome outcome;
-    outcome.count = exchange.count;
-    outcome.path = exchange.path;
-    switch (exchange.result) {
-    case TExchangeResult::Started: outcome.result = TransferStart::Started; break;
-    case TExchangeResult::NoFiles: outcome.result = TransferStart::NoFiles; break;
-    case TExchangeResult::PackageFailed: outcome.result = TransferStart::PackageFailed; break;
-    case TExchangeResult::NoRecipient: outcome.result = TransferStart::NoRecipient; break;
-    case TExchangeResult::NoReturnFolder: outcome.result = TransferStart::NoReturnFolder; break;
-    case TExchangeResult::NoReturnFiles: outcome.result = TransferStart::NoReturnFiles; break;
-    }
+    outcome.exchange = exchange;
     return outcome;
 }
 
@@ -69,7 +46,7 @@ TransferOutcome Unsendable(const std::string& path, const std::string& student =
     else
         LogError("Dateitransfer abgelehnt: der Name von <%s> ist nicht in Windows-1252 darstellbar", student.c_str());
     TransferOutcome outcome;
-    outcome.result = TransferStart::Unsendable;
+    outcome.refused = true;
     outcome.path = path;
     outcome.student = student;
     return outcome;
@@ -117,7 +94,7 @@ void ConsoleTransferEngine::StopScreenStreamsAll() {
 
 void ConsoleTransferEngine::DeletePackage() { DeleteDistributionPackage(); }
 
-TransferOutcome ConsoleTransferEngine::Distribute(const std::vector<std::string>& lines, ITransferSteps& steps) {
+TransferOutcome ConsoleTransferEngine::Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) {
     CKemUserList* list = List();
     if (list == nullptr) return {};
     // The file's path goes out as "from", its name as the target's.
@@ -125,8 +102,7 @@ TransferOutcome ConsoleTransferEngine::Distribute(const std::vector<std::string>
         const std::string sent = DistributedFilePath(lines);
         if (!CanSendToStudents(sent)) return Unsendable(sent);
     }
-    StepsAdapter adapter(steps);
-    return FromExchange(DistributeFiles(*list, lines, &adapter));
+    return Ran(DistributeFiles(*list, lines, &steps));
 }
 
 TransferOutcome ConsoleTransferEngine::Collect() {
@@ -139,10 +115,10 @@ TransferOutcome ConsoleTransferEngine::Collect() {
         if (!CanSendToStudents(folder)) return Unsendable(folder);
         if (!CanSendToStudents(MakeOwnerTag(recipient.owner))) return Unsendable("", recipient.fullName);
     }
-    return FromExchange(CollectFiles(*list));
+    return Ran(CollectFiles(*list));
 }
 
-TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, ITransferSteps& steps) {
+TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, IExchangeSteps& steps) {
     CKemUserList* list = List();
     if (list == nullptr) return {};
     std::vector<std::string> files;
@@ -154,6 +130,5 @@ TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, I
             if (!name.empty() && (!CanSendToStudents(file) || !CanSendToStudents(name))) return Unsendable(file);
         }
     }
-    StepsAdapter adapter(steps);
-    return FromExchange(ReturnFiles(*list, returnFolder, &adapter));
+    return Ran(ReturnFiles(*list, returnFolder, &steps));
 }

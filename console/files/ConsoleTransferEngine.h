@@ -26,9 +26,9 @@ public:
     void CancelTransfersAll() override;
     void StopScreenStreamsAll() override;
     void DeletePackage() override;
-    TransferOutcome Distribute(const std::vector<std::string>& lines, ITransferSteps& steps) override;
+    TransferOutcome Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) override;
     TransferOutcome Collect() override;
-    TransferOutcome Return(const std::string& returnFolder, ITransferSteps& steps) override;
+    TransferOutcome Return(const std::string& returnFolder, IExchangeSteps& steps) override;
 
 private:
     CKemUserList* List() const;

@@ -12,13 +12,13 @@
 #include <algorithm>
 
 // The wait windows around a start's slow steps, captioned by the action.
-class FilesTabController::WaitSteps : public ITransferSteps {
+class FilesTabController::WaitSteps : public IExchangeSteps {
 public:
     WaitSteps(IFilesTabHost& host, const char* caption) : m_host(host), m_caption(caption) {}
-    void BeginStep(TransferStep step) override {
-        m_host.BeginWait(m_caption, step == TransferStep::Packing ? kWaitPacking : kWaitInitialising);
+    void BeginStep(TExchangeStep step) override {
+        m_host.BeginWait(m_caption, step == TExchangeStep::Packing ? kWaitPacking : kWaitInitialising);
     }
-    void EndStep(TransferStep) override { m_host.EndWait(); }
+    void EndStep(TExchangeStep) override { m_host.EndWait(); }
 
 private:
     IFilesTabHost& m_host;
@@ -224,22 +224,22 @@ void FilesTabController::StartDistribute() {
     }
     WaitSteps steps(m_host, kWaitDistribute);
     const TransferOutcome outcome = m_engine.Distribute(m_state.lines, steps);
-    switch (outcome.result) {
-    case TransferStart::Started: SetTransferActive(kTransferDistribute); break;
-    case TransferStart::NoFiles: ErrorBox(kNoFilesChosen); break;
-    case TransferStart::PackageFailed: ErrorBox(kPackageFailed); break;
-    case TransferStart::Unsendable: ShowUnsendable(outcome); break;
+    if (outcome.refused) return ShowUnsendable(outcome);
+    switch (outcome.exchange.result) {
+    case TExchangeResult::Started: SetTransferActive(kTransferDistribute); break;
+    case TExchangeResult::NoFiles: ErrorBox(kNoFilesChosen); break;
+    case TExchangeResult::PackageFailed: ErrorBox(kPackageFailed); break;
     default: ErrorBox(kNoRecipientReady); break;
     }
 }
 
 void FilesTabController::StartCollect() {
     const TransferOutcome outcome = m_engine.Collect();
-    switch (outcome.result) {
-    case TransferStart::Started: SetTransferActive(kTransferCollect); break;
-    case TransferStart::Unsendable: ShowUnsendable(outcome); break;
-    default: ErrorBox(kNoRecipientReady); break;
-    }
+    if (outcome.refused) return ShowUnsendable(outcome);
+    if (outcome.exchange.result == TExchangeResult::Started)
+        SetTransferActive(kTransferCollect);
+    else
+        ErrorBox(kNoRecipientReady);
 }
 
 void FilesTabController::StartReturn() {
@@ -250,11 +250,11 @@ void FilesTabController::StartReturn() {
     }
     WaitSteps steps(m_host, kWaitReturn);
     const TransferOutcome outcome = m_engine.Return(folder, steps);
-    switch (outcome.result) {
-    case TransferStart::Started: SetTransferActive(kTransferReturn); break;
-    case TransferStart::NoReturnFolder: InfoBox(kNoReturnFolder); break;
-    case TransferStart::NoReturnFiles: InfoBox(kNoReturnFiles); break;
-    case TransferStart::Unsendable: ShowUnsendable(outcome); break;
+    if (outcome.refused) return ShowUnsendable(outcome);
+    switch (outcome.exchange.result) {
+    case TExchangeResult::Started: SetTransferActive(kTransferReturn); break;
+    case TExchangeResult::NoReturnFolder: InfoBox(kNoReturnFolder); break;
+    case TExchangeResult::NoReturnFiles: InfoBox(kNoReturnFiles); break;
     default: InfoBox(kNoReturnRecipient); break;
     }
 }

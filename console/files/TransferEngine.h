@@ -6,39 +6,21 @@
 // is the console's own, over the student list.
 //
 // Main thread. The sends to students happen inside the starts, after the
-// student list's lock is left.
+// student list's lock is left; a wait window goes around each slow step
+// (IExchangeSteps).
+
+#include "classroom/FileExchange.h"
 
 #include <string>
 #include <vector>
 
-enum class TransferStep {
-    Packing,       // the distribution package is written
-    Initialising,  // the students' transfer lists are set up
-};
-
-// A wait window around each slow step of a start.
-class ITransferSteps {
-public:
-    virtual ~ITransferSteps() = default;
-    virtual void BeginStep(TransferStep step) = 0;
-    virtual void EndStep(TransferStep step) = 0;
-};
-
-enum class TransferStart {
-    Started,         // count students (distribute, collect) or items (return) are under way
-    NoFiles,         // distribute: no line chosen
-    PackageFailed,   // distribute: the files could not be prepared
-    NoRecipient,     // no logged-on, selected student took part
-    NoReturnFolder,  // return: the class has no return folder
-    NoReturnFiles,   // return: the return folder holds no file
-    Unsendable,      // a name the student PCs cannot receive: nothing was sent
-};
-
 struct TransferOutcome {
-    TransferStart result = TransferStart::NoRecipient;
-    int count = 0;
-    // Unsendable: the local path that cannot be named to the students, or
-    // the student whose name cannot (the owner tag of his files).
+    // What the start did; not run when it was refused.
+    TExchangeOutcome exchange;
+    // A name the student PCs cannot receive stood in the way: nothing was
+    // sent. path is the local path that cannot be named to the students,
+    // student the one whose name cannot (the owner tag of his files).
+    bool refused = false;
     std::string path;
     std::string student;
 };
@@ -58,11 +40,11 @@ public:
 
     // The lines ("Datei: " or "Verz.: " + path) packed when needed and
     // handed to every logged-on, selected student.
-    virtual TransferOutcome Distribute(const std::vector<std::string>& lines, ITransferSteps& steps) = 0;
+    virtual TransferOutcome Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) = 0;
     // A listing of every logged-on, selected student's exchange folder; the
     // answers start the per-file transfers into the collect folder.
     virtual TransferOutcome Collect() = 0;
     // Every file of the return folder that carries a logged-on, selected
     // student's owner tag goes back to that student.
-    virtual TransferOutcome Return(const std::string& returnFolder, ITransferSteps& steps) = 0;
+    virtual TransferOutcome Return(const std::string& returnFolder, IExchangeSteps& steps) = 0;
 };

@@ -48,30 +48,30 @@ public:
     void CancelTransfersAll() override { calls->push_back("CancelTransfersAll"); }
     void StopScreenStreamsAll() override { calls->push_back("StopScreenStreamsAll"); }
     void DeletePackage() override { calls->push_back("DeletePackage"); }
-    TransferOutcome Distribute(const std::vector<std::string>& lines, ITransferSteps& steps) override {
+    TransferOutcome Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) override {
         calls->push_back("Distribute");
         distributed = lines;
-        steps.BeginStep(TransferStep::Packing);
-        steps.EndStep(TransferStep::Packing);
-        steps.BeginStep(TransferStep::Initialising);
-        steps.EndStep(TransferStep::Initialising);
+        steps.BeginStep(TExchangeStep::Packing);
+        steps.EndStep(TExchangeStep::Packing);
+        steps.BeginStep(TExchangeStep::Initialising);
+        steps.EndStep(TExchangeStep::Initialising);
         return outcome;
     }
     TransferOutcome Collect() override {
         calls->push_back("Collect");
         return outcome;
     }
-    TransferOutcome Return(const std::string& folder, ITransferSteps& steps) override {
+    TransferOutcome Return(const std::string& folder, IExchangeSteps& steps) override {
         calls->push_back("Return " + folder);
-        steps.BeginStep(TransferStep::Initialising);
-        steps.EndStep(TransferStep::Initialising);
+        steps.BeginStep(TExchangeStep::Initialising);
+        steps.EndStep(TExchangeStep::Initialising);
         return outcome;
     }
 
     std::vector<std::string>* calls;
     int loggedOn = 2;
     int selected = 2;
-    TransferOutcome outcome{TransferStart::Started, 2, "", ""};
+    TransferOutcome outcome{{TExchangeResult::Started, 2, ""}, false, "", ""};
     std::vector<std::string> distributed;
 };
 

@@ -19,10 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class NoSteps : public ITransferSteps {
+class NoSteps : public IExchangeSteps {
 public:
-    void BeginStep(TransferStep) override {}
-    void EndStep(TransferStep) override {}
+    void BeginStep(TExchangeStep) override {}
+    void EndStep(TExchangeStep) override {}
 };
 
 class ConsoleTransferEngineTest : public orvtest::SchoolFixture {
@@ -58,13 +58,13 @@ TEST_F(ConsoleTransferEngineTest, NamesInsideThePackageTravelButASingleFileWithS
     std::filesystem::create_directories(folder);
     Write(folder, "Übung-ş.txt");
     TransferOutcome outcome = engine.Distribute({"Verz.: " + folder}, steps);
-    EXPECT_EQ(outcome.result, TransferStart::Started);
-    EXPECT_EQ(outcome.path, GetPackagePath(kPackagePrefix));
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.path, GetPackagePath(kPackagePrefix));
     ASSERT_TRUE(room->Student(0).WaitFor("WriteFile", 1, 10s));
 
     const std::string single = Write(glbKemXml->GetAusteilenDir(), "Lösung-ş.zip");
     outcome = engine.Distribute({"Datei: " + single}, steps);
-    EXPECT_EQ(outcome.result, TransferStart::Unsendable);
+    EXPECT_TRUE(outcome.refused);
     EXPECT_EQ(outcome.path, single);
 }
 
@@ -74,8 +74,8 @@ TEST_F(ConsoleTransferEngineTest, CollectGoesToTheSelectedAndRefusesANameTheStud
     ASSERT_TRUE(carl);
     carl->TransferSelected = false;
     TransferOutcome outcome = engine.Collect();
-    EXPECT_EQ(outcome.result, TransferStart::Started);
-    EXPECT_EQ(outcome.count, 1);
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.count, 1);
     ASSERT_TRUE(room->Student(0).WaitFor("ListFile", 1, 10s));
     EXPECT_EQ(room->Student(0).WaitFor("ListFile")->Attr("mask"), kCollectMask);
     EXPECT_EQ(room->Student(1).Count("ListFile"), 0u);
@@ -84,7 +84,7 @@ TEST_F(ConsoleTransferEngineTest, CollectGoesToTheSelectedAndRefusesANameTheStud
     // collected files would never match what the console expects back.
     ASSERT_TRUE(room->AddStudent("Şahin", "Ali", "PC03"));
     outcome = engine.Collect();
-    EXPECT_EQ(outcome.result, TransferStart::Unsendable);
+    EXPECT_TRUE(outcome.refused);
     EXPECT_EQ(outcome.student, "Ali Şahin");
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(room->Student(2).Count("ListFile"), 0u);
@@ -94,17 +94,17 @@ TEST_F(ConsoleTransferEngineTest, CollectGoesToTheSelectedAndRefusesANameTheStud
 TEST_F(ConsoleTransferEngineTest, ReturnRefusesAFileWhosePathTheStudentsCannotReceive) {
     ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
     const std::string folder = glbKemXml->GetZurueckgebenDir();
-    EXPECT_EQ(engine.Return(folder, steps).result, TransferStart::NoReturnFiles);
+    EXPECT_EQ(engine.Return(folder, steps).exchange.result, TExchangeResult::NoReturnFiles);
     // Another student's file does not matter to Anna.
     Write(folder, "Blatt_(Şahin,Ali).txt");
     Write(folder, "Aufsatz_(Berg,Anna).txt");
     TransferOutcome outcome = engine.Return(folder, steps);
-    EXPECT_EQ(outcome.result, TransferStart::Started);
-    EXPECT_EQ(outcome.count, 1);
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.count, 1);
 
     const std::string bad = Write(folder, "Lösung-ş_(Berg,Anna).txt");
     outcome = engine.Return(folder, steps);
-    EXPECT_EQ(outcome.result, TransferStart::Unsendable);
+    EXPECT_TRUE(outcome.refused);
     EXPECT_EQ(outcome.path, bad);
 }
 

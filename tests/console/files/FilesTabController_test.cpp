@@ -191,7 +191,8 @@ TEST_F(FilesTabControllerTest, EveryOutcomeOfAStartHasItsMessage) {
     struct Case {
         const char* name;
         int action;
-        TransferStart result;
+        TExchangeResult result;
+        bool refused;
         std::string path, student;
         std::string box;
         int32_t active;
@@ -199,16 +200,16 @@ TEST_F(FilesTabControllerTest, EveryOutcomeOfAStartHasItsMessage) {
     const std::string unsendable = std::string(kUnsendablePathBegin) + "/tmp/ş.zip" + kUnsendablePathEnd;
     const std::string student = std::string(kUnsendableStudentBegin) + "Ali Şahin" + kUnsendableStudentEnd;
     const Case cases[] = {
-        {"package", kActionDistribute, TransferStart::PackageFailed, "", "", kPackageFailed, 0},
-        {"nobody", kActionDistribute, TransferStart::NoRecipient, "", "", kNoRecipientReady, 0},
-        {"name", kActionDistribute, TransferStart::Unsendable, "/tmp/ş.zip", "", unsendable, 0},
-        {"collect", kActionCollect, TransferStart::Started, "", "", "", kTransferCollect},
-        {"collect nobody", kActionCollect, TransferStart::NoRecipient, "", "", kNoRecipientReady, 0},
-        {"collect name", kActionCollect, TransferStart::Unsendable, "", "Ali Şahin", student, 0},
-        {"return", kActionReturn, TransferStart::Started, "", "", "", kTransferReturn},
-        {"return no files", kActionReturn, TransferStart::NoReturnFiles, "", "", kNoReturnFiles, 0},
-        {"return nobody", kActionReturn, TransferStart::NoRecipient, "", "", kNoReturnRecipient, 0},
-        {"return name", kActionReturn, TransferStart::Unsendable, "/z/ş_(A,B).txt", "",
+        {"package", kActionDistribute, TExchangeResult::PackageFailed, false, "", "", kPackageFailed, 0},
+        {"nobody", kActionDistribute, TExchangeResult::NoRecipient, false, "", "", kNoRecipientReady, 0},
+        {"name", kActionDistribute, TExchangeResult::NoRecipient, true, "/tmp/ş.zip", "", unsendable, 0},
+        {"collect", kActionCollect, TExchangeResult::Started, false, "", "", "", kTransferCollect},
+        {"collect nobody", kActionCollect, TExchangeResult::NoRecipient, false, "", "", kNoRecipientReady, 0},
+        {"collect name", kActionCollect, TExchangeResult::NoRecipient, true, "", "Ali Şahin", student, 0},
+        {"return", kActionReturn, TExchangeResult::Started, false, "", "", "", kTransferReturn},
+        {"return no files", kActionReturn, TExchangeResult::NoReturnFiles, false, "", "", kNoReturnFiles, 0},
+        {"return nobody", kActionReturn, TExchangeResult::NoRecipient, false, "", "", kNoReturnRecipient, 0},
+        {"return name", kActionReturn, TExchangeResult::NoRecipient, true, "/z/ş_(A,B).txt", "",
          std::string(kUnsendablePathBegin) + "/z/ş_(A,B).txt" + kUnsendablePathEnd, 0},
     };
     for (const Case& c : cases) {
@@ -216,7 +217,7 @@ TEST_F(FilesTabControllerTest, EveryOutcomeOfAStartHasItsMessage) {
         files.SetTransferActive(0);
         ShowFilesTab(c.action);
         files.AddFileLine("/k/b.txt");
-        engine.outcome = {c.result, 1, c.path, c.student};
+        engine.outcome = {{c.result, 1, ""}, c.refused, c.path, c.student};
         boxes.Clear();
         files.StartTransferClick();
         EXPECT_EQ(Boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
