@@ -26,6 +26,30 @@ constexpr unsigned char kUtf8LeadC3 = 0xC3;
 
 int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
+// The program's one case folding: a-z and ä, ö, ü, nothing else. Byte-wise
+// is exact for UTF-8: C3 is never a continuation byte, so C3 A4 is always ä,
+// and ASCII bytes never occur inside a sequence.
+std::string FoldLetters(const std::string& text, bool toUpper) {
+    const unsigned char from = toUpper ? 'a' : 'A';
+    const int shift = toUpper ? -('a' - 'A') : 'a' - 'A';
+    // The second bytes of the three umlauts of the case folded from.
+    const unsigned char umlauts[3] = {static_cast<unsigned char>(toUpper ? 0xA4 : 0x84),
+                                      static_cast<unsigned char>(toUpper ? 0xB6 : 0x96),
+                                      static_cast<unsigned char>(toUpper ? 0xBC : 0x9C)};
+    std::string folded(text);
+    for (size_t i = 0; i < folded.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(folded[i]);
+        if (c >= from && c <= from + 25) {
+            folded[i] = static_cast<char>(c + shift);
+        } else if (c == kUtf8LeadC3 && i + 1 < folded.size()) {
+            const unsigned char second = static_cast<unsigned char>(folded[i + 1]);
+            if (second == umlauts[0] || second == umlauts[1] || second == umlauts[2])
+                folded[i + 1] = static_cast<char>(toUpper ? second - 0x20 : second + 0x20);
+        }
+    }
+    return folded;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -75,20 +99,23 @@ int ToUpperUmlaut(int character) {
     }
 }
 
-std::string StrToUpper(const std::string& text) {
-    // Byte-wise is exact for UTF-8: C3 is never a continuation byte, so C3 A4
-    // is always ä, and ASCII bytes never occur inside a sequence.
-    std::string upper(text);
-    for (size_t i = 0; i < upper.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(upper[i]);
-        if (c >= 'a' && c <= 'z') {
-            upper[i] = static_cast<char>(c - ('a' - 'A'));
-        } else if (c == kUtf8LeadC3 && i + 1 < upper.size()) {
-            const unsigned char second = static_cast<unsigned char>(upper[i + 1]);
-            if (second == 0xA4 || second == 0xB6 || second == 0xBC) upper[i + 1] = static_cast<char>(second - 0x20);
+std::string StrToUpper(const std::string& text) { return FoldLetters(text, true); }
+
+std::string StrToLower(const std::string& text) { return FoldLetters(text, false); }
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
-    return upper;
+    return out;
 }
 
 namespace {

@@ -18,6 +18,8 @@ std::string Win32ErrorText(int code);
 // ToUpperUmlaut works on one Unicode code point; StrToUpper on UTF-8 text.
 int ToUpperUmlaut(int character);
 std::string StrToUpper(const std::string& text);
+// The same letters the other way: A-Z and Ä, Ö, Ü.
+std::string StrToLower(const std::string& text);
 // Equal once both are upper-cased by StrToUpper, without building either:
 // the one case-blind equality of names and keys.
 bool StrEqualsUpper(std::string_view a, std::string_view b);
@@ -34,6 +36,10 @@ std::string WideToAnsi(const std::wstring& text);
 unsigned HexEncode(char* out, unsigned outSize, const void* bytes, unsigned count);
 unsigned HexEncodeToString(std::string& out, const void* bytes, unsigned count);
 unsigned HexDecode(void* out, unsigned outSize, const char* text, unsigned textLength);
+
+// The text with &, <, > and " written as entities, for rich text and for
+// XML attribute values.
+std::string EscapeHtml(const std::string& text);
 
 // maximum <= 0 means no limit.
 std::string TrimLeft(const std::string& text, const char* set, int maximum);

@@ -2,19 +2,11 @@
 
 #include "base/ProgramVersion.h"
 #include "base/RegKey.h"
+#include "platform/ProgramPath.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
-
-constexpr const char* kOwnExecutable = "/proc/self/exe";
-
-bool IsOwnExecutable(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::equivalent(path, kOwnExecutable, error) && !error;
-}
 
 std::string VersionText(const unsigned (&version)[4]) {
     char text[64];
@@ -30,14 +22,13 @@ void WriteRecord(HKEY root, const std::string& path, const std::string& version)
 }  // namespace
 
 void RegisterModuleVersion() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink(kOwnExecutable, error);
-    if (error || path.empty()) return;
-    RegisterFileVersion(path.string());
+    const std::string path = plat::RunningExecutablePath();
+    if (path.empty()) return;
+    RegisterFileVersion(path);
 }
 
 void RegisterFileVersion(const std::string& path) {
-    if (!IsOwnExecutable(path)) return;  // no version information
+    if (!plat::IsRunningExecutable(path)) return;  // no version information
     const std::string version = VersionText(kProgramVersion);
     // A failure under HKLM (an ordinary user) must not cost the HKCU record.
     WriteRecord(HKEY_LOCAL_MACHINE, path, version);

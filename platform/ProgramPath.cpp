@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <mutex>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
 namespace {
+
+constexpr const char* kOwnExecutable = "/proc/self/exe";
 
 std::mutex& OverrideLock() {
     static std::mutex lock;  // guards TestOverride()
@@ -20,7 +24,7 @@ std::string& TestOverride() {
 std::string ReadProcExe() {
     std::string buffer(4096, '\0');
     for (;;) {
-        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        ssize_t length = readlink(kOwnExecutable, buffer.data(), buffer.size());
         if (length < 0) return "";
         if (static_cast<size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<size_t>(length));
@@ -48,6 +52,15 @@ std::string ExecutablePath() {
 void SetExecutablePathForTesting(const std::string& path) {
     std::lock_guard guard(OverrideLock());
     TestOverride() = path;
+}
+
+std::string RunningExecutablePath() { return ReadProcExe(); }
+
+bool IsRunningExecutable(const std::string& path) {
+    struct stat file {};
+    struct stat own {};
+    return !path.empty() && stat(path.c_str(), &file) == 0 && stat(kOwnExecutable, &own) == 0 &&
+           file.st_dev == own.st_dev && file.st_ino == own.st_ino;
 }
 
 std::string ProgramDirectoryOverride() {

@@ -19,6 +19,14 @@ std::string ExecutablePath();
 // A path that ExecutablePath returns from now on; "" removes the override.
 void SetExecutablePathForTesting(const std::string& path);
 
+// The running executable as the kernel knows it (/proc/self/exe), whatever
+// the overrides say; "" on failure.
+std::string RunningExecutablePath();
+
+// True when path names the file that the process runs (the same file on
+// disk, by any name).
+bool IsRunningExecutable(const std::string& path);
+
 // $ORV_PROGRAM_DIR, "" when unset.
 std::string ProgramDirectoryOverride();
 

@@ -101,6 +101,23 @@ int ReadAll(int fd, std::string& out) {
     }
 }
 
+// Opens the hive and reads it whole; info describes what was read. A symbolic
+// link in place of the hive is not followed: it could make a privileged
+// writer replace a file elsewhere. 0, or the errno of the failure (ELOOP for
+// a link).
+int ReadHiveFile(const std::string& path, std::string& text, struct stat& info) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.Get() == -1 || ::fstat(fd.Get(), &info) != 0) return errno;
+    return ReadAll(fd.Get(), text);
+}
+
+// The status of a failed ReadHiveFile; a link is a damaged hive.
+RegistryStatus StatusOfReadError(int error, std::string& parseError) {
+    if (error != ELOOP) return StatusOfErrno(error);
+    parseError = "the hive is a symbolic link";
+    return RegistryStatus::Damaged;
+}
+
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -204,21 +221,12 @@ std::string RegistryStore::HivePath(RegistryHive hive) {
 RegistryStatus RegistryStore::Load(RegistryDocument& document) {
     document = RegistryDocument();
     parseError_.clear();
-    // A symbolic link in place of the hive is not followed: it could make a
-    // privileged writer replace a file elsewhere.
-    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.Get() == -1) {
-        // No file yet is an empty hive.
-        if (errno == ENOENT) return RegistryStatus::Ok;
-        if (errno == ELOOP) {
-            parseError_ = "the hive is a symbolic link";
-            return RegistryStatus::Damaged;
-        }
-        return StatusOfErrno(errno);
-    }
     std::string text;
-    const int error = ReadAll(fd.Get(), text);
-    if (error != 0) return StatusOfErrno(error);
+    struct stat info {};
+    const int error = ReadHiveFile(path_, text, info);
+    // No file yet is an empty hive.
+    if (error == ENOENT) return RegistryStatus::Ok;
+    if (error != 0) return StatusOfReadError(error, parseError_);
     if (!Parse(text, document, &parseError_)) return RegistryStatus::Damaged;
     return RegistryStatus::Ok;
 }
@@ -259,18 +267,10 @@ RegistryStatus RegistryStore::ReadHive(const std::shared_ptr<const ParsedHive>& 
                                       std::shared_ptr<const ParsedHive>& out) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat info {};
-    if (fd.Get() == -1 || ::fstat(fd.Get(), &info) != 0) {
-        if (errno == ELOOP) {
-            parseError_ = "the hive is a symbolic link";
-            return RegistryStatus::Damaged;
-        }
-        return StatusOfErrno(errno);
-    }
     std::string text;
-    const int error = ReadAll(fd.Get(), text);
-    if (error != 0) return StatusOfErrno(error);
+    struct stat info {};
+    const int error = ReadHiveFile(path_, text, info);
+    if (error != 0) return StatusOfReadError(error, parseError_);
     if (previous && previous->identity == HiveIdentity(info) && previous->text == text) {
         previous->readAt = now.tv_sec;
         out = previous;

@@ -1,9 +1,11 @@
 #include "ui/GuardedApplication.h"
 
 #include "base/Logger.h"
+#include "platform/TerminationSignals.h"
 #include "schooldata/MessageBoxes.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <exception>
@@ -36,4 +38,21 @@ void CloseWindowsAndLeaveLoop(QWidget* mainWindow) {
     // exit() and not quit(): a window that refuses to close must not keep a
     // program alive that the system asked to end.
     QCoreApplication::exit(0);
+}
+
+void EndOnRequest(QWidget* mainWindow, const std::function<void()>& beforeClosing) {
+    static bool ending = false;  // main thread only
+    if (ending)
+        return;
+    ending = true;
+    LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
+    if (beforeClosing)
+        beforeClosing();
+    CloseWindowsAndLeaveLoop(mainWindow);
+}
+
+void RunEventLoop(QApplication& app, const std::function<void()>& end) {
+    if (plat::TerminationRequested())
+        QTimer::singleShot(0, &app, end);
+    app.exec();
 }

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 class QWidget;
 
 // Shows an exception that escapes an event handler in the application's
@@ -25,3 +27,12 @@ void SetApplicationTitle(const char* title);
 // are closed first, then the main window (when there is one), then the loop
 // is left with exit code 0, also when the window refuses to close.
 void CloseWindowsAndLeaveLoop(QWidget* mainWindow);
+
+// The end that a termination signal asks for, once: logged, then
+// beforeClosing (what the program must stop before its windows close), then
+// CloseWindowsAndLeaveLoop. Later calls do nothing.
+void EndOnRequest(QWidget* mainWindow, const std::function<void()>& beforeClosing = {});
+
+// Runs the event loop. When the end was asked for before the loop ran (exec()
+// would forget an exit asked for before it), end runs at its first pass.
+void RunEventLoop(QApplication& app, const std::function<void()>& end);

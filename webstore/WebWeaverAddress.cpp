@@ -1,31 +1,13 @@
 #include "webstore/WebWeaverAddress.h"
 
+#include "base/StringFunctions.h"
+
 #include <cstdint>
 
 namespace {
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Lower case of a-z and the umlauts, the letters the program folds
-// everywhere; a host name has no other capitals that matter.
-std::string ToLower(std::string_view text) {
-    std::string lower;
-    lower.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(text[i]);
-        const bool umlaut = byte == 0xC3 && i + 1 < text.size();
-        const auto next = umlaut ? static_cast<uint8_t>(text[i + 1]) : 0;
-        if (umlaut && (next == 0x84 || next == 0x96 || next == 0x9C)) {  // Ä Ö Ü
-            lower += text[i];
-            lower += static_cast<char>(next + 0x20);
-            ++i;
-            continue;
-        }
-        lower += LowerAscii(text[i]);
-    }
-    return lower;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -109,7 +91,9 @@ std::string EncodeStorePath(std::string_view path) {
 }
 
 std::string WebWeaverStoreAddress(std::string_view server, std::string_view user, std::string_view folder) {
-    std::string host = ToLower(TrimBlanks(server));
+    // The letters the program folds everywhere; a host name has no other
+    // capitals that matter.
+    std::string host = StrToLower(std::string(TrimBlanks(server)));
     // A trailing "/" would make "//webdav.php", which the server takes as another path.
     while (!host.empty() && (host.back() == '/' || host.back() == '\\')) host.pop_back();
     std::string address = StartsWithHttpScheme(host) ? host : "https://" + host;

@@ -4,6 +4,8 @@
 #include "configeditor/mainwindow/ConfigController.h"
 
 #include "base/FileFunctions.h"
+#include "base/Logger.h"
+#include "base/StringFunctions.h"
 #include "configeditor/folders/SchoolFolders.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "schooldata/KemXml.h"
@@ -17,10 +19,6 @@ constexpr TConfigField kName = TConfigField::ClassName;
 constexpr TConfigField kMemo = TConfigField::ClassMemo;
 
 std::string ClassMessage(const std::string& name, const char* end) { return kClassBegin + name + end; }
-
-std::string RenameFailedMessage(const std::string& oldFolder, const std::string& newFolder) {
-    return kRenameFailedBegin + oldFolder + kRenameFailedMiddle + newFolder + kRenameFailedEnd;
-}
 
 }  // namespace
 
@@ -63,11 +61,13 @@ void TConfigController::ShowSelectedClass() {
     SetEdited(kPage, false);
 }
 
-void TConfigController::WriteClass(IXMLKlasseType& klasse) {
+bool TConfigController::WriteClass(IXMLKlasseType& klasse) {
     klasse.SetName(NormalizeName(Field(kName)));
     klasse.SetInfo(Field(kMemo));
-    glbKemXml->Save();
+    if (!glbKemXml->Save())
+        return false;
     SetEdited(kPage, false);
+    return true;
 }
 
 bool TConfigController::ClassFolderIsListed(const std::string& folder, const std::string& exceptKey) {
@@ -93,7 +93,10 @@ void TConfigController::btnKlasseNewClick() {
         ErrorBox(ClassMessage(name, kCouldNotCreateEnd));
         return;
     }
-    WriteClass(klasse);
+    if (!WriteClass(klasse)) {
+        WriteFailed(ClassMessage(name, kCouldNotSaveEnd));
+        return;
+    }
     FillClassList();
     SelectAndShow(kPage, name);
 }
@@ -113,7 +116,10 @@ void TConfigController::btnKlasseSaveClick() {
         return;
     const std::string newName = Field(kName);
     if (newName == old.display) {
-        WriteClass(klasse);
+        if (!WriteClass(klasse)) {
+            WriteFailed(ClassMessage(old.display, kCouldNotChangeEnd));
+            return;
+        }
         Apply();
         return;
     }
@@ -121,38 +127,44 @@ void TConfigController::btnKlasseSaveClick() {
         Refuse(ClassMessage(newName, kExistsEnd), kName);
         return;
     }
-    if (!ChangeClassName(klasse, old.key, newName))
-        return;
-    // The old name is gone, so the first class is selected.
-    FillClassList();
+    ChangeClassName(klasse, old, newName);
 }
 
-bool TConfigController::ChangeClassName(IXMLKlasseType& klasse, const std::string& oldKey,
-                                        const std::string& newName) {
-    const std::string oldFolder = glbKemXml->GetKlasseDir(oldKey);
+void TConfigController::ChangeClassName(IXMLKlasseType& klasse, const TNameEntry& old, const std::string& newName) {
+    const std::string oldFolder = glbKemXml->GetKlasseDir(old.key);
     const std::string newFolder = glbKemXml->GetKlasseDir(newName);
     // "5a/b" and "5a:b" share a folder: only the name changes.
-    if (IsSameFolder(oldFolder, newFolder)) {
-        WriteClass(klasse);
-        return true;
-    }
-    if (ClassFolderIsListed(newFolder, oldKey)) {
+    const bool sameFolder = IsSameFolder(oldFolder, newFolder);
+    if (!sameFolder && ClassFolderIsListed(newFolder, old.key)) {
         Refuse(ClassMessage(newName, kExistsEnd), kName);
-        return false;
+        return;
     }
     // A folder that no class uses is deleted only when the teacher agrees.
-    if (IsPathTaken(newFolder) && (!ConfirmBox(kFolderExistsBegin + newFolder + kFolderExistsEnd) ||
-                                 !DeleteChildFolder(newFolder, glbKemXml->GetSchuleDir()))) {
+    if (!sameFolder && IsPathTaken(newFolder) &&
+        (!ConfirmBox(kFolderBegin + newFolder + kFolderExistsEnd) ||
+         !DeleteChildFolder(newFolder, glbKemXml->GetSchuleDir()))) {
         ErrorBox(RenameFailedMessage(oldFolder, newFolder));
-        return true;
+        FillClassList();
+        return;
     }
     // Folders are made when first used; a class without one is renamed
     // without one.
-    if (!IsExistingDirectory(oldFolder) || RenameFolder(newFolder, oldFolder))
-        WriteClass(klasse);
-    else
+    const bool move = !sameFolder && IsExistingDirectory(oldFolder);
+    if (move && !RenameFolder(newFolder, oldFolder)) {
         ErrorBox(RenameFailedMessage(oldFolder, newFolder));
-    return true;
+        FillClassList();
+        return;
+    }
+    if (!WriteClass(klasse)) {
+        // The class keeps its name in the file, and so its folder.
+        if (move && !RenameFolder(oldFolder, newFolder))
+            LogError("ChangeClassName: folder '%s' could not be given back its name '%s'", newFolder.c_str(),
+                     oldFolder.c_str());
+        WriteFailed(ClassMessage(old.display, kCouldNotChangeEnd));
+        return;
+    }
+    // The old name is gone, so the first class is selected.
+    FillClassList();
 }
 
 void TConfigController::btnKlasseDeleteClick() {
@@ -164,13 +176,24 @@ void TConfigController::btnKlasseDeleteClick() {
     if (!ConfirmBox(ClassMessage(klasse.display, kDeleteQuestionEnd)))
         return;
     const std::string folder = glbKemXml->GetKlasseDir(klasse.key);
-    glbKemXml->DeleteKlasse(klasse.key);
-    if (folder.empty())
+    // The files go only once the school file no longer names the class.
+    if (!glbKemXml->DeleteKlasse(klasse.key)) {
+        WriteFailed(ClassMessage(klasse.display, kCouldNotDeleteEnd));
         return;
-    // A folder that another class still uses stays.
-    if (!ClassFolderIsListed(folder, klasse.key) && IsExistingDirectory(folder))
-        DeleteChildFolder(folder, glbKemXml->GetSchuleDir());
+    }
+    DeleteClassFolder(folder, klasse.key);
+    // Also without a folder: the deleted class leaves the list.
     FillClassList();
+}
+
+void TConfigController::DeleteClassFolder(const std::string& folder, const std::string& key) {
+    // A folder that another class still uses stays.
+    if (folder.empty() || ClassFolderIsListed(folder, key) || !IsExistingDirectory(folder))
+        return;
+    if (DeleteChildFolder(folder, glbKemXml->GetSchuleDir()))
+        return;
+    Apply();
+    ErrorBox(kFolderBegin + folder + kCouldNotDeleteEnd);
 }
 
 void TConfigController::btnKlasseBearbeitenClick() {

@@ -43,20 +43,6 @@ TConfigPage PageOf(TConfigField field) {
 
 bool ConfirmSaveChanges() { return ConfirmBox(kSaveChangesQuestion); }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 bool NameLess(const std::string& a, const std::string& b) {
     const std::string keyA = SortKey(a);
     const std::string keyB = SortKey(b);
@@ -245,6 +231,31 @@ void TConfigController::Refuse(const std::string& message, TConfigField field) {
     Apply();
     ErrorBox(message);
     m_view.FocusField(field, false);
+}
+
+void TConfigController::WriteFailed(const std::string& message) {
+    Apply();
+    ErrorBox(message);
+    // The open document still holds what did not reach the file: it is read
+    // again, so that the page shows what is stored.
+    if (m_state.page == TConfigPage::Schools) {
+        RescanSchools();
+        return;
+    }
+    glbKemXml->LoadSchuleFile(FSchoolName);
+    if (!glbKemXml->GetSchule(FSchoolName)) {
+        OpenSchoolsPage();
+        return;
+    }
+    if (m_state.page == TConfigPage::Classes) {
+        FillClassList();
+        return;
+    }
+    if (!glbKemXml->SelectKlasse(FClassName)) {
+        OpenClassesPage();
+        return;
+    }
+    FillStudentList();
 }
 
 void TConfigController::UpdateButtons() {

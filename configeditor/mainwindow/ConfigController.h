@@ -27,9 +27,6 @@ bool ConfirmSaveChanges();
 // base letters, then by bytes.
 bool NameLess(const std::string& a, const std::string& b);
 
-// The text with &, <, > and " written as entities, for the rich-text headers.
-std::string EscapeHtml(const std::string& text);
-
 struct TNameEntry {
     std::string display;  // shown in the list
     std::string key;      // stored name or login
@@ -133,20 +130,26 @@ private:
     void UpdateButtons();
     void Apply();
 
-    // Schools page steps.
-    void WriteSchool(IXMLSchuleType& school);
+    // After a write that failed: the box, then the page shows what the files
+    // hold (a page whose school or class is gone falls back to the one above).
+    void WriteFailed(const std::string& message);
+
+    // Schools page steps. The writes save the school file at once; false
+    // when it could not be written.
+    bool WriteSchool(IXMLSchuleType& school);
     bool SchoolFolderIsListed(const std::string& folder);
-    void DeleteSchool(const std::string& name);
+    void DeleteSchool(const TNameEntry& school);
 
     // Classes page steps.
-    void WriteClass(IXMLKlasseType& klasse);
+    bool WriteClass(IXMLKlasseType& klasse);
     bool ClassFolderIsListed(const std::string& folder, const std::string& exceptKey);
-    // The rename with its folder; false when refused with the focus on the
-    // name (the edits then stay as they are).
-    bool ChangeClassName(IXMLKlasseType& klasse, const std::string& oldKey, const std::string& newName);
+    // The rename with its folder, and the list refilled; a refusal leaves
+    // the edits as they are, with the focus on the name.
+    void ChangeClassName(IXMLKlasseType& klasse, const TNameEntry& old, const std::string& newName);
+    void DeleteClassFolder(const std::string& folder, const std::string& key);
 
     // Students page steps.
-    void WriteStudent(IXMLMemberType& member);
+    bool WriteStudent(IXMLMemberType& member);
     std::string EditedStudentDisplay() const;
 
     IConfigView& m_view;

@@ -60,11 +60,13 @@ void TConfigController::ShowSelectedSchool() {
     SetEdited(kPage, false);
 }
 
-void TConfigController::WriteSchool(IXMLSchuleType& school) {
+bool TConfigController::WriteSchool(IXMLSchuleType& school) {
     school.SetName(NormalizeName(Field(kName)));
     school.SetInfo(Field(kMemo));
-    glbKemXml->Save();
+    if (!glbKemXml->Save())
+        return false;
     SetEdited(kPage, false);
+    return true;
 }
 
 bool TConfigController::SchoolFolderIsListed(const std::string& folder) {
@@ -88,7 +90,10 @@ void TConfigController::btnSchuleNewClick() {
         ErrorBox(SchoolMessage(name, kCouldNotCreateEnd));
         return;
     }
-    WriteSchool(school);
+    if (!WriteSchool(school)) {
+        WriteFailed(SchoolMessage(name, kCouldNotSaveEnd));
+        return;
+    }
     RescanSchools();
     SelectAndShow(kPage, name);
 }
@@ -110,7 +115,10 @@ void TConfigController::btnSchuleSaveClick() {
         return;
     }
     if (newName == oldDisplay) {
-        WriteSchool(school);
+        if (!WriteSchool(school)) {
+            WriteFailed(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+            return;
+        }
         RescanSchools();
         return;
     }
@@ -128,17 +136,24 @@ void TConfigController::btnSchuleSaveClick() {
             Refuse(SchoolMessage(newName, kExistsEnd), kName);
             return;
         }
-        if (!ConfirmBox(kFolderExistsBegin + newFolder + kFolderExistsEnd) ||
+        if (!ConfirmBox(kFolderBegin + newFolder + kFolderExistsEnd) ||
             !DeleteChildFolder(newFolder, glbSchulenDir)) {
             ErrorBox(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
             RescanSchools();
             return;
         }
     }
-    WriteSchool(school);
-    // A failed rename leaves the new name in the old folder's file.
-    if (move)
-        RenameFolder(newFolder, oldFolder);
+    // The folder is renamed only once the file holds the new name.
+    if (!WriteSchool(school)) {
+        WriteFailed(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+        return;
+    }
+    // A failed rename leaves the new name in the old folder's file, where
+    // the school is still found.
+    if (move && !RenameFolder(newFolder, oldFolder)) {
+        Apply();
+        ErrorBox(RenameFailedMessage(oldFolder, newFolder));
+    }
     RescanSchools();
     SelectAndShow(kPage, newName);
 }
@@ -152,24 +167,28 @@ void TConfigController::btnSchuleDeleteClick() {
     Apply();
     if (!ConfirmBox(SchoolMessage(school.display, kDeleteQuestionEnd)))
         return;
-    DeleteSchool(school.key);
+    DeleteSchool(school);
 }
 
-void TConfigController::DeleteSchool(const std::string& name) {
-    const std::string folder = glbKemXml->GetSchuleDirByName(name);
+void TConfigController::DeleteSchool(const TNameEntry& school) {
+    const std::string folder = glbKemXml->GetSchuleDirByName(school.key);
+    bool deleted = true;
     // A file that holds other schools too keeps them, and so does its folder.
-    if (glbKemXml->IsSchuleFileShared(name)) {
-        if (!glbKemXml->DeleteSchuleElement(name))
-            LogError("DeleteSchool: school '%s' could not be removed from its file", name.c_str());
-        glbKemXml->RemoveSchule(name);
-        RescanSchools();
-        return;
+    if (glbKemXml->IsSchuleFileShared(school.key)) {
+        deleted = glbKemXml->DeleteSchuleElement(school.key);
+        if (deleted)
+            glbKemXml->RemoveSchule(school.key);
+    } else {
+        glbKemXml->RemoveSchule(school.key);
+        if (!folder.empty() && IsExistingDirectory(folder))
+            deleted = DeleteChildFolder(folder, glbSchulenDir);
     }
-    glbKemXml->RemoveSchule(name);
-    if (folder.empty())
-        return;
-    if (IsExistingDirectory(folder))
-        DeleteChildFolder(folder, glbSchulenDir);
+    if (!deleted) {
+        LogError("DeleteSchool: school '%s' could not be deleted", school.key.c_str());
+        Apply();
+        ErrorBox(SchoolMessage(school.display, kCouldNotDeleteEnd));
+    }
+    // Also without a folder: the list shows what is left on disk.
     RescanSchools();
 }
 

@@ -4,6 +4,7 @@
 
 #include "configeditor/mainwindow/ConfigController.h"
 
+#include "base/StringFunctions.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -65,12 +66,14 @@ void TConfigController::ShowSelectedStudent() {
     SetEdited(kPage, false);
 }
 
-void TConfigController::WriteStudent(IXMLMemberType& member) {
+bool TConfigController::WriteStudent(IXMLMemberType& member) {
     member.SetName(NormalizeName(Field(kName)));
     member.SetVorname(NormalizeName(Field(kVorname)));
     member.SetInfo(Field(kMemo));
-    glbKemXml->Save();
+    if (!glbKemXml->Save())
+        return false;
     SetEdited(kPage, false);
+    return true;
 }
 
 std::string TConfigController::EditedStudentDisplay() const { return Field(kName) + ", " + Field(kVorname); }
@@ -90,7 +93,10 @@ void TConfigController::btnSchuelerNewClick() {
         ErrorBox(StudentMessage(display, kCouldNotCreateEnd));
         return;
     }
-    WriteStudent(member);
+    if (!WriteStudent(member)) {
+        WriteFailed(StudentMessage(display, kCouldNotCreateEnd));
+        return;
+    }
     FillStudentList();
     SelectAndShow(kPage, login);
 }
@@ -115,7 +121,10 @@ void TConfigController::btnSchuelerSaveClick() {
         Refuse(StudentMessage(oldDisplay, kCouldNotChangeEnd), kName);
         return;
     }
-    WriteStudent(member);
+    if (!WriteStudent(member)) {
+        WriteFailed(StudentMessage(oldDisplay, kCouldNotChangeEnd));
+        return;
+    }
     FillStudentList();
     SelectAndShow(kPage, login);
 }
@@ -129,6 +138,12 @@ void TConfigController::btnSchuelerDeleteClick() {
     if (!ConfirmBox(kStudentDeleteBegin + student.display + kDeleteQuestionEnd))
         return;
     glbKemXml->DeleteMember(student.key);
+    // The deletion saves, but does not say whether that worked; a second
+    // save writes nothing when it did.
+    if (!glbKemXml->Save()) {
+        WriteFailed(StudentMessage(student.display, kCouldNotDeleteEnd));
+        return;
+    }
     FillStudentList();
 }
 

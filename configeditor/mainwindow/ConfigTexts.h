@@ -2,6 +2,8 @@
 // The editor's own texts: captions, button captions, hints and messages.
 // Names go between "<" and ">" where the messages are built.
 
+#include <string>
+
 inline constexpr const char* kApplicationTitle = "ORV-Vandel 2019 Konfiguration";
 inline constexpr const char* kCaptionPrefix = "JOL Konfiguration ";
 inline constexpr const char* kCaptionFolderSeparator = " - ";
@@ -59,12 +61,20 @@ inline constexpr const char* kSchoolBegin = "Die Schule <";
 inline constexpr const char* kExistsEnd = "> ist bereits vorhanden.";
 inline constexpr const char* kCouldNotCreateEnd = "> konnte nicht erstellt werden.";
 inline constexpr const char* kCouldNotChangeEnd = "> konnte nicht geändert werden.";
+// An entry that was made, but whose name or information did not reach the
+// school file.
+inline constexpr const char* kCouldNotSaveEnd = "> konnte nicht gespeichert werden.";
+inline constexpr const char* kCouldNotDeleteEnd = "> konnte nicht gelöscht werden.";
 inline constexpr const char* kDeleteQuestionEnd = "> löschen?";
-inline constexpr const char* kFolderExistsBegin = "Das Verzeichnis <";
+inline constexpr const char* kFolderBegin = "Das Verzeichnis <";
 inline constexpr const char* kFolderExistsEnd = "> ist bereits vorhanden.Soll es gelöscht werden?";
 inline constexpr const char* kClassBegin = "Klasse/Kurs <";
 inline constexpr const char* kRenameFailedBegin = "Das Verzeichnis\r\n<";
 inline constexpr const char* kRenameFailedMiddle = ">\r\nkonnte nicht in das Verzeichnis\r\n<";
 inline constexpr const char* kRenameFailedEnd = ">\r\numbenannt werden!";
+
+inline std::string RenameFailedMessage(const std::string& oldFolder, const std::string& newFolder) {
+    return kRenameFailedBegin + oldFolder + kRenameFailedMiddle + newFolder + kRenameFailedEnd;
+}
 inline constexpr const char* kStudentBegin = "Der Schüler <";
 inline constexpr const char* kStudentDeleteBegin = "Schüler <";

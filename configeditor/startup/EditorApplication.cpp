@@ -4,14 +4,12 @@
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "configeditor/mainwindow/MainConfigForm.h"
 #include "configeditor/startup/EditorHooks.h"
-#include "platform/TerminationSignals.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/MessageBoxes.h"
 #include "ui/GuardedApplication.h"
+#include "ui/GuardedBoxPresenter.h"
 #include "ui/QtMessageBoxPresenter.h"
-
-#include <QSocketNotifier>
-#include <QTimer>
+#include "ui/TerminationWatcher.h"
 
 #include <clocale>
 #include <exception>
@@ -21,43 +19,16 @@ namespace {
 
 TMainConfigForm* g_mainWindow = nullptr;  // main thread; set while the window lives
 
-// Once the program is asked to end, no box waits for a click: each gets the
-// answer of a box closed without a choice.
-class EndingAwareBoxes : public MessageBoxPresenter {
-public:
-    explicit EndingAwareBoxes(MessageBoxPresenter& inner) : m_inner(inner) {}
-    int ShowMessageBox(const MessageBoxRequest& request) override {
-        LogInfo("MessageBox( %s): %s", request.caption.c_str(), request.text.c_str());
-        if (plat::TerminationRequested())
-            return QtMessageBoxPresenter::DefaultResult(request.flags);
-        return m_inner.ShowMessageBox(request);
-    }
-
-private:
-    MessageBoxPresenter& m_inner;
-};
-
 // Ends the program in its normal order from inside the event loop: open
 // boxes first, then the main window, then the loop.
-void EndOnRequest() {
-    static bool ending = false;
-    if (ending)
-        return;
-    ending = true;
-    LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
-    CloseWindowsAndLeaveLoop(g_mainWindow);
-}
+void EndEditor() { EndOnRequest(g_mainWindow); }
 
 void RunForms(TGuardedApplication& app) {
     TglbDataModule dataModule(EditorDataModuleHooks());
     auto mainWindow = std::make_unique<TMainConfigForm>();
     g_mainWindow = mainWindow.get();
     mainWindow->show();
-    // A request that came during the start-up is not lost: exec() would
-    // forget an exit asked for before it ran.
-    if (plat::TerminationRequested())
-        QTimer::singleShot(0, &app, EndOnRequest);
-    app.exec();
+    RunEventLoop(app, EndEditor);
     g_mainWindow = nullptr;
 }
 
@@ -71,18 +42,12 @@ void ConfigureEditorApplication() {
 int RunEditor(int& argc, char** argv) {
     TGuardedApplication app(argc, argv);
     ConfigureEditorApplication();
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndEditor);
 
-    QSocketNotifier* watcher = nullptr;
-    if (const int fd = plat::TerminationSignalFd(); fd != -1) {
-        watcher = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
-        QObject::connect(watcher, &QSocketNotifier::activated, &app, [] {
-            plat::DrainTerminationSignalFd();
-            EndOnRequest();
-        });
-    }
-
+    // Once the program is asked to end, no box waits for a click.
     QtMessageBoxPresenter qtBoxes;
-    EndingAwareBoxes boxes(qtBoxes);
+    GuardedBoxPresenter boxes(qtBoxes, {}, TerminationRequested);
     MessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&boxes);
     try {
         RunForms(app);

@@ -2,27 +2,20 @@
 
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
+#include "platform/ProgramPath.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 std::string glbVersionText;
 
 namespace {
 
-constexpr const char* kOwnExecutable = "/proc/self/exe";
 constexpr size_t kMaxModuleName = 1024;
-
-bool IsOwnExecutable(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::equivalent(path, kOwnExecutable, error) && !error;
-}
 
 }  // namespace
 
 uint64_t FileVersionOf(const std::string& path) {
-    if (path.empty() || !IsOwnExecutable(path))
+    if (!plat::IsRunningExecutable(path))
         return 0;
     const uint64_t mostSignificant = (uint64_t{kProgramVersion[0]} << 16) | kProgramVersion[1];
     const uint64_t leastSignificant = (uint64_t{kProgramVersion[2]} << 16) | kProgramVersion[3];

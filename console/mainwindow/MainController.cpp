@@ -29,20 +29,6 @@ bool ConfigQuestion(const char* text) {
            kIdYes;
 }
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // The list view sorts by text, as the student list sorts names; the items
 // are kept in that order so that the selection index means the same on both
 // sides.
@@ -402,7 +388,7 @@ void MainController::UpdateListHeader() {
     const std::string className = GetClassName();
     const std::string title = m_schoolCount < 2 ? className : GetSchoolName() + " - " + className;
     m_state.listHeader = std::string("<FONT ") + (m_examMode ? "color=\"red\" " : "") +
-                         "SIZE=\"+2\"><CENTER><b>" + HtmlEscape(title) + "</b></CENTER></FONT>";
+                         "SIZE=\"+2\"><CENTER><b>" + EscapeHtml(title) + "</b></CENTER></FONT>";
 }
 
 void MainController::SetStatusText(const std::string& text) { m_state.statusText = "  " + text; }

@@ -43,11 +43,16 @@ TfrmMosaik::~TfrmMosaik() {
 }
 
 void TfrmMosaik::ShowScreenshot(CKemUser* user, const std::string& jpeg) {
-    Timer1->stop();
+    if (user == nullptr) return;
+    // One picture per request: what he sends after it is refused until he
+    // is asked again.
+    user->ScreenShotBreak = true;
     if (!isVisible()) return;
     if (TPanelWin* tile = FTiles->FindTile(user)) {
         tile->LoadScreenshot(user->State == kUserLoggedOn ? jpeg : std::string());
     }
+    if (!m_asked || user != m_asked.Get()) return;
+    m_asked.Reset();
     m_cycle.RequestNextTile();
 }
 
@@ -65,6 +70,8 @@ void TfrmMosaik::RestartCycle() {
 
 void TfrmMosaik::Timer1Timer() {
     Timer1->stop();
+    // The wait is over: a picture that still comes only fills its tile.
+    m_asked.Reset();
     if (isVisible()) m_cycle.RequestNextTile();
 }
 
@@ -76,7 +83,12 @@ void TfrmMosaik::SetClientSize(int w, int h) {
 
 void TfrmMosaik::SyncTiles() { FTiles->SyncTiles(); }
 int TfrmMosaik::TileCount() { return FTiles->Count(); }
-bool TfrmMosaik::RequestTile(int index) { return FTiles->RequestTile(index); }
+bool TfrmMosaik::RequestTile(int index) {
+    m_asked.Reset();
+    if (!FTiles->RequestTile(index)) return false;
+    m_asked = CKemUserRef::Share(FTiles->At(index)->User());
+    return true;
+}
 void TfrmMosaik::StopTimer() { Timer1->stop(); }
 void TfrmMosaik::StartTimer(int ms) { Timer1->start(ms); }
 
@@ -92,6 +104,7 @@ void TfrmMosaik::FormShow() {
 void TfrmMosaik::FormClose() {
     FShown = false;
     Timer1->stop();
+    m_asked.Reset();
     FTiles->Clear();
     const ViewBounds bounds = OuterBounds(*this);
     WriteViewSetting(m_services, settings::MosaikShowX, bounds.left);

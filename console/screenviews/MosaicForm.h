@@ -27,7 +27,9 @@ public:
     explicit TfrmMosaik(ScreenViewServices services, QWidget* parent = nullptr);
     ~TfrmMosaik() override;
 
-    // A finished picture of user for his tile; then the next request.
+    // A finished picture of user for his tile. Only the answer to the
+    // request the cycle waits for moves the cycle on; any other picture (a
+    // late answer) just fills its tile.
     void ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
     // Starts the cycle over with a sync of the tiles (when shown).
     void RestartCycle();
@@ -67,6 +69,10 @@ private:
     QTimer* Timer1 = nullptr;
     std::unique_ptr<CPanelWinList> FTiles;
     MosaicCycle m_cycle;
+    // The student whose picture the cycle waits for; empty once it came or
+    // the wait is over. A student who could advance the cycle with every
+    // picture he sends would flood the others with requests.
+    CKemUserRef m_asked;
     bool FShown = false;
     // The client size the layout asked for last.
     QSize m_layoutSize;

@@ -48,7 +48,9 @@ public:
     // from the first.
     void ShowUser(CKemUser* user) override;
     // A finished picture of user; false when it could not be shown (the
-    // hand-over logs that).
+    // hand-over logs that). Only the answer to the request the view waits
+    // for is shown and starts the next refresh; any other picture (a late
+    // answer, or one nobody asked for) is dropped.
     bool ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
     // Set while the form is shown; the student list asks it.
     bool IsShown() const override { return FShown; }
@@ -104,6 +106,11 @@ private:
     // A reference of our own: a guest who leaves the list is freed only when
     // the view lets him go.
     CKemUserRef FCurrentUser;
+    // The student whose answer the view waits for (the current one); empty
+    // once it came, the wait is over or he was let go. A picture that could
+    // restart the refresh without being waited for would start a second
+    // round of requests beside the first.
+    CKemUserRef m_asked;
     int32_t FInterval = kDefaultInterval;
     ViewBounds FSaved{0, 0, kScreenSavedDefaultWidth, kScreenSavedDefaultHeight};
     bool FFullScreen = false;

@@ -6,7 +6,6 @@
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/SrvCmdHandler.h"
 #include "console/dialogs/ConsoleMessageBoxes.h"
-#include "console/dialogs/GuardedBoxPresenter.h"
 #include "console/lockbar/QtPlatformArguments.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/mainwindow/MainWindowTexts.h"
@@ -18,13 +17,13 @@
 #include "console/startup/Splash.h"
 #include "console/startup/StartupChecks.h"
 #include "console/startup/StartupConstants.h"
-#include "console/startup/TerminationWatcher.h"
 #include "platform/Environment.h"
-#include "platform/TerminationSignals.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/MessageBoxes.h"
 #include "ui/GuardedApplication.h"
+#include "ui/GuardedBoxPresenter.h"
+#include "ui/TerminationWatcher.h"
 
 #include <QTimer>
 
@@ -36,16 +35,11 @@ namespace {
 
 TfrmUserList* g_mainWindow = nullptr;  // main thread; set while the main window lives
 
-// Ends the program in its normal order from inside the event loop: the open
-// dialogs and boxes go first, then the main window, then the loops.
-void EndOnRequest() {
-    static bool ending = false;
-    if (ending)
-        return;
-    ending = true;
-    LogInfo("Termination requested (signal %d): the program ends", plat::LastTerminationSignal());
-    MainThreadInvoker().SetClosing(true);
-    CloseWindowsAndLeaveLoop(g_mainWindow);
+// Ends the program in its normal order from inside the event loop: no more
+// calls from the server thread, then the open dialogs and boxes, then the
+// main window, then the loops.
+void EndConsole() {
+    EndOnRequest(g_mainWindow, [] { MainThreadInvoker().SetClosing(true); });
 }
 
 AdvertiserEnvironment MakeAdvertiserEnvironment() {
@@ -63,7 +57,7 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
 int AnswerWhileEnding(const MessageBoxRequest& request) {
     if (request.text == kEndSessionQuestion)
         return kIdYes;
-    return GuardedBoxPresenter::UnansweredResult(request.flags);
+    return QtMessageBoxPresenter::DefaultResult(request.flags);
 }
 
 ConsoleContextSetup MakeContextSetup(IConsoleSystem& system) {
@@ -99,12 +93,7 @@ int RunForms(QApplication& app, IConsoleSystem& system) {
         else
             mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
-        // A request that came during the start-up is not lost: exec() would
-        // forget the exit asked for before it ran.
-        if (TerminationRequested())
-            EndOnRequest();
-        else
-            app.exec();
+        RunEventLoop(app, EndConsole);
         MainThreadInvoker().SetClosing(true);
         g_mainWindow = nullptr;
         mainWindow.reset();
@@ -151,7 +140,7 @@ int RunConsole(int& argc, char** argv) {
     TGuardedApplication app(arguments.Count(), arguments.Values());
     ConfigureConsoleApplication();
     TerminationWatcher watcher;
-    QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndOnRequest);
+    QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndConsole);
 
     std::unique_ptr<QtMessageBoxPresenter> boxes = MakeConsoleMessageBoxPresenter();
     GuardedBoxPresenter guardedBoxes(*boxes, HideSplash, TerminationRequested, AnswerWhileEnding);

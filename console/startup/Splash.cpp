@@ -2,8 +2,8 @@
 
 #include "base/ProgramVersion.h"
 #include "console/startup/ProgramMode.h"
-#include "console/startup/TerminationWatcher.h"
 #include "schooldata/SettingsCatalogue.h"
+#include "ui/TerminationWatcher.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -86,6 +86,24 @@ TEST(Case, StrToUpperWorksOnUtf8) {
     for (const Case& c : cases) EXPECT_EQ(StrToUpper(c.in), c.out) << c.in;
 }
 
+TEST(Case, StrToLowerFoldsTheSameLettersBack) {
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"", ""},
+        {"ABC xyz 09_@[", "abc xyz 09_@["},
+        // ÄÖÜßÉ -> äöüßÉ
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\x89", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x89"},
+        {"M\xC3\x9CLLER", "m\xC3\xBCller"},
+        {"\xC4\xD6\xDC", "\xC4\xD6\xDC"},                  // Windows-1252 bytes are not UTF-8: unchanged
+        {"\xC3" "A\xC3", "\xC3" "a\xC3"},                   // broken sequences pass through
+        {std::string("A\0B", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StrToLower(c.in), c.out) << c.in;
+        EXPECT_EQ(StrToUpper(StrToLower(c.in)), StrToUpper(c.in)) << c.in;
+    }
+}
+
 TEST(Case, StrEqualsUpperIsEqualityAfterStrToUpper) {
     struct Case { std::string a; std::string b; bool equal; };
     const Case cases[] = {
@@ -133,6 +151,18 @@ TEST(Case, StrCompareNoCaseIgnoresTheLocale) {
     EXPECT_NE(StrCompareNoCase("\xE4", "\xC4"), 0);
     EXPECT_EQ(StrToUpper("\xE4"), "\xE4");
     std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(EscapeHtml, WritesTheFourMarkupCharactersAsEntities) {
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"", ""},
+        {"Klasse 5a", "Klasse 5a"},
+        {"<B>&\"x\"</B>", "&lt;B&gt;&amp;&quot;x&quot;&lt;/B&gt;"},
+        {"&amp;", "&amp;amp;"},
+        {"'M\xC3\xBCller'", "'M\xC3\xBCller'"},  // apostrophes and UTF-8 pass
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeHtml(c.in), c.out) << c.in;
 }
 
 TEST(WideText, ConvertsBetweenUtf8AndWide) {

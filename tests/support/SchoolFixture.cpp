@@ -1,5 +1,6 @@
 #include "tests/support/SchoolFixture.h"
 
+#include "base/StringFunctions.h"
 #include "platform/TextCodec.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
@@ -9,20 +10,6 @@
 namespace orvtest {
 
 namespace {
-
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // Characters that Windows-1252 lacks become character references, as the
 // program writes them, so that the bytes stay a faithful file.
@@ -45,15 +32,16 @@ std::string ToFileBytes(const std::string& utf8) {
 std::string MakeSchoolFileBytes(const std::string& schoolName, const std::vector<ClassSpec>& classes,
                                 const std::string& schoolExtraXml) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root>\r\n  <Data>\r\n    <Schulen>\r\n";
-    xml += "      <Schule name=\"" + Escape(schoolName) + "\">\r\n";
+    xml += "      <Schule name=\"" + EscapeHtml(schoolName) + "\">\r\n";
     xml += schoolExtraXml;
     xml += "        <Klassen>\r\n";
     for (const ClassSpec& klasse : classes) {
-        xml += "          <Klasse name=\"" + Escape(klasse.name) + "\">\r\n";
+        xml += "          <Klasse name=\"" + EscapeHtml(klasse.name) + "\">\r\n";
         xml += klasse.extraXml;
         for (const MemberSpec& member : klasse.members) {
-            xml += "            <Schueler name=\"" + Escape(member.name) + "\" vorname=\"" + Escape(member.vorname) +
-                   "\" login=\"" + Escape(MakeLogin(member.vorname, member.name)) + "\"/>\r\n";
+            xml += "            <Schueler name=\"" + EscapeHtml(member.name) + "\" vorname=\"" +
+                   EscapeHtml(member.vorname) + "\" login=\"" + EscapeHtml(MakeLogin(member.vorname, member.name)) +
+                   "\"/>\r\n";
         }
         xml += "          </Klasse>\r\n";
     }

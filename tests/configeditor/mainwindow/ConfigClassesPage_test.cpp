@@ -119,7 +119,7 @@ TEST_F(ConfigClassesPageTest, OrphanFolderIsDeletedOnlyWhenTheTeacherAgrees) {
         boxes().Answer(c.answer);
         controller->btnKlasseSaveClick();
         std::vector<std::string> expected = {kSaveChangesQuestion,
-                                             kFolderExistsBegin + ClassDir("neu") + kFolderExistsEnd};
+                                             kFolderBegin + ClassDir("neu") + kFolderExistsEnd};
         if (!c.renamed)
             expected.push_back(kRenameFailedBegin + ClassDir("5a") + kRenameFailedMiddle + ClassDir("neu") +
                                kRenameFailedEnd);
@@ -159,6 +159,48 @@ TEST_F(ConfigClassesPageTest, DeleteRemovesEveryClassOfTheNameAndItsFolder) {
     EXPECT_FALSE(Exists(ClassDir("5a")));
     EXPECT_EQ(StoredClasses(), std::vector<std::string>{"6b"});
     EXPECT_EQ(items(P::Classes), std::vector<std::string>{"6b"});
+}
+
+TEST_F(ConfigClassesPageTest, ADeletionThatCannotBeWrittenKeepsTheClassAndItsFiles) {
+    OpenClasses({{"5a", {}, ""}, {"6b", {}, ""}});
+    root().WriteFile("data/Schulen/s/5a/Austeilen/a.txt", "a");
+    const std::string file = SchulenDir() + "/s/Schule.xml";
+    const std::string before = Read(file);
+    Click(P::Classes, "5a");
+    boxes().Answer(kIdYes);
+    WithFullDisk([&] { controller->btnKlasseDeleteClick(); });
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kClassBegin + std::string("5a") + kDeleteQuestionEnd,
+                                                     kClassBegin + std::string("5a") + kCouldNotDeleteEnd}));
+    EXPECT_EQ(root().ReadFile("data/Schulen/s/5a/Austeilen/a.txt"), "a");
+    EXPECT_EQ(Read(file), before);
+    EXPECT_EQ(items(P::Classes), (std::vector<std::string>{"5a", "6b"}));
+}
+
+TEST_F(ConfigClassesPageTest, AChangeThatCannotBeWrittenIsReportedAndTheFolderKeepsItsName) {
+    struct Case {
+        const char* what;
+        const char* newName;
+    };
+    for (const Case& c : {Case{"information", "5a"}, Case{"new name", "5b"}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        root().WriteFile("data/Schulen/s/5a/Austeilen/a.txt", "a");
+        OpenClasses({{"5a", {}, ""}});
+        const std::string file = SchulenDir() + "/s/Schule.xml";
+        const std::string before = Read(file);
+        Click(P::Classes, "5a");
+        Type(F::ClassName, c.newName);
+        Type(F::ClassMemo, "neu");
+        boxes().Answer(kIdYes);
+        WithFullDisk([&] { controller->btnKlasseSaveClick(); });
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion,
+                                                         kClassBegin + std::string("5a") + kCouldNotChangeEnd}));
+        EXPECT_EQ(root().ReadFile("data/Schulen/s/5a/Austeilen/a.txt"), "a");
+        EXPECT_FALSE(Exists(ClassDir("5b")));
+        EXPECT_EQ(Read(file), before);
+        EXPECT_EQ(items(P::Classes), std::vector<std::string>{"5a"});
+        EXPECT_EQ(field(F::ClassMemo), "");
+    }
 }
 
 TEST_F(ConfigClassesPageTest, DeleteKeepsAFolderThatAnotherClassStillUses) {

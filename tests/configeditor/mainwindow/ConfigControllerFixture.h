@@ -7,6 +7,7 @@
 #include "configeditor/startup/EditorHooks.h"
 #include "schooldata/KemXml.h"
 #include "tests/configeditor/EditorFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,14 @@ protected:
             texts.push_back(box.text);
         boxes().Clear();
         return texts;
+    }
+
+    // Runs action while no file can be written, as on a full disk.
+    template <class Action>
+    void WithFullDisk(Action action) {
+        FileSizeLimit full(1);
+        ASSERT_TRUE(full.Active());
+        action();
     }
 
     static std::string Read(const std::string& path) {

@@ -127,7 +127,7 @@ TEST_F(ConfigSchoolsPageTest, RenameOntoAnOrphanFolderAsksBeforeDeletingIt) {
         boxes().Answer(c.answer);
         controller->btnSchuleSaveClick();
         std::vector<std::string> expected = {kSaveChangesQuestion,
-                                             kFolderExistsBegin + SchulenDir() + "/Neu" + kFolderExistsEnd};
+                                             kFolderBegin + SchulenDir() + "/Neu" + kFolderExistsEnd};
         if (!c.renamed)
             expected.push_back(kSchoolBegin + std::string("Alt") + kCouldNotChangeEnd);
         EXPECT_EQ(TakeBoxes(), expected);
@@ -135,6 +135,48 @@ TEST_F(ConfigSchoolsPageTest, RenameOntoAnOrphanFolderAsksBeforeDeletingIt) {
         EXPECT_EQ(Exists(SchulenDir() + "/Alt"), !c.renamed);
         EXPECT_EQ(items(P::Schools), std::vector<std::string>{c.renamed ? "Neu" : "Alt"});
     }
+}
+
+TEST_F(ConfigSchoolsPageTest, AChangeThatCannotBeWrittenIsReportedAndNotKept) {
+    struct Case {
+        const char* what;
+        const char* newName;
+    };
+    for (const Case& c : {Case{"information", "Alt"}, Case{"new name", "Neu"}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        const std::string file = AddSchool("Alt", "Alt", {{"5a", {}, ""}});
+        const std::string before = Read(file);
+        Start();
+        Click(P::Schools, "Alt");
+        Type(F::SchoolName, c.newName);
+        Type(F::SchoolMemo, "neu");
+        boxes().Answer(kIdYes);
+        WithFullDisk([&] { controller->btnSchuleSaveClick(); });
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion,
+                                                         kSchoolBegin + std::string("Alt") + kCouldNotChangeEnd}));
+        EXPECT_EQ(Read(file), before);
+        EXPECT_FALSE(Exists(SchulenDir() + "/Neu"));
+        EXPECT_EQ(items(P::Schools), std::vector<std::string>{"Alt"});
+        EXPECT_EQ(field(F::SchoolName), "Alt");
+        EXPECT_EQ(field(F::SchoolMemo), "");
+    }
+}
+
+TEST_F(ConfigSchoolsPageTest, AFolderThatCannotBeRenamedIsReported) {
+    AddSchool("Alt", "Alt", {});
+    Start();
+    // Longer than a folder name may be.
+    const std::string longName(300, 'n');
+    Rename("Alt", longName);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion,
+                                                     RenameFailedMessage(SchulenDir() + "/Alt",
+                                                                         SchulenDir() + "/" + longName)}));
+    // The school keeps its new name in its old folder.
+    TKemXml reader;
+    EXPECT_TRUE(reader.GetSchule(longName));
+    EXPECT_EQ(reader.GetSchuleDirByName(longName), SchulenDir() + "/Alt");
+    EXPECT_EQ(items(P::Schools), std::vector<std::string>{longName});
 }
 
 TEST_F(ConfigSchoolsPageTest, DeleteAsksThenRemovesTheSchoolAndItsFolder) {
@@ -150,6 +192,35 @@ TEST_F(ConfigSchoolsPageTest, DeleteAsksThenRemovesTheSchoolAndItsFolder) {
     EXPECT_FALSE(Exists(SchulenDir() + "/a"));
     EXPECT_TRUE(Exists(SchulenDir() + "/b/Schule.xml"));
     EXPECT_EQ(items(P::Schools), std::vector<std::string>{"B"});
+}
+
+TEST_F(ConfigSchoolsPageTest, DeletingASchoolThatIsGoneAlreadyRefreshesTheList) {
+    AddSchool("a", "A", {});
+    AddSchool("b", "B", {});
+    Start();
+    // Another program deleted it; the school list has been read again since,
+    // the page not.
+    std::filesystem::remove_all(SchulenDir() + "/a");
+    glbKemXml->ScanSchulen();
+    Click(P::Schools, "A");
+    boxes().Answer(kIdYes);
+    controller->btnSchuleDeleteClick();
+    EXPECT_EQ(items(P::Schools), std::vector<std::string>{"B"});
+}
+
+TEST_F(ConfigSchoolsPageTest, ASchoolThatCannotBeRemovedFromASharedFileStays) {
+    const std::string file = AddSchoolFile("zwei", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root><Data><Schulen>"
+                                                   "<Schule name=\"Nord\"/><Schule name=\"Ost\"/>"
+                                                   "</Schulen></Data></Root>\r\n");
+    const std::string before = Read(file);
+    Start();
+    Click(P::Schools, "Nord");
+    boxes().Answer(kIdYes);
+    WithFullDisk([&] { controller->btnSchuleDeleteClick(); });
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSchoolBegin + std::string("Nord") + kDeleteQuestionEnd,
+                                                     kSchoolBegin + std::string("Nord") + kCouldNotDeleteEnd}));
+    EXPECT_EQ(Read(file), before);
+    EXPECT_EQ(items(P::Schools), (std::vector<std::string>{"Nord", "Ost"}));
 }
 
 TEST_F(ConfigSchoolsPageTest, DeletingASchoolThatSharesItsFileKeepsTheOthers) {

@@ -128,4 +128,37 @@ TEST_F(ConfigStudentsPageTest, NamesHoldingAnEqualsSignAreAddedShownAndDeleted) 
     EXPECT_EQ(Stored(), (std::vector<std::vector<std::string>>{{"AnnaMeier", "Meier", "Anna"}, {"ZX=Y", "X=Y", "Z"}}));
 }
 
+// Adding, changing or deleting a student on a full disk: a box says so,
+// the file stays as it was and the list shows what it holds.
+TEST_F(ConfigStudentsPageTest, ChangesThatCannotBeWrittenAreReportedAndNotKept) {
+    struct Case {
+        const char* what;
+        void (TConfigController::*button)();
+        std::string box;
+    };
+    const Case cases[] = {
+        {"add", &TConfigController::btnSchuelerNewClick, kStudentBegin + std::string("Neu, Nina") + kCouldNotCreateEnd},
+        {"change", &TConfigController::btnSchuelerSaveClick,
+         kStudentBegin + std::string("Meier, Anna") + kCouldNotChangeEnd},
+        {"delete", &TConfigController::btnSchuelerDeleteClick,
+         kStudentBegin + std::string("Meier, Anna") + kCouldNotDeleteEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        OpenStudents({{"Anna", "Meier"}});
+        const std::string file = SchulenDir() + "/s/Schule.xml";
+        const std::string before = Read(file);
+        Enter("Neu", "Nina");
+        boxes().Answer(kIdYes);  // the question of the deletion
+        WithFullDisk([&] { (controller.get()->*c.button)(); });
+        std::vector<std::string> shown = TakeBoxes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.box);
+        EXPECT_EQ(Read(file), before);
+        EXPECT_EQ(items(P::Students), std::vector<std::string>{"Meier, Anna"});
+        EXPECT_EQ(field(F::StudentName), "Meier");
+    }
+}
+
 }  // namespace

@@ -87,6 +87,64 @@ TEST_F(MosaicFormTest, ASilentStudentCostsOneWaitAndTheOthersGoOn) {
     EXPECT_EQ(kCyclePauseMs, Mosaic().Timer()->interval());
 }
 
+// Only the answer the cycle waits for moves it on: a student who keeps
+// sending pictures after his answer, or one who was never asked, cannot make
+// the console ask the others faster than the tile wait allows.
+TEST_F(MosaicFormTest, PicturesNobodyAskedForAreRefusedAndAskNobody) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    CKemUser* cem = AddViewedStudent("Zorn", "Cem", "PC03");
+    cls.Student(1).SetSilent(true);
+    cls.Student(2).SetSilent(true);
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return Tiles().At(0)->HasPicture() && Requests(1) == 1; }));
+
+    const std::string picture = orvtest::MakeTintedJpeg(40, 30, 10, 20, 30);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(SendPicture(0, picture));
+        ASSERT_TRUE(SendPicture(2, picture));
+    }
+    ASSERT_TRUE(SettleFrom(0));
+    ASSERT_TRUE(SettleFrom(2));
+    ASSERT_TRUE(SettleTo(ben, 1));
+    ASSERT_TRUE(SettleTo(cem, 2));
+    EXPECT_EQ(1u, Requests(0));
+    EXPECT_EQ(1u, Requests(1));
+    EXPECT_EQ(0u, Requests(2));
+    EXPECT_FALSE(Tiles().At(2)->HasPicture());
+    EXPECT_EQ(2, Mosaic().CycleIndex());
+    EXPECT_EQ(kTileWaitMs, Mosaic().Timer()->interval());
+}
+
+// An answer that comes after its tile's wait fills the tile but starts no
+// second round of requests beside the one the cycle waits for.
+TEST_F(MosaicFormTest, ALateAnswerFillsItsTileAndAsksNobody) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    CKemUser* cem = AddViewedStudent("Zorn", "Cem", "PC03");
+    for (size_t i = 0; i < 2; ++i) cls.Student(i).SetSilent(true);
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return Requests(0) == 1; }));
+    Mosaic().Timer1Timer();  // Anna's 5 seconds are over
+    ASSERT_TRUE(Pump([&] { return Requests(1) == 1; }));
+
+    ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(40, 30, 10, 20, 30)));
+    ASSERT_TRUE(SettleFrom(0));
+    EXPECT_TRUE(Tiles().At(0)->HasPicture());
+    EXPECT_TRUE(anna->ScreenShotBreak);
+    EXPECT_EQ(2, Mosaic().CycleIndex());
+    ASSERT_TRUE(SettleTo(cem, 2));
+    EXPECT_EQ(0u, Requests(2));
+
+    // Ben's answer, the one the cycle waits for, moves it on to Cem.
+    ASSERT_TRUE(SendPicture(1, orvtest::MakeTintedJpeg(40, 30, 30, 20, 10)));
+    ASSERT_TRUE(Pump([&] { return Requests(2) == 1; }));
+    EXPECT_TRUE(Tiles().At(1)->HasPicture());
+    EXPECT_TRUE(ben->ScreenShotBreak);
+    EXPECT_EQ(1u, Requests(0));
+    EXPECT_EQ(1u, Requests(1));
+}
+
 TEST_F(MosaicFormTest, StudentsWhoLeaveLoseTheirTilesAtTheNextSync) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");

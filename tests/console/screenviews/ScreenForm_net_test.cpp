@@ -120,16 +120,53 @@ TEST_F(ScreenFormTest, ASilentStudentCostsOneWaitAndTheShowGoesOn) {
     EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
 }
 
-TEST_F(ScreenFormTest, APictureOfAnotherStudentMakesHimCurrent) {
+// Only the answer the view waits for is shown and starts the next refresh:
+// a picture of another student (asked for elsewhere) or a second one of the
+// current student is dropped, so no second round of requests can start.
+TEST_F(ScreenFormTest, OnlyTheAnswerWaitedForIsShownAndRestartsTheRefresh) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    for (size_t i = 0; i < 2; ++i) cls.Student(i).SetSilent(true);
+    views->ShowScreenView(anna);
+    ASSERT_NE(-1, RequestedSize(0, 1).first);
+
+    ASSERT_TRUE(RequestPicture(*ben, 200, 120));
+    ASSERT_TRUE(SendPicture(1, orvtest::MakeTintedJpeg(200, 120, 30, 20, 10)));
+    ASSERT_TRUE(SettleFrom(1));
+    EXPECT_EQ(anna, Form().CurrentUser());
+    EXPECT_TRUE(ben->ScreenShotBreak);
+    EXPECT_TRUE(Form().Picture().isNull());
+    EXPECT_EQ(kScreenAnswerTimeoutMs, Form().Timer()->interval());
+
+    const PictureSize area = Form().ImageArea();
+    ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(area.width, area.height, 10, 20, 30)));
+    ASSERT_TRUE(SettleFrom(0));
+    EXPECT_FALSE(Form().Picture().isNull());
+    EXPECT_EQ(CaptionFor("Anna Meier"), Caption());
+    EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
+    const qint64 shown = Form().Picture().cacheKey();
+    ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(area.width, area.height, 90, 20, 30)));
+    ASSERT_TRUE(SettleFrom(0));
+    EXPECT_EQ(shown, Form().Picture().cacheKey());
+    ASSERT_TRUE(SettleTo(anna, 0));
+    ASSERT_TRUE(SettleTo(ben, 1));
+    EXPECT_EQ(1u, Requests(0));
+    EXPECT_EQ(1u, Requests(1));  // the test's own
+}
+
+// A student may answer with a picture far larger than the one asked for; it
+// is decoded no larger than needed to fill the picture area.
+TEST_F(ScreenFormTest, APictureLargerThanAskedForIsDecodedToFitTheArea) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    // Made once, so that the answer does not wait for the encoding.
+    cls.Student(0).SetScreenPictureMaker({});
+    cls.Student(0).SetScreenPicture(orvtest::MakeTintedJpeg(1600, 1200, 200, 40, 40));
     views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
-    // An answer to an earlier request of Ben's arrives.
-    ASSERT_TRUE(RequestPicture(*ben, 200, 120));
-    ASSERT_TRUE(Pump([&] { return Form().CurrentUser() == ben; }));
-    EXPECT_EQ(CaptionFor("Ben Arndt"), Caption());
-    EXPECT_TRUE(anna->ScreenShotBreak);
+    const PictureSize area = Form().ImageArea();
+    EXPECT_LT(Form().Picture().width(), 1600);
+    EXPECT_GE(Form().Picture().width(), area.width);
+    EXPECT_GE(Form().Picture().height(), area.height);
 }
 
 TEST_F(ScreenFormTest, APictureThatCannotBeDecodedKeepsTheOldOneAndTheCycleRuns) {

@@ -6,6 +6,7 @@
 // which is the screenshot sink. The test thread is the main
 // thread; it pumps both the server's invoker and the Qt events.
 
+#include "classroom/KemCmd.h"
 #include "classroom/KemUser.h"
 #include "classroom/ScreenShots.h"
 #include "console/screenviews/MosaicForm.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -44,6 +46,7 @@ protected:
     void SetUp() override {
         GuiApplication();
         cls.Server().Table().AddHandler("SetScreen", SrvSetScreenHandler);
+        cls.Server().Table().AddHandler(kSettleElement, CountSettle);
         ScreenViewServices services = ListScreenViewServices([this] { ++refreshes; });
         services.settings = [this] { return IXMLNode(settingsRoot.Config()); };
         ViewWindows windows;
@@ -117,6 +120,32 @@ protected:
         return {static_cast<int>(request.AttrInt("w", -1)), static_cast<int>(request.AttrInt("h", -1))};
     }
 
+    // Student i sends a whole picture in one block, asked for or not.
+    bool SendPicture(size_t student, const std::string& jpeg) {
+        const std::string size = std::to_string(jpeg.size());
+        return cls.Student(student).Send("SetScreen", {{"id", "77"}, {"pos", "0"}, {"size", size}}, jpeg);
+    }
+
+    // Returns once the server has handled everything student i sent so far
+    // and the views have taken the pictures it handed over.
+    bool SettleFrom(size_t student) {
+        const int before = s_settled.load();
+        if (!cls.Student(student).Send(kSettleElement)) return false;
+        if (!Pump([&] { return s_settled.load() > before; })) return false;
+        cls.Server().Invoker().Pump();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // Returns once student i has received everything the console has sent
+    // him so far.
+    bool SettleTo(CKemUser* user, size_t student) {
+        TKemCmd marker;
+        marker.Name = kSettleElement;
+        const size_t nth = cls.Student(student).Count(kSettleElement) + 1;
+        return user->SendText(marker.GetText()) >= 0 && cls.Student(student).WaitFor(kSettleElement, nth).has_value();
+    }
+
     int Setting(const char* key) { return XmlReadInt(IXMLNode(settingsRoot.Config()), key, -99999); }
 
     ClassFixture cls;
@@ -126,6 +155,12 @@ protected:
     std::unique_ptr<ConsoleViews> views;
 
 private:
+    static constexpr const char* kSettleElement = "TestSettle";
+    static void CountSettle(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
+        if (conn != nullptr) ++s_settled;
+    }
+    static inline std::atomic<int> s_settled{0};
+
     TScreenForm* m_screenForm = nullptr;
     TfrmMosaik* m_mosaic = nullptr;
 };

@@ -1,10 +1,8 @@
 #include "console/studentlist/StudentListPresenter.h"
 
 #include "classroom/KemUserList.h"
-#include "console/views/ConsoleViews.h"
-#include "tests/support/FakeViewWindows.h"
+#include "tests/console/studentlist/StudentListPresenterFixture.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/StudentListFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@ namespace {
 using orvtest::MakeUser;
 using Calls = std::vector<std::string>;
 
-class ClickTest : public ::testing::Test {
+class ClickTest : public orvtest::StudentListPresenterFixture {
 protected:
     void SetUp() override {
         mainCommands.log = &host.calls;
@@ -31,8 +29,7 @@ protected:
     }
     AfterClick Click(int tab, CKemUser* user, int column, MouseButton button = MouseButton::Left,
                       uint8_t shift = 0) {
-        presenter.SetTab(tab);
-        presenter.BuildColumns(rows, measurer);
+        Build(tab);
         host.calls.clear();
         commands.calls.clear();
         boxes.Clear();
@@ -42,14 +39,6 @@ protected:
     }
 
     orvtest::RecordingMessageBoxes boxes;
-    orvtest::FakeStudentListHost host;
-    orvtest::RecordingMainCommands mainCommands;
-    orvtest::RecordingStudentCommands commands;
-    orvtest::FakeViewWindows viewWindows{host.calls};
-    ConsoleViews views{commands, std::move(viewWindows.windows)};
-    orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter{host, views, mainCommands, commands};
-    std::vector<StudentRow> rows;
     CKemUserRef all, plain, guarded, absent, accepted, room;
 };
 

@@ -1,8 +1,6 @@
 #include "console/studentlist/StudentListPresenter.h"
 
-#include "console/views/ConsoleViews.h"
-#include "tests/support/FakeViewWindows.h"
-#include "tests/support/StudentListFakes.h"
+#include "tests/console/studentlist/StudentListPresenterFixture.h"
 #include "tests/support/TransferStates.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +14,7 @@ namespace {
 using orvtest::MakeUser;
 using orvtest::UserFields;
 
-class HintTest : public ::testing::Test {
+class HintTest : public orvtest::StudentListPresenterFixture {
 protected:
     void SetUp() override {
         all = MakeUser({.name = "Alle", .pc = "Computer", .isAll = true});
@@ -29,21 +27,12 @@ protected:
         rows.push_back(MakeStudentRow(*all, NameStyle::Full));
     }
     std::optional<std::string> HintOf(int tab, CKemUser* user, int column) {
-        presenter.SetTab(tab);
-        presenter.BuildColumns(rows, measurer);
+        Build(tab);
         if (!user) return presenter.Hint(nullptr, column);
         const StudentRow row = MakeStudentRow(*user, NameStyle::Full);
         return presenter.Hint(&row, column);
     }
 
-    orvtest::FakeStudentListHost host;
-    orvtest::RecordingMainCommands mainCommands;
-    orvtest::RecordingStudentCommands commands;
-    orvtest::FakeViewWindows viewWindows{host.calls};
-    ConsoleViews views{commands, std::move(viewWindows.windows)};
-    orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter{host, views, mainCommands, commands};
-    std::vector<StudentRow> rows;
     CKemUserRef all, plain, guarded, absent, accepted, roomOff, roomMac;
 };
 

@@ -2,9 +2,7 @@
 
 #include "console/studentlist/StudentListTexts.h"
 #include "console/studentlist/UserListColumns.h"
-#include "console/views/ConsoleViews.h"
-#include "tests/support/FakeViewWindows.h"
-#include "tests/support/StudentListFakes.h"
+#include "tests/console/studentlist/StudentListPresenterFixture.h"
 #include "tests/support/TransferStates.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +15,13 @@ namespace {
 using orvtest::MakeUser;
 using orvtest::UserFields;
 
-class PresenterTest : public ::testing::Test {
+class PresenterTest : public orvtest::StudentListPresenterFixture {
 protected:
     StudentRow Row(const UserFields& fields) {
         users.push_back(MakeUser(fields));
         return MakeStudentRow(*users.back(), host.nameChoice);
     }
-    void Build(int tab) {
-        presenter.SetTab(tab);
-        presenter.BuildColumns(rows, measurer);
-    }
-
-    orvtest::FakeStudentListHost host;
-    orvtest::RecordingMainCommands mainCommands;
-    orvtest::RecordingStudentCommands commands;
-    orvtest::FakeViewWindows viewWindows{host.calls};
-    ConsoleViews views{commands, std::move(viewWindows.windows)};
-    orvtest::FixedTextMeasurer measurer;
-    StudentListPresenter presenter{host, views, mainCommands, commands};
     std::vector<CKemUserRef> users;
-    std::vector<StudentRow> rows;
 };
 
 TEST(UserListColumns, ImageByProtectionAndStateForEveryType) {

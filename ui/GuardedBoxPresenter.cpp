@@ -1,6 +1,7 @@
-#include "console/dialogs/GuardedBoxPresenter.h"
+#include "ui/GuardedBoxPresenter.h"
 
 #include "base/Logger.h"
+#include "ui/QtMessageBoxPresenter.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -12,14 +13,10 @@ GuardedBoxPresenter::GuardedBoxPresenter(MessageBoxPresenter& inner, std::functi
       m_terminating(std::move(terminating)),
       m_whileEnding(std::move(whileEnding)) {}
 
-int GuardedBoxPresenter::UnansweredResult(unsigned flags) {
-    return (flags & kMbYesNo) == kMbYesNo ? kIdNo : kIdCancel;
-}
-
 int GuardedBoxPresenter::ShowMessageBox(const MessageBoxRequest& request) {
     LogInfo("MessageBox( %s): %s", request.caption.c_str(), request.text.c_str());
     if (m_terminating && m_terminating()) {
-        const int answer = m_whileEnding ? m_whileEnding(request) : UnansweredResult(request.flags);
+        const int answer = m_whileEnding ? m_whileEnding(request) : QtMessageBoxPresenter::DefaultResult(request.flags);
         LogInfo("MessageBox not shown, the program ends: answered %d", answer);
         return answer;
     }

@@ -1,4 +1,4 @@
-#include "console/startup/TerminationWatcher.h"
+#include "ui/TerminationWatcher.h"
 
 #include "platform/TerminationSignals.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // Brings a termination signal (platform/TerminationSignals.h) into the Qt
 // event loop: when the pipe becomes readable, Requested is emitted on the
-// main thread. The console then ends in its normal order: open modal boxes
-// closed, the main window closed, the event loop left.
+// main thread. Both programs then end in their normal order (EndOnRequest in
+// GuardedApplication.h): open modal boxes closed, the main window closed,
+// the event loop left.
 
 #include <QObject>
 

@@ -1,10 +1,11 @@
 #pragma once
-// Wraps the console's message box presenter: every box is logged first (so a
-// support log shows what the teacher was told), the splash is hidden before a
-// box is shown (it stays on top and would hide the box), and once the program
-// is asked to end no box is shown any more: each gets the answer that the
-// program chooses for it (by default that of a box closed without a choice),
-// so the shut-down cannot wait for a click.
+// Wraps a program's message box presenter: every box is logged first (so a
+// support log shows what the teacher was told), the program may act before a
+// box is shown (the console hides its splash, which stays on top and would
+// hide the box), and once the program is asked to end no box is shown any
+// more: each gets the answer that the program chooses for it (by default
+// that of a box closed without a choice), so the shut-down cannot wait for a
+// click.
 
 #include "schooldata/MessageBoxes.h"
 
@@ -19,10 +20,6 @@ public:
     GuardedBoxPresenter(MessageBoxPresenter& inner, std::function<void()> beforeShow,
                         std::function<bool()> terminating, Answer whileEnding = {});
     int ShowMessageBox(const MessageBoxRequest& request) override;
-
-    // The answer of a box closed without a choice: No for a question,
-    // Cancel otherwise.
-    static int UnansweredResult(unsigned flags);
 
 private:
     MessageBoxPresenter& m_inner;

@@ -1,6 +1,7 @@
-#include "console/dialogs/GuardedBoxPresenter.h"
+#include "ui/GuardedBoxPresenter.h"
 
 #include "tests/support/LogCapture.h"
+#include "ui/QtMessageBoxPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(GuardedBoxPresenter, LogsEveryBoxAndShowsItUntilTheProgramEnds) {
 TEST(GuardedBoxPresenter, ProgramChoosesTheAnswersWhileItEnds) {
     CountingPresenter inner;
     GuardedBoxPresenter boxes(inner, {}, [] { return true; }, [](const MessageBoxRequest& request) {
-        return request.text == "Sitzung beenden?" ? kIdYes : GuardedBoxPresenter::UnansweredResult(request.flags);
+        return request.text == "Sitzung beenden?" ? kIdYes : QtMessageBoxPresenter::DefaultResult(request.flags);
     });
     EXPECT_EQ(boxes.ShowMessageBox({"Bestätigung", "Sitzung beenden?", kQuestionBoxFlags}), kIdYes);
     EXPECT_EQ(boxes.ShowMessageBox({"Bestätigung", "Dateien löschen?", kQuestionBoxFlags}), kIdNo);
