@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
@@ -237,6 +240,27 @@ TEST_F(KvModeTest, FullConsoleShrinksToItsBarAndComesBack) {
     EXPECT_EQ(window->FindAction("KvZurueck")->text().toStdString(), "Zurück");
     EXPECT_TRUE(window->findChild<QAction*>("KvVertikal")->isChecked());
     orvtest::SaveScreenshot(*window, "full_bar_vertical");
+    // The bar's pop-up menu on a button and on the panel, in its order; the
+    // window's own menu stays away from the bar.
+    auto* popup = window->findChild<QMenu*>("KvPopupMenu");
+    std::vector<std::string> order;
+    for (QAction* action : popup->actions()) {
+        if (action->isSeparator())
+            order.push_back(action->isVisible() ? "-" : "(-)");
+        else
+            order.push_back(action->menu() ? action->menu()->objectName().toStdString() : action->objectName().toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"KvZurueck", "(-)", "Darstellung2", "-", "pmRoomConfigKv", "-",
+                                               "MenuItem15", "MenuItem17", "MenuItem18", "-", "pmKvHelp"}));
+    for (QWidget* target : {static_cast<QWidget*>(Button(kBtnSound)), window->findChild<QWidget*>("sbPanel")}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3), target->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(target, &click);
+        ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+        EXPECT_FALSE(window->findChild<QMenu*>("jolPopupMenu")->isVisible());
+        popup->close();
+        ASSERT_TRUE(WaitFor([&] { return !popup->isVisible(); }));
+    }
     // Nobody is logged on: the mosaic button opens nothing.
     Button(kBtnMosaik)->click();
     EXPECT_FALSE(window->views().IsMosaicShown());

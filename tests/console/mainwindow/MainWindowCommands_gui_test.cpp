@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -201,6 +202,19 @@ TEST_F(MainWindowCommandsGuiTest, PopupMenusCarryThePowerAndHelpItems) {
     EXPECT_TRUE(bar->actions().contains(Item("pmKvHelp")));
     EXPECT_EQ(Item("miHelp")->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(Item("miAddAllUser")->text(), QString::fromUtf8("Alle übernehmen"));
+}
+
+TEST_F(MainWindowCommandsGuiTest, ARightClickOnTheWindowShowsItsPopupMenu) {
+    OpenClassFace();
+    auto* form = Child<QMenu>("jolPopupMenu");
+    // The header has no menu of its own: the click reaches the window.
+    auto* header = Child<QLabel>("listHeaderText");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(header, &click);
+    ASSERT_TRUE(WaitFor([&] { return form->isVisible(); }));
+    // One class only: its return item ends the program.
+    EXPECT_EQ(Item("KvZurueck2")->text(), "Beenden");
+    form->close();
 }
 
 }  // namespace
