@@ -65,8 +65,7 @@ int64_t TFileList::DoneBytes() {
 
 TFileItem* TFileList::FindLocked(const std::string& source, const std::string& target, int32_t kind) {
     for (const std::unique_ptr<TFileItem>& item : m_items) {
-        if (item->m_kind == kind && StrCompareNoCase(item->m_source, source) == 0 &&
-            StrCompareNoCase(item->m_target, target) == 0)
+        if (item->m_kind == kind && StrEqualsUpper(item->m_source, source) && StrEqualsUpper(item->m_target, target))
             return item.get();
     }
     return nullptr;

@@ -99,7 +99,7 @@ void TFileList::ReadBlocks(TFileItem* item, std::string from, int64_t pos, int64
         }
         MeasureItem(*item);
         std::string why;
-        int64_t position = StrCompareNoCase(from, item->m_source) == 0 ? pos : 0;
+        int64_t position = StrEqualsUpper(from, item->m_source) ? pos : 0;
         if (position < 0) position = 0;
         bool failed = false;
         // Only what was handed out may be asked for again: a position past it
@@ -212,7 +212,7 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
         if (item == nullptr) return reply;
         restart = true;
     }
-    if (restart || StrCompareNoCase(request.to, item->m_target) != 0 || request.pos < 0) {
+    if (restart || !StrEqualsUpper(request.to, item->m_target) || request.pos < 0) {
         SetItemDone(*item, 0);
         reply.send = CollectRead(*item, 0);
         reply.notice = true;

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/StringFunctions.h"
+#include "console/dialogs/DataModuleRoomConfigStore.h"
 #include "console/dialogs/DialogTexts.h"
 #include "console/dialogs/RoomConfigActions.h"
 #include "console/dialogs/RoomConfigStore.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
 
 namespace {
 
@@ -152,4 +154,11 @@ void TfrmKvRoomConfig::Import1Click() {
 int TfrmKvRoomConfig::ImportComputers(const std::vector<std::string>& lines) {
     if (m_store == nullptr) return 0;
     return ::ImportComputers(*m_store, lines, [this](const std::string& name) { AddToList(name); });
+}
+
+void ShowRoomConfigDialog(IFileDialogs& fileDialogs, TglbDataModule& dataModule, QWidget* owner, int top, int left) {
+    TfrmKvRoomConfig dialog(fileDialogs, [] { return ModuleDirectory(); }, owner);
+    DataModuleRoomConfigStore store(dataModule);
+    dialog.SetStore(&store);
+    dialog.ShowAt(top, left);
 }

@@ -15,6 +15,7 @@ class IRoomConfigStore;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class TglbDataModule;
 
 class TfrmKvRoomConfig : public QDialog {
 public:
@@ -55,3 +56,7 @@ private:
     QListWidget* m_list = nullptr;
     QCheckBox* m_dynGroup = nullptr;
 };
+
+// The room dialog over the data module's room, shown modally at top, left:
+// the room-settings items and the start of the Kv mode open it.
+void ShowRoomConfigDialog(IFileDialogs& fileDialogs, TglbDataModule& dataModule, QWidget* owner, int top, int left);

@@ -6,6 +6,7 @@
 #include "classroom/NameCollation.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/startup/ProgramMode.h"
+#include "console/views/ConsoleViews.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -79,6 +80,7 @@ void MainController::StartConsole() {
     }
     m_state.face = MainFace::Bar;
     Apply();
+    m_views.ShowBar();
 }
 
 bool MainController::OnClose() {
@@ -352,6 +354,14 @@ void MainController::ShowFullWindow() {
     RefreshUserList();
 }
 
+void MainController::EnterBarFace(const std::string& backCaption) {
+    m_state.face = MainFace::Bar;
+    m_state.barBackCaption = backCaption;
+    m_state.tabIndex = 0;
+    SetStatusText(kLockStatus);
+    RefreshUserList();
+}
+
 void MainController::UpdateCaption() {
     std::string text = glbKvMode ? kKvCaption : (m_examMode ? kExamCaption : kProgramTitle);
     text += " - " + glbDataDir;
@@ -436,6 +446,11 @@ void MainController::Apply() { m_view.ApplyState(m_state); }
 
 void MainController::SetMenuChecked(const std::string& name, bool checked) {
     m_state.menuChecked[name] = checked;
+    Apply();
+}
+
+void MainController::SetMenuVisible(const std::string& name, bool visible) {
+    m_state.menuVisible[name] = visible;
     Apply();
 }
 

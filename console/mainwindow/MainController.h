@@ -80,9 +80,17 @@ public:
     // The bar face keeps the full window's bounds here while shrunk.
     void SetSavedBounds(const WindowRect& bounds) { m_savedBounds = bounds; }
     void SetBarVertical(bool vertical) { m_barVertical = vertical; }
+    void SetBarButtonSize(int size) { m_barButtonSize = size; }
+    // The bar shows the window's session without the end question (the Kv
+    // mode, or the full console shrunk to the bar).
+    void SetSessionOpen(bool open) { m_sessionOpen = open; }
+    // The bar face: tab 0 with its status text and the return item's
+    // caption; the list refresh then lays the bar out.
+    void EnterBarFace(const std::string& backCaption);
     // The ticks and the list's icon size that the menu commands set, kept in
     // the state so that every later drawing shows them.
     void SetMenuChecked(const std::string& name, bool checked);
+    void SetMenuVisible(const std::string& name, bool visible);
     bool IsMenuChecked(const std::string& name) const;
     void SetIconSize(int size);
 

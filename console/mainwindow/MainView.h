@@ -26,4 +26,6 @@ public:
     virtual std::vector<std::string> ChooseComputers(const std::string& heading,
                                                      const std::vector<std::string>& computers) = 0;
     virtual bool AskLogin() = 0;
+    // A class session has started (its folders exist).
+    virtual void SessionStarted() {}
 };

@@ -3,6 +3,8 @@
 #include "base/Logger.h"
 #include "classroom/KemUserList.h"
 #include "console/dialogs/ConsoleDialogs.h"
+#include "console/lockbar/LockBar.h"
+#include "console/lockbar/LockBarPanel.h"
 #include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindowCommands.h"
 #include "console/mainwindow/MainWindowTexts.h"
@@ -13,6 +15,8 @@
 #include "schooldata/SettingsCatalogue.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,6 +71,7 @@ TfrmUserList::TfrmUserList(ConsoleContext& context, ISessionServices& services, 
     resize(kDesignClientWidth, kDesignClientHeight);
 
     // The views first: the list, the commands and the controller use them.
+    m_lockBar = dynamic_cast<LockBar*>(viewWindows.bar.get());
     m_views = std::make_unique<ConsoleViews>(m_studentCommands, std::move(viewWindows));
     BuildMenus();
     BuildPopups();
@@ -84,12 +89,26 @@ TfrmUserList::TfrmUserList(ConsoleContext& context, ISessionServices& services, 
     m_controller =
         std::make_unique<MainController>(*this, services, *m_views, m_commands->commands(), m_studentCommands);
     m_commands->commands().SetViewStyle(kStyleStored);
+    FilesTabControls files{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer,
+                           findChild<QMenu*>("mmAuswaehlen"), this};
+    m_filesTab = std::make_unique<FilesTab>(files, *this, m_transferEngine, m_classFolders, m_dialogs->FileDialogs());
+    if (m_lockBar) {
+        m_lockBar->Attach(*this, sbPanel, KvPopupMenu);
+        connect(FindAction("mmMinimieren"), &QAction::triggered, this, [this] { m_lockBar->mmMinimierenClick(); });
+    }
+    // The form's pop-up menu, outside the bar.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!IsBarFace()) jolPopupMenu->popup(mapToGlobal(at));
+    });
     ApplyAvailability();
     frmUserList = this;
 }
 
 TfrmUserList::~TfrmUserList() {
     if (frmUserList == this) frmUserList = nullptr;
+    // The files tab's dialogs are the window's.
+    m_filesTab.reset();
 }
 
 void TfrmUserList::BuildPanels() {
@@ -139,19 +158,19 @@ void TfrmUserList::BuildPanels() {
     auto* toolRow = new QHBoxLayout();
     cbFileAction = new QComboBox(headerPanel);
     cbFileAction->setObjectName("cbFileAction");
-    for (const char* action : {"Austeilen", "Einsammeln", "Zurückgeben"}) cbFileAction->addItem(QString::fromUtf8(action));
-    connect(cbFileAction, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_controller) m_controller->SetFileActionIndex(index);
-    });
     cbAusteilen = new QComboBox(headerPanel);
     cbAusteilen->setObjectName("cbAusteilen");
+    cbAusteilen->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbAusteilen->setMinimumContentsLength(24);
+    cbAusteilen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btnClearAusteilen = new QToolButton(headerPanel);
     btnClearAusteilen->setObjectName("btnClearAusteilen");
     btnTransfer = new QToolButton(headerPanel);
     btnTransfer->setObjectName("btnTransfer");
     for (QWidget* widget : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer}) {
         widget->hide();
-        toolRow->addWidget(widget);
+        // The chosen paths get the room that is left.
+        toolRow->addWidget(widget, widget == cbAusteilen ? 8 : 0);
     }
     toolRow->addStretch(1);
     headerLayout->addWidget(listHeader);
@@ -260,13 +279,10 @@ void TfrmUserList::ApplyAvailability() {
     // "Minimieren" shrinks the window to its lock bar.
     FindAction("mmMinimieren")->setEnabled(m_views->HasBar());
     // Items whose windows or commands the program does not have yet are
-    // disabled, not silent: the files tab's transfers with their select
-    // menu. CommSy's items do nothing (and their menu is never shown).
-    for (const char* name : {"mmAuswaehlen", "miCommSyImportAusteilen", "miCommSyImportZurueckgeben",
-                             "miCommSyExportEinsammeln"})
+    // disabled, not silent: CommSy's items do nothing (and their menu is
+    // never shown). The select menu is enabled once the files tab has built it.
+    for (const char* name : {"miCommSyImportAusteilen", "miCommSyImportZurueckgeben", "miCommSyExportEinsammeln"})
         FindAction(name)->setEnabled(false);
-    for (QWidget* control : std::initializer_list<QWidget*>{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer})
-        control->setEnabled(false);
 }
 
 QAction* TfrmUserList::FindAction(const std::string& name) const {
@@ -285,7 +301,8 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     const bool full = state.face != MainFace::Bar;
     menuBar()->setVisible(full);
     statusBar()->setVisible(full);
-    if (state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
+    ApplyFaceFrame(state.face);
+    if (full && state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
 
     lvHeader->setText(Q(state.choiceHeader));
     ApplyChoiceList(state);
@@ -344,13 +361,44 @@ void TfrmUserList::CloseWindow() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-WindowRect TfrmUserList::WindowBounds() const {
-    const QRect frame = geometry();
-    return {frame.x(), frame.y(), frame.width(), frame.height()};
-}
+// The position is the frame's, as move() takes it, so that a position that
+// is kept and given back never drifts by the frame; the size is the inner
+// one, as resize() takes it.
+WindowRect TfrmUserList::WindowBounds() const { return {x(), y(), width(), height()}; }
 
 void TfrmUserList::SetWindowBounds(const WindowRect& bounds) {
-    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+    // The bar's fixed size must not hold the full window small.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    move(bounds.left, bounds.top);
+    resize(bounds.width, bounds.height);
+}
+
+void TfrmUserList::ApplyFaceFrame(MainFace face) {
+    const bool bar = face == MainFace::Bar;
+    if (bar == (windowType() == Qt::Tool)) return;
+    // The stack is as large as its largest page: the other faces' pages
+    // must not hold the bar wide.
+    const QSizePolicy::Policy pages = bar ? QSizePolicy::Ignored : QSizePolicy::Preferred;
+    for (QWidget* page : {selPanel, usrListPanel}) page->setSizePolicy(pages, pages);
+    // A change of the window's flags hides it; it comes back where it was.
+    const bool wasVisible = isVisible();
+    const QPoint at = pos();
+    if (bar) {
+        // The bar's own fixed size (ApplyBar) stays.
+        UserList->Presenter().ResetHover();
+        setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlags(Qt::Window);
+    }
+    move(at);
+    if (wasVisible) show();
+}
+
+void TfrmUserList::StartWithoutShowing() {
+    if (m_controller->OnShow()) InitTimer->start();
 }
 
 void TfrmUserList::SetInputEnabled(bool enabled) {
@@ -369,16 +417,26 @@ std::vector<std::string> TfrmUserList::ChooseComputers(const std::string& headin
 
 bool TfrmUserList::AskLogin() { return m_dialogs->AskLogin(); }
 
+void TfrmUserList::SessionStarted() {
+    if (m_filesTab) m_filesTab->controller().SessionStarted();
+}
+
 void TfrmUserList::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_controller->OnShow()) InitTimer->start();
 }
 
 void TfrmUserList::closeEvent(QCloseEvent* event) {
-    if (m_controller->OnClose())
-        event->accept();
-    else
+    if (!m_controller->OnClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The program ends with its window. Qt's own rule (the last window
+    // closed) counts neither the lock bar, a tool window, nor a window that
+    // was never shown (a Kv start that failed), and counts every box that
+    // closes while only the bar is left.
+    QCoreApplication::quit();
 }
 
 void TfrmUserList::resizeEvent(QResizeEvent* event) {
@@ -427,23 +485,85 @@ int TfrmUserList::IconSize() { return m_controller ? m_controller->state().iconS
 
 void TfrmUserList::ApplyTabControls(int tab) {
     constexpr int kFilesTab = 2;
-    const bool files = tab == kFilesTab;
-    cbFileAction->setVisible(files);
-    btnTransfer->setVisible(files);
-    if (!files) {
-        cbAusteilen->hide();
-        btnClearAusteilen->hide();
-    }
-    if (!m_controller) return;
+    if (!m_controller || !m_filesTab) return;
     m_controller->SetTabMenus(tab);
+    // After the tab's columns: the files tab runs its file action's update.
+    m_filesTab->ShowTab(tab == kFilesTab);
     ApplyMenuVisibility(m_controller->state());
 }
 
 void TfrmUserList::ListLayoutChanged() { FitDisplayColumns(); }
 
-int32_t TfrmUserList::GetTransferActive() { return m_transferActive; }
+int32_t TfrmUserList::GetTransferActive() { return m_filesTab ? m_filesTab->controller().TransferActive() : 0; }
 
-void TfrmUserList::SetTransferActive(int32_t kind) { m_transferActive = kind; }
+void TfrmUserList::SetTransferActive(int32_t kind) {
+    if (m_filesTab) m_filesTab->controller().SetTransferActive(kind);
+}
+
+void TfrmUserList::SetSelectMenuVisible(bool visible) {
+    if (m_controller) m_controller->SetMenuVisible("mmAuswaehlen", visible);
+}
+
+void TfrmUserList::FileActionShown(int index) {
+    if (m_controller && m_controller->state().fileActionIndex != index) m_controller->SetFileActionIndex(index);
+}
+
+void TfrmUserList::RepaintList() { UserList->RepaintRows(); }
+
+void TfrmUserList::CloseScreenView() { m_views->CloseScreenView(); }
+
+void TfrmUserList::CloseMosaic() { m_views->CloseMosaic(); }
+
+WindowRect TfrmUserList::FrameBounds() {
+    const QRect frame = frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+BarRect TfrmUserList::WorkArea() {
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (screen == nullptr) screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect area = screen->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+void TfrmUserList::MoveWindow(int left, int top) { move(left, top); }
+
+void TfrmUserList::SetSessionOpen(bool open) { m_controller->SetSessionOpen(open); }
+
+void TfrmUserList::SetSavedBounds(const WindowRect& bounds) { m_controller->SetSavedBounds(bounds); }
+
+void TfrmUserList::BarChanged(int size, bool vertical) {
+    m_controller->SetBarButtonSize(size);
+    m_controller->SetBarVertical(vertical);
+}
+
+void TfrmUserList::EnterBarFace(const std::string& backCaption) { m_controller->EnterBarFace(backCaption); }
+
+bool TfrmUserList::IsBarFace() const { return m_controller && m_controller->state().face == MainFace::Bar; }
+
+void TfrmUserList::LeaveBar() { close(); }
+
+void TfrmUserList::ApplyBar(const LockBarState& state) {
+    m_lockBar->Panel()->Apply(state);
+    setFixedSize(state.layout.clientWidth, state.layout.clientHeight);
+    // The Kv mode's first show: the bar, laid out, where it belongs.
+    if (!isVisible()) show();
+}
+
+bool TfrmUserList::AllRowLock(int type) {
+    CAutoCritSec guard(&m_studentList.LockSection());
+    CKemUser* all = m_studentList.GetUser(0);
+    return all != nullptr && all->IsBlocked(type);
+}
+
+void TfrmUserList::SetBlockAll(int type, bool on) { m_studentCommands.SetBlockAll(type, on); }
+void TfrmUserList::StopScreenStreamsAll() { m_studentCommands.StopScreenStreamsAll(); }
+void TfrmUserList::SetScreenViewAll(bool on) { m_studentCommands.SetScreenViewAll(on); }
+int TfrmUserList::CountScreenViews() { return m_studentCommands.CountScreenViews(); }
+bool TfrmUserList::IsMosaicShown() { return m_views->IsMosaicShown(); }
+void TfrmUserList::ShowMosaic() { m_views->ShowMosaic(); }
 
 bool TfrmUserList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv && event->type() == QEvent::KeyPress) {

@@ -8,6 +8,10 @@
 // the student list reaches each of them directly.
 
 #include "classroom/ListChange.h"
+#include "console/files/ClassFolders.h"
+#include "console/files/ConsoleTransferEngine.h"
+#include "console/files/FilesTab.h"
+#include "console/lockbar/LockBarController.h"
 #include "console/mainwindow/MainController.h"
 #include "console/mainwindow/MainView.h"
 #include "console/studentlist/ConsoleStudentCommands.h"
@@ -25,6 +29,7 @@ class CKemUserList;
 class ConsoleContext;
 class ConsoleDialogs;
 class ISessionServices;
+class LockBar;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -37,7 +42,11 @@ class QToolButton;
 class MainWindowCommands;
 class StudentListView;
 
-class TfrmUserList : public QMainWindow, public IMainView, public IStudentListHost {
+class TfrmUserList : public QMainWindow,
+                     public IMainView,
+                     public IStudentListHost,
+                     public IFilesTabWindow,
+                     public ILockBarHost {
 public:
     // The context and the services must outlive the window; the views'
     // windows are the window's from now on.
@@ -51,6 +60,13 @@ public:
     ConsoleDialogs& dialogs() { return *m_dialogs; }
     // The menu commands.
     MainWindowCommands& commands() { return *m_commands; }
+    // The controls of the files tab.
+    FilesTab& filesTab() { return *m_filesTab; }
+    // The lock bar of the bar face; null when the views have none.
+    LockBar* lockBar() { return m_lockBar; }
+    // The start without showing the window (the Kv mode: its bar is the
+    // first thing shown).
+    void StartWithoutShowing();
     // The list refresh (the change notice's target).
     void RefreshUserList();
     // Repaints the rows of these entries only.
@@ -67,6 +83,7 @@ public:
     std::vector<std::string> ChooseComputers(const std::string& heading,
                                              const std::vector<std::string>& computers) override;
     bool AskLogin() override;
+    void SessionStarted() override;
 
     // The student list's host.
     void SetStatusText(const std::string& text) override;
@@ -79,6 +96,32 @@ public:
     int32_t GetTransferActive() override;
     void SetTransferActive(int32_t kind) override;
     void ListLayoutChanged() override;
+
+    // The files tab's window side.
+    void SetSelectMenuVisible(bool visible) override;
+    void FileActionShown(int index) override;
+    void RepaintList() override;
+    void CloseScreenView() override;
+    void CloseMosaic() override;
+
+    // The lock bar's window side.
+    WindowRect FrameBounds() override;
+    BarRect WorkArea() override;
+    void MoveWindow(int left, int top) override;
+    void SetSessionOpen(bool open) override;
+    void SetSavedBounds(const WindowRect& bounds) override;
+    void BarChanged(int size, bool vertical) override;
+    void EnterBarFace(const std::string& backCaption) override;
+    bool IsBarFace() const override;
+    void LeaveBar() override;
+    void ApplyBar(const LockBarState& state) override;
+    bool AllRowLock(int type) override;
+    void SetBlockAll(int type, bool on) override;
+    void StopScreenStreamsAll() override;
+    void SetScreenViewAll(bool on) override;
+    int CountScreenViews() override;
+    bool IsMosaicShown() override;
+    void ShowMosaic() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +140,8 @@ private:
     void ChoiceActivated(int row);
     void ApplyChoiceList(const MainViewState& state);
     void ApplyMenuVisibility(const MainViewState& state);
+    // The window's border for the face: a tool window for the bar.
+    void ApplyFaceFrame(MainFace face);
     // The list's display columns from the width of its viewport.
     void FitDisplayColumns();
 
@@ -122,7 +167,6 @@ private:
     ChoiceKind m_choiceKind = ChoiceKind::None;
     std::vector<ChoiceItem> m_shownItems;
     BackAction m_backAction = BackAction::Close;
-    int32_t m_transferActive = 0;
     // Made in this order, gone in reverse; the views go last.
     CKemUserList& m_studentList;
     ConsoleStudentCommands m_studentCommands;
@@ -130,6 +174,11 @@ private:
     std::unique_ptr<ConsoleDialogs> m_dialogs;
     std::unique_ptr<MainWindowCommands> m_commands;
     std::unique_ptr<MainController> m_controller;
+    ConsoleTransferEngine m_transferEngine;
+    ConsoleClassFolders m_classFolders;
+    std::unique_ptr<FilesTab> m_filesTab;
+    // The views' bar, attached to this window's bar panel.
+    LockBar* m_lockBar = nullptr;
 };
 
 // The application's main window while it exists.

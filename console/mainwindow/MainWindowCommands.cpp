@@ -1,8 +1,6 @@
 #include "console/mainwindow/MainWindowCommands.h"
 
 #include "base/Logger.h"
-#include "base/Paths.h"
-#include "console/dialogs/DataModuleRoomConfigStore.h"
 #include "console/dialogs/KlausurOptionsDialog.h"
 #include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/mainwindow/MainCommandTexts.h"
@@ -161,10 +159,7 @@ void MainWindowCommands::ShowOptionsDialog() {
 
 void MainWindowCommands::ShowRoomConfig(int top, int left) {
     QtFileDialogs fileDialogs;
-    TfrmKvRoomConfig dialog(fileDialogs, [] { return ModuleDirectory(); }, &m_window);
-    DataModuleRoomConfigStore store(m_context.DataModule());
-    dialog.SetStore(&store);
-    dialog.ShowAt(top, left);
+    ShowRoomConfigDialog(fileDialogs, m_context.DataModule(), &m_window, top, left);
 }
 
 void MainWindowCommands::ShowSplashFor(const std::string& modeWord, int ms) {

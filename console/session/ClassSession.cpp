@@ -97,6 +97,7 @@ bool MainController::StartSession() {
     glbKemXml->GetAusteilenDir();
     glbKemXml->GetZurueckgebenDir();
     glbKemXml->GetEinsammelnDir();
+    m_view.SessionStarted();
     m_services.CreateClassLinks(glbKemXml->GetCurrentKlasseDir());
     m_state.tabIndex = 0;
 

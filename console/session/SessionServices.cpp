@@ -4,10 +4,15 @@
 #include "classroom/Advertiser.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/KemUserList.h"
+#include "console/dialogs/KvRoomConfigDialog.h"
+#include "console/lockbar/KvModeStart.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/startup/Splash.h"
+#include "schooldata/AppPaths.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
+#include "schooldata/SettingsCatalogue.h"
+#include "ui/FileDialogs.h"
 
 bool SessionServices::IsAdvertising() {
     TglbAdvertiser* advertiser = m_context.Advertiser();
@@ -65,6 +70,19 @@ bool SessionServices::SaveSystemConfig() { return ::SaveSystemConfig(); }
 void SessionServices::CloseSplash() { ::CloseSplash(); }
 
 bool SessionServices::StartKvMode() {
-    LogError("StartKvMode: die Leiste ist nicht vorhanden");
-    return false;
+    // The room's session through these services. No window is shown yet in
+    // the Kv mode, so the room dialog has no owner.
+    struct Steps : IKvStartSteps {
+        explicit Steps(SessionServices& services) : services(services) {}
+        void ShowRoomConfig(int top, int left) override {
+            QtFileDialogs fileDialogs;
+            ShowRoomConfigDialog(fileDialogs, services.m_context.DataModule(), nullptr, top, left);
+        }
+        std::string GetNetShareDir() override { return services.GetNetShareDir(); }
+        std::string SessionRoom() override { return ReadSettingTextOr(settings::Raum, glbRoomName); }
+        bool StartService(const std::string& room) override { return services.StartService("", room, nullptr, false); }
+        void CloseSplash() override { services.CloseSplash(); }
+        SessionServices& services;
+    } steps(*this);
+    return ::StartKvMode(steps);
 }

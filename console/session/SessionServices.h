@@ -52,7 +52,8 @@ public:
 
     // The splash window of the start-up goes.
     virtual void CloseSplash() = 0;
-    // The bar start of the compact mode: false ends the program.
+    // The room session of the compact mode, before its bar shows: false
+    // ends the program.
     virtual bool StartKvMode() = 0;
 };
 

@@ -6,15 +6,18 @@
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/SrvCmdHandler.h"
 #include "console/dialogs/ConsoleMessageBoxes.h"
+#include "console/lockbar/QtPlatformArguments.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/mainwindow/MainWindowTexts.h"
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/startup/ConsoleSystem.h"
 #include "console/startup/InitServer.h"
+#include "console/startup/ProgramMode.h"
 #include "console/startup/Splash.h"
 #include "console/startup/StartupChecks.h"
 #include "console/startup/StartupConstants.h"
+#include "platform/Environment.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/MessageBoxes.h"
@@ -80,7 +83,15 @@ int RunForms(QApplication& app, IConsoleSystem& system) {
         // With the views, the dialogs and the commands.
         std::unique_ptr<TfrmUserList> mainWindow = CreateMainWindow(context, services);
         g_mainWindow = mainWindow.get();
-        mainWindow->show();
+        // The program ends when its main window closes, which says so itself:
+        // the window may be the lock bar, a tool window that Qt does not
+        // count, so that closing a box or dialog would otherwise end it.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        // The Kv mode shows its bar as the first window, once it is laid out.
+        if (glbKvMode)
+            mainWindow->StartWithoutShowing();
+        else
+            mainWindow->show();
         QTimer::singleShot(0, &app, [] { LogDebug("Message loop runs"); });
         RunEventLoop(app, EndConsole);
         MainThreadInvoker().SetClosing(true);
@@ -125,7 +136,8 @@ int RunConsole(int& argc, char** argv) {
 
     // Made before the mode is chosen, because a full console disabled on this
     // PC says so in a box.
-    TGuardedApplication app(argc, argv);
+    QtPlatformArguments arguments(argc, argv, plat::GetEnvironment("DISPLAY"), plat::GetEnvironment("QT_QPA_PLATFORM"));
+    TGuardedApplication app(arguments.Count(), arguments.Values());
     ConfigureConsoleApplication();
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndConsole);

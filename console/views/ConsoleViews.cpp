@@ -1,5 +1,6 @@
 #include "console/views/ConsoleViews.h"
 
+#include "console/lockbar/LockBar.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/screenviews/MosaicForm.h"
 #include "console/screenviews/ScreenForm.h"
@@ -7,11 +8,13 @@
 
 ViewWindows MakeViewWindows() {
     // The views close by refreshing the main window's list, which exists
-    // whenever a view can be shown. The lock bar comes with its own window.
+    // whenever a view can be shown. The lock bar is the main window's bar
+    // face.
     const ScreenViewServices services = ListScreenViewServices(RefreshUserListForm);
     ViewWindows windows;
     windows.screenView = std::make_unique<TScreenForm>(services);
     windows.mosaic = std::make_unique<TfrmMosaik>(services);
+    windows.bar = std::make_unique<LockBar>();
     return windows;
 }
 

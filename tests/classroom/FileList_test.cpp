@@ -31,6 +31,23 @@ TEST(FileListTest, FindIgnoresCaseAndAddOrFindKeepsTheFirst) {
     EXPECT_EQ(15, list.Total());
 }
 
+// The student's PC compares names without regard to case, umlauts
+// included, and may echo a path so: the block goes on where it stood instead
+// of the file starting again from its beginning.
+TEST(FileListTest, AnEchoedPathMatchesWhateverTheCaseOfItsUmlauts) {
+    TempDir dir;
+    dir.WriteFile("Übung.txt", "AAAABBBB");
+    TFileList list;
+    list.AddOrFind(dir.Path("Übung.txt"), "{HOME}\\Übung.txt", 0, kTransferDistribute);
+    EXPECT_EQ(1, list.Count());
+    EXPECT_NE(nullptr, list.Find(dir.Path("ÜBUNG.TXT"), "{home}\\übung.txt", kTransferDistribute));
+    ASSERT_TRUE(list.Start());
+    const TTransferReply reply = list.AnswerRead(TReadRequest{dir.Path("übung.txt"), 4, 32768, ""}, TTransferPeer{});
+    ASSERT_TRUE(reply.send);
+    EXPECT_NE(std::string::npos, reply.send->find("QkJCQg=="));  // "BBBB"
+    EXPECT_EQ(std::string::npos, reply.send->find("QUFBQ"));     // not "AAAA..." again
+}
+
 // One rule for every look at a list: the row's bar and the list's own
 // figure are the same number.
 TEST(FileListTest, ProgressOfEveryState) {

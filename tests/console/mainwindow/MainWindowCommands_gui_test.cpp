@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -172,17 +173,19 @@ TEST_F(MainWindowCommandsGuiTest, EveryItemRunsACommandOrIsDisabled) {
                                                   "miCommSyImportZurueckgeben", "mmAuswaehlen", "mmMinimieren"}));
 }
 
-// The files tab shows its transfer controls, which stay disabled while the
-// program cannot transfer files.
-TEST_F(MainWindowCommandsGuiTest, TransferControlsOfTheFilesTabAreDisabled) {
+// The files tab shows its transfer controls and builds its select menu.
+TEST_F(MainWindowCommandsGuiTest, TransferControlsOfTheFilesTabWorkInItsTab) {
     OpenClassFace();
+    EXPECT_FALSE(Item("mmAuswaehlen")->isEnabled());
     Child<QTabBar>("TabSet1")->setCurrentIndex(kTabFiles);
-    for (const char* name : {"cbFileAction", "btnTransfer"}) {
+    for (const char* name : {"cbFileAction", "cbAusteilen", "btnClearAusteilen", "btnTransfer"}) {
         SCOPED_TRACE(name);
         auto* control = Child<QWidget>(name);
         EXPECT_TRUE(control->isVisible());
-        EXPECT_FALSE(control->isEnabled());
+        EXPECT_TRUE(control->isEnabled());
     }
+    EXPECT_TRUE(Item("mmAuswaehlen")->isVisible());
+    EXPECT_TRUE(Item("mmAuswaehlen")->isEnabled());
 }
 
 TEST_F(MainWindowCommandsGuiTest, PopupMenusCarryThePowerAndHelpItems) {
@@ -200,6 +203,19 @@ TEST_F(MainWindowCommandsGuiTest, PopupMenusCarryThePowerAndHelpItems) {
     EXPECT_TRUE(bar->actions().contains(Item("pmKvHelp")));
     EXPECT_EQ(Item("miHelp")->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(Item("miAddAllUser")->text(), QString::fromUtf8("Alle übernehmen"));
+}
+
+TEST_F(MainWindowCommandsGuiTest, ARightClickOnTheWindowShowsItsPopupMenu) {
+    OpenClassFace();
+    auto* form = Child<QMenu>("jolPopupMenu");
+    // The header has no menu of its own: the click reaches the window.
+    auto* header = Child<QLabel>("listHeaderText");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(header, &click);
+    ASSERT_TRUE(WaitFor([&] { return form->isVisible(); }));
+    // One class only: its return item ends the program.
+    EXPECT_EQ(Item("KvZurueck2")->text(), "Beenden");
+    form->close();
 }
 
 }  // namespace

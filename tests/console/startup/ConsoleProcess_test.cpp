@@ -3,22 +3,18 @@
 // its log file and its registry store.
 
 #include "tests/support/ChildProgram.h"
+#include "tests/support/ConsoleProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
+#include <memory>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,69 +31,7 @@ constexpr const char* kLogIni = "[SYSLOG]\nEnable=1\nUseFile=1\nMask=255\n";
 constexpr auto kStartLimit = std::chrono::seconds(30);  // generous: sanitizers and a busy machine
 constexpr auto kEndLimit = std::chrono::seconds(30);
 
-// One console process; killed and reaped when the object goes, whatever the
-// test did.
-class ConsoleProcess {
-public:
-    ConsoleProcess(const std::vector<std::string>& environment, const std::string& outputFile) {
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(ORV_CONSOLE_PROGRAM), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int error = posix_spawn(&pid_, ORV_CONSOLE_PROGRAM, &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            pid_ = -1;
-    }
-    ~ConsoleProcess() {
-        if (pid_ > 0 && !exitStatus_) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    ConsoleProcess(const ConsoleProcess&) = delete;
-    ConsoleProcess& operator=(const ConsoleProcess&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    bool Running() {
-        Poll();
-        return pid_ > 0 && !exitStatus_;
-    }
-    void Signal(int signalNumber) const {
-        if (pid_ > 0)
-            ::kill(pid_, signalNumber);
-    }
-    // The exit code once the process ended within the limit; -signal when a
-    // signal ended it; nullopt when it still runs.
-    std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
-        WaitUntil([this] { return !Running(); }, limit);
-        if (!exitStatus_)
-            return std::nullopt;
-        if (WIFEXITED(*exitStatus_))
-            return WEXITSTATUS(*exitStatus_);
-        return -WTERMSIG(*exitStatus_);
-    }
-
-private:
-    void Poll() {
-        if (pid_ <= 0 || exitStatus_)
-            return;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_)
-            exitStatus_ = status;
-    }
-
-    pid_t pid_ = -1;
-    std::optional<int> exitStatus_;
-};
+using orvtest::ConsoleProcess;
 
 class ConsoleProcessTest : public ::testing::Test {
 protected:
@@ -119,49 +53,15 @@ protected:
                            std::to_string(FreePort(SOCK_STREAM)) + "</TcpCtrlServerPort>\r\n</Config>\r\n</Root>\r\n");
     }
 
-    static int FreePort(int type) {
-        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int port = 0;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        if (fd >= 0)
-            ::close(fd);
-        return port;
-    }
+    static int FreePort(int type) { return orvtest::FreeLoopbackPort(type); }
 
-    // The console's environment: nothing of the machine's places, only the
-    // temporary folder's; programPath decides its INI and log files.
     std::vector<std::string> Environment(const std::string& programFolder) const {
-        std::vector<std::string> env = {
-            "HOME=" + dir_.Path("home"),
-            "XDG_CONFIG_HOME=" + dir_.Path("home/.config"),
-            "XDG_DATA_HOME=" + dir_.Path("home/.local/share"),
-            "XDG_CACHE_HOME=" + dir_.Path("home/.cache"),
-            "XDG_RUNTIME_DIR=" + dir_.Path("runtime"),
-            "TMPDIR=" + dir_.Path("tmp"),
-            "ORV_COMMON_APPDATA=" + dir_.Path("common"),
-            "ORV_REGISTRY_ROOT=" + dir_.Path("registry"),
-            "ORV_MUTEX_PREFIX=orvtest/" + std::to_string(::getpid()) + "/" + dir_.path() + "/",
-            "ORV_PROGRAM_PATH=" + dir_.Path(programFolder + "/OrvVandelL"),
-            "ORV_PROGRAM_DIR=" + dir_.Path(programFolder),
-            "ORV_REMOVABLE_ROOTS=" + dir_.Path("media"),
-            "QT_QPA_PLATFORM=offscreen",
-            "TZ=UTC",
-            "LANG=C.UTF-8",
-        };
-        for (const char* inherited : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(inherited))
-                env.push_back(std::string(inherited) + "=" + value);
-        return env;
+        return orvtest::ConsoleEnvironment(dir_, programFolder);
     }
 
     std::unique_ptr<ConsoleProcess> Start(const std::string& programFolder = "prog") {
-        auto process = std::make_unique<ConsoleProcess>(Environment(programFolder), dir_.Path("output.txt"));
+        auto process =
+            std::make_unique<ConsoleProcess>(ORV_CONSOLE_PROGRAM, Environment(programFolder), dir_.Path("output.txt"));
         EXPECT_TRUE(process->Started());
         return process;
     }

@@ -1,0 +1,134 @@
+#include "console/files/ConsoleTransferEngine.h"
+
+#include "base/FileFunctions.h"
+#include "base/Logger.h"
+#include "base/Paths.h"
+#include "classroom/DistributionPackage.h"
+#include "classroom/FileExchange.h"
+#include "classroom/KemUserList.h"
+#include "classroom/TransferConstants.h"
+#include "classroom/TransferNames.h"
+#include "platform/TextCodec.h"
+#include "schooldata/KemXml.h"
+
+#include <vector>
+
+namespace {
+
+TransferOutcome Ran(const TExchangeOutcome& exchange) {
+    TransferOutcome outcome;
+    outcome.exchange = exchange;
+    return outcome;
+}
+
+// Logged on and selected, with the names the checks need, taken under the
+// list's lock.
+struct Recipient {
+    CKemUserRef entry;
+    std::string owner;     // GetTransferName
+    std::string fullName;  // GetFirstNameName
+};
+
+std::vector<Recipient> Recipients(CKemUserList& list) {
+    std::vector<Recipient> recipients;
+    CAutoCritSec guard(&list.LockSection());
+    for (int i = 1; i < list.Count(); ++i) {
+        CKemUser* entry = list.GetUser(i);
+        if (entry == nullptr || entry->State != kUserLoggedOn || !entry->TransferSelected) continue;
+        recipients.push_back({CKemUserRef::Share(entry), entry->GetTransferName(), entry->GetFirstNameName()});
+    }
+    return recipients;
+}
+
+TransferOutcome Unsendable(const std::string& path, const std::string& student = "") {
+    if (student.empty())
+        LogError("Dateitransfer abgelehnt: <%s> ist nicht in Windows-1252 darstellbar", path.c_str());
+    else
+        LogError("Dateitransfer abgelehnt: der Name von <%s> ist nicht in Windows-1252 darstellbar", student.c_str());
+    TransferOutcome outcome;
+    outcome.refused = true;
+    outcome.path = path;
+    outcome.student = student;
+    return outcome;
+}
+
+}  // namespace
+
+bool CanSendToStudents(const std::string& text) {
+    bool lossless = true;
+    plat::Utf8ToCp1252(text, &lossless);
+    return lossless;
+}
+
+std::string DistributedFilePath(const std::vector<std::string>& lines) {
+    if (lines.size() == 1 && IsFileLine(lines[0])) {
+        const std::string path = StripListPrefix(lines[0]);
+        if (IsCompressedFile(path)) return path;
+    }
+    return GetPackagePath(kPackagePrefix);
+}
+
+CKemUserList* ConsoleTransferEngine::List() const { return m_list ? m_list : glbKemUserList; }
+
+int ConsoleTransferEngine::CountLoggedOn() {
+    CKemUserList* list = List();
+    return list ? list->CountLoggedOn() : 0;
+}
+
+int ConsoleTransferEngine::CountTransferSelected() {
+    CKemUserList* list = List();
+    return list ? list->CountTransferSelected() : 0;
+}
+
+void ConsoleTransferEngine::ClearTransfersAll() {
+    if (CKemUserList* list = List()) list->ClearTransfersAll();
+}
+
+void ConsoleTransferEngine::CancelTransfersAll() {
+    if (CKemUserList* list = List()) list->CancelTransfersAll();
+}
+
+void ConsoleTransferEngine::StopScreenStreamsAll() {
+    if (CKemUserList* list = List()) list->StopScreenStreamsAll();
+}
+
+void ConsoleTransferEngine::DeletePackage() { DeleteDistributionPackage(); }
+
+TransferOutcome ConsoleTransferEngine::Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) {
+    CKemUserList* list = List();
+    if (list == nullptr) return {};
+    // The file's path goes out as "from", its name as the target's.
+    if (!lines.empty()) {
+        const std::string sent = DistributedFilePath(lines);
+        if (!CanSendToStudents(sent)) return Unsendable(sent);
+    }
+    return Ran(DistributeFiles(*list, lines, &steps));
+}
+
+TransferOutcome ConsoleTransferEngine::Collect() {
+    CKemUserList* list = List();
+    if (list == nullptr) return {};
+    const std::string folder = glbKemXml ? AddBackslash(glbKemXml->GetEinsammelnDir()) : std::string();
+    // Each collected file's target (folder, name, owner tag) comes back in
+    // every block the student sends.
+    for (const Recipient& recipient : Recipients(*list)) {
+        if (!CanSendToStudents(folder)) return Unsendable(folder);
+        if (!CanSendToStudents(MakeOwnerTag(recipient.owner))) return Unsendable("", recipient.fullName);
+    }
+    return Ran(CollectFiles(*list));
+}
+
+TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, IExchangeSteps& steps) {
+    CKemUserList* list = List();
+    if (list == nullptr) return {};
+    std::vector<std::string> files;
+    ListFiles(files, AddBackslash(returnFolder) + "*.*", false);
+    // A returned file's path goes out as "from", its name as the target's.
+    for (const Recipient& recipient : Recipients(*list)) {
+        for (const std::string& file : files) {
+            const std::string name = GetReturnFileName(recipient.owner, file);
+            if (!name.empty() && (!CanSendToStudents(file) || !CanSendToStudents(name))) return Unsendable(file);
+        }
+    }
+    return Ran(ReturnFiles(*list, returnFolder, &steps));
+}

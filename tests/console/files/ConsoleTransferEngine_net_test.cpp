@@ -1,0 +1,117 @@
+// The files tab's transfer engine over a class on a loopback server: names
+// that the student PCs cannot receive (they take Windows-1252 only) refuse
+// a transfer before anything is sent, while such names inside a package
+// travel, and the collect goes to the selected students only.
+#include "console/files/ConsoleTransferEngine.h"
+
+#include "classroom/DistributionPackage.h"
+#include "classroom/TransferConstants.h"
+#include "schooldata/KemXml.h"
+#include "tests/support/ClassFixture.h"
+#include "tests/support/SchoolFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class NoSteps : public IExchangeSteps {
+public:
+    void BeginStep(TExchangeStep) override {}
+    void EndStep(TExchangeStep) override {}
+};
+
+class ConsoleTransferEngineTest : public orvtest::SchoolFixture {
+protected:
+    void SetUp() override {
+        SchoolFixture::SetUp();
+        AddSchool("a", "Gym", {{"5a", {}, ""}});
+        glbKemXml = new TKemXml();
+        ASSERT_TRUE(glbKemXml->GetSchule("Gym"));
+        ASSERT_TRUE(glbKemXml->SelectKlasse("5a"));
+        room = std::make_unique<ClassFixture>();
+    }
+    void TearDown() override {
+        room.reset();
+        DeleteDistributionPackage();
+        SchoolFixture::TearDown();
+    }
+
+    std::string Write(const std::string& folder, const std::string& name) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << "inhalt";
+        return path;
+    }
+
+    std::unique_ptr<ClassFixture> room;
+    ConsoleTransferEngine engine;
+    NoSteps steps;
+};
+
+TEST_F(ConsoleTransferEngineTest, NamesInsideThePackageTravelButASingleFileWithSuchANameIsRefused) {
+    ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
+    const std::string folder = glbKemXml->GetAusteilenDir() + "/Projekt €";
+    std::filesystem::create_directories(folder);
+    Write(folder, "Übung-ş.txt");
+    TransferOutcome outcome = engine.Distribute({"Verz.: " + folder}, steps);
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.path, GetPackagePath(kPackagePrefix));
+    ASSERT_TRUE(room->Student(0).WaitFor("WriteFile", 1, 10s));
+
+    const std::string single = Write(glbKemXml->GetAusteilenDir(), "Lösung-ş.zip");
+    outcome = engine.Distribute({"Datei: " + single}, steps);
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.path, single);
+}
+
+TEST_F(ConsoleTransferEngineTest, CollectGoesToTheSelectedAndRefusesANameTheStudentsCannotReceive) {
+    ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
+    CKemUser* carl = room->AddStudent("Adler", "Carl", "PC02");
+    ASSERT_TRUE(carl);
+    carl->TransferSelected = false;
+    TransferOutcome outcome = engine.Collect();
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.count, 1);
+    ASSERT_TRUE(room->Student(0).WaitFor("ListFile", 1, 10s));
+    EXPECT_EQ(room->Student(0).WaitFor("ListFile")->Attr("mask"), kCollectMask);
+    EXPECT_EQ(room->Student(1).Count("ListFile"), 0u);
+
+    // A member of the class whose name the student PCs cannot take: its
+    // collected files would never match what the console expects back.
+    ASSERT_TRUE(room->AddStudent("Şahin", "Ali", "PC03"));
+    outcome = engine.Collect();
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.student, "Ali Şahin");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(room->Student(2).Count("ListFile"), 0u);
+    EXPECT_EQ(room->Student(0).Count("ListFile"), 1u);
+}
+
+TEST_F(ConsoleTransferEngineTest, ReturnRefusesAFileWhosePathTheStudentsCannotReceive) {
+    ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
+    const std::string folder = glbKemXml->GetZurueckgebenDir();
+    EXPECT_EQ(engine.Return(folder, steps).exchange.result, TExchangeResult::NoReturnFiles);
+    // Another student's file does not matter to Anna.
+    Write(folder, "Blatt_(Şahin,Ali).txt");
+    Write(folder, "Aufsatz_(Berg,Anna).txt");
+    TransferOutcome outcome = engine.Return(folder, steps);
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.count, 1);
+
+    const std::string bad = Write(folder, "Lösung-ş_(Berg,Anna).txt");
+    outcome = engine.Return(folder, steps);
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.path, bad);
+}
+
+TEST(CanSendToStudentsTest, WindowsCodePageCharactersOnly) {
+    for (const char* good : {"Übung €.txt", "/home/lehrer/Schulen/Gym/5a", "Größe – „Zitat“"})
+        EXPECT_TRUE(CanSendToStudents(good)) << good;
+    for (const char* bad : {"ş.zip", "Łódź", "Ελληνικά", "日本"}) EXPECT_FALSE(CanSendToStudents(bad)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The files tab in the real main window, with simulated students on a
+// loopback server: distribute a folder whose names hold "ş" and "€",
+// collect from the selected students only, return a corrected file, cancel
+// a running transfer, and refuse a name the students cannot receive. The
+// transfer button's caption follows each transfer, and every transfer ends
+// within a bound. Pictures of the tab during a transfer and of the rebuilt
+// select menu are written for review.
+#include "console/files/FilesTab.h"
+
+#include "classroom/DistributionPackage.h"
+#include "classroom/ListChange.h"
+#include "classroom/TransferConstants.h"
+#include "console/files/FilesTabTexts.h"
+#include "console/studentlist/StudentListView.h"
+#include "schooldata/KemXml.h"
+#include "tests/console/MainWindowGuiFixture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/ServerFixture.h"
+#include "tests/support/SimulatedStudent.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Bytes(size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 31 % 251);
+    return bytes;
+}
+
+class FilesTabTest : public orvtest::MainWindowGuiFixture {
+protected:
+    void SetUp() override {
+        MainWindowGuiFixture::SetUp();
+        AddSchool("a", "Gym", {{"5a", {}, ""}});
+        WriteSettings("<UseFilesSubDirs>1</UseFilesSubDirs>");
+        CreateWindow();
+        window->resize(620, 520);
+        window->show();
+        // The one class of the one school opens on its own.
+        ASSERT_TRUE(WaitFor([this] { return window->controller().sessionOpen(); }));
+        ASSERT_EQ(glbKemUserList->Count(), 1);
+
+        server = std::make_unique<ServerFixture>();
+        server->UseStudentHandlers();
+        // The program's change notice.
+        server->Server().SetChangedHandler([this](const TListChange& change) {
+            if (change.structure)
+                window->RefreshUserList();
+            else
+                window->RepaintUserEntries(change.entries);
+        });
+        ASSERT_TRUE(server->Start());
+    }
+
+    void TearDown() override {
+        students.clear();
+        server->Stop();
+        server.reset();
+        DeleteDistributionPackage();
+        MainWindowGuiFixture::TearDown();
+    }
+
+    // The event loop and the server's calls into the main thread, until
+    // done() or the time-out.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            server->Invoker().Pump();
+        }
+        return true;
+    }
+
+    SimulatedStudent& AddStudent(const std::string& name, const std::string& vorname, const std::string& pc) {
+        StudentIdentity identity;
+        identity.name = name;
+        identity.vorname = vorname;
+        identity.user = vorname;
+        identity.pc = pc;
+        students.push_back(std::make_unique<SimulatedStudent>(identity));
+        SimulatedStudent& student = *students.back();
+        root().MakeFolder("pc/" + pc);
+        student.SetHomeDir(root().Path("pc/" + pc));
+        EXPECT_TRUE(student.Connect(server->Port()));
+        const int rows = static_cast<int>(students.size()) + 1;
+        EXPECT_TRUE(Pump([&] { return glbKemUserList->Count() == rows && glbKemUserList->CountLoggedOn() == rows - 1; }));
+        return student;
+    }
+
+    CKemUser* Entry(const std::string& pc) {
+        CAutoCritSec guard(&glbKemUserList->LockSection());
+        return glbKemUserList->FindByComputer(pc);
+    }
+
+    void ShowFilesTab() {
+        Child<QTabBar>("TabSet1")->setCurrentIndex(2);
+        QCoreApplication::processEvents();
+    }
+    void ChooseAction(int index) {
+        QComboBox* actions = Child<QComboBox>("cbFileAction");
+        actions->setCurrentIndex(index);
+        emit actions->activated(index);
+    }
+    QToolButton* TransferButton() { return Child<QToolButton>("btnTransfer"); }
+    std::string Caption() { return TransferButton()->text().toStdString(); }
+    FilesTabController& Files() { return window->filesTab().controller(); }
+    bool Ended() { return Files().TransferActive() == 0; }
+
+    std::unique_ptr<ServerFixture> server;
+    std::vector<std::unique_ptr<SimulatedStudent>> students;
+};
+
+TEST_F(FilesTabTest, DistributesAFolderWithForeignNamesAndTheCaptionFollows) {
+    const std::string folder = glbKemXml->GetAusteilenDir() + "/Projekt €";
+    root().MakeFolder("x");
+    fs::create_directories(folder + "/Bilder");
+    std::ofstream(folder + "/Übung-ş.txt", std::ios::binary) << Bytes(300000, 'a');
+    std::ofstream(folder + "/Bilder/karte.png", std::ios::binary) << Bytes(200000, 'b');
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
+    // Slow enough to be seen running.
+    anna.SetReplyDelay(5ms);
+    carl.SetReplyDelay(5ms);
+    ShowFilesTab();
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+
+    Files().AddFolderLine(folder);
+    TransferButton()->click();
+    for (const auto& box : boxes().Shown()) ADD_FAILURE() << box.text;
+    EXPECT_EQ(Caption(), kTransferCancelCaption);
+    EXPECT_EQ(Files().TransferActive(), kTransferDistribute);
+    ASSERT_TRUE(Pump([&] { return Entry("PC01")->GetTransferProgress() > 0; }));
+    orvtest::SaveScreenshot(*window, "files_tab_transfer");
+
+    ASSERT_TRUE(Pump([&] { return Ended(); }, 60s)) << "the distribution did not end";
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+    const std::string package = ReadBytes(GetPackagePath(kPackagePrefix));
+    ASSERT_FALSE(package.empty());
+    for (const char* pc : {"PC01", "PC02"}) {
+        EXPECT_EQ(ReadBytes(root().Path(std::string("pc/") + pc + "/KEM-Dateiaustausch/AusteilenKemPackTmp.zip")), package)
+            << pc;
+        EXPECT_EQ(Entry(pc)->GetTransferProgress(), 100) << pc;
+    }
+    EXPECT_TRUE(boxes().Shown().empty());
+}
+
+TEST_F(FilesTabTest, CollectsFromTheSelectedStudentsOnlyAndReturnsTheCorrectedFile) {
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
+    root().WriteFile("pc/PC01/Aufsatz.txt", "Annas Aufsatz");
+    root().WriteFile("pc/PC02/Aufsatz.txt", "Carls Aufsatz");
+    Entry("PC02")->TransferSelected = false;
+    ShowFilesTab();
+    ChooseAction(1);
+    TransferButton()->click();
+    // A collect can be cancelled like a distribution until it ends.
+    EXPECT_EQ(Caption(), kTransferCancelCaption);
+    EXPECT_EQ(Files().TransferActive(), kTransferCollect);
+    ASSERT_TRUE(anna.WaitFor("ListFile", 1, 10s));
+    const std::string collected = glbKemXml->GetEinsammelnDir() + "/Aufsatz_(Berg,Anna).txt";
+    ASSERT_TRUE(Pump([&] { return fs::exists(collected) && Ended(); }, 30s)) << "the collection did not end";
+    EXPECT_EQ(ReadBytes(collected), "Annas Aufsatz");
+    EXPECT_EQ(carl.Count("ListFile"), 0u);
+    EXPECT_FALSE(fs::exists(glbKemXml->GetEinsammelnDir() + "/Aufsatz_(Adler,Carl).txt"));
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+
+    // The teacher's corrected copy goes back to its owner and leaves the
+    // return folder.
+    const std::string corrected = glbKemXml->GetZurueckgebenDir() + "/Aufsatz_(Berg,Anna).txt";
+    std::ofstream(corrected, std::ios::binary) << "Annas Aufsatz, korrigiert";
+    ChooseAction(2);
+    TransferButton()->click();
+    EXPECT_EQ(Files().TransferActive(), kTransferReturn);
+    ASSERT_TRUE(Pump([&] { return !fs::exists(corrected) && Ended(); }, 30s)) << "the return did not end";
+    EXPECT_EQ(ReadBytes(root().Path("pc/PC01/KEM-Dateiaustausch/Aufsatz.txt")), "Annas Aufsatz, korrigiert");
+    EXPECT_FALSE(fs::exists(root().Path("pc/PC02/KEM-Dateiaustausch/Aufsatz.txt")));
+    EXPECT_TRUE(boxes().Shown().empty());
+}
+
+TEST_F(FilesTabTest, CancelAsksAndStopsTheRunningDistribution) {
+    // Sent as it is, without packing: many blocks.
+    const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
+    std::ofstream(file, std::ios::binary) << Bytes(3000000, 'c');
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    anna.SetReplyDelay(20ms);
+    ShowFilesTab();
+    Files().FileMenuItemClick(file);
+    TransferButton()->click();
+    ASSERT_EQ(Caption(), kTransferCancelCaption);
+    ASSERT_TRUE(Pump([&] { return anna.Count("WriteFile") >= 3; }));
+
+    boxes().Answer(kIdNo);
+    TransferButton()->click();
+    EXPECT_EQ(Files().TransferActive(), kTransferDistribute);
+    boxes().Answer(kIdYes);
+    TransferButton()->click();
+    ASSERT_EQ(boxes().Shown().size(), 2u);
+    EXPECT_EQ(boxes().Shown()[1].text, kCancelQuestion);
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+    EXPECT_TRUE(Entry("PC01")->IsTransferCancelled());
+    // The student's next answer ends the chain; nothing follows it.
+    const size_t sent = anna.Count("WriteFile");
+    Pump([] { return false; }, 500ms);
+    EXPECT_LE(anna.Count("WriteFile"), sent + 1);
+    EXPECT_LT(anna.Count("WriteFile"), 3000000u / 32768u);
+}
+
+TEST_F(FilesTabTest, ANameTheStudentsCannotReceiveIsRefusedBeforeAnythingIsSent) {
+    const std::string file = glbKemXml->GetAusteilenDir() + "/Lösung-ş.zip";
+    std::ofstream(file, std::ios::binary) << "PK";
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    ShowFilesTab();
+    Files().FileMenuItemClick(file);
+    TransferButton()->click();
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].text, std::string(kUnsendablePathBegin) + file + kUnsendablePathEnd);
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+    Pump([] { return false; }, 300ms);
+    EXPECT_EQ(anna.Count("WriteFile"), 0u);
+}
+
+TEST_F(FilesTabTest, SelectMenuIsRebuiltFromTheClassFolders) {
+    const std::string folder = glbKemXml->GetAusteilenDir();
+    std::ofstream(folder + "/Arbeitsblatt.pdf") << "p";
+    fs::create_directories(folder + "/Mathe");
+    std::ofstream(folder + "/Mathe/Brüche.odt") << "b";
+    std::ofstream(folder + "/Mathe/Prozent.odt") << "p";
+    ShowFilesTab();
+    auto* menu = window->findChild<QMenu*>("mmAuswaehlen");
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (QAction* action : menu->actions()) captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"Datei(en) wählen...", "Verzeichnis wählen...", "", "Mathe", "Arbeitsblatt.pdf"}));
+    menu->popup(window->mapToGlobal(QPoint(20, 20)));
+    QMenu* sub = menu->actions()[3]->menu();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->actions().size(), 3);
+    EXPECT_EQ(sub->actions()[0]->text(), "Alle");
+    sub->popup(menu->geometry().topRight());
+    QCoreApplication::processEvents();
+    QPixmap picture(menu->width() + sub->width() + 4, std::max(menu->height(), sub->height()));
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, menu->grab());
+        painter.drawPixmap(menu->width() + 4, 0, sub->grab());
+    }
+    orvtest::SaveScreenshot(picture, "select_menu");
+    sub->close();
+    menu->close();
+
+    // The menu's file item adds its line.
+    sub->actions()[1]->trigger();
+    EXPECT_EQ(Files().Lines(), std::vector<std::string>{"Datei: " + folder + "/Mathe/Brüche.odt"});
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// Fakes for the files tab's controller: a host that keeps the last state
+// and records every call in order, a transfer engine with scripted counts
+// and outcomes, and class folders in a temporary folder.
+
+#include "console/files/ClassFolders.h"
+#include "console/files/FilesTabController.h"
+#include "console/files/TransferEngine.h"
+
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+class FakeFilesHost : public IFilesTabHost {
+public:
+    explicit FakeFilesHost(std::vector<std::string>& log) : calls(&log) {}
+    void ApplyFilesState(const FilesTabState& next) override { state = next; }
+    void ShowSelectMenu(const std::vector<SelectMenuItem>& items) override {
+        calls->push_back("ShowSelectMenu");
+        menu = items;
+        ++menuBuilds;
+    }
+    void SetSelectMenuVisible(bool visible) override { menuVisible = visible; }
+    void UpdateListHeader() override { calls->push_back("UpdateListHeader"); }
+    void RepaintList() override { calls->push_back("RepaintList"); }
+    void CloseScreenView() override { calls->push_back("CloseScreenView"); }
+    void CloseMosaic() override { calls->push_back("CloseMosaic"); }
+    void BeginWait(const std::string& caption, const std::string& text) override {
+        calls->push_back("BeginWait " + caption + ": " + text);
+    }
+    void EndWait() override { calls->push_back("EndWait"); }
+    QWidget* DialogParent() override { return nullptr; }
+
+    std::vector<std::string>* calls;
+    FilesTabState state;
+    std::vector<SelectMenuItem> menu;
+    bool menuVisible = false;
+    int menuBuilds = 0;
+};
+
+class FakeTransferEngine : public ITransferEngine {
+public:
+    explicit FakeTransferEngine(std::vector<std::string>& log) : calls(&log) {}
+    int CountLoggedOn() override { return loggedOn; }
+    int CountTransferSelected() override { return selected; }
+    void ClearTransfersAll() override { calls->push_back("ClearTransfersAll"); }
+    void CancelTransfersAll() override { calls->push_back("CancelTransfersAll"); }
+    void StopScreenStreamsAll() override { calls->push_back("StopScreenStreamsAll"); }
+    void DeletePackage() override { calls->push_back("DeletePackage"); }
+    TransferOutcome Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) override {
+        calls->push_back("Distribute");
+        distributed = lines;
+        steps.BeginStep(TExchangeStep::Packing);
+        steps.EndStep(TExchangeStep::Packing);
+        steps.BeginStep(TExchangeStep::Initialising);
+        steps.EndStep(TExchangeStep::Initialising);
+        return outcome;
+    }
+    TransferOutcome Collect() override {
+        calls->push_back("Collect");
+        return outcome;
+    }
+    TransferOutcome Return(const std::string& folder, IExchangeSteps& steps) override {
+        calls->push_back("Return " + folder);
+        steps.BeginStep(TExchangeStep::Initialising);
+        steps.EndStep(TExchangeStep::Initialising);
+        return outcome;
+    }
+
+    std::vector<std::string>* calls;
+    int loggedOn = 2;
+    int selected = 2;
+    TransferOutcome outcome{{TExchangeResult::Started, 2, ""}, false, "", ""};
+    std::vector<std::string> distributed;
+};
+
+class FakeClassFolders : public IClassFolders {
+public:
+    std::string DistributeFolder() override { return distribute; }
+    std::string SharedFolder() override { return shared; }
+    std::string ReturnFolder() override { return returns; }
+    SelectMenuOptions MenuOptions() override { return options; }
+
+    std::string distribute;
+    std::string shared;
+    std::string returns;
+    SelectMenuOptions options;
+};
+
+}  // namespace orvtest
