@@ -11,6 +11,7 @@
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/studentlist/StudentListView.h"
+#include "console/webweaver/SchoolPlatform.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/SettingsCatalogue.h"
 
@@ -92,6 +93,10 @@ TfrmUserList::TfrmUserList(ConsoleContext& context, ISessionServices& services, 
     FilesTabControls files{cbFileAction, cbAusteilen, btnClearAusteilen, btnTransfer,
                            findChild<QMenu*>("mmAuswaehlen"), this};
     m_filesTab = std::make_unique<FilesTab>(files, *this, m_transferEngine, m_classFolders, m_dialogs->FileDialogs());
+    // A WebWeaver import into the distribute folder changes what the select menu offers.
+    m_commands->platform().commands().hooks().rebuildSelectMenu = [this] {
+        if (m_filesTab) m_filesTab->controller().BuildSelectMenu();
+    };
     if (m_lockBar) {
         m_lockBar->Attach(*this, sbPanel, KvPopupMenu);
         connect(FindAction("mmMinimieren"), &QAction::triggered, this, [this] { m_lockBar->mmMinimierenClick(); });

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -111,6 +115,21 @@ TEST_F(SchoolPlatformMenusTest, StoreItemsAskForThePasswordOfTheClassesStore) {
     Item("miWebWeaverExportEinsammeln")->trigger();
     ASSERT_EQ(boxes().Shown().size(), 1u);
     EXPECT_EQ(boxes().Shown()[0].text, "Es wurden noch keine Dateien eingesammelt.");
+}
+
+TEST_F(SchoolPlatformMenusTest, ImportIntoTheDistributeFolderRebuildsTheFilesTabsSelectMenu) {
+    OpenClassFace();
+    window->findChild<QTabBar*>()->setCurrentIndex(2);
+    const std::filesystem::path folder = glbKemXml->GetAusteilenDir();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Blatt aus dem Speicher.txt") << "b";
+    const auto& rebuild = window->commands().platform().commands().hooks().rebuildSelectMenu;
+    ASSERT_TRUE(rebuild);
+    rebuild();
+    std::vector<std::string> texts;
+    for (QAction* action : window->findChild<QMenu*>("mmAuswaehlen")->findChildren<QAction*>())
+        texts.push_back(action->text().toStdString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Blatt aus dem Speicher.txt"), texts.end());
 }
 
 TEST_F(SchoolPlatformMenusTest, EinstellungenOpensTheOptionsOfTheClass) {
