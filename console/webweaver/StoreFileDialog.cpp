@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -76,22 +75,6 @@ std::vector<std::string> TStoreFileDialog::Choose() {
     return m_chosen;
 }
 
-std::optional<std::string> TStoreFileDialog::ChooseFolder(const std::string& start) {
-    m_foldersOnly = true;
-    setWindowTitle(QString::fromUtf8(kStoreFolderCaption));
-    btnOpen->setText(QString::fromUtf8(kStoreFolderOk));
-    lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    std::string folder;
-    for (const QString& part : Q(start).split(QRegularExpression("[/\\\\]"), Qt::SkipEmptyParts)) {
-        if (part != "." && part != "..") folder = Join(folder, part.toStdString());
-    }
-    // A folder that is gone (or never was): its nearest existing parent.
-    while (!OpenFolder(folder) && !folder.empty()) folder = Parent(folder);
-    if (parentWidget()) CenterWindow(this, parentWidget());
-    if (exec() != QDialog::Accepted) return std::nullopt;
-    return m_folder;
-}
-
 bool TStoreFileDialog::OpenFolder(const std::string& folder) {
     std::vector<StoreEntry> entries;
     StoreResult result;
@@ -115,7 +98,6 @@ bool TStoreFileDialog::OpenFolder(const std::string& folder) {
     std::sort(entries.begin(), entries.end(), NameBefore);
     for (const StoreEntry& entry : entries) {
         const bool isFolder = entry.kind == StoreEntryKind::Folder;
-        if (m_foldersOnly && !isFolder) continue;
         const QIcon icon = style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
         auto* item = new QListWidgetItem(icon, Q(entry.name), lvFiles);
         item->setData(kKindRole, isFolder ? kFolderItem : kFileItem);
@@ -143,14 +125,6 @@ void TStoreFileDialog::ItemActivated(QListWidgetItem* item) {
 }
 
 void TStoreFileDialog::OpenClicked() {
-    if (m_foldersOnly) {
-        // The folder selected in the list, else the one shown.
-        const QList<QListWidgetItem*> selected = lvFiles->selectedItems();
-        if (selected.size() == 1 && selected[0]->data(kKindRole).toInt() == kFolderItem)
-            m_folder = Join(m_folder, selected[0]->data(kNameRole).toString().toStdString());
-        accept();
-        return;
-    }
     const std::vector<std::string> files = SelectedFiles();
     if (!files.empty()) {
         m_chosen = files;

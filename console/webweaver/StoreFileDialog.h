@@ -1,10 +1,9 @@
 #pragma once
-// Choosing files or a folder in an open store session: the import's open
-// dialog, and the folder choice of the export and of the options dialog. It
-// lists one folder of the store at a time (folders first, then files unless
-// a folder is chosen), opens a folder on a double click, goes up with "..",
-// and returns the chosen files, or the folder shown, as paths below the
-// session's root. Several files may be chosen at once.
+// Choosing files in an open store session: the import's open dialog, which
+// on Windows is the file dialog on the mapped drive. It lists one folder of
+// the store at a time (folders first, then files), opens a folder on a
+// double click, goes up with "..", and returns the chosen files as paths
+// below the session's root. Several files may be chosen at once.
 //
 // The listings run off the GUI thread through the given runner.
 //
@@ -15,7 +14,6 @@
 
 #include <QDialog>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +25,6 @@ class QPushButton;
 inline constexpr const char* kStoreFilesOpen = "Öffnen";
 inline constexpr const char* kStoreFilesCancel = "Abbrechen";
 inline constexpr const char* kStoreFilesUp = "..";
-inline constexpr const char* kStoreFolderCaption = "Auswählen";
-inline constexpr const char* kStoreFolderOk = "Ok";
 
 class TStoreFileDialog : public QDialog {
 public:
@@ -39,9 +35,6 @@ public:
     // Shows the dialog at the session's root; the chosen files, empty when
     // cancelled or none was chosen.
     std::vector<std::string> Choose();
-    // Shows only the folders, at start or the nearest folder above it that
-    // exists; the folder shown when "Ok" was clicked, nothing when cancelled.
-    std::optional<std::string> ChooseFolder(const std::string& start);
 
     // Lists folder (below the root) in the dialog; false when it cannot be
     // read (the list is then empty).
@@ -58,7 +51,6 @@ private:
     BackgroundRunner m_run;
     std::string m_folder;
     std::vector<std::string> m_chosen;
-    bool m_foldersOnly = false;
     QLabel* lbFolder = nullptr;
     QListWidget* lvFiles = nullptr;
     QPushButton* btnOpen = nullptr;

@@ -101,33 +101,6 @@ TEST_F(StoreFileDialogTest, CancelChoosesNothingAndAFolderThatIsGoneListsEmpty) 
     EXPECT_TRUE(dialog_->Choose().empty());
 }
 
-TEST_F(StoreFileDialogTest, FolderChoiceShowsOnlyFoldersFromTheNearestExistingStart) {
-    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
-        EXPECT_EQ(dialog_->windowTitle(), "Auswählen");
-        EXPECT_EQ(dialog_->findChild<QPushButton*>("btnOpen")->text(), "Ok");
-        // The start is gone below "Material".
-        EXPECT_EQ(dialog_->CurrentFolder(), "Material");
-        EXPECT_EQ(Shown(), (std::vector<std::string>{"..", "Bilder"}));
-        DoubleClick("..");
-        EXPECT_EQ(Shown(), (std::vector<std::string>{"abgaben", "Material"}));
-        dialog_->findChild<QPushButton*>("btnOpen")->click();
-    });
-    EXPECT_EQ(dialog_->ChooseFolder("Material\\weg\\tiefer"), std::optional<std::string>(""));
-
-    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
-        EXPECT_EQ(dialog_->CurrentFolder(), "Material");
-        Select("Bilder");
-        dialog_->findChild<QPushButton*>("btnOpen")->click();
-    });
-    EXPECT_EQ(dialog_->ChooseFolder("/Material/"), std::optional<std::string>("Material/Bilder"));
-
-    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
-        EXPECT_EQ(dialog_->CurrentFolder(), "");
-        dialog_->findChild<QPushButton*>("btnCancel")->click();
-    });
-    EXPECT_EQ(dialog_->ChooseFolder("../.."), std::nullopt);
-}
-
 TEST_F(StoreFileDialogTest, Screenshot) {
     orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget* window) {
         Select("Blatt 1.txt");
@@ -138,13 +111,6 @@ TEST_F(StoreFileDialogTest, Screenshot) {
         dialog_->reject();
     });
     dialog_->Choose();
-    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget* window) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QFile::remove(folder + "/store_folder.png");
-        EXPECT_TRUE(window->grab().save(folder + "/store_folder.png"));
-        dialog_->reject();
-    });
-    dialog_->ChooseFolder("Material");
 }
 
 }  // namespace

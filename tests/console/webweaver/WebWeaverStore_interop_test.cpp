@@ -1,11 +1,13 @@
 // The console's WebWeaver commands against a real WebDAV server (Apache
 // httpd with mod_dav, TLS and basic authentication on loopback, started by
-// the test), through the real connect dialog and the store's open dialog:
-// connect with the walk up the folder, list, import two files of which one
-// overwrites, export three of which the server refuses one, a wrong
-// password, and a server that never answers.
+// the test), through the real connect dialog, the store's open dialog and
+// the folder chooser: connect with the walk up the folder, list, import two
+// files of which one overwrites, export three into a folder made in the
+// chooser, of which the server refuses one, a wrong password, and a server
+// that never answers.
 #include "console/webweaver/SchoolPlatform.h"
 
+#include "console/files/SelectDirDialog.h"
 #include "console/webweaver/QtStoreChoosers.h"
 #include "console/webweaver/WebWeaverConnectDialog.h"
 #include "schooldata/KemXml.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -44,22 +47,22 @@ void Write(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// The files from the real open dialog; the folder, until the folder chooser
-// over the store is there, from the script.
-class DialogFilesScriptedFolder : public IStoreChoosers {
-public:
-    std::vector<std::string> ChooseFiles(QWidget* owner, IStoreSession& session, const std::string& title) override {
-        return real.ChooseFiles(owner, session, title);
-    }
-    std::optional<std::string> ChooseFolder(QWidget*, IStoreSession& session, const std::string& start) override {
-        std::vector<StoreEntry> entries;
-        listed = session.List(start, entries).Ok() ? entries.size() : 0;
-        return folder;
-    }
-    QtStoreChoosers real;
-    std::optional<std::string> folder;
-    size_t listed = 0;
-};
+// The console's own choosers; a new folder in the folder chooser is named
+// "Woche 1".
+std::unique_ptr<IStoreChoosers> RealChoosers() {
+    return std::make_unique<QtStoreChoosers>(
+        OffGuiThreadRunner(),
+        [](QWidget*, const std::string&, const std::string&, const std::string&) -> std::optional<std::string> {
+            return "Woche 1";
+        });
+}
+
+// The names of the folders the chooser shows below item.
+std::vector<std::string> FolderNames(const QTreeWidgetItem* item) {
+    std::vector<std::string> names;
+    for (int i = 0; i < item->childCount(); ++i) names.push_back(item->child(i)->text(0).toStdString());
+    return names;
+}
 
 // Fills in the password and connects, once the connect dialog shows.
 void AnswerConnect(const std::string& password) {
@@ -103,10 +106,8 @@ protected:
                         "</Server><User>anna</User><Path>" + folder + "</Path></WebWeaver></Config>\r\n"}});
         StartWith();
         ASSERT_TRUE(glbKemXml->GetSchule("Gym") && glbKemXml->SelectKlasse("5a"));
-        auto choosers = std::make_unique<DialogFilesScriptedFolder>();
-        choosers_ = choosers.get();
         platform_ = std::make_unique<TSchoolPlatform>(nullptr, std::make_unique<CurlStoreClient>(options),
-                                                      std::move(choosers));
+                                                      RealChoosers());
     }
 
     // A file in anna's store, written before the server starts.
@@ -136,7 +137,6 @@ protected:
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
     orvtest::DavServer server_;
     std::unique_ptr<TSchoolPlatform> platform_;
-    DialogFilesScriptedFolder* choosers_ = nullptr;
 };
 
 TEST_F(WebWeaverStoreTest, ConnectsUpTheFolderListsAndImportsTwoFilesOneOverwriting) {
@@ -182,18 +182,29 @@ TEST_F(WebWeaverStoreTest, ExportsThreeFilesOfWhichTheServerRefusesOne) {
     Write(collected + "/a_(Berg,Anna).txt", "Abgabe von Anna");
     Write(collected + "/b_(Ohm,Ben).bin", std::string(200 * 1024, 'b'));  // beyond the quota
     Write(collected + "/c_(Zorn,Cem).txt", "Abgabe von Cem");
-    choosers_->folder = "Abgabe";
 
     AnswerConnect(kPassword);
+    // The folder chooser over the store: a new folder below "Abgabe", chosen.
+    std::vector<std::string> shown;
+    orvtest::WhenWindowShows("frmSelectDir", [&shown](QWidget* window) {
+        auto* chooser = dynamic_cast<TfrmSelectDir*>(window);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->CurrentFolder(), "");
+        shown = FolderNames(chooser->findChild<QTreeWidget*>("DirectoryListBox")->topLevelItem(0));
+        EXPECT_EQ(chooser->SetFolder("Abgabe"), "Abgabe");
+        chooser->btnNewClick();
+        EXPECT_EQ(chooser->SetFolder("Abgabe/Woche 1"), "Abgabe/Woche 1");
+        chooser->findChild<QPushButton*>("btnOk")->click();
+    });
     platform_->commands().miWebWeaverExportEinsammelnClick();
 
-    EXPECT_EQ(choosers_->listed, 1u);  // the chooser saw the store's folders
+    EXPECT_EQ(shown, std::vector<std::string>{"Abgabe"});
     EXPECT_FALSE(std::filesystem::exists(collected + "/a_(Berg,Anna).txt"));
     EXPECT_TRUE(std::filesystem::exists(collected + "/b_(Ohm,Ben).bin"));
     EXPECT_FALSE(std::filesystem::exists(collected + "/c_(Zorn,Cem).txt"));
-    EXPECT_EQ(Stored("Kurse/5a/Abgabe/a_(Berg,Anna).txt"), "Abgabe von Anna");
-    EXPECT_EQ(Stored("Kurse/5a/Abgabe/b_(Ohm,Ben).bin"), "(missing)");
-    EXPECT_EQ(Stored("Kurse/5a/Abgabe/c_(Zorn,Cem).txt"), "Abgabe von Cem");
+    EXPECT_EQ(Stored("Kurse/5a/Abgabe/Woche 1/a_(Berg,Anna).txt"), "Abgabe von Anna");
+    EXPECT_EQ(Stored("Kurse/5a/Abgabe/Woche 1/b_(Ohm,Ben).bin"), "(missing)");
+    EXPECT_EQ(Stored("Kurse/5a/Abgabe/Woche 1/c_(Zorn,Cem).txt"), "Abgabe von Cem");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Fehler: Datei 'b_(Ohm,Ben).bin' konnte nicht exportiert werden.",
                            "Info: 2 von 3 Dateien erfolgreich exportiert.\r\n1 Dateien nicht exportiert."}));
