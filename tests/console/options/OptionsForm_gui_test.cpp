@@ -4,7 +4,9 @@
 // store folder, and screenshots for review.
 #include "console/options/OptionsForm.h"
 
+#include "console/files/SelectDirDialog.h"
 #include "console/mainwindow/MainCommands.h"
+#include "console/webweaver/QtStoreChoosers.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -254,6 +256,36 @@ TEST_F(OptionsFormTest, ChosenStoreFolderIsStoredBelowTheStoresRoot) {
     EXPECT_TRUE(choosers_.asked.empty());
     EXPECT_EQ(Text("edWebWeaverDir"), "Alt");
     form_->hide();
+}
+
+TEST_F(OptionsFormTest, FolderChosenInTheConsolesChooserIsStoredWithBackslashes) {
+    Open("            <Config><WebWeaver><Server>ww.schule.de</Server><User>anna</User>"
+         "<Path>Kurse\\Mathe\\weg</Path></WebWeaver></Config>\r\n");
+    const std::string root = WebWeaverStoreAddress("ww.schule.de", "anna", "");
+    store_.AddAccount(root, "anna", "geheim");
+    for (const char* folder : {"/Kurse", "/Kurse/Mathe", "/Kurse/Mathe/5a", "/Kurse/Deutsch"})
+        store_.AddFolder(root + folder);
+    QtStoreChoosers choosers{BackgroundRunner{}};
+    form_ = std::make_unique<TOptionsForm>(store_, choosers);
+    form_->show();
+    orvtest::WhenWindowShows("frmWebWeaverConnect", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("edPwd")->setText("geheim");
+        dialog->findChild<QPushButton*>("btnConnect")->click();
+    });
+    std::string opened;
+    orvtest::WhenWindowShows("frmSelectDir", [&opened](QWidget* window) {
+        auto* chooser = dynamic_cast<TfrmSelectDir*>(window);
+        ASSERT_NE(chooser, nullptr);
+        opened = chooser->CurrentFolder();
+        chooser->SetFolder("Kurse/Mathe/5a");
+        window->findChild<QPushButton*>("btnOk")->click();
+    });
+    form_->btnSelectDirClick();
+    // The stored folder is gone: the chooser opens at its nearest parent.
+    EXPECT_EQ(opened, "Kurse/Mathe");
+    EXPECT_EQ(Text("edWebWeaverDir"), "Kurse\\Mathe\\5a");
+    EXPECT_TRUE(BoxTexts().empty());
+    form_.reset();  // before the choosers it uses
 }
 
 TEST_F(OptionsFormTest, HelpRunsTheMainWindowsHelp) {
