@@ -39,3 +39,10 @@ void RunOffGuiThread(const std::function<void()>& call) {
 BackgroundRunner OffGuiThreadRunner() {
     return [](const std::function<void()>& call) { RunOffGuiThread(call); };
 }
+
+void RunThrough(const BackgroundRunner& run, const std::function<void()>& call) {
+    if (run)
+        run(call);
+    else
+        call();
+}

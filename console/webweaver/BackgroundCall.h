@@ -15,3 +15,5 @@ void RunOffGuiThread(const std::function<void()>& call);
 // calls in line.
 using BackgroundRunner = std::function<void(const std::function<void()>&)>;
 BackgroundRunner OffGuiThreadRunner();
+// Runs call through run, or in line when run is empty.
+void RunThrough(const BackgroundRunner& run, const std::function<void()>& call);

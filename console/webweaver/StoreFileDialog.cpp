@@ -78,11 +78,7 @@ std::vector<std::string> TStoreFileDialog::Choose() {
 bool TStoreFileDialog::OpenFolder(const std::string& folder) {
     std::vector<StoreEntry> entries;
     StoreResult result;
-    auto list = [&] { result = m_session.List(folder, entries); };
-    if (m_run)
-        m_run(list);
-    else
-        list();
+    RunThrough(m_run, [&] { result = m_session.List(folder, entries); });
     m_folder = folder;
     lbFolder->setText(Q("/" + folder));
     lvFiles->clear();

@@ -7,11 +7,7 @@
 
 StoreResult StoreFolderSource::Run(const std::function<StoreResult()>& request) {
     StoreResult result;
-    auto call = [&] { result = request(); };
-    if (m_run)
-        m_run(call);
-    else
-        call();
+    RunThrough(m_run, [&] { result = request(); });
     return result;
 }
 

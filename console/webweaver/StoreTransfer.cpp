@@ -11,10 +11,7 @@ namespace {
 
 StoreResult RunStoreCall(const BackgroundRunner& run, const std::function<StoreResult()>& call) {
     StoreResult result;
-    if (run)
-        run([&] { result = call(); });
-    else
-        result = call();
+    RunThrough(run, [&] { result = call(); });
     return result;
 }
 

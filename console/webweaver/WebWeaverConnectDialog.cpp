@@ -162,11 +162,7 @@ void TfrmWebWeaverConnect::btnConnectClick() {
     SetBusy(true);
     auto wait = ShowWaitWindow(kConnectWaitSeconds, kConnectWaitAnimation, kConnectWaitCaption, "%s", kConnectWaitText);
     ConnectOutcome outcome;
-    auto connect = [&] { outcome = ConnectWithFolderWalk(m_client, logon, m_limits); };
-    if (m_run)
-        m_run(connect);
-    else
-        connect();
+    RunThrough(m_run, [&] { outcome = ConnectWithFolderWalk(m_client, logon, m_limits); });
     std::fill(logon.password.begin(), logon.password.end(), '\0');
     WaitAndFree(std::move(wait));
     SetBusy(false);
