@@ -6,6 +6,7 @@
 #include "console/webweaver/StoreTransfer.h"
 #include "console/webweaver/WebPages.h"
 #include "console/webweaver/WebWeaverTexts.h"
+#include "platform/PartialFile.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "ui/WaitWindow.h"
@@ -76,6 +77,9 @@ std::vector<std::string> TWebWeaverCommands::CollectedFiles() {
     std::vector<std::string> files;
     auto wait = ShowWaitWindowMs(kCheckWaitMs, kCheckWaitAnimation, kCheckWaitCaption, "%s", kCheckWaitText);
     ListFiles(files, mask, false);
+    // A file still being collected is not the student's work yet: sent now,
+    // the half would be stored and the whole lost when its delivery finds it gone.
+    std::erase_if(files, [](const std::string& path) { return plat::IsPartialFileName(LastPathPart(path)); });
     WaitAndFree(std::move(wait));
     if (files.empty()) FlaggedBox(kInfoCaption, kNothingToExport, kMbIconError);
     return files;

@@ -3,6 +3,7 @@
 // and deleted, which boxes show, and that every store command disconnects.
 #include "console/webweaver/WebWeaverCommands.h"
 
+#include "platform/PartialFile.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
 #include "tests/console/mainwindow/MainCommandsFakes.h"
@@ -152,6 +153,32 @@ TEST_F(WebWeaverCommandsTest, ExportOfAllSaysSoWithoutTheErrorIcon) {
     commands_.miWebWeaverExportEinsammelnClick();
     EXPECT_TRUE(store_.HasFile(kRoot + "/Kurse/5a/a.txt"));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Info: 1 von 1 Dateien erfolgreich exportiert."});
+}
+
+TEST_F(WebWeaverCommandsTest, ExportLeavesAFileStillBeingCollectedAlone) {
+    const std::string folder = glbKemXml->GetEinsammelnDir();
+    Write(folder + "/a.txt", "a");
+    plat::PartialFile arriving;
+    ASSERT_TRUE(arriving.Create(folder));
+    ASSERT_TRUE(arriving.WriteAt("half", 4, 0));
+    choosers_.folder = "";
+    commands_.miWebWeaverExportEinsammelnClick();
+    EXPECT_TRUE(store_.HasFile(kRoot + "/Kurse/5a/a.txt"));
+    EXPECT_TRUE(std::filesystem::exists(arriving.Path()));
+    EXPECT_FALSE(store_.HasFile(kRoot + "/Kurse/5a/" + std::filesystem::path(arriving.Path()).filename().string()));
+    // Once complete, the file takes its name and is the next export's.
+    EXPECT_TRUE(arriving.Commit(folder + "/b.txt"));
+    EXPECT_EQ(Read(folder + "/b.txt"), "half");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Info: 1 von 1 Dateien erfolgreich exportiert."});
+}
+
+TEST_F(WebWeaverCommandsTest, ExportOfOnlyAFileStillBeingCollectedFindsNothingToExport) {
+    plat::PartialFile arriving;
+    ASSERT_TRUE(arriving.Create(glbKemXml->GetEinsammelnDir()));
+    commands_.miWebWeaverExportEinsammelnClick();
+    EXPECT_TRUE(std::filesystem::exists(arriving.Path()));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Info!: Keine Dateien zum exportieren vorhanden."});
+    EXPECT_TRUE(connector_.log.empty());
 }
 
 TEST_F(WebWeaverCommandsTest, ExportStopsBeforeTheStoreWhenNothingWasCollected) {
