@@ -52,7 +52,8 @@ std::string NameOf(std::string_view rawPath) {
     const size_t slash = rawPath.rfind('/');
     const std::string name = PercentDecode(slash == std::string_view::npos ? rawPath : rawPath.substr(slash + 1));
     if (name.empty() || name == "." || name == "..") return {};
-    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return {};
+    // A session takes a backslash for a separator as well, as in stored settings.
+    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return {};
     return name;
 }
 

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<PropfindItem> items;
     if (!ParsePropfindAnswer(std::string_view(reinterpret_cast<const char*>(data), size), items)) return 0;
     for (const PropfindItem& item : items) {
-        if (item.name.find('/') != std::string::npos || item.name == "..") std::abort();
+        if (item.name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) std::abort();
+        if (item.name == "." || item.name == "..") std::abort();
         if (item.size < 0 || (item.folder && item.size != 0)) std::abort();
     }
     return 0;

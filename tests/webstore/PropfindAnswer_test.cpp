@@ -66,6 +66,8 @@ TEST(PropfindAnswer, NamesThatAreNoSinglePathSegmentAreUnusable) {
     const Case cases[] = {
         {"/s/a%2Fb", ""},  {"/s/a%00b", ""}, {"/s/..", ""}, {"/s/%2E%2E", ""}, {"/s/.", ""},
         {"/s/x?y=1", "x"}, {"/s/%41", "A"},  {"/", ""},     {"/s//", "s"},
+        // A backslash separates folders in the store's paths too: such a name would fetch another file.
+        {"/s/a%5Cb", ""},  {"/s/a\\b", ""}, {"/s/..%5Cx", ""},
     };
     for (const Case& c : cases) {
         const std::string xml = std::string("<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>") + c.href +
