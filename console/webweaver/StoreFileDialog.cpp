@@ -97,7 +97,8 @@ bool TStoreFileDialog::OpenFolder(const std::string& folder) {
         const QIcon icon = style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
         auto* item = new QListWidgetItem(icon, Q(entry.name), lvFiles);
         item->setData(kKindRole, isFolder ? kFolderItem : kFileItem);
-        item->setData(kNameRole, Q(entry.name));
+        // The store's own bytes: a name that is no UTF-8 would come back as another name.
+        item->setData(kNameRole, QByteArray::fromStdString(entry.name));
     }
     return true;
 }
@@ -107,7 +108,7 @@ std::vector<std::string> TStoreFileDialog::SelectedFiles() const {
     for (int row = 0; row < lvFiles->count(); ++row) {
         const QListWidgetItem* item = lvFiles->item(row);
         if (item->isSelected() && item->data(kKindRole).toInt() == kFileItem)
-            files.push_back(Join(m_folder, item->data(kNameRole).toString().toStdString()));
+            files.push_back(Join(m_folder, item->data(kNameRole).toByteArray().toStdString()));
     }
     return files;
 }
@@ -115,7 +116,7 @@ std::vector<std::string> TStoreFileDialog::SelectedFiles() const {
 void TStoreFileDialog::ItemActivated(QListWidgetItem* item) {
     switch (item->data(kKindRole).toInt()) {
     case kUpItem: OpenFolder(Parent(m_folder)); break;
-    case kFolderItem: OpenFolder(Join(m_folder, item->data(kNameRole).toString().toStdString())); break;
+    case kFolderItem: OpenFolder(Join(m_folder, item->data(kNameRole).toByteArray().toStdString())); break;
     default: OpenClicked(); break;
     }
 }

@@ -91,6 +91,23 @@ TEST_F(StoreFileDialogTest, ListsFoldersFirstMovesBetweenThemAndReturnsTheChosen
     EXPECT_EQ(dialog_->Choose(), (std::vector<std::string>{"Blatt 1.txt", "zettel.txt"}));
 }
 
+TEST_F(StoreFileDialogTest, ANameThatIsNoUtf8IsChosenAsTheStoreSpellsIt) {
+    // A server that spells names in Latin-1: "Blätter" with the byte E4.
+    store_.AddFolder(kRoot + "/Bl%E4tter");
+    store_.AddFile(kRoot + "/Bl%E4tter/%C4pfel.txt", "a");
+    orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
+        emit List()->itemDoubleClicked(List()->item(1));  // after "abgaben"
+        ASSERT_EQ(dialog_->CurrentFolder(), "Bl\xE4tter");
+        ASSERT_EQ(List()->count(), 2);
+        List()->item(1)->setSelected(true);
+        dialog_->findChild<QPushButton*>("btnOpen")->click();
+    });
+    const std::vector<std::string> chosen = dialog_->Choose();
+    EXPECT_EQ(chosen, std::vector<std::string>{"Bl\xE4tter/\xC4pfel.txt"});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(session_->Download(chosen[0], testing::TempDir() + "/apfel.txt").Ok());
+}
+
 TEST_F(StoreFileDialogTest, CancelChoosesNothingAndAFolderThatIsGoneListsEmpty) {
     orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget*) {
         Select("zettel.txt");
