@@ -211,7 +211,7 @@ TEST_F(WebWeaverStoreTest, ExportsThreeFilesOfWhichTheServerRefusesOne) {
     EXPECT_EQ(platform_->connectDialog().Session(), nullptr);
 }
 
-TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndThePartsBox) {
+TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndTheNoConnectionBox) {
     Put("Kurse/5a/Blatt.txt", "b");
     ASSERT_NO_FATAL_FAILURE(Start("Kurse\\5a\\Mathe"));
     AnswerConnect("falsch");
