@@ -274,4 +274,25 @@ TEST_F(FilesTabTest, SelectMenuIsRebuiltFromTheClassFolders) {
     EXPECT_EQ(Files().Lines(), std::vector<std::string>{"Datei: " + folder + "/Mathe/Brüche.odt"});
 }
 
+TEST_F(FilesTabTest, ARebuiltSelectMenuKeepsNoSubMenuOfTheLastBuild) {
+    const std::string folder = glbKemXml->GetAusteilenDir();
+    for (const char* sub : {"Mathe", "Deutsch"}) {
+        fs::create_directories(folder + "/" + sub);
+        std::ofstream(folder + "/" + sub + "/a.odt") << "a";
+        std::ofstream(folder + "/" + sub + "/b.odt") << "b";
+    }
+    ShowFilesTab();
+    auto* menu = window->findChild<QMenu*>("mmAuswaehlen");
+    ASSERT_NE(menu, nullptr);
+    // Every change back to "Austeilen" builds the menu anew.
+    for (int round = 0; round < 3; ++round) {
+        ChooseAction(kActionCollect);
+        ChooseAction(kActionDistribute);
+    }
+    int shown = 0;
+    for (QAction* action : menu->actions()) shown += action->menu() != nullptr ? 1 : 0;
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(menu->findChildren<QMenu*>().size(), 2);
+}
+
 }  // namespace
