@@ -239,6 +239,24 @@ TEST_F(FilesTabTest, ANameTheStudentsCannotReceiveIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(anna.Count("WriteFile"), 0u);
 }
 
+TEST_F(FilesTabTest, AChosenFileThatIsGoneSendsNothingAndSaysSo) {
+    const std::string kept = glbKemXml->GetAusteilenDir() + "/Aufgabe.txt";
+    const std::string gone = glbKemXml->GetAusteilenDir() + "/Lösung.txt";
+    std::ofstream(kept) << "a";
+    std::ofstream(gone) << "b";
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    ShowFilesTab();
+    Files().FileMenuItemClick(kept);
+    Files().FileMenuItemClick(gone);
+    fs::remove(gone);
+    TransferButton()->click();
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].text, kPackageFailed);
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+    Pump([] { return false; }, 300ms);
+    EXPECT_EQ(anna.Count("WriteFile"), 0u);
+}
+
 TEST_F(FilesTabTest, SelectMenuIsRebuiltFromTheClassFolders) {
     const std::string folder = glbKemXml->GetAusteilenDir();
     std::ofstream(folder + "/Arbeitsblatt.pdf") << "p";
