@@ -2,6 +2,7 @@
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
+#include "base/Paths.h"
 #include "base/ZipArchiv.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
@@ -40,23 +41,34 @@ std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
     if (lines.empty()) return {};
     if (lines.size() == 1 && IsFileLine(lines[0])) {
         const std::string path = StripListPrefix(lines[0]);
-        if (IsCompressedFile(path)) return path;
+        if (IsCompressedFile(path) && IsExistingFile(path)) return path;
     }
     RefPtr<CZipArchiv> archive = CreatePackage(kPackagePrefix);
     if (!archive) return {};
+    // A line whose files are gone since they were chosen fails the package:
+    // sent without them, the transfer would end as if all had gone out.
+    bool whole = true;
     for (const std::string& line : lines) {
         const std::string path = StripListPrefix(line);
         if (IsFolderLine(line)) {
-            archive->AddDirectory(path);
-        } else if (archive->AddFiles(path) <= 0) {
+            // An empty folder adds no file but makes the folder at the students.
+            whole = IsExistingDirectory(path);
+            if (whole) archive->AddDirectory(path);
+        } else {
+            // A pattern ("Alle") takes what its folder holds, if that is no file.
+            const bool pattern = path.find_first_of("*?") != std::string::npos;
+            whole = archive->AddFiles(path) > 0 || (pattern && IsExistingDirectory(ExtractDirectory(path)));
+        }
+        if (!whole) {
             LogError("PrepareDistributionPackage: keine Datei zu <%s>", path.c_str());
+            break;
         }
     }
     // Only a closed archive has its directory: students must never be sent
     // a package that no one can open.
     const std::string path = GetPackagePath(kPackagePrefix);
-    if (!archive->Close()) {
-        LogError("PrepareDistributionPackage: %s konnte nicht abgeschlossen werden", path.c_str());
+    if (!whole || !archive->Close()) {
+        if (whole) LogError("PrepareDistributionPackage: %s konnte nicht abgeschlossen werden", path.c_str());
         archive.Reset();
         DeletePackage(kPackagePrefix);
         return {};

@@ -89,6 +89,9 @@ void FilesTab::ApplyFilesState(const FilesTabState& state) {
 }
 
 void FilesTab::ShowSelectMenu(const std::vector<SelectMenuItem>& items) {
+    // clear() removes the sub-menus' items but leaves the sub-menus
+    // themselves, each holding its files, for every rebuild of the day.
+    for (QMenu* sub : m_controls.mmAuswaehlen->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
     m_controls.mmAuswaehlen->clear();
     FillMenu(m_controls.mmAuswaehlen, items);
     m_controls.mmAuswaehlen->menuAction()->setEnabled(!items.empty());

@@ -43,14 +43,18 @@ BarLayout ComputeBarLayout(int size, bool vertical, bool kvMode) {
 }
 
 BarRect KeepOnWorkArea(const BarRect& window, const BarRect& workArea) {
+    // The far edges are compared as last allowed places: a stored place near
+    // the end of the number range must not overflow and stay off the screen.
     BarRect kept = window;
+    const int lastTop = workArea.top + workArea.height - kept.height;
+    const int lastLeft = workArea.left + workArea.width - kept.width;
     if (kept.top < workArea.top)
         kept.top = workArea.top;
-    else if (kept.top + kept.height > workArea.top + workArea.height)
-        kept.top = workArea.top + workArea.height - kept.height;
+    else if (kept.top > lastTop)
+        kept.top = lastTop;
     if (kept.left < workArea.left)
         kept.left = workArea.left;
-    else if (kept.left + kept.width > workArea.left + workArea.width)
-        kept.left = workArea.left + workArea.width - kept.width;
+    else if (kept.left > lastLeft)
+        kept.left = lastLeft;
     return kept;
 }

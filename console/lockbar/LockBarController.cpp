@@ -4,6 +4,8 @@
 #include "console/startup/ProgramMode.h"
 #include "schooldata/SettingsCatalogue.h"
 
+#include <algorithm>
+
 bool LockBarController::IsKvModeForm() { return glbKvMode; }
 
 void LockBarController::mmMinimierenClick() {
@@ -20,6 +22,8 @@ void LockBarController::ShowKvBar() {
     m_vertical = ReadSettingInt(settings::KvDirection) > 0;
     if (top < 0) top = kBarFallbackPosition;
     if (left < 0) left = kBarFallbackPosition;
+    top = std::min(top, kBarFarthestPosition);
+    left = std::min(left, kBarFarthestPosition);
     m_host.BarChanged(SnapBarSize(m_size), m_vertical);
     m_host.MoveWindow(left, top);
     ShowBarFace();

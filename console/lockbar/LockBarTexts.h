@@ -12,3 +12,7 @@ inline constexpr const char* kVerticalCaption = "Vertikal";
 
 // Where a stored position below 0 puts the bar.
 inline constexpr int kBarFallbackPosition = 10;
+// Farther than any screen reaches, and near enough that the window's own
+// rectangle can still hold it; a stored position beyond goes here first,
+// and the layout then pulls the bar onto its screen's work area.
+inline constexpr int kBarFarthestPosition = 1 << 24;

@@ -56,6 +56,29 @@ TEST_F(DistributionPackageTest, FilesAndFoldersArePackedWhole) {
     EXPECT_FALSE(IsExistingFile(path));
 }
 
+TEST_F(DistributionPackageTest, ALineWhoseFilesAreGoneMakesNoPackage) {
+    root().WriteFile("src/brief.txt", "Hallo");
+    root().MakeFolder("src/leer");
+    // Renamed or deleted since it was chosen: the students would get the
+    // package without it, and the teacher a transfer that looks complete.
+    const std::vector<std::vector<std::string>> gone = {
+        {"Datei: " + Src("brief.txt"), "Datei: " + Src("weg.txt")},
+        {"Datei: " + Src("brief.txt"), "Verz.: " + Src("weg")},
+        {"Datei: " + Src("weg") + "/*.*"},
+        {"Datei: " + Src("weg.zip")},
+    };
+    for (const std::vector<std::string>& lines : gone) {
+        SCOPED_TRACE(lines.back());
+        EXPECT_EQ("", PrepareDistributionPackage(lines));
+        EXPECT_FALSE(IsExistingFile(GetPackagePath("Austeilen")));
+    }
+    // An empty folder is there: it makes the folder at the students, as
+    // "Alle" of a folder that holds only folders does.
+    EXPECT_EQ(GetPackagePath("Austeilen"), PrepareDistributionPackage({"Verz.: " + Src("leer")}));
+    root().MakeFolder("src/Mappe/leer");
+    EXPECT_EQ(GetPackagePath("Austeilen"), PrepareDistributionPackage({"Datei: " + Src("Mappe") + "/*.*"}));
+}
+
 TEST_F(DistributionPackageTest, NoTemporaryFolderMeansNoPackage) {
     // A file where the temporary folder's parent should be.
     root().WriteFile("blocked", "x");

@@ -239,6 +239,24 @@ TEST_F(FilesTabTest, ANameTheStudentsCannotReceiveIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(anna.Count("WriteFile"), 0u);
 }
 
+TEST_F(FilesTabTest, AChosenFileThatIsGoneSendsNothingAndSaysSo) {
+    const std::string kept = glbKemXml->GetAusteilenDir() + "/Aufgabe.txt";
+    const std::string gone = glbKemXml->GetAusteilenDir() + "/Lösung.txt";
+    std::ofstream(kept) << "a";
+    std::ofstream(gone) << "b";
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    ShowFilesTab();
+    Files().FileMenuItemClick(kept);
+    Files().FileMenuItemClick(gone);
+    fs::remove(gone);
+    TransferButton()->click();
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].text, kPackageFailed);
+    EXPECT_EQ(Caption(), kTransferStartCaption);
+    Pump([] { return false; }, 300ms);
+    EXPECT_EQ(anna.Count("WriteFile"), 0u);
+}
+
 TEST_F(FilesTabTest, SelectMenuIsRebuiltFromTheClassFolders) {
     const std::string folder = glbKemXml->GetAusteilenDir();
     std::ofstream(folder + "/Arbeitsblatt.pdf") << "p";
@@ -272,6 +290,27 @@ TEST_F(FilesTabTest, SelectMenuIsRebuiltFromTheClassFolders) {
     // The menu's file item adds its line.
     sub->actions()[1]->trigger();
     EXPECT_EQ(Files().Lines(), std::vector<std::string>{"Datei: " + folder + "/Mathe/Brüche.odt"});
+}
+
+TEST_F(FilesTabTest, ARebuiltSelectMenuKeepsNoSubMenuOfTheLastBuild) {
+    const std::string folder = glbKemXml->GetAusteilenDir();
+    for (const char* sub : {"Mathe", "Deutsch"}) {
+        fs::create_directories(folder + "/" + sub);
+        std::ofstream(folder + "/" + sub + "/a.odt") << "a";
+        std::ofstream(folder + "/" + sub + "/b.odt") << "b";
+    }
+    ShowFilesTab();
+    auto* menu = window->findChild<QMenu*>("mmAuswaehlen");
+    ASSERT_NE(menu, nullptr);
+    // Every change back to "Austeilen" builds the menu anew.
+    for (int round = 0; round < 3; ++round) {
+        ChooseAction(kActionCollect);
+        ChooseAction(kActionDistribute);
+    }
+    int shown = 0;
+    for (QAction* action : menu->actions()) shown += action->menu() != nullptr ? 1 : 0;
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(menu->findChildren<QMenu*>().size(), 2);
 }
 
 }  // namespace

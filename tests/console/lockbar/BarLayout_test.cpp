@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(BarLayoutTest, SizesSnapToTheFourButtonSizes) {
@@ -69,6 +71,8 @@ TEST(BarLayoutTest, BarStaysOnTheWorkAreaOfItsScreen) {
         {{-20, -5, 116, 38}, {0, 0, 116, 38}},
         {{750, 790, 116, 38}, {684, 762, 116, 38}},
         {{684, 762, 116, 38}, {684, 762, 116, 38}},
+        // A stored place at the end of the number range comes back too.
+        {{INT_MAX - 50, INT_MAX - 20, 116, 38}, {684, 762, 116, 38}},
     };
     for (const Case& c : cases) EXPECT_EQ(KeepOnWorkArea(c.window, area), c.kept);
     // A second screen left of the first, with a panel at its top.

@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include <charconv>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -274,6 +275,22 @@ TEST_F(KvModeTest, FullConsoleShrinksToItsBarAndComesBack) {
     log.clear();
     EXPECT_TRUE(window->controller().OnClose());
     EXPECT_TRUE(boxes().Shown().empty());
+}
+
+TEST_F(KvModeTest, ABarStoredFarOffTheScreenIsPulledBackOntoIt) {
+    AddSchool("a", "Gym", {{"5a", {}, ""}});
+    CreateWindow("<COMPUTER name=\"PC01\"/>", MakeViewWindows());
+    // A hand-edited or damaged system configuration.
+    XmlWriteInt(GetSystemConfigNode(), "KvPosX", INT_MAX - 50);
+    XmlWriteInt(GetSystemConfigNode(), "KvPosY", INT_MAX - 20);
+    window->show();
+    ASSERT_TRUE(WaitFor([this] { return window->controller().sessionOpen(); }));
+
+    window->FindAction("mmMinimieren")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return window->isVisible() && window->windowType() == Qt::Tool; }));
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << ","
+                                                         << window->frameGeometry().y();
 }
 
 }  // namespace
