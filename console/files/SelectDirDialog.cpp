@@ -17,8 +17,12 @@
 
 namespace {
 
+// The path and name as the source's own bytes: a name that is no UTF-8
+// (a Linux file name, a store that answers in Latin-1) would come back from
+// the shown text as another name, naming a folder that does not exist.
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kLoadedRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -33,6 +37,8 @@ std::optional<std::string> AskWithInputBox(QWidget* owner, const std::string& ca
     if (box.exec() != QDialog::Accepted) return std::nullopt;
     return box.textValue().toStdString();
 }
+
+std::string NameOf(const QTreeWidgetItem* item) { return item->data(0, kNameRole).toByteArray().toStdString(); }
 
 std::string NotMadeText(const std::string& name) {
     return "Das Verzeichnis '" + name + "' konnte nicht angelegt werden";
@@ -92,12 +98,12 @@ TfrmSelectDir::TfrmSelectDir(IFolderSource& source, QWidget* owner, TextAsker as
 
     const std::string root = m_source.Root();
     auto* top = new QTreeWidgetItem(DirectoryListBox, QStringList(Q(root.empty() ? std::string("/") : root)));
-    top->setData(0, kPathRole, Q(root));
+    top->setData(0, kPathRole, QByteArray::fromStdString(root));
     top->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 std::string TfrmSelectDir::PathOf(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kPathRole).toString().toStdString() : std::string();
+    return item ? item->data(0, kPathRole).toByteArray().toStdString() : std::string();
 }
 
 void TfrmSelectDir::LoadChildren(QTreeWidgetItem* item) {
@@ -107,7 +113,7 @@ void TfrmSelectDir::LoadChildren(QTreeWidgetItem* item) {
     // Read again: folders made or removed meanwhile show up or go, the
     // others keep their items (and what is open below them).
     std::map<std::string, QTreeWidgetItem*> kept;
-    for (QTreeWidgetItem* child : item->takeChildren()) kept[child->text(0).toStdString()] = child;
+    for (QTreeWidgetItem* child : item->takeChildren()) kept[NameOf(child)] = child;
     const std::string root = m_source.Root();
     std::vector<std::string> parts = FolderParts(root, path);
     for (const std::string& name : names) {
@@ -118,7 +124,8 @@ void TfrmSelectDir::LoadChildren(QTreeWidgetItem* item) {
         } else {
             child = new QTreeWidgetItem(QStringList(Q(name)));
             parts.push_back(name);
-            child->setData(0, kPathRole, Q(JoinFolder(root, parts)));
+            child->setData(0, kPathRole, QByteArray::fromStdString(JoinFolder(root, parts)));
+            child->setData(0, kNameRole, QByteArray::fromStdString(name));
             parts.pop_back();
             child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         }
@@ -131,9 +138,8 @@ void TfrmSelectDir::LoadChildren(QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* TfrmSelectDir::ChildNamed(QTreeWidgetItem* item, const std::string& name) {
-    const QString wanted = Q(name);
     for (int i = 0; i < item->childCount(); ++i) {
-        if (item->child(i)->text(0) == wanted) return item->child(i);
+        if (NameOf(item->child(i)) == name) return item->child(i);
     }
     return nullptr;
 }

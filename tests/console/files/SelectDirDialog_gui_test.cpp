@@ -111,6 +111,33 @@ TEST_F(SelectDirDialogTest, NewFolderIsMadeInTheCurrentFolderAndBadNamesAreRefus
     EXPECT_FALSE(std::filesystem::exists(dir.Path("Schule/a")));
 }
 
+TEST_F(SelectDirDialogTest, AFolderNameThatIsNoUtf8IsChosenAsTheDiskSpellsIt) {
+    // Linux names are bytes: "Blätter" and "Äpfel" in Latin-1.
+    dir.MakeFolder("Schule/Bl\xE4tter/\xC4pfel");
+    TfrmSelectDir dialog(source);
+    dialog.FDirectory = dir.Path("Schule");
+    int children = -1;
+    EXPECT_TRUE(Run(dialog, false, [&] {
+        auto* tree = dialog.findChild<QTreeWidget*>("DirectoryListBox");
+        QTreeWidgetItem* leaves = nullptr;
+        for (int i = 0; i < tree->currentItem()->childCount(); ++i) {
+            if (tree->currentItem()->child(i)->text(0).startsWith("Bl")) leaves = tree->currentItem()->child(i);
+        }
+        ASSERT_NE(leaves, nullptr);
+        emit tree->itemClicked(leaves, 0);
+        children = leaves->childCount();
+        ASSERT_EQ(children, 1);
+        emit tree->itemClicked(leaves->child(0), 0);
+    }, "btnOk"));
+    EXPECT_EQ(children, 1);
+    EXPECT_EQ(dialog.FDirectory, dir.Path("Schule/Bl\xE4tter/\xC4pfel"));
+    EXPECT_TRUE(std::filesystem::is_directory(dialog.FDirectory));
+
+    // Opened at that folder again, the tree finds it by its bytes.
+    EXPECT_TRUE(Run(dialog, false, {}, "btnOk"));
+    EXPECT_EQ(dialog.FDirectory, dir.Path("Schule/Bl\xE4tter/\xC4pfel"));
+}
+
 // A store's folders, relative to its top ("").
 class FakeRemoteFolders : public IFolderSource {
 public:
