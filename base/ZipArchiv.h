@@ -90,6 +90,10 @@ public:
     virtual int AddDirectory(const std::string& path);
     // Every file and folder matching the path or pattern; files added.
     virtual int AddFiles(const std::string& pattern);
+    // The files that AddDirectory and AddFiles found but left out (not
+    // readable, too large, name taken, not written) since the archive was
+    // made or opened; the archive's own file does not count.
+    size_t LeftOut() const { return m_leftOut; }
     virtual int Extract(const std::string& targetFolder, const std::string& pattern, bool overwrite);
     virtual int Delete(const std::string& pattern);
     virtual void SetCallback(ZipProgressCallback callback, void* context);
@@ -176,6 +180,7 @@ private:
     int64_t m_dataEnd = 0;
     std::vector<SZipFileEntry> m_entries;
     bool m_sorted = false;
+    size_t m_leftOut = 0;
 };
 
 // Wildcards "*" and "?" over whole entry names, "\" read as "/", letters

@@ -76,6 +76,7 @@ void CZipArchiv::Reset() {
     m_dataEnd = 0;
     m_callback = nullptr;
     m_callbackContext = nullptr;
+    m_leftOut = 0;
 }
 
 bool CZipArchiv::Flush() {
@@ -406,13 +407,22 @@ int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
             AddEmptyEntry(planned.name, std::string(), planned.time, planned.attributes);
             continue;
         }
+        bool added = false;
         if (!packer) {
-            if (AddFileFromDisk(planned.diskPath, planned.name, std::string())) ++count;
+            added = AddFileFromDisk(planned.diskPath, planned.name, std::string());
+        } else {
+            CZipPacker::Result packed = packer->Take(job++);
+            added = AddPacked(planned, packed);
+            packer->Recycle(std::move(packed.data));
+        }
+        if (added) {
+            ++count;
             continue;
         }
-        CZipPacker::Result packed = packer->Take(job++);
-        if (AddPacked(planned, packed)) ++count;
-        packer->Recycle(std::move(packed.data));
+        // Owners must learn of a file that was found but is not in the
+        // archive, or they hand the archive on as if it were whole.
+        plat::FileStatus status;
+        if (!plat::DescribePath(planned.diskPath, status) || !IsArchiveFile(status.device, status.inode)) ++m_leftOut;
     }
     return count;
 }

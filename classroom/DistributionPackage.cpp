@@ -45,8 +45,9 @@ std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
     }
     RefPtr<CZipArchiv> archive = CreatePackage(kPackagePrefix);
     if (!archive) return {};
-    // A line whose files are gone since they were chosen fails the package:
-    // sent without them, the transfer would end as if all had gone out.
+    // A line whose files are gone since they were chosen, or a file in it
+    // that cannot be read, fails the package: sent without them, the
+    // transfer would end as if all had gone out.
     bool whole = true;
     for (const std::string& line : lines) {
         const std::string path = StripListPrefix(line);
@@ -61,6 +62,12 @@ std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
         }
         if (!whole) {
             LogError("PrepareDistributionPackage: keine Datei zu <%s>", path.c_str());
+            break;
+        }
+        // The archive has logged each file it left out with its path.
+        if (archive->LeftOut() != 0) {
+            whole = false;
+            LogError("PrepareDistributionPackage: nicht jede Datei zu <%s> lesbar", path.c_str());
             break;
         }
     }

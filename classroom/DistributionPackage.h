@@ -22,7 +22,8 @@ void DeletePackage(const std::string& prefix);
 // The file to distribute for the distribution list's lines ("Datei: " or
 // "Verz.: " + path): the one compressed file itself, else the package made
 // from every line. "" when there is nothing to send, a line's file or folder
-// is gone, or the package could not be written whole.
+// is gone, a file of it cannot be read, or the package could not be written
+// whole.
 std::string PrepareDistributionPackage(const std::vector<std::string>& lines);
 // DeletePackage of the console's package.
 void DeleteDistributionPackage();

@@ -201,6 +201,30 @@ TEST(ZipArchivTest, UnreadableSourcesAreErrorsNotEmptyEntries) {
     EXPECT_EQ(archive->GetEntryCount(), 0u);
 }
 
+TEST(ZipArchivTest, AFolderWalkCountsTheFilesItLeftOutButNotTheArchiveItself) {
+    orvtest::TempDir dir;
+    dir.WriteFile("d/a.txt", "A");
+    dir.WriteFile("d/b.txt", "B");
+    // A write-only kernel setting: not even root can read it.
+    ASSERT_EQ(symlink("/proc/sys/vm/drop_caches", dir.Path("d/cache").c_str()), 0);
+    const int fd = open(dir.Path("d/cache").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    const size_t unreadable = fd < 0 && errno == EACCES ? 1 : 0;
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        auto archive = Created(dir.Path("d/pack.zip"));
+        archive->SetPacking(threads);
+        EXPECT_EQ(archive->AddFiles(dir.Path("d/*.zip")), 0);
+        EXPECT_EQ(archive->LeftOut(), 0u);
+        EXPECT_EQ(archive->AddDirectory(dir.Path("d")), 2);
+        EXPECT_EQ(archive->LeftOut(), unreadable);
+        EXPECT_EQ(archive->AddDirectory(dir.Path("d")), 0);  // the names are taken
+        EXPECT_EQ(archive->LeftOut(), 2 + 2 * unreadable);
+        ASSERT_TRUE(archive->Open(dir.Path("d/pack.zip")));
+        EXPECT_EQ(archive->LeftOut(), 0u);
+    }
+}
+
 TEST(ZipArchivTest, AddDirectoryOfFileOrMissingPathAddsNothing) {
     orvtest::TempDir dir;
     dir.WriteFile("f", "x");

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class DistributionPackageTest : public orvtest::EnvironmentFixture {
@@ -77,6 +81,44 @@ TEST_F(DistributionPackageTest, ALineWhoseFilesAreGoneMakesNoPackage) {
     EXPECT_EQ(GetPackagePath("Austeilen"), PrepareDistributionPackage({"Verz.: " + Src("leer")}));
     root().MakeFolder("src/Mappe/leer");
     EXPECT_EQ(GetPackagePath("Austeilen"), PrepareDistributionPackage({"Datei: " + Src("Mappe") + "/*.*"}));
+}
+
+// Whether path can be opened for reading by this process.
+bool Readable(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+}
+
+TEST_F(DistributionPackageTest, AFileThatCannotBeReadMakesNoPackage) {
+    // Mode 000 stops a teacher but not root, who runs the tests in CI; a
+    // write-only kernel setting, reached through a link in the folder,
+    // cannot be read by root either.
+    root().WriteFile("src/Mappe/brief.txt", "Hallo");
+    root().WriteFile("src/Mappe/gesperrt.txt", "geheim");
+    ASSERT_EQ(0, chmod(Src("Mappe/gesperrt.txt").c_str(), 0));
+    root().WriteFile("src/Ablage/brief.txt", "Hallo");
+    ASSERT_EQ(0, symlink("/proc/sys/vm/drop_caches", Src("Ablage/cache").c_str()));
+    std::vector<std::string> folders;
+    for (const auto& [folder, file] : {std::pair<std::string, std::string>{"Mappe", "Mappe/gesperrt.txt"},
+                                       std::pair<std::string, std::string>{"Ablage", "Ablage/cache"}}) {
+        if (IsExistingFile(Src(file)) && !Readable(Src(file))) folders.push_back(folder);
+    }
+    if (folders.empty()) GTEST_SKIP() << "this process reads a file of mode 000 and has no write-only kernel setting";
+    for (const std::string& folder : folders) {
+        // The students would get the folder without that file, and the
+        // teacher a transfer that looks complete.
+        for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+                 {"Verz.: " + Src(folder)},
+                 {"Datei: " + Src(folder) + "/*.*"},
+                 {"Datei: " + Src("Mappe/brief.txt"), "Verz.: " + Src(folder)}}) {
+            SCOPED_TRACE(lines.back());
+            EXPECT_EQ("", PrepareDistributionPackage(lines));
+            EXPECT_FALSE(IsExistingFile(GetPackagePath("Austeilen")));
+        }
+    }
+    // What can be read still goes out.
+    EXPECT_EQ(GetPackagePath("Austeilen"), PrepareDistributionPackage({"Datei: " + Src("Mappe/brief.txt")}));
 }
 
 TEST_F(DistributionPackageTest, NoTemporaryFolderMeansNoPackage) {
