@@ -307,7 +307,9 @@ bool TFileList::TakeListing(const TListing& listing, const TTransferPeer& peer, 
         }
         const std::string source = listing.remoteFolder + entry.name;
         const std::string target = listing.collectFolder + MakeCollectTargetName(fileName, peer.owner, limit);
-        AddOrFind(source, target, entry.size, kTransferCollect);
+        // No file is taken past the collect limit, so none is counted larger:
+        // a student's sizes near the 64-bit limit would overflow the total.
+        AddOrFind(source, target, std::min(entry.size, kMaxCollectFileSize), kTransferCollect);
         LogDebug("Einsammeln( %s %s) Add (%s -> %s)", peer.vorname.c_str(), peer.display.c_str(),
                  LogPath(source).c_str(), target.c_str());
     }

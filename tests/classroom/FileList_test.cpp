@@ -132,4 +132,21 @@ TEST(FileListTest, ListingAndBlocksAreTakenOnlyForACollectThatWasSent) {
     EXPECT_EQ(1, list.Count());
 }
 
+TEST(FileListTest, SizesAStudentListsAreBoundedSoTheTotalStaysSound) {
+    TempDir dir;
+    TFileList list;
+    list.ExpectListing(std::make_shared<CCollectRun>());
+    // Each size alone fits; their sum would not.
+    const TListing listing{"{HOME}\\", dir.path() + "/",
+                           "FILE|a.txt|9223372036854775807\r\nFILE|b.txt|9223372036854775807\r\n"
+                           "FILE|c.txt|4611686018427387904"};
+    TTransferReply reply;
+    ASSERT_TRUE(list.TakeListing(listing, TTransferPeer{"Anna", "Meier", "Meier,Anna"}, reply));
+    ASSERT_EQ(3, list.Count());
+    // No file is taken past the collect limit, so none can be listed larger.
+    EXPECT_EQ(kMaxCollectFileSize, list.ItemInfo(0)->size);
+    EXPECT_EQ(3 * kMaxCollectFileSize, list.Total());
+    EXPECT_EQ(0, list.Progress());
+}
+
 }  // namespace
