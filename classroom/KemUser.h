@@ -135,6 +135,9 @@ public:
     std::atomic<bool> ScreenRecv{false};
     std::atomic<bool> ScreenTcp{false};
     std::atomic<bool> ScreenShotBreak{true};
+    // A finished picture waits for the main thread (set by the server thread,
+    // cleared by the main thread when it takes the picture).
+    std::atomic<bool> ScreenShotQueued{false};
     std::atomic<uint32_t> StreamPort{0};
 
     std::unique_ptr<TFileList> FileList;

@@ -68,9 +68,20 @@ void ShowScreenshot(CKemUser* user, const std::string& jpeg) {
 
 void HandOver(TKemSrvConn* conn, CKemUser* user) {
     if (g_sink.load() == nullptr) return;
+    // One picture per student waits for the main thread: while it is busy, a
+    // student who sends picture after picture unasked would fill its queue
+    // with copies of up to kScreenShotMaxSize bytes each.
+    if (user->ScreenShotQueued.exchange(true)) {
+        LogInfo("SrvSetScreenHandler[%s]: picture dropped, the last one still waits to be shown",
+                NameCommaFirstName(user).c_str());
+        return;
+    }
     TKemTcpServer* server = conn->Server();
     CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-    invoker.Post([keep = CKemUserRef::Share(user), jpeg = user->ScreenShot] { ShowScreenshot(keep.Get(), jpeg); });
+    invoker.Post([keep = CKemUserRef::Share(user), jpeg = user->ScreenShot] {
+        keep->ScreenShotQueued = false;
+        ShowScreenshot(keep.Get(), jpeg);
+    });
 }
 
 // Whether a block that does not start a picture continues the one being

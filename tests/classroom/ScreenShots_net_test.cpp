@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -223,6 +225,28 @@ TEST_F(ScreenShotsTest, HostileBlocksAreRefusedWithoutAllocationOrLoop) {
                        SetScreen(5, 32768, 40000, picture.substr(32768))});
         EXPECT_EQ(picture, user->ScreenShot);
     }
+}
+
+// The main thread may be busy for a while (packing a distribution): pictures
+// a student sends unasked meanwhile must not pile up, each a copy, in its queue.
+TEST_F(ScreenShotsTest, PicturesArrivingWhileTheMainThreadIsBusyWaitThereOnce) {
+    Student().SetSilent(true);
+    const std::string first = Blob(32768, 12);
+    for (unsigned i = 0; i < 20; ++i) ASSERT_TRUE(Student().SendRaw(SetScreen(1, 0, 32768, i ? Blob(32768, i) : first)));
+    const int target = g_syncs.load() + 1;
+    ASSERT_TRUE(Student().Send("TestSync"));
+    // Not pumped: the main thread has not come round yet.
+    for (int i = 0; i < 10000 && g_syncs.load() < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(target, g_syncs.load());
+    EXPECT_EQ(1u, cls.Server().Invoker().Pending());
+    cls.Server().Invoker().Pump();
+    ASSERT_EQ(1u, sink.pictures.size());
+    EXPECT_EQ(first, sink.pictures[0].bytes);
+    // Once it has been handed over, the next picture is taken again.
+    const std::string next = Blob(100, 13);
+    SendAndSettle({SetScreen(2, 0, 100, next)});
+    ASSERT_EQ(2u, sink.pictures.size());
+    EXPECT_EQ(next, sink.pictures[1].bytes);
 }
 
 }  // namespace
