@@ -64,7 +64,12 @@ std::string MakeCollectTargetName(const std::string& fileName, const std::string
     // gives way first.
     if (tag.size() + extension.size() < limit)
         return CutUtf8(base, limit - tag.size() - extension.size()) + tag + extension;
-    return FitFileName(whole, limit);
+    // Then an extension that long. The tag is never cut to make room for the
+    // student's own text: the rest would be a name he chose outright, such
+    // as another student's from the last collect, which his file would replace.
+    if (tag.size() < limit) return CutUtf8(base, limit - tag.size()) + tag;
+    // Only a name of his own that long cuts the tag; nothing may come before it.
+    return FitFileName(tag + extension, limit);
 }
 
 std::string FitFileName(const std::string& name, size_t limit) {

@@ -22,8 +22,9 @@ std::string CleanOwnerPart(const std::string& part);
 std::string MakeOwnerTag(const std::string& owner);
 // The file name with the owner tag before its extension (the text from its
 // last "."): Aufsatz.doc of "Meyer,Anna" -> Aufsatz_(Meyer,Anna).doc. A name
-// longer than limit bytes is cut, the name before the tag first; the
-// extension stays.
+// longer than limit bytes is cut, the name before the tag first, then an
+// extension that leaves no room for the tag; the tag only when it alone is
+// that long.
 std::string MakeCollectTargetName(const std::string& fileName, const std::string& owner,
                                   size_t limit = kNoNameLimit);
 // The name cut to limit bytes on a character boundary, keeping its extension

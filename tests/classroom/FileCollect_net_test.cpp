@@ -127,4 +127,40 @@ TEST_F(FileCollectNetTest, ANewCollectReplacesTheStudentsFileFromTheLastOne) {
     EXPECT_FALSE(AnyPartialFile());
 }
 
+// However long a listed name, the target keeps its owner's tag: cut off, it
+// would leave a name the student chose outright, such as another student's
+// long-named file from the last collect, which the new one would replace.
+TEST_F(FileCollectNetTest, NoListedNameLetsAStudentDeliverUnderAnotherStudentsName) {
+    SimulatedStudent& anna = AddStudent("Meier", "Anna", "PC01");
+    SimulatedStudent& bert = AddStudent("Bauer", "Bert", "PC02");
+    anna.SetSilent(true);
+    bert.SetSilent(true);
+    WaitLoggedOn(2);
+    const auto deliver = [&](SimulatedStudent& student, size_t nth, const std::string& listing,
+                             const std::string& bytes) {
+        ASSERT_TRUE(student.WaitFor("ListFile", nth));
+        const size_t asked = student.Count("ReadFile");
+        ASSERT_TRUE(student.Send("ListFile", {{"mask", "{HOME}\\*.*"}}, listing));
+        if (listing.empty()) return;
+        const std::optional<WireElement> ask = student.WaitFor("ReadFile", asked + 1);
+        ASSERT_TRUE(ask);
+        ASSERT_TRUE(student.Send("WriteFile", {{"to", ask->Attr("to")}, {"pos", "0"}}, bytes));
+        ASSERT_TRUE(student.Send("WriteFile", {{"to", ask->Attr("to")}, {"pos", std::to_string(bytes.size())}}));
+    };
+    ASSERT_EQ(2, CollectFiles(*list).count);
+    deliver(bert, 1, "FILE|" + std::string(300, 'L') + ".txt|4", "bert");
+    deliver(anna, 1, "", "");
+    ASSERT_TRUE(WaitEnded({"PC01", "PC02"}));
+    ASSERT_EQ(1u, CollectedNames().size());
+    const std::string bertsName = CollectedNames()[0];
+    ASSERT_EQ(255u, bertsName.size());
+
+    ASSERT_EQ(2, CollectFiles(*list).count);
+    deliver(anna, 2, "FILE|" + bertsName + "." + std::string(300, 'z') + "|4", "EVIL");
+    deliver(bert, 2, "", "");
+    ASSERT_TRUE(WaitEnded({"PC01", "PC02"}));
+    EXPECT_EQ("bert", Collected(bertsName));
+    EXPECT_EQ(2u, CollectedNames().size());
+}
+
 }  // namespace

@@ -106,6 +106,11 @@ TEST(TransferNamesTest, LongNamesAreCutKeepingTagAndExtension) {
     const std::string tagCut = MakeCollectTargetName("x.doc", owner, 255);
     EXPECT_EQ(255u, tagCut.size());
     EXPECT_EQ(".doc", tagCut.substr(251));
+    // Nothing of the file's own name comes before a cut tag, and an extension
+    // that leaves no room for the tag gives way to it.
+    EXPECT_EQ(0u, MakeCollectTargetName(base + ".doc", owner, 255).find("_(ooo"));
+    EXPECT_EQ(std::string(255 - 13, 'a') + "_(Meyer,Anna)",
+              MakeCollectTargetName(base + "." + std::string(300, 'z'), "Meyer,Anna", 255));
     // Short names are left alone.
     EXPECT_EQ("x_(M,A).doc", MakeCollectTargetName("x.doc", "M,A", 255));
 }
