@@ -81,6 +81,10 @@ void TConfigController::btnKlasseNewClick() {
     if (!ValidateName(kName, kNeedClassName))
         return;
     const std::string name = Field(kName);
+    if (!ReopenForChange(FSchoolName)) {
+        WriteFailed(ClassMessage(name, kCouldNotCreateEnd));
+        return;
+    }
     // Two classes in one folder would share their files, and deleting one
     // would take the other's.
     if (ListHoldsNoCase(kPage, name) || ClassFolderIsListed(glbKemXml->GetKlasseDir(name), std::string())) {
@@ -111,6 +115,10 @@ void TConfigController::btnKlasseSaveClick() {
     if (!entry)
         return;
     const TNameEntry old = *entry;
+    if (!ReopenForChange(FSchoolName)) {
+        WriteFailed(ClassMessage(old.display, kCouldNotChangeEnd));
+        return;
+    }
     IXMLKlasseType klasse = glbKemXml->FindKlasse(old.key);
     if (!klasse)
         return;
@@ -175,6 +183,10 @@ void TConfigController::btnKlasseDeleteClick() {
     Apply();
     if (!ConfirmBox(ClassMessage(klasse.display, kDeleteQuestionEnd)))
         return;
+    if (!ReopenForChange(FSchoolName)) {
+        WriteFailed(ClassMessage(klasse.display, kCouldNotDeleteEnd));
+        return;
+    }
     const std::string folder = glbKemXml->GetKlasseDir(klasse.key);
     // The files go only once the school file no longer names the class.
     if (!glbKemXml->DeleteKlasse(klasse.key)) {

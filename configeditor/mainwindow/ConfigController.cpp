@@ -258,6 +258,15 @@ void TConfigController::WriteFailed(const std::string& message) {
     FillStudentList();
 }
 
+bool TConfigController::ReopenForChange(const std::string& school) {
+    // The console or a second editor may have saved the file meanwhile;
+    // saving the copy read when the page was filled would take that back.
+    glbKemXml->LoadSchuleFile(school);
+    if (!glbKemXml->GetSchule(school))
+        return false;
+    return m_state.page != TConfigPage::Students || glbKemXml->SelectKlasse(FClassName);
+}
+
 void TConfigController::UpdateButtons() {
     for (TConfigPage page : {TConfigPage::Schools, TConfigPage::Classes, TConfigPage::Students}) {
         TConfigPageState& pageState = m_state.Page(page);

@@ -133,6 +133,11 @@ private:
     // After a write that failed: the box, then the page shows what the files
     // hold (a page whose school or class is gone falls back to the one above).
     void WriteFailed(const std::string& message);
+    // Reads the school file again and makes school (and on the students
+    // page FClassName) current; false when it is gone. Every change starts
+    // here, so that it is made to the file as another program may have
+    // rewritten it since the page was filled.
+    bool ReopenForChange(const std::string& school);
 
     // Schools page steps. The writes save the school file at once; false
     // when it could not be written.

@@ -108,7 +108,7 @@ void TConfigController::btnSchuleSaveClick() {
     const TNameEntry* entry = SelectedEntry(kPage);
     const std::string oldName = entry ? entry->key : std::string();
     const std::string oldDisplay = entry ? entry->display : std::string();
-    IXMLSchuleType school = entry ? glbKemXml->GetSchule(oldName) : IXMLSchuleType();
+    IXMLSchuleType school = entry && ReopenForChange(oldName) ? glbKemXml->CurrentSchule() : IXMLSchuleType();
     if (!school) {
         ErrorBox(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
         RescanSchools();
@@ -175,7 +175,7 @@ void TConfigController::DeleteSchool(const TNameEntry& school) {
     bool deleted = true;
     // A file that holds other schools too keeps them, and so does its folder.
     if (glbKemXml->IsSchuleFileShared(school.key)) {
-        deleted = glbKemXml->DeleteSchuleElement(school.key);
+        deleted = ReopenForChange(school.key) && glbKemXml->DeleteSchuleElement(school.key);
         if (deleted)
             glbKemXml->RemoveSchule(school.key);
     } else {

@@ -82,6 +82,10 @@ void TConfigController::btnSchuelerNewClick() {
     if (!ValidateName(kName, kNeedStudentName) || !ValidateName(kVorname, kNeedStudentVorname))
         return;
     const std::string display = EditedStudentDisplay();
+    if (!ReopenForChange(FSchoolName)) {
+        WriteFailed(StudentMessage(display, kCouldNotCreateEnd));
+        return;
+    }
     const std::string login = MakeLogin(Field(kVorname), Field(kName));
     if (glbKemXml->FindMember(login)) {
         Refuse(StudentMessage(display, kExistsEnd), kName);
@@ -107,6 +111,10 @@ void TConfigController::btnSchuelerSaveClick() {
     const std::string oldDisplay = SelectedStudentName();
     const std::string login = SelectedStudentLogin();
     const std::string newDisplay = EditedStudentDisplay();
+    if (!ReopenForChange(FSchoolName)) {
+        WriteFailed(StudentMessage(oldDisplay, kCouldNotChangeEnd));
+        return;
+    }
     if (newDisplay != oldDisplay) {
         // The name another student's login stands for is taken; the
         // student's own (a renamed student given his first name back) is not.
@@ -137,6 +145,10 @@ void TConfigController::btnSchuelerDeleteClick() {
     Apply();
     if (!ConfirmBox(kStudentDeleteBegin + student.display + kDeleteQuestionEnd))
         return;
+    if (!ReopenForChange(FSchoolName)) {
+        WriteFailed(StudentMessage(student.display, kCouldNotDeleteEnd));
+        return;
+    }
     glbKemXml->DeleteMember(student.key);
     // The deletion saves, but does not say whether that worked; a second
     // save writes nothing when it did.

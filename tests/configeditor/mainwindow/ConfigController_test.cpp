@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 namespace {
 
 using orvtest::ClassSpec;
@@ -265,6 +269,97 @@ TEST_F(ConfigControllerTest, ListsSortUmlautsWithTheirLettersAndIgnoreCase) {
     std::stable_sort(names.begin(), names.end(), NameLess);
     EXPECT_EQ(names,
               (std::vector<std::string>{"Aal", "apfel", "Äpfel", "Bär", "Strasse", "Straße", "Zöllner", "Zoo"}));
+}
+
+// While a page is open, the console (or a second editor) saves the school
+// file, which holds the schools S and U: a student logs on with his name and
+// is added to 5a. Whatever the editor then changes, on any page, that student
+// stays in the file.
+TEST_F(ConfigControllerTest, EveryChangeKeepsWhatAnotherProgramSavedMeanwhile) {
+    struct Case {
+        const char* what;
+        P page;
+        const char* school;  // the school clicked, or opened
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"school renamed", P::Schools, "S",
+         [this] {
+             Type(F::SchoolName, "T");
+             boxes().Answer(kIdYes);
+             controller->btnSchuleSaveClick();
+         }},
+        {"other school deleted from the shared file", P::Schools, "U",
+         [this] {
+             boxes().Answer(kIdYes);
+             controller->btnSchuleDeleteClick();
+         }},
+        {"class added", P::Classes, "S",
+         [this] {
+             Type(F::ClassName, "6c");
+             controller->btnKlasseNewClick();
+         }},
+        {"class renamed", P::Classes, "S",
+         [this] {
+             Click(P::Classes, "5b");
+             Type(F::ClassName, "5c");
+             boxes().Answer(kIdYes);
+             controller->btnKlasseSaveClick();
+         }},
+        {"class deleted", P::Classes, "S",
+         [this] {
+             Click(P::Classes, "5b");
+             boxes().Answer(kIdYes);
+             controller->btnKlasseDeleteClick();
+         }},
+        {"student added", P::Students, "S",
+         [this] {
+             Type(F::StudentName, "Brandt");
+             Type(F::StudentVorname, "Bert");
+             controller->btnSchuelerNewClick();
+         }},
+        {"student renamed", P::Students, "S",
+         [this] {
+             Click(P::Students, "Meier, Anna");
+             Type(F::StudentName, "Schulz");
+             controller->btnSchuelerSaveClick();
+         }},
+        {"student deleted", P::Students, "S",
+         [this] {
+             Click(P::Students, "Meier, Anna");
+             boxes().Answer(kIdYes);
+             controller->btnSchuelerDeleteClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        root().MakeFolder("data/Schulen");
+        std::string bytes = orvtest::MakeSchoolFileBytes("S", {{"5a", {{"Anna", "Meier"}}, ""}, {"5b", {}, ""}});
+        bytes.replace(bytes.find("</Schulen>"), 0, "<Schule name=\"U\"/>");
+        AddSchoolFile("s", bytes);
+        Start();
+        if (c.page == P::Schools)
+            Click(P::Schools, c.school);
+        else if (c.page == P::Classes)
+            OpenSchool("S");
+        else
+            OpenClass("S", "5a");
+        {
+            TKemXml console;
+            ASSERT_TRUE(console.GetSchule("S"));
+            ASSERT_TRUE(console.SelectKlasse("5a"));
+            ASSERT_TRUE(console.FindOrAddMember("NinaNeu"));
+        }
+        c.change();
+        EXPECT_TRUE(TakeBoxes().size() <= 1u);  // the question asked, no error
+        TKemXml reader;
+        const std::string school = std::string(c.what) == "school renamed" ? "T" : "S";
+        ASSERT_TRUE(reader.GetSchule(school));
+        ASSERT_TRUE(reader.SelectKlasse("5a"));
+        EXPECT_TRUE(reader.FindMember("NinaNeu"));
+        controller.reset();
+    }
 }
 
 }  // namespace
