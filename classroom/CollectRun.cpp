@@ -2,6 +2,7 @@
 
 #include "classroom/TransferNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,17 @@ namespace {
 constexpr int kMaxNumberedNames = 1000;
 
 }  // namespace
+
+bool CCollectRun::HasRoom(const plat::PartialFile& file, int64_t count, std::string& why) const {
+    int64_t available = 0;
+    int64_t total = 0;
+    if (!file.FileSystemSpace(available, total)) return true;
+    const int64_t floor = m_floor >= 0 ? m_floor : std::clamp(total / 100, kMinFreeFloor, kMaxFreeFloor);
+    if (available >= count && available - count >= floor) return true;
+    why = "zu wenig freier Speicher (frei " + std::to_string(available) + " Bytes, mindestens " +
+          std::to_string(floor) + " Bytes bleiben frei)";
+    return false;
+}
 
 std::string CCollectRun::Deliver(plat::PartialFile& file, const std::string& target, std::string& why) {
     std::lock_guard lock(m_mutex);

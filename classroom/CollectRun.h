@@ -6,16 +6,36 @@
 // A file from an earlier collect is replaced, as a student's newer version
 // should be.
 //
+// It also keeps the students from filling the teacher's disk: many files,
+// each under the size limit, could otherwise take the last free bytes that
+// the school files and the console need.
+//
 // Any thread; its own lock (taken under a transfer list's lock).
 
 #include "platform/PartialFile.h"
 
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
 
 class CCollectRun {
 public:
+    // Free bytes a collect leaves on the collect folder's file system: a
+    // hundredth of its size, but at least kMinFreeFloor and at most
+    // kMaxFreeFloor.
+    static constexpr int64_t kMinFreeFloor = int64_t{64} << 20;
+    static constexpr int64_t kMaxFreeFloor = int64_t{256} << 20;
+    static constexpr int64_t kAutomaticFloor = -1;
+
+    // floor: the free bytes to keep, or kAutomaticFloor for the rule above.
+    explicit CCollectRun(int64_t floor = kAutomaticFloor) : m_floor(floor) {}
+
+    // Whether count more bytes may go into file and still leave the floor
+    // free (why says why not). A file system that cannot tell does not stop
+    // a collect: the write itself will fail when the disk is full.
+    bool HasRoom(const plat::PartialFile& file, int64_t count, std::string& why) const;
+
     // Gives the complete file its name: target, or, when a file of that name
     // was delivered in this collect or something other than a file stands
     // there, the first free "stem(n).ext" within the folder's name limit.
@@ -27,6 +47,7 @@ public:
     size_t Delivered();
 
 private:
+    const int64_t m_floor;
     std::mutex m_mutex;             // guards m_delivered
     std::set<std::string> m_delivered;
 };

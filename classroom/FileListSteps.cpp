@@ -257,6 +257,11 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
         FailCollect(*item, reason, reply, peer);
         return reply;
     }
+    std::string why;
+    if (!m_collect->HasRoom(item->m_partial, count, why)) {
+        FailCollect(*item, CannotWrite(item->m_target) + " (" + why + ")", reply, peer);
+        return reply;
+    }
     if (!item->m_partial.WriteAt(request.bytes.data(), request.bytes.size(), request.pos)) {
         FailCollect(*item, CannotWrite(item->m_target), reply, peer);
         return reply;

@@ -33,6 +33,10 @@ public:
     bool Restart();
     // count bytes at offset; true when all were written.
     bool WriteAt(const void* bytes, size_t count, int64_t offset);
+    // The bytes an unprivileged writer may still put on the file's file
+    // system, and that file system's size. False with errno when none is
+    // held or the file system cannot tell.
+    bool FileSystemSpace(int64_t& available, int64_t& total) const;
 
     // Gives the file the name target, replacing a file of that name (a
     // folder there is refused). Afterwards the object holds nothing; on

@@ -1,6 +1,7 @@
 #include "classroom/FileList.h"
 
 #include "classroom/CollectRun.h"
+#include "classroom/KemCmdBuilders.h"
 #include "classroom/TransferConstants.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TransferStates.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -147,6 +149,44 @@ TEST(FileListTest, SizesAStudentListsAreBoundedSoTheTotalStaysSound) {
     EXPECT_EQ(kMaxCollectFileSize, list.ItemInfo(0)->size);
     EXPECT_EQ(3 * kMaxCollectFileSize, list.Total());
     EXPECT_EQ(0, list.Progress());
+}
+
+// The floor is the free space a collect leaves on the teacher's disk: a
+// block that would eat into it fails its file, which leaves nothing behind,
+// and the collect goes on with the next file.
+TEST(FileListTest, ACollectLeavesTheFreeSpaceFloorAndGoesOnWithTheNextFile) {
+    struct Case {
+        int64_t floor;
+        bool delivered;
+    };
+    for (const Case& c : {Case{std::numeric_limits<int64_t>::max(), false}, Case{0, true},
+                          Case{CCollectRun::kAutomaticFloor, true}}) {
+        SCOPED_TRACE(c.floor);
+        TempDir dir;
+        TFileList list;
+        list.ExpectListing(std::make_shared<CCollectRun>(c.floor));
+        const TTransferPeer peer{"Anna", "Meier", "Meier,Anna"};
+        TTransferReply reply;
+        ASSERT_TRUE(list.TakeListing(TListing{"{HOME}\\", dir.path() + "/", "FILE|a.txt|3\r\nFILE|b.txt|3"},
+                                     peer, reply));
+        const std::string target = list.ItemInfo(0)->target;
+        reply = list.AnswerWrite(TWriteRequest{target, 0, "", true, {'a', 'b', 'c'}}, peer);
+        ASSERT_TRUE(reply.send);
+        if (c.delivered) {
+            reply = list.AnswerWrite(TWriteRequest{target, 3, "", true, {}}, peer);
+            ASSERT_TRUE(reply.send);
+        }
+        EXPECT_EQ(!c.delivered, list.ItemInfo(0)->error);
+        // Either way the student is asked for the next file.
+        EXPECT_EQ(BuildReadFileCmd("{HOME}\\b.txt", list.ItemInfo(1)->target, false, 0, kTransferBlockSize, true),
+                  *reply.send);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            ++files;
+            EXPECT_EQ(target, entry.path().string());
+        }
+        EXPECT_EQ(c.delivered ? 1 : 0, files);
+    }
 }
 
 }  // namespace

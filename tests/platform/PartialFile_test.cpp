@@ -79,6 +79,19 @@ TEST(PartialFile, EveryWayOutBeforeTheCommitRemovesTheFile) {
     EXPECT_TRUE(Names(dir.path()).empty());
 }
 
+TEST(PartialFile, TellsTheSpaceOfItsFileSystemOnlyWhileItHoldsAFile) {
+    TempDir dir;
+    plat::PartialFile file;
+    int64_t available = -1;
+    int64_t total = -1;
+    EXPECT_FALSE(file.FileSystemSpace(available, total));
+    ASSERT_TRUE(file.Create(dir.path()));
+    ASSERT_TRUE(file.FileSystemSpace(available, total));
+    EXPECT_GT(total, 0);
+    EXPECT_GE(available, 0);
+    EXPECT_LE(available, total);
+}
+
 TEST(PartialFile, NameLimitOfTheFolder) {
     TempDir dir;
     EXPECT_EQ(255u, plat::FileNameLimit(dir.path()));
