@@ -14,6 +14,7 @@
 
 #include "platform/PartialFile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -31,10 +32,17 @@ public:
     // floor: the free bytes to keep, or kAutomaticFloor for the rule above.
     explicit CCollectRun(int64_t floor = kAutomaticFloor) : m_floor(floor) {}
 
+    // A reading of the free space serves for this many written bytes or this
+    // long: a reading on every block would cost the server thread a round
+    // trip per block where the collect folder lies on a network file system.
+    static constexpr int64_t kRereadAfterBytes = int64_t{4} << 20;
+    static constexpr std::chrono::milliseconds kRereadAfter{1000};
+
     // Whether count more bytes may go into file and still leave the floor
-    // free (why says why not). A file system that cannot tell does not stop
-    // a collect: the write itself will fail when the disk is full.
-    bool HasRoom(const plat::PartialFile& file, int64_t count, std::string& why) const;
+    // free (why says why not); a refusal always rests on a fresh reading. A
+    // file system that cannot tell does not stop a collect: the write itself
+    // will fail when the disk is full.
+    bool HasRoom(const plat::PartialFile& file, int64_t count, std::string& why);
 
     // Gives the complete file its name: target, or, when a file of that name
     // was delivered in this collect or something other than a file stands
@@ -47,7 +55,17 @@ public:
     size_t Delivered();
 
 private:
+    bool ReadSpaceLocked(const plat::PartialFile& file, std::chrono::steady_clock::time_point now);
+    bool RoomLocked(int64_t count) const;
+
     const int64_t m_floor;
     std::mutex m_mutex;             // guards m_delivered
     std::set<std::string> m_delivered;
+
+    std::mutex m_spaceMutex;  // guards the reading below
+    bool m_spaceKnown = false;
+    int64_t m_available = 0;           // free bytes at the reading
+    int64_t m_floorBytes = 0;          // the floor for that file system
+    int64_t m_writtenSinceReading = 0;
+    std::chrono::steady_clock::time_point m_readAt;
 };
