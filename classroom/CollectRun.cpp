@@ -15,7 +15,7 @@ constexpr int kMaxNumberedNames = 1000;
 
 bool CCollectRun::ReadSpaceLocked(const plat::PartialFile& file, std::chrono::steady_clock::time_point now) {
     int64_t total = 0;
-    m_spaceKnown = file.FileSystemSpace(m_available, total);
+    m_spaceKnown = ReadSpace(file, m_available, total);
     if (!m_spaceKnown) return false;
     m_floorBytes = m_floor >= 0 ? m_floor : std::clamp(total / 100, kMinFreeFloor, kMaxFreeFloor);
     m_writtenSinceReading = 0;

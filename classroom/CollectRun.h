@@ -31,6 +31,9 @@ public:
 
     // floor: the free bytes to keep, or kAutomaticFloor for the rule above.
     explicit CCollectRun(int64_t floor = kAutomaticFloor) : m_floor(floor) {}
+    virtual ~CCollectRun() = default;
+    CCollectRun(const CCollectRun&) = delete;
+    CCollectRun& operator=(const CCollectRun&) = delete;
 
     // A reading of the free space serves for this many written bytes or this
     // long: a reading on every block would cost the server thread a round
@@ -53,6 +56,13 @@ public:
 
     // Names delivered so far.
     size_t Delivered();
+
+protected:
+    // The free and the whole bytes of file's file system; false when it
+    // cannot tell.
+    virtual bool ReadSpace(const plat::PartialFile& file, int64_t& available, int64_t& total) {
+        return file.FileSystemSpace(available, total);
+    }
 
 private:
     bool ReadSpaceLocked(const plat::PartialFile& file, std::chrono::steady_clock::time_point now);
