@@ -13,13 +13,13 @@
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordingProgramStarter.h"
 #include "tests/support/ShownTitle.h"
+#include "tests/support/Screenshots.h"
 #include "ui/QtMessageBoxPresenter.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -120,11 +120,7 @@ protected:
 
     void Save(const char* name) {
         Pump(50);  // the layout follows a new header text by a posted request
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-        QFile::remove(path);
-        EXPECT_TRUE(window->grab().save(path)) << name;
+        orvtest::SaveScreenshot(*window, name);
     }
 
     std::unique_ptr<TMainConfigForm> window;
@@ -301,9 +297,8 @@ TEST_F(MainConfigFormTest, ScreenshotsOfTheThreePages) {
     Click("btnKlasseBearbeiten");
     Choose(Child<QListWidget>("lbSchueler"), QStringLiteral("Özdemir, Jörg"));
     Save("editor_students");
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
     for (const char* name : {"editor_schools", "editor_classes", "editor_students"})
-        EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(name) + QStringLiteral(".png"))) << name;
+        EXPECT_TRUE(QFile::exists(orvtest::ScreenshotPath(name))) << name;
 }
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include "tests/support/FakeRoomConfigStore.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QTimer>
 
@@ -23,17 +21,7 @@ namespace {
 
 class DialogScreenshots : public ::testing::Test {
 protected:
-    static QString PathOf(const char* name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        return folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-    }
-    static void Save(QWidget& widget, const char* name) {
-        const QString path = PathOf(name);
-        QFile::remove(path);
-        EXPECT_TRUE(widget.grab().save(path)) << name;
-        EXPECT_TRUE(QFile::exists(path)) << name;
-    }
+    static void Save(QWidget& widget, const char* name) { orvtest::SaveScreenshot(widget, name); }
 
     QApplication& app = orvtest::GuiApplication();  // before any widget
     orvtest::ScriptedFileDialogs files;

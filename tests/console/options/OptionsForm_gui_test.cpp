@@ -16,14 +16,12 @@
 #include "tests/console/webweaver/ScriptedStoreChoosers.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/Screenshots.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -86,14 +84,6 @@ protected:
         std::vector<std::string> texts;
         for (const MessageBoxRequest& box : boxes().Shown()) texts.push_back(box.caption + ": " + box.text);
         return texts;
-    }
-
-    static void SaveScreenshot(QWidget& widget, const char* name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-        QFile::remove(path);
-        EXPECT_TRUE(widget.grab().save(path)) << name;
     }
 
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
@@ -302,15 +292,15 @@ TEST_F(OptionsFormTest, ScreenshotsOfThePageAndOfTheHiddenPagesMadeVisible) {
          "<TfK><Server>filter.schule.de</Server></TfK></Config>\r\n",
          "<InetProtect>1</InetProtect>");
     form_->show();
-    SaveScreenshot(*form_, "options");
+    orvtest::SaveScreenshot(*form_, "options");
     // For the review only: the program never shows these pages.
     QTabWidget* pages = form_->PageControl();
     pages->setTabVisible(TOptionsForm::kTfKPage, true);
     pages->setTabVisible(TOptionsForm::kWebWeaverPage, true);
     pages->setCurrentIndex(TOptionsForm::kTfKPage);
-    SaveScreenshot(*form_, "options_hidden_page_tfk");
+    orvtest::SaveScreenshot(*form_, "options_hidden_page_tfk");
     pages->setCurrentIndex(TOptionsForm::kWebWeaverPage);
-    SaveScreenshot(*form_, "options_hidden_page_webweaver");
+    orvtest::SaveScreenshot(*form_, "options_hidden_page_webweaver");
     form_->hide();
 }
 

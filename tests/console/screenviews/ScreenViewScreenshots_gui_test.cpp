@@ -4,9 +4,8 @@
 // so each file shows the window's caption in a bar above the window.
 
 #include "tests/console/screenviews/ScreenViewsFixture.h"
+#include "tests/support/Screenshots.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,12 +15,6 @@ using orvtest::ScreenViewsFixture;
 
 class ScreenViewScreenshots : public ScreenViewsFixture {
 protected:
-    static QString PathOf(const char* name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        return folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-    }
-
     static void Save(QWidget& window, const char* name) {
         const QPixmap content = window.grab();
         constexpr int kBar = 26;
@@ -33,10 +26,7 @@ protected:
                          window.windowTitle());
         painter.drawPixmap(0, kBar, content);
         painter.end();
-        const QString path = PathOf(name);
-        QFile::remove(path);
-        EXPECT_TRUE(image.save(path)) << name;
-        EXPECT_TRUE(QFile::exists(path)) << name;
+        orvtest::SaveScreenshot(QPixmap::fromImage(image), name);
     }
 };
 

@@ -11,12 +11,10 @@
 #include "tests/support/GuiApplication.h"
 #include "tests/support/StudentListFakes.h"
 #include "tests/support/TransferStates.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QTabBar>
@@ -27,17 +25,7 @@
 
 namespace {
 
-QString PathOf(const std::string& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
-}
-
-void Save(const QPixmap& pixmap, const std::string& name) {
-    const QString path = PathOf(name);
-    QFile::remove(path);
-    EXPECT_TRUE(pixmap.save(path)) << name;
-}
+void Save(const QPixmap& pixmap, const std::string& name) { orvtest::SaveScreenshot(pixmap, name); }
 
 CKemUser* Add(CKemUserList& list, const char* name, const char* vorname, const char* pc, bool loggedOn) {
     CKemUser* user = new CKemUser(name, vorname, "", pc);

@@ -6,13 +6,11 @@
 #include "tests/console/webweaver/ModalDriver.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/Screenshots.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -121,10 +119,7 @@ TEST_F(StoreFileDialogTest, CancelChoosesNothingAndAFolderThatIsGoneListsEmpty) 
 TEST_F(StoreFileDialogTest, Screenshot) {
     orvtest::WhenWindowShows("frmStoreFiles", [this](QWidget* window) {
         Select("Blatt 1.txt");
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        QFile::remove(folder + "/store_files.png");
-        EXPECT_TRUE(window->grab().save(folder + "/store_files.png"));
+        orvtest::SaveScreenshot(*window, "store_files");
         dialog_->reject();
     });
     dialog_->Choose();

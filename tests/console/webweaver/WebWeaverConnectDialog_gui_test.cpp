@@ -9,14 +9,12 @@
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/RecordingProgramStarter.h"
+#include "tests/support/Screenshots.h"
 #include "ui/HelpFile.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,14 +62,6 @@ protected:
             texts.push_back(box.text);
         }
         return texts;
-    }
-
-    static void SaveScreenshot(QWidget& widget, const char* name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-        QFile::remove(path);
-        EXPECT_TRUE(widget.grab().save(path)) << name;
     }
 
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
@@ -186,9 +176,9 @@ TEST_F(WebWeaverConnectDialogTest, ToServerOpensThePlatformPage) {
 }
 
 TEST_F(WebWeaverConnectDialogTest, ScreenshotsWithAndWithoutTheFolderRow) {
-    WhenShown([this] { SaveScreenshot(dialog_, "webweaver_connect"); });
+    WhenShown([this] { orvtest::SaveScreenshot(dialog_, "webweaver_connect"); });
     dialog_.ConnectWith("ww.schule.de", "anna", "Kurse\\Mathe\\5a");
-    WhenShown([this] { SaveScreenshot(dialog_, "webweaver_connect_root"); });
+    WhenShown([this] { orvtest::SaveScreenshot(dialog_, "webweaver_connect_root"); });
     dialog_.ConnectRoot("ww.schule.de", "anna");
 }
 
