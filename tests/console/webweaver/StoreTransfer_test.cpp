@@ -3,6 +3,7 @@
 #include "console/webweaver/StoreTransfer.h"
 
 #include "schooldata/MessageBoxes.h"
+#include "tests/console/webweaver/StoreErrorBoxes.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/TempDir.h"
@@ -28,15 +29,7 @@ protected:
         ASSERT_TRUE(store_.Open(kRoot, "anna", "pw", session_).Ok());
     }
 
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const MessageBoxRequest& box : boxes_.Shown()) {
-            EXPECT_EQ(box.caption, "Fehler");
-            EXPECT_EQ(box.flags, kMbIconError);
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() const { return orvtest::ErrorBoxTexts(boxes_); }
 
     bool Exists(const std::string& relative) const { return std::filesystem::exists(local_.Path(relative)); }
 

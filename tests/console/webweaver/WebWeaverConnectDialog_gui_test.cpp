@@ -5,6 +5,7 @@
 #include "console/webweaver/WebWeaverConnectDialog.h"
 
 #include "schooldata/MessageBoxes.h"
+#include "tests/console/webweaver/StoreErrorBoxes.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -54,15 +55,7 @@ protected:
         Child<QLineEdit>(name)->setText(QString::fromStdString(text));
     }
 
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const MessageBoxRequest& box : boxes_.Shown()) {
-            EXPECT_EQ(box.caption, "Fehler");
-            EXPECT_EQ(box.flags, kMbIconError);
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() const { return orvtest::ErrorBoxTexts(boxes_); }
 
     QApplication& app_ = orvtest::GuiApplication();  // before any widget
     orvtest::FakeStore store_;
