@@ -220,20 +220,7 @@ int TBase64::Decode(unsigned char* out, const char* text, int expected, int* wri
 }
 
 int TBase64::DecodeToBuffer(void* out, int& size, const char* text) {
-    const Scan scan = ScanText(text);
-    if (scan.invalid) {
-        size = 0;
-        return kInvalid;
-    }
-    const int expected = ExpectedSize(scan);
-    if (size < expected) {
-        size = expected;
-        return -1;
-    }
-    int written = 0;
-    const int result = Decode(static_cast<unsigned char*>(out), text, expected, &written);
-    size = written;
-    return result;
+    return DecodeToBuffer(out, size, text != nullptr ? std::string_view(text) : std::string_view());
 }
 
 int TBase64::DecodeToBuffer(void* out, int& size, const std::string& text) {
