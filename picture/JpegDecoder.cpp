@@ -1,5 +1,7 @@
 #include "picture/JpegDecoder.h"
 
+#include "platform/ThreadClock.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -21,6 +23,15 @@ struct DecodeSession {
     jmp_buf jump;
     JpegStatus failure;
     int maxScans;
+    // The work budget: blocks that the scans go over, summed over the scans
+    // counted so far, against the passes allowed over the frame's blocks.
+    int maxScanPasses;
+    int countedScan;
+    uint64_t frameBlocks;
+    uint64_t scanBlocks;
+    // The decoding thread's processor time at the start, and what it may use.
+    std::chrono::nanoseconds workStart;
+    std::chrono::nanoseconds maxWorkTime;
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -66,14 +77,44 @@ void OnMessage(j_common_ptr cinfo, int level) {
 // libjpeg never prints for us.
 void OnOutput(j_common_ptr) {}
 
-// Called at least once per scan while a multi-scan file is read in.
+uint64_t BlocksOf(const jpeg_component_info& component) {
+    return uint64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+// A new scan is counted before any of its data is read: the blocks of its
+// components, as a share of a pass over the whole picture.
+void CountScan(DecodeSession* session, j_decompress_ptr cinfo) {
+    session->countedScan = cinfo->input_scan_number;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+        if (cinfo->cur_comp_info[i] != nullptr) session->scanBlocks += BlocksOf(*cinfo->cur_comp_info[i]);
+    }
+    if (session->scanBlocks <= session->frameBlocks * static_cast<uint64_t>(session->maxScanPasses)) return;
+    std::snprintf(session->message, sizeof session->message, "more than %d passes over the picture",
+                  session->maxScanPasses);
+    Fail(session, JpegStatus::TooMuchWork);
+}
+
+void CheckWorkTime(DecodeSession* session) {
+    const std::chrono::nanoseconds used = plat::ThreadCpuTime() - session->workStart;
+    if (used <= session->maxWorkTime) return;
+    std::snprintf(session->message, sizeof session->message, "more than %lld ms of work",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(session->maxWorkTime).count()));
+    Fail(session, JpegStatus::TooMuchWork);
+}
+
+// Called before each row of blocks of each scan is read in and before each
+// batch of rows is put out, so a decode ends soon after its budget is spent.
 void OnProgress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     DecodeSession* session = SessionOf(cinfo);
-    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
-    if (scan <= session->maxScans) return;
-    std::snprintf(session->message, sizeof session->message, "more than %d scans", session->maxScans);
-    Fail(session, JpegStatus::TooManyScans);
+    const j_decompress_ptr decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int scan = decompress->input_scan_number;
+    if (scan > session->maxScans) {
+        std::snprintf(session->message, sizeof session->message, "more than %d scans", session->maxScans);
+        Fail(session, JpegStatus::TooManyScans);
+    }
+    if (scan > 0 && scan != session->countedScan) CountScan(session, decompress);
+    CheckWorkTime(session);
 }
 
 void CheckDeclaredSize(DecodeSession& session, const JpegLimits& limits) {
@@ -83,6 +124,25 @@ void CheckDeclaredSize(DecodeSession& session, const JpegLimits& limits) {
     std::snprintf(session.message, sizeof session.message, "declared size %llu x %llu is beyond the limit",
                   static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
     Fail(&session, JpegStatus::TooLarge);
+}
+
+void CheckAskedArea(DecodeSession& session, const JpegDecodeOptions& options) {
+    if (options.askedWidth <= 0 || options.askedHeight <= 0) return;
+    const uint64_t width = session.cinfo.image_width;
+    const uint64_t height = session.cinfo.image_height;
+    const uint64_t asked = static_cast<uint64_t>(options.askedWidth) * static_cast<uint64_t>(options.askedHeight);
+    if (width * height <= asked * kAskedAreaFactor) return;
+    std::snprintf(session.message, sizeof session.message,
+                  "declared size %llu x %llu is more than %llu times the %d x %d asked for",
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                  static_cast<unsigned long long>(kAskedAreaFactor), options.askedWidth, options.askedHeight);
+    Fail(&session, JpegStatus::TooLarge);
+}
+
+uint64_t FrameBlocks(const jpeg_decompress_struct& cinfo) {
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) blocks += BlocksOf(cinfo.comp_info[i]);
+    return blocks;
 }
 
 void CheckColourSpace(DecodeSession& session) {
@@ -145,7 +205,9 @@ JpegStatus Decode(DecodeSession& session, std::string_view bytes, const JpegDeco
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     CheckDeclaredSize(session, options.limits);
+    CheckAskedArea(session, options);
     CheckColourSpace(session);
+    session.frameBlocks = FrameBlocks(cinfo);
     ChooseOutput(session, options);
     if (cinfo.output_components != 3) {
         std::snprintf(session.message, sizeof session.message, "%d output components", cinfo.output_components);
@@ -172,6 +234,7 @@ const char* JpegStatusText(JpegStatus status) {
     case JpegStatus::TooLarge: return "picture too large";
     case JpegStatus::TooManyScans: return "too many scans";
     case JpegStatus::Unsupported: return "unsupported colour space";
+    case JpegStatus::TooMuchWork: return "too much work";
     }
     return "unknown";
 }
@@ -187,6 +250,9 @@ JpegDecodeResult DecodeJpeg(std::string_view bytes, const JpegDecodeOptions& opt
     session.errors.output_message = OnOutput;
     session.progress.progress_monitor = OnProgress;
     session.maxScans = options.limits.maxScans;
+    session.maxScanPasses = options.limits.maxScanPasses;
+    session.maxWorkTime = options.limits.maxWorkTime;
+    session.workStart = plat::ThreadCpuTime();
     session.cinfo.client_data = &session;
 
     JpegStatus status = JpegStatus::Damaged;

@@ -1,6 +1,7 @@
 #include "picture/JpegDecoder.h"
 
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/ScanBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,10 @@ TEST(JpegDecoder, EveryInputGivesAPictureOrARefusal) {
         {"65535 x 65535 declared", orvtest::WithDeclaredSize(baseline, 65535, 65535), JpegStatus::TooLarge},
         {"30000 x 30000 declared", orvtest::WithDeclaredSize(baseline, 30000, 30000), JpegStatus::TooLarge},
         {"16385 x 8 declared", orvtest::WithDeclaredSize(baseline, 16385, 8), JpegStatus::TooLarge},
-        {"many scans", MakeJpeg(JpegKind::ManyScans, 64, 48), JpegStatus::TooManyScans},
+        // One scan per coefficient goes over the picture more often than
+        // the work budget allows long before the scan cap is reached.
+        {"many scans", MakeJpeg(JpegKind::ManyScans, 64, 48), JpegStatus::TooMuchWork},
+        {"scans of empty coefficients", orvtest::MakeScanBomb(64, 48), JpegStatus::TooMuchWork},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +107,7 @@ TEST(JpegDecoder, TheScanCapIsWhatRefusesManyScans) {
     const std::string jpeg = MakeJpeg(JpegKind::ManyScans, 32, 16);
     EXPECT_EQ(orvtest::CountScans(jpeg), 1 + 3 * 63);
     JpegDecodeOptions options;
+    options.limits.maxScanPasses = 1000;
     options.limits.maxScans = 190;
     JpegPicture picture;
     EXPECT_TRUE(DecodeJpeg(jpeg, options, picture).Ok());
@@ -181,6 +186,119 @@ TEST(JpegDecoder, StatusTextsNameTheRefusal) {
     EXPECT_STREQ(JpegStatusText(JpegStatus::Ok), "decoded");
     EXPECT_STREQ(JpegStatusText(JpegStatus::Damaged), "damaged data");
     EXPECT_STREQ(JpegStatusText(JpegStatus::TooManyScans), "too many scans");
+    EXPECT_STREQ(JpegStatusText(JpegStatus::TooMuchWork), "too much work");
+}
+
+// The scans are counted as passes over the picture before their data is
+// read: a progressive file made by an encoder stays far below the budget, a
+// file of refinement scans over empty coefficients is ended at the scan that
+// goes beyond it, however small the picture.
+TEST(JpegDecoder, TheWorkBudgetCountsPassesOverThePicture) {
+    const std::string bomb = orvtest::MakeScanBomb(96, 64);
+    ASSERT_EQ(orvtest::kScanBombScans, orvtest::CountScans(bomb));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int maxScanPasses;
+        JpegStatus status;
+    };
+    const Case cases[] = {
+        // One scan over every component, or one pass of scans over one each.
+        {"baseline within one pass", MakeJpeg(JpegKind::Baseline, 96, 64), 1, JpegStatus::Ok},
+        {"progressive beyond one pass", MakeJpeg(JpegKind::Progressive, 96, 64), 1, JpegStatus::TooMuchWork},
+        {"progressive within the default", MakeJpeg(JpegKind::Progressive, 96, 64), JpegLimits{}.maxScanPasses,
+         JpegStatus::Ok},
+        // DC, the three first AC scans and 39 refinements: 15 passes.
+        {"refinement scans within 15 passes", bomb, 15, JpegStatus::Ok},
+        {"refinement scans beyond 14 passes", bomb, 14, JpegStatus::TooMuchWork},
+        {"refinement scans beyond the default", bomb, JpegLimits{}.maxScanPasses, JpegStatus::TooMuchWork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegDecodeOptions options;
+        options.limits.maxScanPasses = c.maxScanPasses;
+        JpegPicture picture;
+        const JpegDecodeResult result = DecodeJpeg(c.bytes, options, picture);
+        EXPECT_EQ(result.status, c.status) << result.detail;
+        if (c.status == JpegStatus::TooMuchWork) {
+            EXPECT_EQ(result.detail, "more than " + std::to_string(c.maxScanPasses) + " passes over the picture");
+            EXPECT_TRUE(picture.pixels.empty());
+        }
+    }
+}
+
+// The picture that takes seconds of work: 6320 x 6320 in 43 scans, within
+// the caps on pixels, scans and memory. With the pass budget lifted, the
+// budget of processor time still ends it, many times sooner than its work
+// would take; the pass budget alone ends it as well.
+TEST(JpegDecoder, TheWorkBudgetEndsTheLargeScanBomb) {
+    const std::string bomb = orvtest::MakeScanBomb(6320, 6320);
+    EXPECT_LT(bomb.size(), 300u * 1024);
+    struct Case {
+        const char* name;
+        int maxScanPasses;
+    };
+    const Case cases[] = {{"processor time", 1000}, {"passes", JpegLimits{}.maxScanPasses}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegDecodeOptions options;
+        options.limits.maxScanPasses = c.maxScanPasses;
+        // As the mosaic decodes it, to keep the test's output small.
+        options.fitWidth = 100;
+        options.fitHeight = 100;
+        JpegPicture picture;
+        const JpegDecodeResult result = DecodeJpeg(bomb, options, picture);
+        EXPECT_EQ(result.status, JpegStatus::TooMuchWork) << result.detail;
+    }
+}
+
+TEST(JpegDecoder, NoProcessorTimeEndsEveryDecode) {
+    JpegDecodeOptions options;
+    options.limits.maxWorkTime = std::chrono::milliseconds(0);
+    for (JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive}) {
+        JpegPicture picture;
+        const JpegDecodeResult result = DecodeJpeg(MakeJpeg(kind, 64, 48), options, picture);
+        EXPECT_EQ(result.status, JpegStatus::TooMuchWork);
+        EXPECT_EQ(result.detail, "more than 0 ms of work");
+        EXPECT_TRUE(picture.pixels.empty());
+    }
+}
+
+// A picture is refused before it is decoded when it declares more than four
+// times the area it was asked for; a size of 0 asks for nothing, and the
+// caps hold whatever was asked.
+TEST(JpegDecoder, APictureFarLargerThanAskedIsRefusedBeforeDecoding) {
+    const std::string jpeg = MakeJpeg(JpegKind::Baseline, 64, 48);
+    struct Case {
+        int askedWidth;
+        int askedHeight;
+        std::string declared;
+        JpegStatus status;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {64, 48, jpeg, JpegStatus::Ok, ""},
+        {32, 24, jpeg, JpegStatus::Ok, ""},  // exactly four times
+        {32, 23, jpeg, JpegStatus::TooLarge, "declared size 64 x 48 is more than 4 times the 32 x 23 asked for"},
+        {1, 1, jpeg, JpegStatus::TooLarge, "declared size 64 x 48 is more than 4 times the 1 x 1 asked for"},
+        {0, 0, jpeg, JpegStatus::Ok, ""},
+        {-5, 48, jpeg, JpegStatus::Ok, ""},
+        {96, 16, jpeg, JpegStatus::Ok, ""},  // another shape, less area
+        {20000, 20000, orvtest::WithDeclaredSize(jpeg, 16000, 16000), JpegStatus::TooLarge,
+         "declared size 16000 x 16000 is beyond the limit"},
+        {160, 90, orvtest::MakeScanBomb(6320, 6320), JpegStatus::TooLarge,
+         "declared size 6320 x 6320 is more than 4 times the 160 x 90 asked for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.askedWidth << " x " << c.askedHeight);
+        JpegDecodeOptions options;
+        options.askedWidth = c.askedWidth;
+        options.askedHeight = c.askedHeight;
+        JpegPicture picture;
+        const JpegDecodeResult result = DecodeJpeg(c.declared, options, picture);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.detail, c.detail);
+    }
 }
 
 }  // namespace
