@@ -1,0 +1,133 @@
+#include "ui/JpegDecodeQueue.h"
+
+#include "platform/ThreadName.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+JpegDecodeQueue::JpegDecodeQueue(unsigned workers, std::string threadName, Decoder decoder)
+    : m_workerCount(std::max(1u, workers)),
+      m_threadName(std::move(threadName)),
+      m_decoder(decoder ? std::move(decoder) : Decoder(DecodeJpegImage)) {}
+
+JpegDecodeQueue::~JpegDecodeQueue() {
+    {
+        std::lock_guard guard(m_lock);
+        m_stop = true;
+        m_ready.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+}
+
+void JpegDecodeQueue::Submit(const void* key, std::shared_ptr<const std::string> bytes,
+                             const JpegDecodeOptions& options, Done done) {
+    {
+        std::lock_guard guard(m_lock);
+        Slot& slot = m_slots[key];
+        const bool queued = slot.waiting.has_value() && !slot.busy;
+        slot.waiting = Job{std::move(bytes), options, std::move(done), slot.generation};
+        if (!queued && !slot.busy) m_ready.push_back(key);
+    }
+    StartWorkers();
+    m_wake.notify_one();
+}
+
+void JpegDecodeQueue::Cancel(const void* key) {
+    std::lock_guard guard(m_lock);
+    auto found = m_slots.find(key);
+    if (found == m_slots.end()) return;
+    found->second.waiting.reset();
+    ++found->second.generation;
+    m_ready.erase(std::remove(m_ready.begin(), m_ready.end(), key), m_ready.end());
+    ForgetIfIdle(key);
+}
+
+void JpegDecodeQueue::CancelAll() {
+    std::lock_guard guard(m_lock);
+    m_ready.clear();
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (!it->second.busy) {
+            it = m_slots.erase(it);
+            continue;
+        }
+        it->second.waiting.reset();
+        ++it->second.generation;
+        ++it;
+    }
+}
+
+size_t JpegDecodeQueue::Pending() const {
+    std::lock_guard guard(m_lock);
+    size_t pending = 0;
+    for (const auto& [key, slot] : m_slots) pending += (slot.waiting ? 1 : 0) + (slot.busy ? 1 : 0);
+    return pending;
+}
+
+// Under m_lock.
+void JpegDecodeQueue::ForgetIfIdle(const void* key) {
+    auto found = m_slots.find(key);
+    if (found != m_slots.end() && !found->second.busy && !found->second.waiting) m_slots.erase(found);
+}
+
+void JpegDecodeQueue::StartWorkers() {
+    if (!m_workers.empty()) return;
+    for (unsigned i = 0; i < m_workerCount; ++i) m_workers.emplace_back([this] { Work(); });
+}
+
+void JpegDecodeQueue::Work() {
+    plat::SetCurrentThreadName(m_threadName);
+    for (;;) {
+        const void* key = nullptr;
+        Job job;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [this] { return m_stop || !m_ready.empty(); });
+            if (m_stop) return;
+            key = m_ready.front();
+            m_ready.pop_front();
+            auto found = m_slots.find(key);
+            if (found == m_slots.end() || !found->second.waiting) continue;
+            Slot& slot = found->second;
+            job = std::move(*slot.waiting);
+            slot.waiting.reset();
+            slot.busy = true;
+        }
+        JpegImage result;
+        try {
+            result = m_decoder(*job.bytes, job.options);
+        } catch (const std::bad_alloc&) {
+            result = JpegImage{QImage(), JpegStatus::TooLarge, "out of memory for the picture"};
+        } catch (const std::exception& error) {
+            result = JpegImage{QImage(), JpegStatus::Damaged, error.what()};
+        }
+        job.bytes.reset();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, key, generation = job.generation, done = std::move(job.done),
+             result = std::move(result)]() mutable { HandOver(key, generation, std::move(done), std::move(result)); },
+            Qt::QueuedConnection);
+    }
+}
+
+// GUI thread: the result is taken, and the key's next picture may be decoded.
+void JpegDecodeQueue::HandOver(const void* key, uint64_t generation, Done done, JpegImage result) {
+    bool wanted = false;
+    {
+        std::lock_guard guard(m_lock);
+        auto found = m_slots.find(key);
+        if (found == m_slots.end()) return;
+        Slot& slot = found->second;
+        slot.busy = false;
+        wanted = slot.generation == generation;
+        if (slot.waiting) {
+            m_ready.push_back(key);
+            m_wake.notify_one();
+        } else {
+            ForgetIfIdle(key);
+        }
+    }
+    if (wanted && done) done(std::move(result));
+}
