@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/KemSrvConn.h"
+#include "classroom/ScreenShots.h"
 #include "classroom/UserListSort.h"
 #include "schooldata/KemXml.h"
 
@@ -26,6 +27,7 @@ void UnlinkEndedConnection(TKemSrvConn* conn, CKemUser* user) {
     CKemUserRef keep = CKemUserRef::Share(user);
     if (!user->ClearConnIf(conn)) return;
     user->FileList->PeerGone();
+    ScreenShotPeerGone(conn, user);
     user->State = kUserNotConnected;
     list->Delete(user, false);
 }

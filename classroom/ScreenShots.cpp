@@ -66,6 +66,20 @@ void ShowScreenshot(CKemUser* user, const std::string& jpeg) {
     if (!sink->IsScreenFormVisible()) sink->ShowScreenForm();
 }
 
+// Main thread: the answer that a view waits for will not come.
+void ReportFailure(CKemUser* user) {
+    IScreenshotSink* sink = g_sink.load();
+    if (sink == nullptr) return;
+    // No view waits for him (any more).
+    if (user->ScreenShotBreak) return;
+    sink->ScreenshotFailed(user);
+}
+
+CMainThreadInvoker& InvokerOf(TKemSrvConn* conn) {
+    TKemTcpServer* server = conn != nullptr ? conn->Server() : nullptr;
+    return server ? server->Invoker() : MainThreadInvoker();
+}
+
 void HandOver(TKemSrvConn* conn, CKemUser* user) {
     if (g_sink.load() == nullptr) return;
     // One picture per student waits for the main thread: while it is busy, a
@@ -76,12 +90,29 @@ void HandOver(TKemSrvConn* conn, CKemUser* user) {
                 NameCommaFirstName(user).c_str());
         return;
     }
-    TKemTcpServer* server = conn->Server();
-    CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-    invoker.Post([keep = CKemUserRef::Share(user), jpeg = user->ScreenShot] {
+    InvokerOf(conn).Post([keep = CKemUserRef::Share(user), jpeg = user->ScreenShot] {
         keep->ScreenShotQueued = false;
         ShowScreenshot(keep.Get(), jpeg);
     });
+}
+
+// Tells the views that wait for the student's picture that it will not
+// come, so they need not wait out their time. Like a picture, one notice per
+// student waits for the main thread; with a picture or a notice waiting
+// already, the views learn enough.
+void HandOverFailure(TKemSrvConn* conn, CKemUser* user) {
+    if (g_sink.load() == nullptr || user->ScreenShotBreak) return;
+    if (user->ScreenShotQueued.exchange(true)) return;
+    InvokerOf(conn).Post([keep = CKemUserRef::Share(user)] {
+        keep->ScreenShotQueued = false;
+        ReportFailure(keep.Get());
+    });
+}
+
+// The answer is refused: what was assembled goes, and the views hear of it.
+void RefusePicture(TKemSrvConn* conn, CKemUser* user) {
+    AbandonPicture(user);
+    HandOverFailure(conn, user);
 }
 
 // Whether a block that does not start a picture continues the one being
@@ -100,12 +131,12 @@ void AssembleBlock(TKemSrvConn* conn, CKemUser* user, const TKemCmd& cmd) {
     const int64_t pos = cmd.GetAttrInt64("pos", -1);
     const int64_t size = cmd.GetAttrInt64("size", -1);
     if (pos < 0 || size < 0) {
-        AbandonPicture(user);
+        RefusePicture(conn, user);
         LogError("SrvSetScreenHandler[%s]: FAILED pos or size < 0", NameCommaFirstName(user).c_str());
         return;
     }
     if (size > kScreenShotMaxSize || pos > size) {
-        AbandonPicture(user);
+        RefusePicture(conn, user);
         LogError("SrvSetScreenHandler[%s]: FAILED pos=%lld size=%lld out of range", NameCommaFirstName(user).c_str(),
                  static_cast<long long>(pos), static_cast<long long>(size));
         return;
@@ -124,7 +155,7 @@ void AssembleBlock(TKemSrvConn* conn, CKemUser* user, const TKemCmd& cmd) {
         user->ScreenShotId = id;
         user->ScreenShotNext = 0;
     } else if (!ContinuesPicture(user, id, pos, size)) {
-        AbandonPicture(user);
+        RefusePicture(conn, user);
         LogError("SrvSetScreenHandler[%s]: FAILED unexpected block id=%d pos=%lld size=%lld",
                  NameCommaFirstName(user).c_str(), id, static_cast<long long>(pos),
                  static_cast<long long>(size));
@@ -136,7 +167,7 @@ void AssembleBlock(TKemSrvConn* conn, CKemUser* user, const TKemCmd& cmd) {
     if (cmd.GetBodyBytes(buffer.data(), n) < 0) n = 0;
     if (n > 0) {
         if (pos + n > size) {
-            AbandonPicture(user);
+            RefusePicture(conn, user);
             LogError("SrvSetScreenHandler[%s]: FAILED block of %d bytes at pos=%lld past size=%lld",
                      NameCommaFirstName(user).c_str(), n, static_cast<long long>(pos), static_cast<long long>(size));
             return;
@@ -147,7 +178,7 @@ void AssembleBlock(TKemSrvConn* conn, CKemUser* user, const TKemCmd& cmd) {
     if (next < size) {
         // Asking for the same position again would never end.
         if (n == 0) {
-            AbandonPicture(user);
+            RefusePicture(conn, user);
             LogError("SrvSetScreenHandler[%s]: FAILED empty block at pos=%lld", NameCommaFirstName(user).c_str(),
                      static_cast<long long>(pos));
             return;
@@ -198,7 +229,11 @@ void SrvSetScreenHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     try {
         AssembleBlock(srv, user.Get(), *cmd);
     } catch (const std::exception&) {
-        AbandonPicture(user.Get());
+        RefusePicture(srv, user.Get());
         LogError("SrvSetScreenHandler: FAILED catch Exeption");
     }
+}
+
+void ScreenShotPeerGone(TKemSrvConn* conn, CKemUser* user) {
+    if (user != nullptr) HandOverFailure(conn, user);
 }

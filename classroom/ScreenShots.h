@@ -15,6 +15,7 @@
 class CKemUser;
 class TKemCmd;
 class TKemCmdList;
+class TKemSrvConn;
 class TTcpConn;
 
 // Block length asked for with each request.
@@ -54,12 +55,19 @@ public:
     // The single-screen view shows jpeg; false when it could not.
     virtual bool ShowScreenFormScreenshot(CKemUser* user, const std::string& jpeg) = 0;
     virtual void ShowScreenForm() = 0;
+    // The picture a view asked user for will not come: his answer was
+    // refused, or his connection ended.
+    virtual void ScreenshotFailed(CKemUser* user) = 0;
 };
 
 // Main thread: the views that take finished pictures (null: none); returns
 // the previous sink. Pictures finished while there is none stay in the
 // entry's buffer only.
 IScreenshotSink* SetScreenshotSink(IScreenshotSink* sink);
+
+// Server thread (or whichever thread ends the connection): user's connection
+// has ended. A view that waits for his picture learns it at once.
+void ScreenShotPeerGone(TKemSrvConn* conn, CKemUser* user);
 
 // The handler of SetScreen; called with three null arguments it registers
 // itself in glbKemCmdHandler.

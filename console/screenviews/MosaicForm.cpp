@@ -51,6 +51,20 @@ void TfrmMosaik::ShowScreenshot(CKemUser* user, const std::string& jpeg) {
     if (TPanelWin* tile = FTiles->FindTile(user)) {
         tile->LoadScreenshot(user->State == kUserLoggedOn ? jpeg : std::string());
     }
+    AnswerCame(user);
+}
+
+void TfrmMosaik::ScreenshotFailed(CKemUser* user) {
+    if (user == nullptr) return;
+    user->ScreenShotBreak = true;
+    if (!isVisible()) return;
+    if (TPanelWin* tile = FTiles->FindTile(user)) {
+        tile->MarkFailed();
+    }
+    AnswerCame(user);
+}
+
+void TfrmMosaik::AnswerCame(CKemUser* user) {
     if (!m_asked || user != m_asked.Get()) return;
     m_asked.Reset();
     m_cycle.RequestNextTile();
@@ -71,6 +85,7 @@ void TfrmMosaik::RestartCycle() {
 void TfrmMosaik::Timer1Timer() {
     Timer1->stop();
     // The wait is over: a picture that still comes only fills its tile.
+    if (TPanelWin* tile = m_asked ? FTiles->FindTile(m_asked.Get()) : nullptr) tile->MarkFailed();
     m_asked.Reset();
     if (isVisible()) m_cycle.RequestNextTile();
 }
@@ -85,8 +100,13 @@ void TfrmMosaik::SyncTiles() { FTiles->SyncTiles(); }
 int TfrmMosaik::TileCount() { return FTiles->Count(); }
 bool TfrmMosaik::RequestTile(int index) {
     m_asked.Reset();
-    if (!FTiles->RequestTile(index)) return false;
-    m_asked = CKemUserRef::Share(FTiles->At(index)->User());
+    TPanelWin* tile = FTiles->At(index);
+    if (tile == nullptr) return false;
+    if (!FTiles->RequestTile(index)) {
+        tile->MarkFailed();
+        return false;
+    }
+    m_asked = CKemUserRef::Share(tile->User());
     return true;
 }
 void TfrmMosaik::StopTimer() { Timer1->stop(); }

@@ -31,6 +31,9 @@ public:
     // request the cycle waits for moves the cycle on; any other picture (a
     // late answer) just fills its tile.
     void ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
+    // user's answer was refused or his connection ended: his tile says so,
+    // and when the cycle waits for him it goes on at once.
+    void ScreenshotFailed(CKemUser* user) override;
     // Starts the cycle over with a sync of the tiles (when shown).
     void RestartCycle();
     // Set while the form is shown; the student list asks it.
@@ -48,6 +51,9 @@ public:
 
     CPanelWinList& Tiles() { return *FTiles; }
     int32_t CycleIndex() const { return m_cycle.CycleIndex(); }
+    // The student whose answer the cycle waits for; null when it waits for
+    // none.
+    CKemUser* AwaitedStudent() const { return m_asked.Get(); }
     QTimer* Timer() const { return Timer1; }
 
 protected:
@@ -73,6 +79,8 @@ private:
     // the wait is over. A student who could advance the cycle with every
     // picture he sends would flood the others with requests.
     CKemUserRef m_asked;
+    // The answer of the student in his tile, and the end of the wait.
+    void AnswerCame(CKemUser* user);
     bool FShown = false;
     // The client size the layout asked for last.
     QSize m_layoutSize;

@@ -1,12 +1,15 @@
 #pragma once
 // The mosaic's tiles (CPanelWinList): one per student marked for viewing,
 // kept in line with the student list, laid out as the largest tiles that let
-// them all fit the window, or one of them zoomed over the whole window.
+// them all fit the window, or one of them zoomed over the whole window. Their
+// pictures are decoded on the list's own decode threads.
 //
 // Main thread only.
 
 #include "console/screenviews/MosaicLayout.h"
 #include "console/screenviews/MosaicTile.h"
+#include "console/screenviews/PictureRefusals.h"
+#include "ui/JpegDecodeQueue.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +23,7 @@ public:
     CPanelWinList(const CPanelWinList&) = delete;
     CPanelWinList& operator=(const CPanelWinList&) = delete;
 
-    // No tile zoomed, every tile freed.
+    // No tile zoomed, every tile freed, and their pictures' decodes dropped.
     void Clear();
     int Count() const { return static_cast<int>(m_tiles.size()); }
     TPanelWin* At(int index) const;
@@ -41,6 +44,8 @@ public:
     // Asks the student of tile index for a picture of its picture area;
     // false when there is no such tile or he cannot be asked.
     bool RequestTile(int index);
+    // Pictures of the tiles waiting for their decode or being decoded.
+    size_t PendingDecodes() const { return m_decoder.Pending(); }
 
     MosaicGrid Grid() const { return MosaicGrid{FColumns, FRows, FTileWidth, FTileHeight}; }
     double Aspect() const { return FAspect; }
@@ -49,7 +54,11 @@ public:
 private:
     TPanelWin* AddTile(CKemUser* user);
     void RemoveAt(size_t index);
+    void LogRefused(TPanelWin* tile, const JpegImage& refused);
 
+    // Before the tiles, which drop their decodes when they go.
+    JpegDecodeQueue m_decoder;
+    RefusedPictureLog m_refusals;
     std::vector<std::unique_ptr<TPanelWin>> m_tiles;
     double FAspect = kDefaultAspect;
     TPanelWin* FZoomed = nullptr;

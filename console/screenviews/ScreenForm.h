@@ -6,11 +6,15 @@
 // freed, when it closes.
 //
 // Main thread only: finished pictures reach ShowScreenshot as copies queued
-// by the screenshot hand-over, so the form needs no lock of its own.
+// by the screenshot hand-over, so the form needs no lock of its own. They
+// are decoded on the form's own decode thread, and the refresh goes on when
+// the decoded picture is shown.
 
+#include "console/screenviews/PictureRefusals.h"
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ViewStudents.h"
 #include "console/views/ConsoleViews.h"
+#include "ui/JpegDecodeQueue.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -22,13 +26,18 @@ class QActionGroup;
 class QMenu;
 class QTimer;
 
-// Image1: the picture, stretched over the whole area.
+// Image1: the picture, stretched over the whole area, or without one the
+// line that says that the student's pictures fail.
 class ScreenImage : public QWidget {
 public:
     explicit ScreenImage(QWidget* parent);
     void SetPicture(QImage picture);
+    // No picture, no line.
     void ClearPicture();
+    // Shown while there is no picture.
+    void SetNoPictureLine(QString line);
     const QImage& Picture() const { return m_picture; }
+    const QString& NoPictureLine() const { return m_noPictureLine; }
     std::function<void()> onDoubleClick;
 
 protected:
@@ -37,6 +46,7 @@ protected:
 
 private:
     QImage m_picture;
+    QString m_noPictureLine;
 };
 
 class TScreenForm : public QMainWindow, public IScreenView {
@@ -47,11 +57,15 @@ public:
     // The teacher starts viewing one student, or with null the marked ones
     // from the first.
     void ShowUser(CKemUser* user) override;
-    // A finished picture of user; false when it could not be shown (the
+    // A finished picture of user; false when it could not be taken (the
     // hand-over logs that). Only the answer to the request the view waits
-    // for is shown and starts the next refresh; any other picture (a late
-    // answer, or one nobody asked for) is dropped.
+    // for is decoded, shown and starts the next refresh; any other picture
+    // (a late answer, or one nobody asked for) is dropped. A picture that
+    // cannot be decoded is logged here, with the reason.
     bool ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
+    // The answer of user was refused or his connection ended: the view says
+    // so while it has no picture of him, and its wait runs on.
+    void ScreenshotFailed(CKemUser* user) override;
     // Set while the form is shown; the student list asks it.
     bool IsShown() const override { return FShown; }
     // Shown as it is: a picture arrived for a view that had closed.
@@ -76,6 +90,10 @@ public:
     // The area the picture fills, which is the size a picture is asked for.
     PictureSize ImageArea();
     const QImage& Picture() const { return Image1->Picture(); }
+    // The line shown in place of a picture; empty when none.
+    QString NoPictureText() const { return Image1->Picture().isNull() ? Image1->NoPictureLine() : QString(); }
+    // A picture waits for its decode or is being decoded.
+    bool Decoding() const { return m_decoder.Pending() > 0; }
     QTimer* Timer() const { return Timer1; }
     QMenu* PopupMenu() const { return PopupMenu1; }
 
@@ -95,6 +113,10 @@ private:
     void RequestScreenshot();
     void UpdateCaption();
     bool DecodeScreenshot(const std::string& jpeg, CKemUser* user);
+    void PictureDecoded(CKemUser* user, JpegImage decoded);
+    // The student's pictures fail: without a picture of his in the view,
+    // the view says so.
+    void ShowNoPicture(CKemUser* user);
     void SaveBounds();
 
     ScreenViewServices m_services;
@@ -111,6 +133,12 @@ private:
     // restart the refresh without being waited for would start a second
     // round of requests beside the first.
     CKemUserRef m_asked;
+    // The size he was asked for.
+    PictureSize m_askedSize;
+    // Whose picture Image1 shows.
+    CKemUserRef m_pictureOf;
+    JpegDecodeQueue m_decoder;
+    RefusedPictureLog m_refusals;
     int32_t FInterval = kDefaultInterval;
     ViewBounds FSaved{0, 0, kScreenSavedDefaultWidth, kScreenSavedDefaultHeight};
     bool FFullScreen = false;

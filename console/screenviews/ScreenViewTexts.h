@@ -14,6 +14,10 @@ inline constexpr const char* kMenuRefresh = "Aktualisierung";
 inline constexpr const char* kMenuSize = "Größe";
 inline constexpr const char* kMenuClose = "Beenden";
 
+// Drawn in the picture area of either view while the student's pictures
+// fail; "%s" is his first name and surname.
+inline constexpr const char* kNoPictureText = "Kein Bild von %s";
+
 // Mosaic.
 inline constexpr const char* kMosaicFormName = "frmMosaik";
 inline constexpr const char* kMosaicCaption = "Mosaikdarstellung";

@@ -84,3 +84,11 @@ bool ConsoleViews::ShowScreenFormScreenshot(CKemUser* user, const std::string& j
 void ConsoleViews::ShowScreenForm() {
     if (HasScreenView()) m_windows.screenView->Show();
 }
+
+void ConsoleViews::ScreenshotFailed(CKemUser* user) {
+    if (IsMosaicShown()) {
+        m_windows.mosaic->ScreenshotFailed(user);
+        return;
+    }
+    if (IsScreenViewShown()) m_windows.screenView->ScreenshotFailed(user);
+}

@@ -37,6 +37,8 @@ public:
     virtual void Close() = 0;
     // A finished picture of the student; false when it could not be shown.
     virtual bool ShowScreenshot(CKemUser* user, const std::string& jpeg) = 0;
+    // The picture asked of the student will not come.
+    virtual void ScreenshotFailed(CKemUser* user) = 0;
 };
 
 // The mosaic: a tile per student whose view flag is set.
@@ -48,6 +50,8 @@ public:
     virtual void Show() = 0;
     virtual void Close() = 0;
     virtual void ShowScreenshot(CKemUser* user, const std::string& jpeg) = 0;
+    // The picture asked of the student will not come.
+    virtual void ScreenshotFailed(CKemUser* user) = 0;
 };
 
 // The main window shrunk to its lock bar (or the compact Kv mode's bar).
@@ -107,6 +111,9 @@ public:
     void ShowMosaicScreenshot(CKemUser* user, const std::string& jpeg) override;
     bool ShowScreenFormScreenshot(CKemUser* user, const std::string& jpeg) override;
     void ShowScreenForm() override;
+    // To the mosaic when it is shown, else to the single-screen view when
+    // that is shown.
+    void ScreenshotFailed(CKemUser* user) override;
 
 private:
     bool HasScreenView() const { return m_windows.screenView != nullptr; }

@@ -61,6 +61,18 @@ protected:
         cls.Server().Invoker().Pump();
     }
 
+    // Waits until the server has handled everything the student sent so
+    // far, without running what it queued for the main thread, as a main
+    // thread that is busy elsewhere.
+    void SettleWithoutPump() {
+        const int target = g_syncs.load() + 1;
+        ASSERT_TRUE(Student().Send("TestSync"));
+        for (int i = 0; i < 10000 && g_syncs.load() < target; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(target, g_syncs.load());
+    }
+
     static std::string SetScreen(std::optional<int64_t> id, std::optional<int64_t> pos, std::optional<int64_t> size,
                                  const std::string& body) {
         WireAttrs attrs;
@@ -233,11 +245,8 @@ TEST_F(ScreenShotsTest, PicturesArrivingWhileTheMainThreadIsBusyWaitThereOnce) {
     Student().SetSilent(true);
     const std::string first = Blob(32768, 12);
     for (unsigned i = 0; i < 20; ++i) ASSERT_TRUE(Student().SendRaw(SetScreen(1, 0, 32768, i ? Blob(32768, i) : first)));
-    const int target = g_syncs.load() + 1;
-    ASSERT_TRUE(Student().Send("TestSync"));
     // Not pumped: the main thread has not come round yet.
-    for (int i = 0; i < 10000 && g_syncs.load() < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(target, g_syncs.load());
+    SettleWithoutPump();
     EXPECT_EQ(1u, cls.Server().Invoker().Pending());
     cls.Server().Invoker().Pump();
     ASSERT_EQ(1u, sink.pictures.size());
@@ -247,6 +256,33 @@ TEST_F(ScreenShotsTest, PicturesArrivingWhileTheMainThreadIsBusyWaitThereOnce) {
     SendAndSettle({SetScreen(2, 0, 100, next)});
     ASSERT_EQ(2u, sink.pictures.size());
     EXPECT_EQ(next, sink.pictures[1].bytes);
+}
+
+// A view that waits for a picture learns at once that it will not come:
+// the answer is refused, or the student's connection ends. Like a picture,
+// one notice per student waits for the main thread, and none comes for a
+// student that no view waits for.
+TEST_F(ScreenShotsTest, AFailedAnswerIsReportedOnceToTheViewsThatWaitForIt) {
+    Student().SetSilent(true);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Student().SendRaw(SetScreen(1, 0, 2147483647, Blob(100, 3))));
+    // Not pumped: the main thread has not come round yet.
+    SettleWithoutPump();
+    EXPECT_EQ(1u, cls.Server().Invoker().Pending());
+    cls.Server().Invoker().Pump();
+    ASSERT_EQ(1u, sink.failures.size());
+    EXPECT_EQ(user, sink.failures[0].Get());
+    EXPECT_TRUE(sink.pictures.empty());
+    SendAndSettle({SetScreen(1, 0, 100, Blob(100, 4))});
+    ASSERT_EQ(1u, sink.pictures.size());
+
+    user->ScreenShotBreak = true;
+    SendAndSettle({SetScreen(1, -1, 100, "abc"), SetScreen(1, 0, 2147483647, "abc")});
+    EXPECT_EQ(1u, sink.failures.size());
+
+    user->ScreenShotBreak = false;
+    Student().Reset();
+    ASSERT_TRUE(cls.Server().PumpUntil([&] { return sink.failures.size() == 2; }));
+    EXPECT_EQ(user, sink.failures[1].Get());
 }
 
 }  // namespace

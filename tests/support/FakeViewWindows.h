@@ -41,6 +41,7 @@ public:
         m_log.push_back("ScreenViewPicture " + ViewUserName(user) + " " + jpeg);
         return accepts;
     }
+    void ScreenshotFailed(CKemUser* user) override { m_log.push_back("ScreenViewFailed " + ViewUserName(user)); }
 
     bool shown = false;
     bool accepts = true;
@@ -66,6 +67,7 @@ public:
     void ShowScreenshot(CKemUser* user, const std::string& jpeg) override {
         m_log.push_back("MosaicPicture " + ViewUserName(user) + " " + jpeg);
     }
+    void ScreenshotFailed(CKemUser* user) override { m_log.push_back("MosaicFailed " + ViewUserName(user)); }
 
     bool shown = false;
 

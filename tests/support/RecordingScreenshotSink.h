@@ -1,6 +1,6 @@
 #pragma once
 // Stands in for the two screen views: records every finished picture it is
-// handed, with the view it went to. Called on the main thread only (the test
+// handed, with the view it went to, and every answer that failed. Called on the main thread only (the test
 // thread, which pumps the invoker).
 
 #include "classroom/KemUser.h"
@@ -27,10 +27,12 @@ public:
         return formAccepts;
     }
     void ShowScreenForm() override { ++formShown; }
+    void ScreenshotFailed(CKemUser* user) override { failures.push_back(CKemUserRef::Share(user)); }
 
     bool mosaicVisible = false;
     bool formVisible = true;
     bool formAccepts = true;
     int formShown = 0;
     std::vector<Picture> pictures;
+    std::vector<CKemUserRef> failures;
 };

@@ -340,8 +340,10 @@ void SimulatedStudent::ReplyGetScreen(const WireElement& e) {
     const int64_t count = std::clamp<int64_t>(e.AttrInt("count", kBlockSize), 0, 1 << 20);
     const size_t from = static_cast<size_t>(std::min<int64_t>(pos, static_cast<int64_t>(picture.size())));
     const std::string block = picture.substr(from, static_cast<size_t>(count));
-    Send("SetScreen", {{"id", std::to_string(id)}, {"pos", std::to_string(pos)},
-                       {"size", std::to_string(picture.size())}}, block);
+    const int64_t announced = m_announcedSize.load();
+    const int64_t size = announced >= 0 ? announced : static_cast<int64_t>(picture.size());
+    Send("SetScreen", {{"id", std::to_string(id)}, {"pos", std::to_string(pos)}, {"size", std::to_string(size)}},
+         block);
 }
 
 std::vector<WireElement> SimulatedStudent::Received() const {

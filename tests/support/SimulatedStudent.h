@@ -70,6 +70,9 @@ public:
     // as the student program scales its screen; empty: the fixed picture.
     using PictureMaker = std::function<std::string(int w, int h)>;
     void SetScreenPictureMaker(PictureMaker maker);
+    // Each SetScreen announces this picture size instead of the picture's
+    // own (one the console refuses, say); negative: the picture's own.
+    void SetAnnouncedScreenSize(int64_t size) { m_announcedSize = size; }
 
     // Sending: false when the connection is gone.
     bool Send(std::string_view name, const WireAttrs& attrs = {}, std::string_view body = {});
@@ -119,6 +122,7 @@ private:
     std::atomic<int64_t> m_replyDelayMs{0};
     std::atomic<bool> m_protected{false};
     std::atomic<bool> m_closeOnPower{false};
+    std::atomic<int64_t> m_announcedSize{-1};
 
     std::mutex m_sendMutex;  // one element at a time on the wire
 

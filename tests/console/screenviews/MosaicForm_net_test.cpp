@@ -6,6 +6,7 @@
 
 #include "console/screenviews/ScreenViewTexts.h"
 #include "tests/console/screenviews/ScreenViewsFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -194,12 +195,14 @@ TEST_F(MosaicFormTest, APictureIsDecodedOnceAndNotOnEveryPaint) {
     views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return AllTilesHavePictures(); }));
     TPanelWin* tile = Tiles().At(0);
+    ASSERT_TRUE(Pump([&] { return !tile->Decoded().isNull(); }));
     tile->grab();
     const qint64 decoded = tile->Decoded().cacheKey();
-    ASSERT_FALSE(tile->Decoded().isNull());
     tile->grab();
     tile->repaint();
     EXPECT_EQ(decoded, tile->Decoded().cacheKey());
+    EXPECT_FALSE(tile->Decoding());
+    EXPECT_EQ(0u, Tiles().PendingDecodes());
     const std::pair<int, int> area = PictureSizeOf(0);
     EXPECT_EQ(QSize(area.first, area.second), tile->Decoded().size());
 }
@@ -272,9 +275,31 @@ TEST_F(MosaicFormTest, ThirtyStudentsFillTheirTiles) {
         EXPECT_TRUE(Mosaic().rect().contains(tile)) << i;
         EXPECT_EQ(PictureSizeOf(i), RequestedSize(static_cast<size_t>(i), 1)) << i;
     }
+    ASSERT_TRUE(Pump([&] {
+        for (int i = 0; i < kStudents; ++i) {
+            if (Tiles().At(i)->Decoded().isNull()) return false;
+        }
+        return true;
+    }));
     Mosaic().grab();
-    for (int i = 0; i < kStudents; ++i) EXPECT_FALSE(Tiles().At(i)->Decoded().isNull()) << i;
     views->CloseMosaic();
+}
+
+// A student whose connection ends while the cycle waits for his picture
+// ends the wait at once: the next tile is asked without the wait running
+// out (which would report him as silent).
+TEST_F(MosaicFormTest, AConnectionThatEndsEndsItsTilesWait) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    AddViewedStudent("Zorn", "Cem", "PC03");
+    cls.Student(1).SetSilent(true);
+    LogCapture log;
+    views->ShowMosaic();
+    ASSERT_TRUE(Pump([&] { return Requests(1) == 1 && Mosaic().AwaitedStudent() == ben; }));
+    cls.Student(1).Reset();
+    ASSERT_TRUE(Pump([&] { return Requests(2) == 1; }));
+    EXPECT_FALSE(log.Contains("no answer from"));
+    EXPECT_EQ("Kein Bild von Ben Arndt", Tiles().At(1)->NoPictureText().toStdString());
 }
 
 }  // namespace

@@ -141,12 +141,13 @@ TEST_F(ScreenFormTest, OnlyTheAnswerWaitedForIsShownAndRestartsTheRefresh) {
     const PictureSize area = Form().ImageArea();
     ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(area.width, area.height, 10, 20, 30)));
     ASSERT_TRUE(SettleFrom(0));
-    EXPECT_FALSE(Form().Picture().isNull());
+    ASSERT_TRUE(Pump([&] { return !Form().Picture().isNull(); }));
     EXPECT_EQ(CaptionFor("Anna Meier"), Caption());
     EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
     const qint64 shown = Form().Picture().cacheKey();
     ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(area.width, area.height, 90, 20, 30)));
     ASSERT_TRUE(SettleFrom(0));
+    EXPECT_FALSE(Form().Decoding());
     EXPECT_EQ(shown, Form().Picture().cacheKey());
     ASSERT_TRUE(SettleTo(anna, 0));
     ASSERT_TRUE(SettleTo(ben, 1));
@@ -154,19 +155,65 @@ TEST_F(ScreenFormTest, OnlyTheAnswerWaitedForIsShownAndRestartsTheRefresh) {
     EXPECT_EQ(1u, Requests(1));  // the test's own
 }
 
-// A student may answer with a picture far larger than the one asked for; it
-// is decoded no larger than needed to fill the picture area.
+// A student may answer with a picture larger than the one asked for; up to
+// four times its area it is decoded no larger than needed to fill the
+// picture area.
 TEST_F(ScreenFormTest, APictureLargerThanAskedForIsDecodedToFitTheArea) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
-    // Made once, so that the answer does not wait for the encoding.
-    cls.Student(0).SetScreenPictureMaker({});
-    cls.Student(0).SetScreenPicture(orvtest::MakeTintedJpeg(1600, 1200, 200, 40, 40));
+    cls.Student(0).SetScreenPictureMaker(
+        [](int w, int h) { return orvtest::MakeTintedJpeg(2 * w, 2 * h, 200, 40, 40); });
     views->ShowScreenView(anna);
     ASSERT_TRUE(WaitForPictureOf(anna));
     const PictureSize area = Form().ImageArea();
-    EXPECT_LT(Form().Picture().width(), 1600);
+    EXPECT_LT(Form().Picture().width(), 2 * area.width);
     EXPECT_GE(Form().Picture().width(), area.width);
     EXPECT_GE(Form().Picture().height(), area.height);
+}
+
+// A picture that declares far more than the area asked for is refused
+// before it is decoded; the view says that no picture of the student comes,
+// the log names him once with the reason, and the refresh goes on until an
+// honest picture replaces the line.
+TEST_F(ScreenFormTest, APictureFarLargerThanAskedIsRefusedAndTheViewSaysSo) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    cls.Student(0).SetScreenPictureMaker(
+        [](int w, int h) { return orvtest::MakeTintedJpeg(3 * w, 2 * h, 200, 40, 40); });
+    LogCapture log;
+    views->ShowScreenView(anna);
+    ASSERT_TRUE(Pump([&] { return !Form().NoPictureText().isEmpty(); }));
+    EXPECT_EQ("Kein Bild von Anna Meier", Form().NoPictureText().toStdString());
+    EXPECT_TRUE(Form().Picture().isNull());
+    EXPECT_TRUE(log.Contains("SrvSetScreenHandler: [Anna Meier] InitScreen  FAILED (picture too large: declared size"));
+    EXPECT_TRUE(log.Contains("is more than 4 times the"));
+    EXPECT_TRUE(Form().Timer()->isActive());
+    EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
+
+    // Refused again at the next refresh: the log does not repeat it.
+    Form().Timer1Timer();
+    ASSERT_TRUE(Pump([&] {
+        return Requests(0) == 2 && !Form().Decoding() && Form().Timer()->interval() == kDefaultInterval;
+    }));
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("InitScreen  FAILED"), text.rfind("InitScreen  FAILED"));
+    EXPECT_EQ("Kein Bild von Anna Meier", Form().NoPictureText().toStdString());
+
+    cls.Student(0).SetScreenPictureMaker([](int w, int h) { return orvtest::MakeTintedJpeg(w, h, 40, 200, 40); });
+    Form().Timer1Timer();
+    ASSERT_TRUE(WaitForPictureOf(anna));
+    EXPECT_TRUE(Form().NoPictureText().isEmpty());
+}
+
+// A student who does not answer is named in the view once his wait is over,
+// as his own text, whatever it holds.
+TEST_F(ScreenFormTest, AStudentWhoDoesNotAnswerIsNamedInTheView) {
+    CKemUser* anna = AddViewedStudent("<b>Meier</b>", "Anna", "PC01");
+    cls.Student(0).SetSilent(true);
+    views->ShowScreenView(anna);
+    ASSERT_NE(-1, RequestedSize(0, 1).first);
+    EXPECT_TRUE(Form().NoPictureText().isEmpty());
+    Form().Timer1Timer();  // the wait for her answer is over
+    EXPECT_EQ(anna, Form().CurrentUser());
+    EXPECT_EQ("Kein Bild von Anna <b>Meier</b>", Form().NoPictureText().toStdString());
 }
 
 TEST_F(ScreenFormTest, APictureThatCannotBeDecodedKeepsTheOldOneAndTheCycleRuns) {
@@ -182,6 +229,8 @@ TEST_F(ScreenFormTest, APictureThatCannotBeDecodedKeepsTheOldOneAndTheCycleRuns)
     ASSERT_TRUE(Pump([&] { return log.Contains("InitScreen  FAILED"); }));
     EXPECT_TRUE(log.Contains("SrvSetScreenHandler: [Anna Meier] InitScreen  FAILED"));
     EXPECT_EQ(before, Form().Picture().cacheKey());
+    // Her own last picture stays in place of the line.
+    EXPECT_TRUE(Form().NoPictureText().isEmpty());
     EXPECT_TRUE(Form().isVisible());
     EXPECT_TRUE(Form().Timer()->isActive());
     EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());

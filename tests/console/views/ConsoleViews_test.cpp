@@ -116,7 +116,15 @@ TEST_F(ConsoleViewsTest, TheViewsAreTheScreenshotSinkWhileTheyLive) {
         EXPECT_TRUE(views.IsMosaicVisible());
         views.ShowMosaicScreenshot(anna.Get(), "B");
         views.ShowScreenForm();
-        EXPECT_EQ(log, (Calls{"ScreenViewPicture Anna A", "MosaicPicture Anna B", "ShowScreenForm"}));
+        // A failed answer goes where a picture would go, and nowhere when
+        // no view is shown.
+        views.ScreenshotFailed(anna.Get());
+        windows.mosaic->shown = false;
+        views.ScreenshotFailed(anna.Get());
+        windows.screen->shown = false;
+        views.ScreenshotFailed(anna.Get());
+        EXPECT_EQ(log, (Calls{"ScreenViewPicture Anna A", "MosaicPicture Anna B", "ShowScreenForm", "MosaicFailed Anna",
+                              "ScreenViewFailed Anna"}));
     }
     IScreenshotSink* after = SetScreenshotSink(nullptr);
     SetScreenshotSink(after);
