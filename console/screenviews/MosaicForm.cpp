@@ -1,5 +1,6 @@
 #include "console/screenviews/MosaicForm.h"
 
+#include "base/Logger.h"
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ScreenViewTexts.h"
 #include "console/screenviews/ViewWindow.h"
@@ -49,6 +50,7 @@ void TfrmMosaik::ShowScreenshot(CKemUser* user, const std::string& jpeg) {
     user->ScreenShotBreak = true;
     if (!isVisible()) return;
     if (TPanelWin* tile = FTiles->FindTile(user)) {
+        tile->Pacing().Answered();
         tile->LoadScreenshot(user->State == kUserLoggedOn ? jpeg : std::string());
     }
     AnswerCame(user);
@@ -59,6 +61,7 @@ void TfrmMosaik::ScreenshotFailed(CKemUser* user) {
     user->ScreenShotBreak = true;
     if (!isVisible()) return;
     if (TPanelWin* tile = FTiles->FindTile(user)) {
+        tile->Pacing().Answered();
         tile->MarkFailed();
     }
     AnswerCame(user);
@@ -85,7 +88,13 @@ void TfrmMosaik::RestartCycle() {
 void TfrmMosaik::Timer1Timer() {
     Timer1->stop();
     // The wait is over: a picture that still comes only fills its tile.
-    if (TPanelWin* tile = m_asked ? FTiles->FindTile(m_asked.Get()) : nullptr) tile->MarkFailed();
+    if (TPanelWin* tile = m_asked ? FTiles->FindTile(m_asked.Get()) : nullptr) {
+        tile->MarkFailed();
+        if (tile->Pacing().MissedAnswer()) {
+            LogWarning("TfrmMosaik: no answer from %s within %d ms; asked in every %dth cycle only until he answers",
+                       FirstNameNameOf(*tile->User()).c_str(), kTileWaitMs, kSilentAskEvery);
+        }
+    }
     m_asked.Reset();
     if (isVisible()) m_cycle.RequestNextTile();
 }
@@ -101,11 +110,13 @@ int TfrmMosaik::TileCount() { return FTiles->Count(); }
 bool TfrmMosaik::RequestTile(int index) {
     m_asked.Reset();
     TPanelWin* tile = FTiles->At(index);
-    if (tile == nullptr) return false;
+    if (tile == nullptr || !tile->Pacing().TakeTurn()) return false;
     if (!FTiles->RequestTile(index)) {
         tile->MarkFailed();
         return false;
     }
+    // A silent student is asked, but the others do not wait for him.
+    if (!tile->Pacing().WaitForAnswer()) return false;
     m_asked = CKemUserRef::Share(tile->User());
     return true;
 }

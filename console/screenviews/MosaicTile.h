@@ -8,6 +8,7 @@
 
 #include "classroom/KemUser.h"
 #include "classroom/ScreenShots.h"
+#include "console/screenviews/MosaicCycle.h"
 #include "console/screenviews/ScreenViewRules.h"
 #include "ui/JpegDecodeQueue.h"
 
@@ -52,6 +53,7 @@ public:
     // The line the picture area shows instead of a picture; empty when it
     // shows none.
     QString NoPictureText() const;
+    AnswerPacing& Pacing() { return m_pacing; }
 
     std::function<void(TPanelWin*)> onDoubleClick;
     // A picture of the student was refused by the decoder.
@@ -78,6 +80,7 @@ private:
 
     JpegDecodeQueue& m_decoder;
     QString m_noPictureLine;
+    AnswerPacing m_pacing;
     PictureSize m_asked;         // of the last request
     PictureSize m_pictureAsked;  // of the request the picture answered
     QImage m_decoded;

@@ -35,6 +35,25 @@ protected:
         QCoreApplication::sendEvent(widget, &event);
     }
 
+    // Pumps until cycle number cycles has ended: its last tile's student,
+    // who answers, has been asked that often and the cycle pauses. Notes
+    // whether the cycle waited for student meanwhile.
+    bool PumpToPauseAfter(size_t lastTile, size_t cycles, CKemUser* student, bool& waitedForStudent) {
+        return Pump(
+            [&] {
+                if (Mosaic().AwaitedStudent() == student) waitedForStudent = true;
+                return Requests(lastTile) == cycles && Mosaic().CycleIndex() == 0 &&
+                       Mosaic().Timer()->interval() == kCyclePauseMs;
+            },
+            20000);
+    }
+
+    static size_t Occurrences(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
     std::pair<int, int> PictureSizeOf(int tile) {
         const TScreenRect& picture = Tiles().At(tile)->PictureRect();
         return {RectWidth(picture), RectHeight(picture)};
@@ -283,6 +302,54 @@ TEST_F(MosaicFormTest, ThirtyStudentsFillTheirTiles) {
     }));
     Mosaic().grab();
     views->CloseMosaic();
+}
+
+// Beside honest students, one whose answers are refused ("out of range")
+// and one whose PC does not answer: the refusal ends its tile's wait at
+// once; the silent student costs one wait, is then asked in every fifth
+// cycle only and without a wait (logged once), and is waited for again once
+// he answers. Both tiles say that no picture comes.
+TEST_F(MosaicFormTest, RefusedAndSilentStudentsDoNotHoldTheCycle) {
+    AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    CKemUser* cem = AddViewedStudent("Zorn", "Cem", "PC03");
+    AddViewedStudent("Yilmaz", "Derya", "PC04");
+    cls.Student(1).SetAnnouncedScreenSize(kScreenShotMaxSize + 1);
+    cls.Student(2).SetSilent(true);
+    LogCapture log;
+    views->ShowMosaic();
+    // Ben's refusal moves the cycle on to Cem without a wait.
+    ASSERT_TRUE(Pump([&] { return Requests(2) == 1; }));
+    EXPECT_EQ(cem, Mosaic().AwaitedStudent());
+    EXPECT_EQ("Kein Bild von Ben Arndt", Tiles().At(1)->NoPictureText().toStdString());
+    EXPECT_TRUE(ben->ScreenShotBreak);
+    EXPECT_TRUE(Tiles().At(2)->NoPictureText().isEmpty());
+    Mosaic().Timer1Timer();  // Cem's 5 seconds are over
+    EXPECT_EQ("Kein Bild von Cem Zorn", Tiles().At(2)->NoPictureText().toStdString());
+    bool waitedForCem = false;
+    ASSERT_TRUE(PumpToPauseAfter(3, 1, cem, waitedForCem));
+
+    // Cycles 2 to 10 run on their own: Cem is asked in the sixth only.
+    ASSERT_TRUE(PumpToPauseAfter(3, 10, cem, waitedForCem));
+    EXPECT_FALSE(waitedForCem);
+    EXPECT_EQ(10u, Requests(0));
+    EXPECT_EQ(10u, Requests(1));
+    EXPECT_EQ(2u, Requests(2));
+    EXPECT_EQ(1u, Occurrences(log.Text(), "TfrmMosaik: no answer from Cem Zorn within 5000 ms"));
+
+    // He answers when next asked (cycle 11), late as the cycle sees it, and
+    // from then on he is asked, and waited for, in every cycle again.
+    cls.Student(2).SetSilent(false);
+    ASSERT_TRUE(PumpToPauseAfter(3, 11, cem, waitedForCem));
+    EXPECT_EQ(3u, Requests(2));
+    EXPECT_FALSE(waitedForCem);
+    ASSERT_TRUE(Pump([&] { return !Tiles().At(2)->Decoded().isNull(); }));
+    EXPECT_TRUE(Tiles().At(2)->NoPictureText().isEmpty());
+    EXPECT_FALSE(Tiles().At(2)->Pacing().Silent());
+    ASSERT_TRUE(PumpToPauseAfter(3, 12, cem, waitedForCem));
+    EXPECT_EQ(4u, Requests(2));
+    EXPECT_EQ(1u, Occurrences(log.Text(), "no answer from Cem Zorn"));
+    EXPECT_EQ("Kein Bild von Ben Arndt", Tiles().At(1)->NoPictureText().toStdString());
 }
 
 // A student whose connection ends while the cycle waits for his picture
