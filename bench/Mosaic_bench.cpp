@@ -1,12 +1,16 @@
-// The mosaic with 30 simulated student PCs on loopback, each serving a
-// 1280 x 800 JPEG of its desktop whatever size it is asked for, through the
-// real server, screenshot hand-over and tiles on a Qt event loop. Reports the
-// pictures shown per second and the share of the main thread spent taking
-// the pictures in (hand-over and next request) and painting (with the
-// decoding the tiles do when they paint), and its whole CPU time; also the
-// rate and share without the pauses between cycles. Beside it,
-// in the same run, the tile's decode of the same pictures against bare
-// libjpeg-turbo at the same scale, and at full scale.
+// The mosaic with 30 simulated student PCs on loopback, each serving its
+// 1280 x 800 desktop scaled to the size it is asked for, through the real
+// server, screenshot hand-over, decode threads and tiles on a Qt event loop.
+// Reports the pictures shown per second and the share of the main thread
+// spent taking the pictures in (hand-over and next request) and painting,
+// and its whole CPU time; also the rate and share without the pauses between
+// cycles. Beside it, in the same run, the tile's decode of the same pictures
+// against bare libjpeg-turbo at the same scale.
+//
+// Then the mosaic's pace with 12 honest students, alone and beside one
+// student whose answers the console refuses and one whose PC does not
+// answer: the pictures per second that each honest student gets in the
+// steady state, both runs in the same repetition, and their ratio.
 
 #include "bench/BareJpegDecode.h"
 #include "bench/BenchQt.h"
@@ -31,8 +35,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,8 +48,6 @@ using orvbench::NowNs;
 using orvbench::RunLoopUntil;
 
 constexpr int kStudents = 30;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
 constexpr int kMeasuredCycles = 3;
 constexpr int kDecodeRounds = 20;
 
@@ -70,6 +75,7 @@ public:
         return m_views.ShowScreenFormScreenshot(user, jpeg);
     }
     void ShowScreenForm() override { m_views.ShowScreenForm(); }
+    void ScreenshotFailed(CKemUser* user) override { m_views.ScreenshotFailed(user); }
 
     int pictures = 0;
     int64_t handOverNs = 0;
@@ -79,23 +85,39 @@ private:
     IScreenshotSink& m_views;
 };
 
-// The smallest n/8 scale whose picture covers w x h.
-int FitScale(int w, int h) {
-    for (int n = 1; n < 8; ++n) {
-        if ((kWidth * n + 7) / 8 >= w && (kHeight * n + 7) / 8 >= h) return n;
+// A student's desktop scaled to the size asked for, as the student program
+// does; made once per size, so that the simulated PC answers at once.
+class ScaledDesktop {
+public:
+    ScaledDesktop(uint8_t red, uint8_t green, uint8_t blue) : m_tint{red, green, blue} {}
+    std::string At(int w, int h) {
+        std::lock_guard guard(m_lock);
+        std::string& picture = m_made[{w, h}];
+        if (picture.empty()) {
+            picture = orvtest::MakeTintedJpeg(std::max(w, 1), std::max(h, 1), m_tint[0], m_tint[1], m_tint[2], 80);
+        }
+        return picture;
     }
-    return 8;
+
+private:
+    const uint8_t m_tint[3];
+    std::mutex m_lock;  // guards m_made
+    std::map<std::pair<int, int>, std::string> m_made;
+};
+
+SimulatedStudent::PictureMaker MakerOf(const std::shared_ptr<ScaledDesktop>& desktop) {
+    return [desktop](int w, int h) { return desktop->At(w, h); };
 }
 
 struct DecodeCosts {
     double oursMs = 0;
-    double bareSameScaleMs = 0;
-    double bareFullMs = 0;
+    double bareMs = 0;
 };
 
+// The tile's decode of pictures of its size through the hardened decoder,
+// budget and all, against bare libjpeg-turbo.
 DecodeCosts CompareDecodes(const std::vector<std::string>& pictures, int w, int h) {
-    const int scale = FitScale(w, h);
-    int64_t ours = 0, bare = 0, full = 0;
+    int64_t ours = 0, bare = 0;
     for (int round = 0; round < kDecodeRounds; ++round) {
         for (const std::string& jpeg : pictures) {
             // Alternating the order keeps a busy machine from favouring one.
@@ -108,17 +130,14 @@ DecodeCosts CompareDecodes(const std::vector<std::string>& pictures, int w, int 
                     benchmark::DoNotOptimize(decoded.image.constBits());
                     ours += NowNs() - start;
                 } else {
-                    benchmark::DoNotOptimize(orvbench::BareJpegDecode(jpeg, scale));
+                    benchmark::DoNotOptimize(orvbench::BareJpegDecode(jpeg));
                     bare += NowNs() - start;
                 }
             }
-            const int64_t start = NowNs();
-            benchmark::DoNotOptimize(orvbench::BareJpegDecode(jpeg));
-            full += NowNs() - start;
         }
     }
     const double count = static_cast<double>(kDecodeRounds) * static_cast<double>(pictures.size());
-    return DecodeCosts{ours / count / 1e6, bare / count / 1e6, full / count / 1e6};
+    return DecodeCosts{ours / count / 1e6, bare / count / 1e6};
 }
 
 void BM_MosaicWithThirtyStudents(benchmark::State& state) {
@@ -127,7 +146,7 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     QtInvokerBinding binding(cls.Server().Invoker());
     cls.Server().Table().AddHandler("SetScreen", SrvSetScreenHandler);
 
-    std::vector<std::string> pictures;
+    std::vector<std::shared_ptr<ScaledDesktop>> desktops;
     for (int i = 0; i < kStudents; ++i) {
         const std::string n = std::to_string(i + 1);
         CKemUser* user = cls.AddStudent("Name" + n, "Vorname" + n, "PC" + n);
@@ -135,9 +154,9 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
             state.SkipWithError("no student");
             return;
         }
-        pictures.push_back(orvtest::MakeTintedJpeg(kWidth, kHeight, static_cast<uint8_t>(40 + 7 * i),
-                                                   static_cast<uint8_t>(200 - 5 * i), 120, 80));
-        cls.Student(static_cast<size_t>(i)).SetScreenPicture(pictures.back());
+        desktops.push_back(std::make_shared<ScaledDesktop>(static_cast<uint8_t>(40 + 7 * i),
+                                                           static_cast<uint8_t>(200 - 5 * i), 120));
+        cls.Student(static_cast<size_t>(i)).SetScreenPictureMaker(MakerOf(desktops.back()));
         user->ScreenView = true;
     }
 
@@ -199,6 +218,8 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     }
 
     const TScreenRect& area = mosaic->Tiles().At(0)->PictureRect();
+    std::vector<std::string> pictures;
+    for (const auto& desktop : desktops) pictures.push_back(desktop->At(RectWidth(area), RectHeight(area)));
     const DecodeCosts costs = CompareDecodes(pictures, RectWidth(area), RectHeight(area));
 
     const double wallNs = wallSec * 1e9;
@@ -216,9 +237,8 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     state.counters["busy_pictures_per_s"] = busySec > 0 ? shown / busySec : 0;
     state.counters["busy_handover_paint_share_pct"] = busySec > 0 ? 100.0 * workNs / (busySec * 1e9) : 0;
     state.counters["decode_ours_ms"] = costs.oursMs;
-    state.counters["decode_bare_ms"] = costs.bareSameScaleMs;
-    state.counters["decode_ratio"] = costs.bareSameScaleMs > 0 ? costs.oursMs / costs.bareSameScaleMs : 0;
-    state.counters["decode_bare_full_ms"] = costs.bareFullMs;
+    state.counters["decode_bare_ms"] = costs.bareMs;
+    state.counters["decode_ratio"] = costs.bareMs > 0 ? costs.oursMs / costs.bareMs : 0;
 
     app.watch = nullptr;
     views->CloseMosaic();
@@ -226,6 +246,115 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     views.reset();
 }
 BENCHMARK(BM_MosaicWithThirtyStudents)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kHonest = 12;
+// Cycles measured per run, after the warm-up.
+constexpr int kPaceCycles = 5;
+constexpr int kPaceRepetitions = 5;
+
+// Twelve honest students, then one whose answers announce a picture larger
+// than the console takes ("out of range") and one whose PC does not answer.
+struct PaceClass {
+    PaceClass() : binding(cls.Server().Invoker()) {
+        cls.Server().Table().AddHandler("SetScreen", SrvSetScreenHandler);
+        for (int i = 0; i < kHonest + 2; ++i) {
+            const std::string n = std::to_string(i + 1);
+            CKemUser* user = cls.AddStudent("Name" + n, "Vorname" + n, "PC" + n);
+            if (user == nullptr) return;
+            students.push_back(user);
+            auto desktop = std::make_shared<ScaledDesktop>(static_cast<uint8_t>(40 + 11 * i),
+                                                           static_cast<uint8_t>(200 - 9 * i), 120);
+            cls.Student(static_cast<size_t>(i)).SetScreenPictureMaker(MakerOf(desktop));
+        }
+        cls.Student(kHonest).SetAnnouncedScreenSize(kScreenShotMaxSize + 1);
+        cls.Student(kHonest + 1).SetSilent(true);
+    }
+    bool Complete() const { return students.size() == kHonest + 2; }
+    CKemUser* Silent() const { return students[kHonest + 1]; }
+
+    ClassFixture cls;
+    QtInvokerBinding binding;
+    std::vector<CKemUser*> students;
+};
+
+// The pictures per second that each honest student gets in the steady
+// state: with the others beside them, once the silent one has let his first
+// wait run out. Every picture shown is an honest student's: the refused
+// answers and the silent PC give none. 0 when the run did not finish.
+double HonestRate(PaceClass& pace, ConsoleViews& views, TfrmMosaik& mosaic, TimingSink& sink, bool beside) {
+    for (int i = 0; i < kHonest + (beside ? 2 : 0); ++i) pace.students[static_cast<size_t>(i)]->ScreenView = true;
+    sink.arrivals.clear();
+    sink.pictures = 0;
+    views.ShowMosaic();
+    const auto silentTurned = [&] {
+        TPanelWin* tile = mosaic.Tiles().FindTile(pace.Silent());
+        return tile != nullptr && tile->Pacing().Silent();
+    };
+    // One whole cycle, and the silent student's first wait.
+    const bool warm = RunLoopUntil([&] { return sink.pictures >= kHonest && (!beside || silentTurned()); },
+                                   std::chrono::seconds(60));
+    const size_t first = static_cast<size_t>(sink.pictures);
+    const size_t last = first + static_cast<size_t>(kPaceCycles * kHonest);
+    const bool done =
+        warm && RunLoopUntil([&] { return sink.arrivals.size() > last; }, std::chrono::seconds(120));
+    views.CloseMosaic();
+    if (!done) return 0;
+    // Pictures i and i + 12 k are k whole cycles apart, wherever i falls.
+    const double seconds = static_cast<double>(sink.arrivals[last] - sink.arrivals[first]) / 1e9;
+    return seconds > 0 ? kPaceCycles / seconds : 0;
+}
+
+void BM_MosaicPaceBesideRefusingAndSilentStudents(benchmark::State& state) {
+    PaceClass pace;
+    if (!pace.Complete()) {
+        state.SkipWithError("no student");
+        return;
+    }
+    IXMLRootType settings = NewRoot();
+    ScreenViewServices services = ListScreenViewServices([] {});
+    services.settings = [&settings] { return IXMLNode(settings.Config()); };
+    orvtest::RecordingStudentCommands commands;
+    ViewWindows windows;
+    auto mosaicForm = std::make_unique<TfrmMosaik>(services);
+    TfrmMosaik* mosaic = mosaicForm.get();
+    windows.mosaic = std::move(mosaicForm);
+    auto views = std::make_unique<ConsoleViews>(commands, std::move(windows));
+    TimingSink sink(*views);
+    IScreenshotSink* viewsSink = SetScreenshotSink(&sink);
+
+    static int repetition = 0;
+    double alone = 0, beside = 0;
+    for (auto _ : state) {
+        // Each run first in every other repetition, so that a drift of the
+        // machine favours neither.
+        if (repetition++ % 2 == 0) {
+            alone = HonestRate(pace, *views, *mosaic, sink, false);
+            beside = HonestRate(pace, *views, *mosaic, sink, true);
+        } else {
+            beside = HonestRate(pace, *views, *mosaic, sink, true);
+            alone = HonestRate(pace, *views, *mosaic, sink, false);
+        }
+        if (alone <= 0 || beside <= 0) state.SkipWithError("the cycles did not end");
+    }
+    state.counters["honest_students"] = kHonest;
+    state.counters["pictures_per_s_alone"] = alone;
+    state.counters["pictures_per_s_beside"] = beside;
+    state.counters["ratio_beside_to_alone"] = alone > 0 ? beside / alone : 0;
+
+    SetScreenshotSink(viewsSink);
+    views.reset();
+}
+
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Most(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+BENCHMARK(BM_MosaicPaceBesideRefusingAndSilentStudents)
+    ->Iterations(1)
+    ->Repetitions(kPaceRepetitions)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
