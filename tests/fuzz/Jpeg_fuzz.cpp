@@ -14,9 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.limits.maxWorkingMemory = 64u * 1024 * 1024;
     JpegPicture picture;
     if (!DecodeJpeg(bytes, options, picture).Ok()) return 0;
-    // The mosaic's fitted decode of the same bytes.
+    // The mosaic's fitted decode of the same bytes, asked for at half the
+    // picture's sides: four times the area asked, the most that is taken.
     options.fitWidth = picture.width / 3 + 1;
     options.fitHeight = picture.height / 3 + 1;
+    options.askedWidth = (picture.width + 1) / 2;
+    options.askedHeight = (picture.height + 1) / 2;
     options.rowAlignment = 4;
     DecodeJpeg(bytes, options, picture);
     return 0;

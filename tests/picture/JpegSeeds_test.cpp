@@ -4,6 +4,7 @@
 #include "picture/JpegDecoder.h"
 
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/ScanBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ std::vector<Seed> Seeds() {
         {"progressive.jpg", MakeJpeg(JpegKind::Progressive, 32, 24), JpegStatus::Ok},
         {"grayscale.jpg", MakeJpeg(JpegKind::Grayscale, 32, 24), JpegStatus::Ok},
         {"truncated.jpg", baseline.substr(0, baseline.size() * 2 / 3), JpegStatus::Damaged},
+        // Refinement scans over empty coefficients: ended by the work budget.
+        {"refinement-scans.jpg", orvtest::MakeScanBomb(32, 24), JpegStatus::TooMuchWork},
     };
 }
 
