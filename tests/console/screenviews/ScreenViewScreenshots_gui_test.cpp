@@ -41,6 +41,19 @@ TEST_F(ScreenViewScreenshots, ScreenView) {
     Save(form, "screen_view");
 }
 
+// A student whose PC does not answer: the view names him in place of the
+// picture.
+TEST_F(ScreenViewScreenshots, ScreenViewWithoutAPicture) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    cls.Student(0).SetSilent(true);
+    views->ShowScreenView(anna);
+    TScreenForm& form = ScreenForm();
+    form.SetImageSize(480, 270);
+    form.Timer1Timer();  // the wait for her answer is over
+    ASSERT_EQ("Kein Bild von Anna Meier", form.NoPictureText().toStdString());
+    Save(form, "screen_view_no_picture");
+}
+
 TEST_F(ScreenViewScreenshots, MosaicWithSixTilesAndItsZoom) {
     const char* names[][2] = {{"Meier", "Anna"}, {"Arndt", "Ben"}, {"Zorn", "Cem"},
                               {"Yilmaz", "Derya"}, {"Fischer", "Emil"}, {"Kowalski", "Fenja"}};
@@ -52,8 +65,14 @@ TEST_F(ScreenViewScreenshots, MosaicWithSixTilesAndItsZoom) {
     ASSERT_EQ(6, tiles.Count());
     ASSERT_TRUE(Pump([&] { return tiles.At(2)->HasPicture() && tiles.At(0)->HasPicture(); }));
     mosaic.Timer1Timer();  // Derya's wait is over
-    ASSERT_TRUE(Pump([&] { return tiles.At(5)->HasPicture(); }));
+    ASSERT_TRUE(Pump([&] {
+        for (int i : {0, 1, 2, 4, 5}) {
+            if (tiles.At(i)->Decoded().isNull()) return false;
+        }
+        return true;
+    }));
     EXPECT_FALSE(tiles.At(3)->HasPicture());
+    EXPECT_EQ("Kein Bild von Derya Yilmaz", tiles.At(3)->NoPictureText().toStdString());
     Save(mosaic, "mosaic");
 
     TPanelWin* zoomed = tiles.At(1);
