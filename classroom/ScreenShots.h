@@ -6,7 +6,9 @@
 // Threads: the assembly runs on the server thread and alone touches the
 // entry's ScreenShot buffer. A finished picture reaches the views as a copy
 // of its bytes, queued to the main thread, so that the next picture can be
-// assembled while the views decode this one.
+// assembled while the views have this one decoded; an answer that is refused
+// or a connection that ends reaches them the same way, so that a view need
+// not wait out its time for a picture that will not come.
 
 #include <cstddef>
 #include <cstdint>

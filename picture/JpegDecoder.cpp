@@ -15,7 +15,8 @@ namespace {
 
 // Everything libjpeg's callbacks touch and everything read after a jump back
 // lives here, outside the frame that calls setjmp, so nothing read after the
-// jump is a stale local; and it is plain C data, so a jump skips no destructor.
+// jump is a stale local; and nothing in it has a destructor for a jump to
+// skip.
 struct DecodeSession {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
