@@ -316,8 +316,9 @@ TEST_F(MainConfigFormTest, EveryButtonShowsItsWholeCaptionAtTheSmallestSize) {
                 EXPECT_TRUE(window->rect().contains(inWindow));
                 rows.insert(button->y());
             }
-            if (size == QSize(579, 463))
+            if (size == QSize(579, 463)) {
                 EXPECT_EQ(rows.size(), 1u);
+            }
         }
         window->resize(window->minimumSize());
         Save(std::string("editor_smallest_") + c.page);
