@@ -2,6 +2,7 @@
 
 #include "classroom/MainThreadInvoker.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ TEST_F(QtMessageBoxPresenterTest, LongWordsWrapSoThatTheBoxFitsTheScreen) {
     QString shown = box->text();
     shown.remove(QChar(0x200B));
     EXPECT_EQ(shown, QString::fromStdString("Das Verzeichnis <" + path + "> kann nicht angelegt werden.\nDer Name ist zu lang."));
+    orvtest::SaveScreenshot(*box, "box_long_path");
     box->hide();
 }
 
