@@ -217,18 +217,18 @@ bool CZipArchiv::AddStream(CReaderWriter* source, const std::string& name, const
         LogWarning("zip: %s not added, 4 GiB or more", name.c_str());
         return false;
     }
-    if (!CanAddEntry(name)) return false;
+    if (!CanAddEntry(name) || !EnsureCopyBuffer()) return false;
     SZipFileEntry entry;
     if (!InitEntry(entry, name, time, attributes)) return false;
     entry.comment = comment;
     ChooseTextFlag(entry);
+    const char mode = ChooseEntryMode(*source, sourceSize, m_copyBuffer.get());
     if (!m_stream->Seek(m_dataEnd, false)) return false;
     if (!WriteLocalHeader(entry)) {
         Invalidate(m_dataEnd);
         return false;
     }
     m_dirty = true;
-    const char mode = sourceSize > kStoreThreshold ? 'w' : 'c';
     auto writer = MakeRef<COffsetFile>(m_stream.Get(), "zip_writer");
     auto entryStream = MakeRef<CZipFile>();
     if (!writer->IsOpen() || !entryStream->Open(writer.Get(), mode, kDeflateLevel, 0)) {
