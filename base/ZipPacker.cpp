@@ -128,7 +128,7 @@ void CZipPacker::Work() {
 CZipPacker::Result CZipPacker::Pack(const Job& job, unsigned char* buffer) {
     Result result;
     if (job.size < 0 || static_cast<uint64_t>(job.size) > m_largest) return result;  // Yours
-    auto file = MakeRef<CFile>(job.diskPath, true, plat::OpenDisposition::OpenExisting);
+    auto file = MakeRef<CFile>(job.diskPath, true, plat::OpenDisposition::OpenExisting, job.noFollow);
     if (!file->IsOpen()) {
         result.outcome = Outcome::Unreadable;
         result.reason = std::strerror(file->GetError());
