@@ -7,15 +7,19 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <QPoint>
 #include <QWindow>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
-// The name of the memory object among the window's children.
+// The names of the helper objects among the window's children and among
+// those of its window system's window.
 constexpr const char* kFrameMemoryName = "orvWindowFrame";
+constexpr const char* kFrameWaitName = "orvFrameWait";
 
 bool ShowsNormally(const QWidget& window) {
     return window.isVisible() &&
@@ -141,6 +145,36 @@ private:
     QMargins m_pendingFrame;
 };
 
+// A call waiting for the window's frame; a child of the window system's
+// window it watches, so it goes with it.
+class FrameWait : public QObject {
+public:
+    FrameWait(QWindow& handle, QWidget& window, std::function<void()> then)
+        : QObject(&handle), m_window(window), m_then(std::move(then)) {
+        setObjectName(kFrameWaitName);
+        handle.installEventFilter(this);
+    }
+
+    void Replace(std::function<void()> then) { m_then = std::move(then); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool geometry = type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize;
+        if (geometry && m_then && !ReportedFrame(m_window).isNull()) {
+            // Once only, also when the call shows or moves the window.
+            std::function<void()> then = std::move(m_then);
+            m_then = nullptr;
+            then();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_then;
+};
+
 FrameMemory* FindMemory(const QWidget& window) {
     return dynamic_cast<FrameMemory*>(
         window.findChild<QObject*>(QString::fromLatin1(kFrameMemoryName), Qt::FindDirectChildrenOnly));
@@ -160,4 +194,30 @@ void SetWindowFrameBounds(QWidget& window, const QRect& bounds) {
     FrameMemory* memory = FindMemory(window);
     if (memory == nullptr) memory = new FrameMemory(window);
     memory->Place(bounds);
+}
+
+void MoveWindowFrame(QWidget& window, const QPoint& place) {
+    if (window.windowHandle() == nullptr) {
+        window.move(place);
+        return;
+    }
+    // Not the widget's own idea of its frame, which it learns only with the
+    // next move: the one the window system translates with.
+    const QMargins frame = ReportedFrame(window);
+    window.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+bool IsFrameReported(const QWidget& window) { return !ReportedFrame(window).isNull(); }
+
+void WhenFrameReported(QWidget& window, std::function<void()> then) {
+    if (window.windowHandle() == nullptr) window.winId();
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr) return;
+    auto* wait = dynamic_cast<FrameWait*>(
+        handle->findChild<QObject*>(QString::fromLatin1(kFrameWaitName), Qt::FindDirectChildrenOnly));
+    if (wait != nullptr) {
+        wait->Replace(std::move(then));
+        return;
+    }
+    new FrameWait(*handle, window, std::move(then));
 }

@@ -14,6 +14,9 @@
 //
 // Main thread only.
 
+#include <functional>
+
+class QPoint;
 class QRect;
 class QWidget;
 
@@ -25,3 +28,17 @@ QRect WindowFrameBounds(const QWidget& window);
 // Moves and sizes the window so that its frame has these bounds; the inner
 // area is never made smaller than the window's minimum size.
 void SetWindowFrameBounds(QWidget& window, const QRect& bounds);
+
+// Moves the window so that its frame's top-left corner is at place, by the
+// frame the window system reports now. Before the window is first shown
+// the window system places the frame itself.
+void MoveWindowFrame(QWidget& window, const QPoint& place);
+
+// Whether the window system reports the window's frame now.
+bool IsFrameReported(const QWidget& window);
+
+// Calls then once, when the window system first reports the frame of the
+// window as it is now shown; a later call replaces one that has not run
+// yet. Never, when no frame is ever reported (no window manager that draws
+// frames) or the window system's window goes first.
+void WhenFrameReported(QWidget& window, std::function<void()> then);

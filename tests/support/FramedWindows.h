@@ -22,11 +22,10 @@
 #include <functional>
 #include <string>
 
-// Fontconfig and the X libraries keep what they load until the process
-// ends; that is no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libxcb\nleak:libX11\nleak:libdbus\n";
-}
+// Fontconfig keeps its configuration until the process ends, and Qt's X11
+// platform leaves D-Bus a buffer when it looks for a session bus that the
+// test server has not; neither is a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace orvtest {
 
