@@ -72,6 +72,7 @@ public:
             frame = m_frame.isNull() ? FrameOfAnotherWindow(m_window) : m_frame;
         }
         m_pending.reset();
+        m_pendingPlace.reset();
         if (!own) {
             m_pending = bounds;
             m_pendingFrame = frame;
@@ -80,19 +81,35 @@ public:
         SetInner(bounds, frame);
     }
 
+    // Keeps the size. Without a reported frame the window is moved as if it
+    // had none, and moved again by its frame once that is known: a window
+    // that the window system places by its frame is then where it was, one
+    // placed by its inner area comes down into its frame.
+    void MoveFrame(const QPoint& place) {
+        const QMargins frame = ReportedFrame(m_window);
+        m_pending.reset();
+        m_pendingPlace.reset();
+        if (frame.isNull()) m_pendingPlace = place;
+        Watch();
+        SetPlace(place, frame);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
             Remember();
+            Framed();
             break;
         case QEvent::Expose:
             Remember();
             Exposed();
+            Framed();
             break;
         case QEvent::Hide:
             m_pending.reset();
+            m_pendingPlace.reset();
             break;
         default:
             break;
@@ -114,6 +131,19 @@ private:
     void SetInner(const QRect& bounds, const QMargins& frame) {
         const QRect inner = bounds.marginsRemoved(frame);
         m_window.setGeometry(inner.x(), inner.y(), std::max(inner.width(), 0), std::max(inner.height(), 0));
+    }
+
+    void SetPlace(const QPoint& place, const QMargins& frame) {
+        m_window.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), m_window.size()));
+    }
+
+    void Framed() {
+        if (!m_pendingPlace) return;
+        const QMargins frame = ReportedFrame(m_window);
+        if (frame.isNull()) return;
+        const QPoint place = *m_pendingPlace;
+        m_pendingPlace.reset();
+        SetPlace(place, frame);
     }
 
     void Remember() {
@@ -143,6 +173,7 @@ private:
     QMargins m_frame;
     std::optional<QRect> m_pending;
     QMargins m_pendingFrame;
+    std::optional<QPoint> m_pendingPlace;
 };
 
 // A call waiting for the window's frame; a child of the window system's
@@ -201,10 +232,11 @@ void MoveWindowFrame(QWidget& window, const QPoint& place) {
         window.move(place);
         return;
     }
-    // Not the widget's own idea of its frame, which it learns only with the
-    // next move: the one the window system translates with.
-    const QMargins frame = ReportedFrame(window);
-    window.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window.size()));
+    // Not by the widget's own idea of its frame, which it learns only with
+    // its next move, but by the one the window system translates with.
+    FrameMemory* memory = FindMemory(window);
+    if (memory == nullptr) memory = new FrameMemory(window);
+    memory->MoveFrame(place);
 }
 
 bool IsFrameReported(const QWidget& window) { return !ReportedFrame(window).isNull(); }

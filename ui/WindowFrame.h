@@ -29,9 +29,10 @@ QRect WindowFrameBounds(const QWidget& window);
 // area is never made smaller than the window's minimum size.
 void SetWindowFrameBounds(QWidget& window, const QRect& bounds);
 
-// Moves the window so that its frame's top-left corner is at place, by the
-// frame the window system reports now. Before the window is first shown
-// the window system places the frame itself.
+// Moves the window so that its frame's top-left corner is at place, keeping
+// its size: by the frame the window system reports now, else once it
+// reports one. Before the window is first shown the window system places
+// the frame itself.
 void MoveWindowFrame(QWidget& window, const QPoint& place);
 
 // Whether the window system reports the window's frame now.
