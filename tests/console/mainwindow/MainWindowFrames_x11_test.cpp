@@ -91,6 +91,30 @@ TEST_F(MainWindowFramesTest, TheFullConsoleComesBackFromItsBarWithTheSameFrame) 
     }
 }
 
+TEST_F(MainWindowFramesTest, TheFullConsolesBarStoredOffTheScreenShowsWholeOnIt) {
+    AddSchool("a", "Gym", {{"5a", {}, ""}});
+    const int x = orvtest::kFramedScreenWidth + 300;
+    const int y = orvtest::kFramedScreenHeight + 300;
+    CreateWindow("<COMPUTER name=\"PC01\"/>",
+                 "<KvPosX>" + std::to_string(x) + "</KvPosX><KvPosY>" + std::to_string(y) + "</KvPosY>");
+    window->setGeometry(150, 120, 620, 520);
+    window->show();
+    ASSERT_TRUE(orvtest::PumpUntil([this] { return window->controller().sessionOpen(); }));
+    ASSERT_TRUE(SettleWindow(*window));
+
+    window->FindAction("mmMinimieren")->trigger();
+    ASSERT_TRUE(orvtest::PumpUntil([this] { return IsBar(); }));
+    ASSERT_TRUE(SettleWindow(*window));
+    // The bar's frame differs from the full window's, which the window
+    // manager may still report while it shows the bar: it is whole on the
+    // screen, near its far corner.
+    const QRect shown = ShownFrame(*window);
+    const QRect screen(0, 0, orvtest::kFramedScreenWidth, orvtest::kFramedScreenHeight);
+    EXPECT_TRUE(screen.contains(shown));
+    EXPECT_EQ(screen.width(), shown.right() + 1);
+    EXPECT_GE(shown.bottom() + 1, screen.height() - 8);
+}
+
 TEST_F(MainWindowFramesTest, TheKvBarStoresThePlaceItWasShownAtAndOpensThereAgain) {
     glbKvMode = true;
     CreateWindow("<COMPUTER name=\"PC01\"/>", "<KvPosX>300</KvPosX><KvPosY>200</KvPosY><KvSize>32</KvSize>");

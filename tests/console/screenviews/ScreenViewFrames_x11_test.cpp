@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QRect>
 
 #include <memory>
@@ -109,6 +110,19 @@ TEST_F(ScreenViewFramesTest, TheScreenViewKeepsItsFrameThroughOpenCloseFullScree
     EXPECT_EQ(stored, ShownBounds(*restarted)) << "after a restart";
     CloseWindow(*restarted);
     EXPECT_EQ(stored, Stored(kScreenKeys)) << "closed after a restart";
+}
+
+TEST_F(ScreenViewFramesTest, ASizeItemMakesThePictureAreaThatLargeInsideTheFrame) {
+    Store(kScreenKeys, QRect(100, 80, 400, 300));
+    TScreenForm form(Services());
+    const QRect opened = ShownBounds(form);
+    form.miSizeClick(form.findChild<QAction*>("N960x540"));
+    ASSERT_TRUE(SettleWindow(form));
+    EXPECT_EQ(QSize(960, 540), form.centralWidget()->size());
+    const QRect sized = ShownFrame(form);
+    EXPECT_EQ(opened.topLeft(), sized.topLeft()) << "the frame stays where it was";
+    CloseWindow(form);
+    EXPECT_EQ(sized, Stored(kScreenKeys));
 }
 
 TEST_F(ScreenViewFramesTest, TheMosaicKeepsItsFrameThroughOpenCloseAndRestart) {
