@@ -14,13 +14,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <functional>
+#include <ostream>
 #include <string>
+
+// Places and bounds in the tests' messages as "x,y wxh".
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
+inline void PrintTo(const QPoint& point, std::ostream* out) { *out << point.x() << "," << point.y(); }
+QT_END_NAMESPACE
 
 // Fontconfig keeps its configuration until the process ends, and Qt's X11
 // platform leaves D-Bus a buffer when it looks for a session bus that the

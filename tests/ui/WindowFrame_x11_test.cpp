@@ -10,13 +10,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QRect& rect, std::ostream* out) {
-    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -16,15 +16,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <ostream>
 #include <string>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QRect& rect, std::ostream* out) {
-    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
-}
-inline void PrintTo(const QPoint& point, std::ostream* out) { *out << point.x() << "," << point.y(); }
-QT_END_NAMESPACE
 
 namespace {
 

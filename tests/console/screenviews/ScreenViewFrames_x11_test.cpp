@@ -16,13 +16,6 @@
 #include <QRect>
 
 #include <memory>
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QRect& rect, std::ostream* out) {
-    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
-}
-QT_END_NAMESPACE
 
 namespace {
 
