@@ -255,9 +255,10 @@ TEST_F(JpegDecodeQueueTest, TheGuiThreadStaysFreeWhileTheScanBombTakesItsBudget)
     // Only the budget of processor time is left to end it.
     options.limits.maxScanPasses = 1000;
     std::optional<JpegImage> result;
+    // Made before the probe starts: the writing is the test's work, not the queue's.
+    std::shared_ptr<const std::string> bomb = Bytes(orvtest::MakeScanBomb(6320, 6320));
     orvtest::GuiLatencyProbe probe;
-    queue.Submit(&keys[0], Bytes(orvtest::MakeScanBomb(6320, 6320)), options,
-                 [&](JpegImage r) { result = std::move(r); });
+    queue.Submit(&keys[0], std::move(bomb), options, [&](JpegImage r) { result = std::move(r); });
     ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, 30000));
     probe.Stop();
     QCoreApplication::processEvents();
