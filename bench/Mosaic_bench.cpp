@@ -85,6 +85,41 @@ private:
     IScreenshotSink& m_views;
 };
 
+// The program's two views behind the views object, with their settings in a
+// document of their own, and the timing sink between them and the server's
+// hand-over for as long as this lives.
+class TimedViews {
+public:
+    TimedViews() : settings(NewRoot()), sink(Make()) { m_before = SetScreenshotSink(&sink); }
+    ~TimedViews() {
+        views->CloseMosaic();
+        SetScreenshotSink(m_before);
+    }
+    TimedViews(const TimedViews&) = delete;
+    TimedViews& operator=(const TimedViews&) = delete;
+
+    IXMLRootType settings;
+    orvtest::RecordingStudentCommands commands;
+    TfrmMosaik* mosaic = nullptr;
+    std::unique_ptr<ConsoleViews> views;
+    TimingSink sink;
+
+private:
+    ConsoleViews& Make() {
+        ScreenViewServices services = ListScreenViewServices([] {});
+        services.settings = [this] { return IXMLNode(settings.Config()); };
+        ViewWindows windows;
+        auto mosaicForm = std::make_unique<TfrmMosaik>(services);
+        mosaic = mosaicForm.get();
+        windows.screenView = std::make_unique<TScreenForm>(services);
+        windows.mosaic = std::move(mosaicForm);
+        views = std::make_unique<ConsoleViews>(commands, std::move(windows));
+        return *views;
+    }
+
+    IScreenshotSink* m_before = nullptr;
+};
+
 // A student's desktop scaled to the size asked for, as the student program
 // does; made once per size, so that the simulated PC answers at once.
 class ScaledDesktop {
@@ -160,18 +195,10 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
         user->ScreenView = true;
     }
 
-    IXMLRootType settings = NewRoot();
-    ScreenViewServices services = ListScreenViewServices([] {});
-    services.settings = [&settings] { return IXMLNode(settings.Config()); };
-    orvtest::RecordingStudentCommands students;
-    ViewWindows windows;
-    auto mosaicForm = std::make_unique<TfrmMosaik>(services);
-    TfrmMosaik* mosaic = mosaicForm.get();
-    windows.screenView = std::make_unique<TScreenForm>(services);
-    windows.mosaic = std::move(mosaicForm);
-    auto views = std::make_unique<ConsoleViews>(students, std::move(windows));
-    TimingSink sink(*views);
-    IScreenshotSink* viewsSink = SetScreenshotSink(&sink);
+    TimedViews timed;
+    TfrmMosaik* mosaic = timed.mosaic;
+    ConsoleViews* views = timed.views.get();
+    TimingSink& sink = timed.sink;
     // The mosaic window and its tiles.
     app.watch = [mosaic](QObject* receiver) {
         auto* widget = qobject_cast<QWidget*>(receiver);
@@ -241,9 +268,6 @@ void BM_MosaicWithThirtyStudents(benchmark::State& state) {
     state.counters["decode_ratio"] = costs.bareMs > 0 ? costs.oursMs / costs.bareMs : 0;
 
     app.watch = nullptr;
-    views->CloseMosaic();
-    SetScreenshotSink(viewsSink);
-    views.reset();
 }
 BENCHMARK(BM_MosaicWithThirtyStudents)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -310,17 +334,10 @@ void BM_MosaicPaceBesideRefusingAndSilentStudents(benchmark::State& state) {
         state.SkipWithError("no student");
         return;
     }
-    IXMLRootType settings = NewRoot();
-    ScreenViewServices services = ListScreenViewServices([] {});
-    services.settings = [&settings] { return IXMLNode(settings.Config()); };
-    orvtest::RecordingStudentCommands commands;
-    ViewWindows windows;
-    auto mosaicForm = std::make_unique<TfrmMosaik>(services);
-    TfrmMosaik* mosaic = mosaicForm.get();
-    windows.mosaic = std::move(mosaicForm);
-    auto views = std::make_unique<ConsoleViews>(commands, std::move(windows));
-    TimingSink sink(*views);
-    IScreenshotSink* viewsSink = SetScreenshotSink(&sink);
+    TimedViews timed;
+    ConsoleViews& views = *timed.views;
+    TfrmMosaik& mosaic = *timed.mosaic;
+    TimingSink& sink = timed.sink;
 
     static int repetition = 0;
     double alone = 0, beside = 0;
@@ -328,11 +345,11 @@ void BM_MosaicPaceBesideRefusingAndSilentStudents(benchmark::State& state) {
         // Each run first in every other repetition, so that a drift of the
         // machine favours neither.
         if (repetition++ % 2 == 0) {
-            alone = HonestRate(pace, *views, *mosaic, sink, false);
-            beside = HonestRate(pace, *views, *mosaic, sink, true);
+            alone = HonestRate(pace, views, mosaic, sink, false);
+            beside = HonestRate(pace, views, mosaic, sink, true);
         } else {
-            beside = HonestRate(pace, *views, *mosaic, sink, true);
-            alone = HonestRate(pace, *views, *mosaic, sink, false);
+            beside = HonestRate(pace, views, mosaic, sink, true);
+            alone = HonestRate(pace, views, mosaic, sink, false);
         }
         if (alone <= 0 || beside <= 0) state.SkipWithError("the cycles did not end");
     }
@@ -340,9 +357,6 @@ void BM_MosaicPaceBesideRefusingAndSilentStudents(benchmark::State& state) {
     state.counters["pictures_per_s_alone"] = alone;
     state.counters["pictures_per_s_beside"] = beside;
     state.counters["ratio_beside_to_alone"] = alone > 0 ? beside / alone : 0;
-
-    SetScreenshotSink(viewsSink);
-    views.reset();
 }
 
 double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
