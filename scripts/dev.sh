@@ -16,6 +16,8 @@ jobs=$(nproc)
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
+  # Qt's own German texts (the file dialogs' columns, buttons and questions).
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
