@@ -1,6 +1,7 @@
 #include "console/files/FilesTab.h"
 
 #include "console/files/FilesTabTexts.h"
+#include "ui/PlainText.h"
 #include "ui/WaitWindow.h"
 
 #include <QAction>
@@ -15,7 +16,7 @@ namespace {
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A file name as a menu caption: "&" would otherwise mark a shortcut key.
-QString MenuCaption(const std::string& text) { return Q(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString MenuCaption(const std::string& text) { return PlainCaption(Q(text)); }
 
 }  // namespace
 
@@ -81,7 +82,7 @@ void FilesTab::ApplyFilesState(const FilesTabState& state) {
         for (const std::string& line : state.lines) lines->addItem(Q(line));
     }
     lines->setCurrentIndex(state.selectedLine);
-    lines->setToolTip(Q(state.hint));
+    lines->setToolTip(PlainToolTip(Q(state.hint)));
     m_controls.btnClearAusteilen->setEnabled(state.clearEnabled);
     m_controls.btnTransfer->setText(Q(state.transferCaption));
     m_controls.btnTransfer->setEnabled(state.transferEnabled);
@@ -113,7 +114,7 @@ void FilesTab::FillMenu(QMenu* menu, const std::vector<SelectMenuItem>& items) {
             QAction* action = menu->addAction(MenuCaption(item.caption));
             action->setData(Q(item.hint));
             action->setStatusTip(Q(item.hint));
-            action->setToolTip(Q(item.hint));
+            action->setToolTip(PlainToolTip(Q(item.hint)));
             const std::string hint = item.hint;
             connect(action, &QAction::triggered, this, [this, hint] { m_controller.FileMenuItemClick(hint); });
             break;
