@@ -1,4 +1,5 @@
 #include "ui/WaitWindow.h"
+#include "ui/PlainText.h"
 
 #include "ui/WaitWindowLayout.h"
 #include "ui/WindowPlacement.h"
@@ -68,7 +69,7 @@ TfrmWaitMsgWindow::TfrmWaitMsgWindow()
     m_animation->setFixedSize(kAnimationSize);
     m_animation->hide();
     m_bottom = MakeHtmlLabel(this, "lbBottom");
-    m_bottom->setText(QString::fromUtf8(kWaitBottomText));
+    SetMarkup(*m_bottom, QString::fromUtf8(kWaitBottomText));
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setSingleShot(true);
@@ -88,18 +89,18 @@ void TfrmWaitMsgWindow::SetAnimation(int index) {
 
 void TfrmWaitMsgWindow::SetTexts(const std::string& caption, const std::string& top, const std::string& bottom) {
     setWindowTitle(FromUtf8(caption));
-    m_top->setText(FromUtf8(TextToHtmlLines(top)));
-    m_bottom->setText(FromUtf8(TextToHtmlLines(bottom)));
+    SetMarkup(*m_top, FromUtf8(TextToHtmlLines(top)));
+    SetMarkup(*m_bottom, FromUtf8(TextToHtmlLines(bottom)));
     Arrange();
 }
 
 void TfrmWaitMsgWindow::SetTopText(const std::string& text) {
-    m_top->setText(FromUtf8(TextToHtmlLines(text)));
+    SetMarkup(*m_top, FromUtf8(TextToHtmlLines(text)));
     Arrange();
 }
 
 void TfrmWaitMsgWindow::SetBottomText(const std::string& text) {
-    m_bottom->setText(FromUtf8(TextToHtmlLines(text)));
+    SetMarkup(*m_bottom, FromUtf8(TextToHtmlLines(text)));
     Arrange();
 }
 
