@@ -4,6 +4,7 @@
 #include "ui/PlainText.h"
 #include "ui/WaitWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
@@ -32,6 +33,10 @@ FilesTab::FilesTab(const FilesTabControls& controls, IFilesTabWindow& window, IT
         bold.setBold(true);
         actions->setItemData(i, bold, Qt::FontRole);
     }
+    // The box measures its items in its own font; the bold ones need more,
+    // or the pop-up cuts "Zurückgeben" short.
+    QAbstractItemView* popup = actions->view();
+    popup->setMinimumWidth(popup->sizeHintForColumn(0) + 2 * popup->frameWidth());
     actions->setCurrentIndex(kActionDistribute);
     m_controls.btnClearAusteilen->setText(QString::fromUtf8(kClearLinesCaption));
     // Nothing to choose from until the tab has built the menu.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
 #include <QPainter>
@@ -311,6 +312,25 @@ TEST_F(FilesTabTest, ARebuiltSelectMenuKeepsNoSubMenuOfTheLastBuild) {
     for (QAction* action : menu->actions()) shown += action->menu() != nullptr ? 1 : 0;
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(menu->findChildren<QMenu*>().size(), 2);
+}
+
+// The actions are bold, wider than the box measures them: the pop-up shows
+// each whole ("Zurückgeben", not "Zurü…eben").
+TEST_F(FilesTabTest, TheActionListShowsEveryActionWhole) {
+    Child<QTabBar>("TabSet1")->setCurrentIndex(kTabFiles);
+    auto* actions = Child<QComboBox>("cbFileAction");
+    ASSERT_TRUE(WaitFor([&] { return actions->isVisible(); }));
+    actions->showPopup();
+    QAbstractItemView* popup = actions->view();
+    ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+    for (int row = 0; row < actions->count(); ++row) {
+        const QModelIndex index = popup->model()->index(row, 0);
+        // The width the style asks for the item in its own font.
+        EXPECT_GE(popup->viewport()->width(), popup->sizeHintForIndex(index).width())
+            << actions->itemText(row).toStdString();
+    }
+    orvtest::SaveScreenshot(*popup->window(), "files_action_list");
+    actions->hidePopup();
 }
 
 }  // namespace
