@@ -11,6 +11,9 @@
 // Include only from tests that link Qt Widgets.
 
 #include "tests/support/TempDir.h"
+#include "ui/MarkupGuard.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -24,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +109,24 @@ private:
 // The name of the issue itself: with nothing in the way, Qt reads
 // /dev/zero until the program runs out of memory.
 inline QString DevZeroName() { return QStringLiteral("<img src=\"&#47;dev&#47;zero\">"); }
+
+// Runs check with the program's places alone (the first wall), then, when
+// they held, once more behind the guard that both programs run with, with
+// the name that reads /dev/zero added. A load in either run fails the test.
+inline void ForBothWalls(const std::function<void(const std::vector<QString>&)>& check) {
+    for (const bool guarded : {false, true}) {
+        if (guarded) {
+            if (::testing::Test::HasFailure()) return;
+            InstallMarkupGuard(*QCoreApplication::instance());
+        }
+        ResourceWatch watch;
+        std::vector<QString> names = watch.Names();
+        if (guarded) names.push_back(DevZeroName());
+        check(names);
+        EXPECT_EQ(watch.Loads(), 0) << (guarded ? "behind the guard" : "without the guard");
+        RemoveMarkupGuard();
+    }
+}
 
 // What a text shows when Qt renders it as it renders a label's or a tip's:
 // markup's characters when Qt takes it for markup, else the text itself.

@@ -40,25 +40,6 @@ protected:
         RemoveMarkupGuard();
         MainWindowGuiFixture::TearDown();
     }
-
-    // Runs check once with the program's places alone, then, when they
-    // held, once more behind the guard as the program runs, with the name
-    // that reads /dev/zero added. The watch sees every load of either run.
-    void BothWalls(const std::function<void(const std::vector<QString>&)>& check) {
-        for (const bool guarded : {false, true}) {
-            if (guarded) {
-                if (HasFailure()) return;
-                InstallMarkupGuard(*QCoreApplication::instance());
-            }
-            orvtest::ResourceWatch watch;
-            std::vector<QString> names = watch.Names();
-            if (guarded) names.push_back(orvtest::DevZeroName());
-            check(names);
-            EXPECT_EQ(watch.Loads(), 0) << (guarded ? "behind the guard" : "without the guard");
-            RemoveMarkupGuard();
-        }
-    }
-
     QString StatusText() { return orvtest::ShownLabelText(*Child<QLabel>("StatusText")); }
 
     void HoverAt(QWidget* viewport, QPoint at) {
@@ -85,7 +66,7 @@ protected:
 // The schools and classes are named like markup; each class's header names
 // its school and itself, and its student's hints name him.
 TEST_F(MainWindowNamesTest, ChoiceListsHeaderAndHintsShowNamesAsGiven) {
-    BothWalls([this](const std::vector<QString>& names) {
+    orvtest::ForBothWalls([this](const std::vector<QString>& names) {
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string name = names[i].toStdString();
             AddSchool("s" + std::to_string(i), name, {{name, {{name, "Berg"}}, ""}});
@@ -154,7 +135,7 @@ TEST_F(MainWindowNamesTest, SelectMenuAndFileLinesShowFileNamesAsGiven) {
     window->show();
     ASSERT_TRUE(WaitFor([this] { return window->controller().sessionOpen(); }));
     const std::string folder = glbKemXml->GetAusteilenDir();
-    BothWalls([&](const std::vector<QString>& all) {
+    orvtest::ForBothWalls([&](const std::vector<QString>& all) {
         std::vector<QString> names;
         for (const QString& name : all) {
             // A file's name holds no "/".
