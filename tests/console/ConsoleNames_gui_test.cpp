@@ -1,11 +1,13 @@
 // Names that look like markup, as students, folders, the store and the
 // system configuration give them, through the console's windows beside the
 // main window: the mosaic's tiles, the folder chooser over local folders and
-// over the store, the store's file dialog, the computer chooser, the message
-// boxes, the wait window and the splash. Each real window shows the
+// over the store, the store's file dialog, the computer chooser, the room
+// configuration (also the Kv mode's), the message boxes, the wait window and
+// the splash. Each real window shows the
 // characters as given and loads nothing, with the first wall alone and then
 // with the guard the program runs with.
 #include "console/dialogs/ChoosePcDialog.h"
+#include "console/dialogs/KvRoomConfigDialog.h"
 #include "console/files/FolderSource.h"
 #include "console/files/SelectDirDialog.h"
 #include "console/screenviews/MosaicTile.h"
@@ -13,6 +15,7 @@
 #include "console/webweaver/StoreFileDialog.h"
 #include "console/webweaver/StoreFolderSource.h"
 #include "schooldata/MessageBoxes.h"
+#include "tests/support/FakeRoomConfigStore.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/HostileText.h"
@@ -174,6 +177,16 @@ TEST_F(ConsoleNamesTest, EveryWindowShowsNamesAsGivenAndLoadsNothing) {
              chooser.Choose(name.toStdString(), computers);
              EXPECT_EQ(computer, name);
              return caption;
+         }},
+        {"room configuration", false, [&](const QString& name) {
+             orvtest::FakeRoomConfigStore room;
+             room.AddComputer(name.toStdString(), "", false);
+             TfrmKvRoomConfig dialog(files, [] { return std::string("/opt/orv"); });
+             dialog.SetStore(&room);
+             QString computer;
+             WhileShown(dialog, [&] { computer = dialog.findChild<QListWidget*>("ListBox1")->item(0)->text(); });
+             dialog.ShowAt(40, 30);
+             return computer;
          }},
         {"message box", false, [&](const QString& name) {
              const std::string text = "Die Schule <" + name.toStdString() + "> ist bereits vorhanden.";
