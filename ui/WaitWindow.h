@@ -4,7 +4,9 @@
 //     auto wait = ShowWaitWindow(2, 1, "Import", "Lese %s ...", name);
 //     ... work ...
 //     WaitAndFree(std::move(wait));
-// The message is HTML: callers escape text from outside (names, file names).
+// The message is HTML: callers escape text from outside (names, file names,
+// EscapedMarkup); a message whose markup would load anything is shown as
+// plain text (SetMarkup).
 
 #include <QDialog>
 
