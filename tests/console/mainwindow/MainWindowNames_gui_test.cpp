@@ -15,6 +15,7 @@
 #include "schooldata/MessageBoxes.h"
 #include "tests/console/MainWindowGuiFixture.h"
 #include "tests/support/HostileText.h"
+#include "tests/support/Screenshots.h"
 #include "ui/MarkupGuard.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,11 @@ TEST_F(MainWindowNamesTest, ChoiceListsHeaderAndHintsShowNamesAsGiven) {
             }
             // Most cells of a logged-on student name him.
             EXPECT_GE(naming, 12) << name.toStdString();
+            if (&name == &names.front()) {
+                Child<QTabBar>("TabSet1")->setCurrentIndex(kTabLocks);
+                HoverAt(list->viewport(), list->CellRect(row, 1).center());
+                orvtest::SaveScreenshot(*window, "main_window_markup_name");
+            }
 
             boxes().Answer(kIdYes);  // end the session
             window->FindAction("mmBack")->trigger();
