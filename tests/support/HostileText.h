@@ -106,7 +106,7 @@ private:
     std::thread m_writer;
 };
 
-// The name of the issue itself: with nothing in the way, Qt reads
+// The name a hostile student PC logged on with: with nothing in the way, Qt reads
 // /dev/zero until the program runs out of memory.
 inline QString DevZeroName() { return QStringLiteral("<img src=\"&#47;dev&#47;zero\">"); }
 
