@@ -193,8 +193,9 @@ TEST_F(ConsoleNamesTest, EveryWindowShowsNamesAsGivenAndLoadsNothing) {
              std::unique_ptr<QMessageBox> box = QtMessageBoxPresenter::BuildBox({name.toStdString(), text, kMbOk});
              box->show();
              QCoreApplication::processEvents();
-             EXPECT_EQ(orvtest::ShownLabelText(*box->findChild<QLabel*>("qt_msgbox_label")),
-                       QString::fromStdString(text));
+             // A long run may hold invisible places where the line can break.
+             const QString shown = orvtest::ShownLabelText(*box->findChild<QLabel*>("qt_msgbox_label"));
+             EXPECT_EQ(QString(shown).remove(QChar(0x200B)), QString::fromStdString(text));
              return orvtest::ShownTitle(*box);
          }},
         {"wait window", true, [&](const QString& name) {
