@@ -16,6 +16,8 @@ jobs=$(nproc)
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
+  # The tests' own hostile store speaks TLS through OpenSSL.
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core

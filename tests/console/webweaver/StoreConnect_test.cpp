@@ -139,11 +139,13 @@ TEST_F(StoreConnectTest, MissingFieldsAreFoundBeforeAnyAttempt) {
 // clock that only the attempts move.
 class SlowStore : public IStoreClient {
 public:
+    using IStoreClient::Open;
     StoreResult Open(const std::string& address, const std::string& user, const std::string& password,
-                     std::unique_ptr<IStoreSession>& session) override {
+                     std::unique_ptr<IStoreSession>& session, std::chrono::milliseconds within) override {
         now += std::chrono::seconds(10);
-        return store.Open(address, user, password, session);
+        return store.Open(address, user, password, session, within);
     }
+    StoreCancel& Cancellation() override { return store.Cancellation(); }
     orvtest::FakeStore store;
     std::chrono::steady_clock::time_point now{};
 };
