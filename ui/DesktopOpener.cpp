@@ -39,6 +39,11 @@ public:
         connect(m_timer, &QTimer::timeout, this, [this] { Finish(); });
         m_timer->start(kOpenerWatchMs);
     }
+    // The notifier goes before the descriptor it watches (the application
+    // may end while an opener still runs).
+    ~OpenerWatch() override { delete m_ended; }
+    OpenerWatch(const OpenerWatch&) = delete;
+    OpenerWatch& operator=(const OpenerWatch&) = delete;
 
 private:
     void Ended() {
