@@ -40,7 +40,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
 }  // namespace
 
 TfrmWebWeaverConnect::TfrmWebWeaverConnect(IStoreClient& client, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_client(client), m_run(StoreCallRunner(client.Cancellation())) {
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      m_client(client),
+      m_run(StoreCallRunner(client.Cancellation())) {
     setObjectName("frmWebWeaverConnect");
     setWindowTitle(Q(kConnectCaption));
     setModal(true);
