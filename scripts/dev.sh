@@ -18,6 +18,8 @@ packages=(
   qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   # Qt's own German texts (the file dialogs' columns, buttons and questions).
   qt6-translations-l10n
+  # The tests' own hostile store speaks TLS through OpenSSL.
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core

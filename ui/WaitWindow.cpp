@@ -13,12 +13,21 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdarg>
 #include <new>
+#include <vector>
 
 namespace {
+
+// Every wait window alive, in the order they were made (main thread only).
+std::vector<TfrmWaitMsgWindow*>& LiveWindows() {
+    static std::vector<TfrmWaitMsgWindow*> windows;
+    return windows;
+}
 
 constexpr QSize kDesignClient(285, 145);
 constexpr QSize kAnimationSize(240, 18);
@@ -70,6 +79,15 @@ TfrmWaitMsgWindow::TfrmWaitMsgWindow()
     m_animation->hide();
     m_bottom = MakeHtmlLabel(this, "lbBottom");
     SetMarkup(*m_bottom, QString::fromUtf8(kWaitBottomText));
+    m_cancel = new QPushButton(QString::fromUtf8(kWaitCancelText), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel->setAutoDefault(false);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_onCancel) return;
+        m_cancel->setEnabled(false);  // one cancel is enough
+        m_onCancel();
+    });
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setSingleShot(true);
@@ -78,9 +96,40 @@ TfrmWaitMsgWindow::TfrmWaitMsgWindow()
         m_done = true;
     });
     setFixedSize(kDesignClient);
+    LiveWindows().push_back(this);
 }
 
-TfrmWaitMsgWindow::~TfrmWaitMsgWindow() = default;
+TfrmWaitMsgWindow::~TfrmWaitMsgWindow() { std::erase(LiveWindows(), this); }
+
+TfrmWaitMsgWindow* TfrmWaitMsgWindow::Current() {
+    const auto& windows = LiveWindows();
+    const auto shown = std::find_if(windows.rbegin(), windows.rend(), [](auto* w) { return w->isVisible(); });
+    return shown == windows.rend() ? nullptr : *shown;
+}
+
+void TfrmWaitMsgWindow::OfferCancel(std::function<void()> onCancel) {
+    m_onCancel = std::move(onCancel);
+    m_cancel->setEnabled(true);
+    if (m_cancel->isHidden()) {
+        m_cancel->show();
+        Arrange();
+    }
+    if (windowModality() == Qt::ApplicationModal) return;
+    // Modality takes effect only when a window is shown: shown again in its
+    // place, it is the topmost modal window, above the dialog that waits.
+    const bool shown = isVisible();
+    if (shown) {
+        m_centred = false;
+        hide();
+    }
+    setWindowModality(Qt::ApplicationModal);
+    if (shown) show();
+}
+
+void TfrmWaitMsgWindow::WithdrawCancel() {
+    m_onCancel = nullptr;
+    m_cancel->setEnabled(false);
+}
 
 void TfrmWaitMsgWindow::SetAnimation(int index) {
     m_animation->setVisible(index != 0);
@@ -107,11 +156,14 @@ void TfrmWaitMsgWindow::SetBottomText(const std::string& text) {
 void TfrmWaitMsgWindow::Arrange() {
     // isVisibleTo: the indicator's own flag, whether or not the window shows.
     const bool animated = m_animation->isVisibleTo(this);
+    const bool cancellable = m_cancel->isVisibleTo(this);
     const WaitWindowLayout layout = ArrangeWaitWindow(
-        m_top->sizeHint(), m_bottom->sizeHint(), animated ? std::optional<QSize>(m_animation->size()) : std::nullopt);
+        m_top->sizeHint(), m_bottom->sizeHint(), animated ? std::optional<QSize>(m_animation->size()) : std::nullopt,
+        cancellable ? std::optional<QSize>(m_cancel->sizeHint()) : std::nullopt);
     Place(m_top, layout.top);
     if (layout.animation) m_animation->move(*layout.animation);
     Place(m_bottom, layout.bottom);
+    if (layout.cancel) Place(m_cancel, *layout.cancel);
     setFixedSize(layout.client);
 }
 

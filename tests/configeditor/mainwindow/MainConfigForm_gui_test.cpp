@@ -12,8 +12,8 @@
 #include "schooldata/ConfigFiles.h"
 #include "tests/configeditor/EditorFixture.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/HostileText.h"
-#include "tests/support/RecordingProgramStarter.h"
 #include "tests/support/ShownTitle.h"
 #include "tests/support/Screenshots.h"
 #include "ui/QtMessageBoxPresenter.h"
@@ -272,20 +272,19 @@ TEST_F(MainConfigFormTest, ListClicksShowTheEntryAndDoubleClicksOpenThePageBelow
     EXPECT_EQ(Schools()->currentItem()->text(), QStringLiteral("Gymnasium"));
 }
 
-TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfWhenItExists) {
-    orvtest::RecordingProgramStarter starter;
+TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfOrNamesWhereItWasLookedFor) {
+    orvtest::FakeOpener opener;
     root().WriteFile("prog/OrvVandelK.pdf", "%PDF");
     plat::SetExecutablePathForTesting(root().Path("prog/OrvVandelK"));
     Show();
     Child<QAction>("miInhalt")->trigger();
-    ASSERT_FALSE(starter.calls.empty());
-    EXPECT_EQ(starter.calls.back().path, "/usr/bin/xdg-open");
-    EXPECT_EQ(starter.calls.back().parameters, "\"" + root().Path("prog/OrvVandelK.pdf") + "\"");
-    EXPECT_FALSE(starter.calls.back().wait);
+    EXPECT_EQ(opener.WaitForCalls(1), std::vector<std::vector<std::string>>{{root().Path("prog/OrvVandelK.pdf")}});
+    EXPECT_TRUE(boxes().Shown().empty());
     std::filesystem::remove(root().Path("prog/OrvVandelK.pdf"));
-    starter.calls.clear();
     Child<QAction>("miInhalt")->trigger();
-    EXPECT_TRUE(starter.calls.empty());
+    EXPECT_EQ(opener.Calls().size(), 1u);
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].text, "Die Hilfedatei wurde nicht gefunden:\r\n" + root().Path("prog/OrvVandelK.pdf"));
 }
 
 // At the window's smallest size every button shows its whole caption and
