@@ -37,7 +37,8 @@ void DeletePackage(const std::string& prefix) {
     if (!plat::RemoveFile(path) && errno != ENOENT) LogError("DeletePackage: %s nicht gelöscht", path.c_str());
 }
 
-std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines, std::vector<std::string>* unreadable) {
+    if (unreadable) unreadable->clear();
     if (lines.empty()) return {};
     if (lines.size() == 1 && IsFileLine(lines[0])) {
         const std::string path = StripListPrefix(lines[0]);
@@ -62,12 +63,14 @@ std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
         }
         if (!whole) {
             LogError("PrepareDistributionPackage: keine Datei zu <%s>", path.c_str());
+            if (unreadable) unreadable->push_back(path);
             break;
         }
         // The archive has logged each file it left out with its path.
         if (archive->LeftOut() != 0) {
             whole = false;
             LogError("PrepareDistributionPackage: nicht jede Datei zu <%s> lesbar", path.c_str());
+            if (unreadable) *unreadable = archive->LeftOutFiles();
             break;
         }
     }
