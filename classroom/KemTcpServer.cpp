@@ -67,6 +67,12 @@ TTcpConn* TKemTcpServer::CreateConnection(int handle, const CSockAddrIn& peer) {
     return new TKemSrvConn(this, handle, peer);
 }
 
+void TKemTcpServer::SetTransferStallMs(int64_t ms) {
+    m_transferStallMs = ms;
+    // The next check may have been planned with the old deadline.
+    RunOnServerThread([this] { RescheduleTimers(); });
+}
+
 int64_t TKemTcpServer::RunTimers(int64_t nowMs) {
     CKemUserList* list = glbKemUserList;
     const int64_t stall = m_transferStallMs.load();

@@ -52,8 +52,9 @@ public:
     // stopping the server.
     CTeacherQuestions& Questions() { return *m_questions; }
     // How long a student's transfer may make no progress before it fails
-    // (TransferWatch.h); kTransferStallMs unless set.
-    void SetTransferStallMs(int64_t ms) { m_transferStallMs = ms; }
+    // (TransferWatch.h); kTransferStallMs unless set. Any thread; counts at
+    // once for the transfers running.
+    void SetTransferStallMs(int64_t ms);
 
 protected:
     ~TKemTcpServer() override;

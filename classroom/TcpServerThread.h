@@ -101,6 +101,9 @@ protected:
     // subclass. Returns when it is due next (TTcpConn::NowMs; 0: at the end
     // of the next turn, whenever that comes). Base: nothing to do.
     virtual int64_t RunTimers(int64_t nowMs);
+    // Server thread: RunTimers runs at the end of this turn, whenever it
+    // asked to be run (its work may be due earlier now).
+    void RescheduleTimers() { m_timersDueMs = 0; }
 
     // OnDisconnect, then DeleteConnection.
     void Disconnect(TTcpConn* conn);

@@ -206,16 +206,29 @@ std::vector<std::string> Failures(const CTransferReport& report) {
 // A student that stopped answering: once the deadline has passed his
 // current and remaining files fail, the report names each, and an answer
 // that comes later finds nothing to carry on.
-TEST(FileListTest, NoProgressUntilTheDeadlineFailsTheRestAndALateAnswerIsIgnored) {
+// A started distribution of a.txt (with the given bytes) and b.txt to Anna
+// Meier, with its report.
+struct TwoFiles {
+    explicit TwoFiles(const std::string& a) {
+        dir.WriteFile("a.txt", a);
+        dir.WriteFile("b.txt", "BBBB");
+        list.SetReport(report, "Anna Meier");
+        list.AddOrFind(dir.Path("a.txt"), "{HOME}\\KEM-Dateiaustausch\\a.txt", 0, kTransferDistribute);
+        list.AddOrFind(dir.Path("b.txt"), "{HOME}\\KEM-Dateiaustausch\\b.txt", 0, kTransferDistribute);
+        started = list.Start() != nullptr;
+    }
     TempDir dir;
-    dir.WriteFile("a.txt", std::string(5000, 'a'));
-    dir.WriteFile("b.txt", "BBBB");
-    const auto report = std::make_shared<CTransferReport>();
+    std::shared_ptr<CTransferReport> report = std::make_shared<CTransferReport>();
     TFileList list;
-    list.SetReport(report, "Anna Meier");
-    list.AddOrFind(dir.Path("a.txt"), "{HOME}\\KEM-Dateiaustausch\\a.txt", 0, kTransferDistribute);
-    list.AddOrFind(dir.Path("b.txt"), "{HOME}\\KEM-Dateiaustausch\\b.txt", 0, kTransferDistribute);
-    ASSERT_TRUE(list.Start());
+    bool started = false;
+};
+
+TEST(FileListTest, NoProgressUntilTheDeadlineFailsTheRestAndALateAnswerIsIgnored) {
+    TwoFiles two(std::string(5000, 'a'));
+    ASSERT_TRUE(two.started);
+    TFileList& list = two.list;
+    const TempDir& dir = two.dir;
+    const CTransferReport* report = two.report.get();
     list.AnswerRead(TReadRequest{dir.Path("a.txt"), 1024, kTransferBlockSize, ""}, TTransferPeer{});
     const int64_t now = TFileList::NowMs();
 
@@ -245,17 +258,11 @@ TEST(FileListTest, NoProgressUntilTheDeadlineFailsTheRestAndALateAnswerIsIgnored
 // While the teacher has the box about a student's error in front of him,
 // the student waits for him: that is no silence of the student's.
 TEST(FileListTest, TheTeachersBoxAboutAStudentErrorStopsTheDeadline) {
-    TempDir dir;
-    dir.WriteFile("a.txt", "AAAA");
-    dir.WriteFile("b.txt", "BBBB");
-    const auto report = std::make_shared<CTransferReport>();
-    TFileList list;
-    list.SetReport(report, "Anna Meier");
-    list.AddOrFind(dir.Path("a.txt"), "{HOME}\\KEM-Dateiaustausch\\a.txt", 0, kTransferDistribute);
-    list.AddOrFind(dir.Path("b.txt"), "{HOME}\\KEM-Dateiaustausch\\b.txt", 0, kTransferDistribute);
-    ASSERT_TRUE(list.Start());
-    const TTransferReply reply =
-        list.AnswerRead(TReadRequest{dir.Path("a.txt"), 0, 0, "Festplatte voll"}, TTransferPeer{"Anna", "Meier", "Meier,Anna"});
+    TwoFiles two("AAAA");
+    ASSERT_TRUE(two.started);
+    TFileList& list = two.list;
+    const TTransferReply reply = list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, "Festplatte voll"},
+                                                 TTransferPeer{"Anna", "Meier", "Meier,Anna"});
     EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll\r\nDatei: a.txt", reply.errorBox);
     int64_t due = 0;
     EXPECT_FALSE(list.ExpireIfStalled(TFileList::NowMs() + 3600000, 0, due));
@@ -263,8 +270,9 @@ TEST(FileListTest, TheTeachersBoxAboutAStudentErrorStopsTheDeadline) {
 
     list.TeacherAnswered();
     EXPECT_TRUE(list.ExpireIfStalled(TFileList::NowMs() + 3600000, 0, due));
-    EXPECT_EQ(Failures(*report), (std::vector<std::string>{"Anna Meier|a.txt|Meldung des Schülers: Festplatte voll",
-                                                            "Anna Meier|b.txt|keine Antwort"}));
+    EXPECT_EQ(Failures(*two.report),
+              (std::vector<std::string>{"Anna Meier|a.txt|Meldung des Schülers: Festplatte voll",
+                                        "Anna Meier|b.txt|keine Antwort"}));
 }
 
 // A collect whose listing never came has no file to name: the student

@@ -27,9 +27,10 @@ namespace {
 using namespace std::chrono_literals;
 using orvtest::RandomBytes;
 
-// Short enough for a test, long enough that a student that answers is never
-// taken for one that does not.
-constexpr int64_t kShortStallMs = 700;
+// The deadline once the students that answer are through: a test cannot
+// tell a slow machine from a silent student, so it shortens the deadline
+// only when the silent one is left.
+constexpr int64_t kShortStallMs = 500;
 
 // "student|file|reason" of each failure, sorted.
 std::vector<std::string> Failures(const CTransferReport& report) {
@@ -41,10 +42,7 @@ std::vector<std::string> Failures(const CTransferReport& report) {
 
 class TransferFailuresTest : public orvtest::TransferFixture {
 protected:
-    void SetUp() override {
-        TransferFixture::SetUp();
-        server->Server().SetTransferStallMs(kShortStallMs);
-    }
+    void ShortenDeadline() { server->Server().SetTransferStallMs(kShortStallMs); }
     bool WaitNoneRunning(std::chrono::milliseconds timeout = 20s) {
         return server->PumpUntil([&] { return list->CountTransferRunning() == 0; }, timeout);
     }
@@ -64,12 +62,15 @@ TEST_F(TransferFailuresTest, AStudentThatStopsAnsweringFailsWhileTheOthersFinish
     // is read, nothing answered.
     ASSERT_TRUE(hung.WaitFor("WriteFile", 2));
     hung.SetReading(false);
+    ASSERT_TRUE(WaitEnded({"PC01", "PC02"}));
+    EXPECT_EQ(1, list->CountTransferRunning());
+    ShortenDeadline();
 
     ASSERT_TRUE(WaitNoneRunning()) << "the transfer did not end";
     for (const char* pc : {"PC01", "PC02"}) {
         std::string got;
         ASSERT_TRUE(ReadWholeFile(Home(pc) + "/KEM-Dateiaustausch/gross.bin", got)) << pc;
-        EXPECT_EQ(bytes, got) << pc;
+        EXPECT_TRUE(bytes == got) << pc;
         EXPECT_EQ(100, Entry(pc)->GetTransferProgress()) << pc;
     }
     CKemUser* lena = Entry("PC03");
@@ -106,6 +107,8 @@ TEST_F(TransferFailuresTest, ACollectTheStudentNeverListsForFailsItAsAWhole) {
     silent.SetSilent(true);
     const TExchangeOutcome outcome = CollectFiles(*list);
     ASSERT_EQ(TExchangeResult::Started, outcome.result);
+    ASSERT_TRUE(WaitEnded({"PC01"}));
+    ShortenDeadline();
     ASSERT_TRUE(WaitNoneRunning()) << "the collect did not end";
     EXPECT_EQ(Failures(*outcome.report), std::vector<std::string>{"Lena Lang||keine Antwort"});
     EXPECT_EQ(1, Entry("PC02")->FileList->Status().failed);
@@ -128,6 +131,7 @@ TEST_F(TransferFailuresTest, ACollectThatStallsMidFileLeavesNoHalfFile) {
     const TExchangeOutcome outcome = CollectFiles(*list);
     ASSERT_TRUE(anna.WaitFor("ReadFile", 3));
     anna.SetSilent(true);
+    ShortenDeadline();
     ASSERT_TRUE(WaitNoneRunning()) << "the collect did not end";
     CKemUser* entry = Entry("PC01");
     for (int i = 0; i < entry->FileList->Count(); ++i)

@@ -331,7 +331,6 @@ TEST_F(FilesTabTest, ASourceThatDisappearsMidWayShowsInEveryRowAndInOneBox) {
 // the student stays connected. A compressed file goes as it is, so the end
 // of the transfer must leave the teacher's own file alone.
 TEST_F(FilesTabTest, AStudentThatStopsReadingEndsTheDistributionWithinTheDeadline) {
-    server->Server().SetTransferStallMs(1000);
     const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
     const std::string bytes = Bytes(400000, 'h');
     std::ofstream(file, std::ios::binary) << bytes;
@@ -342,16 +341,20 @@ TEST_F(FilesTabTest, AStudentThatStopsReadingEndsTheDistributionWithinTheDeadlin
     Files().FileMenuItemClick(file);
     TransferButton()->click();
     ASSERT_EQ(Files().TransferActive(), kTransferDistribute);
+    // Only Carl is left; the deadline, shortened now, ends the transfer.
+    ASSERT_TRUE(Pump([&] { return Entry("PC01")->IsTransferEnded(); }, 30s));
+    EXPECT_EQ(Files().TransferActive(), kTransferDistribute);
+    server->Server().SetTransferStallMs(1000);
     ASSERT_TRUE(Pump([&] { return Ended() && !boxes().Shown().empty(); }, 30s)) << "the distribution did not end";
 
-    EXPECT_EQ(ReadBytes(root().Path("pc/PC01/KEM-Dateiaustausch/gross.zip")), bytes);
+    EXPECT_TRUE(ReadBytes(root().Path("pc/PC01/KEM-Dateiaustausch/gross.zip")) == bytes);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nicht übertragen:\r\nCarl Adler\r\n    gross.zip: keine Antwort"});
     EXPECT_FALSE(StatusCell("PC01").failed);
     EXPECT_EQ(StatusCell("PC01").progress, 100);
     EXPECT_TRUE(StatusCell("PC02").failed);
     EXPECT_TRUE(Row("PC02")->LoggedOn());
     EXPECT_FALSE(carl.IsClosedByPeer());
-    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_TRUE(ReadBytes(file) == bytes);
     EXPECT_EQ(anna.Count("WriteFile"), bytes.size() / 32768 + 2);
 }
 
