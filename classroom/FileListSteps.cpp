@@ -196,7 +196,7 @@ bool TFileList::CommitCollected(TFileItem& item, const TTransferPeer& peer, std:
 void TFileList::EndCollectItem(TFileItem& item, const TTransferPeer& peer, TTransferReply& reply) {
     std::string why;
     if (!item.m_error && !CommitCollected(item, peer, why))
-        FailItem(item, why.empty() ? std::string(kFailNotWritable) : std::string(kFailNotWritable) + " (" + why + ")");
+        FailItem(item, why.empty() ? std::string(kFailNotWritable) : kFailNotWritable + (" (" + why + ")"));
     item.m_partial.Discard();
     if (const TFileItem* next = EndCurrent(item.m_done)) reply.send = CollectRead(*next, 0);
     reply.notice = true;
@@ -265,7 +265,8 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
     if (!request.decoded) {
         // A damaged block is no end of file: the file would be cut short
         // and reported complete.
-        FailCollect(*item, Around("ungültiger Block für <", LogPath(item->m_target), ">"), kFailBadBlock, reply, peer);
+        FailCollect(*item, Around("ungültiger Block für <", LogPath(item->m_target), ">"), kFailBadBlock, reply,
+                    peer);
         return reply;
     }
     if (request.bytes.empty()) {
@@ -282,8 +283,8 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
     }
     std::string why;
     if (!m_collect->HasRoom(item->m_partial, count, why)) {
-        FailCollect(*item, CannotWrite(item->m_target) + " (" + why + ")", std::string(kFailNotWritable) + " (" + why + ")",
-                    reply, peer);
+        const std::string because = " (" + why + ")";
+        FailCollect(*item, CannotWrite(item->m_target) + because, kFailNotWritable + because, reply, peer);
         return reply;
     }
     if (!item->m_partial.WriteAt(request.bytes.data(), request.bytes.size(), request.pos)) {

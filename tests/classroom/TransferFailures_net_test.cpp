@@ -165,8 +165,9 @@ TEST_F(TransferFailuresTest, ASourceThatDisappearsMidWayFailsEveryStudentStillOn
         EXPECT_LT(status.progress, 100) << pc;
         EXPECT_EQ("während der Übertragung geändert", Entry(pc)->FileList->ItemInfo(0)->failure) << pc;
     }
-    EXPECT_EQ(Failures(*report), (std::vector<std::string>{"Anna Meier|gross.bin|während der Übertragung geändert",
-                                                            "Bert Schulz|gross.bin|während der Übertragung geändert"}));
+    EXPECT_EQ(Failures(*report),
+              (std::vector<std::string>{"Anna Meier|gross.bin|während der Übertragung geändert",
+                                        "Bert Schulz|gross.bin|während der Übertragung geändert"}));
 }
 
 // The student's own error names the file, in its box and in the report.

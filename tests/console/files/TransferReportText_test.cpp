@@ -36,7 +36,8 @@ TEST(TransferReportTextTest, GroupsEachStudentsFilesAndKeepsThePartsApart) {
               "    Çal??ma ?.txt → Çal__ma __(Berg,Anna).txt\r\n"
               "\r\n"
               "Nicht gesendet:\r\n"
-              "    Lösung-ş_(Berg,Anna).txt: enthält Zeichen, die nicht zu den Schüler-PCs übertragen werden können");
+              "    Lösung-ş_(Berg,Anna).txt: "
+              "enthält Zeichen, die nicht zu den Schüler-PCs übertragen werden können");
 }
 
 TEST(TransferReportTextTest, ALongReportShowsItsFirstLinesAndCountsTheRest) {
