@@ -33,7 +33,8 @@ auto Step(IExchangeSteps* steps, TExchangeStep step, Work&& work) {
 
 }  // namespace
 
-TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::string>& lines, IExchangeSteps* steps) {
+TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::string>& lines, IExchangeSteps* steps,
+                                 const TPackingRules& rules) {
     list.ClearTransfersAll();
     TExchangeOutcome outcome;
     if (lines.empty()) {
@@ -41,8 +42,8 @@ TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::stri
         outcome.result = TExchangeResult::NoFiles;
         return outcome;
     }
-    outcome.path =
-        Step(steps, TExchangeStep::Packing, [&] { return PrepareDistributionPackage(lines, &outcome.unreadable); });
+    outcome.path = Step(steps, TExchangeStep::Packing,
+                        [&] { return PrepareDistributionPackage(lines, rules, &outcome.unreadable); });
     if (outcome.path.empty()) {
         outcome.result = TExchangeResult::PackageFailed;
         return outcome;

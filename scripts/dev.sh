@@ -23,6 +23,9 @@ packages=(
   # The store tests start their own Apache: apache2-bin holds the server and
   # its modules without the system service that apache2 would start on port 80.
   apache2-bin apache2-utils openssl
+  # The window tests (label x11) start an X server of their own with a
+  # window manager that draws frames.
+  xvfb openbox
 )
 
 install_missing() {

@@ -14,6 +14,7 @@
 #include "console/webweaver/SchoolPlatform.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/SettingsCatalogue.h"
+#include "ui/WindowFrame.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -413,6 +414,7 @@ void TfrmUserList::SetInputEnabled(bool enabled) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) window->setEnabled(enabled);
+    m_inputEnabled = enabled;
 }
 
 std::vector<std::string> TfrmUserList::ChooseComputers(const std::string& heading,
@@ -432,7 +434,9 @@ void TfrmUserList::showEvent(QShowEvent* event) {
 }
 
 void TfrmUserList::closeEvent(QCloseEvent* event) {
-    if (!m_controller->OnClose()) {
+    // The console waits for the editor it started; a system that ends the
+    // program meanwhile leaves the loop without this window's consent.
+    if (!m_inputEnabled || !m_controller->OnClose()) {
         event->ignore();
         return;
     }
@@ -520,7 +524,7 @@ void TfrmUserList::CloseScreenView() { m_views->CloseScreenView(); }
 void TfrmUserList::CloseMosaic() { m_views->CloseMosaic(); }
 
 WindowRect TfrmUserList::FrameBounds() {
-    const QRect frame = frameGeometry();
+    const QRect frame = WindowFrameBounds(*this);
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
@@ -533,7 +537,19 @@ BarRect TfrmUserList::WorkArea() {
     return {area.x(), area.y(), area.width(), area.height()};
 }
 
-void TfrmUserList::MoveWindow(int left, int top) { move(left, top); }
+void TfrmUserList::MoveWindow(int left, int top) {
+    m_barPlace = QPoint(left, top);
+    MoveWindowFrame(*this, m_barPlace);
+}
+
+void TfrmUserList::KeepFramedBarOnWorkArea() {
+    if (!IsBarFace()) return;
+    // The size is the bar's own, fixed; the place the one it was given.
+    const QSize outer = WindowFrameBounds(*this).size();
+    const BarRect placed{m_barPlace.x(), m_barPlace.y(), outer.width(), outer.height()};
+    const BarRect kept = KeepOnWorkArea(placed, WorkArea());
+    if (kept.left != placed.left || kept.top != placed.top) MoveWindow(kept.left, kept.top);
+}
 
 void TfrmUserList::SetSessionOpen(bool open) { m_controller->SetSessionOpen(open); }
 
@@ -555,6 +571,9 @@ void TfrmUserList::ApplyBar(const LockBarState& state) {
     setFixedSize(state.layout.clientWidth, state.layout.clientHeight);
     // The Kv mode's first show: the bar, laid out, where it belongs.
     if (!isVisible()) show();
+    // The bar is kept on the work area with its frame, which the window
+    // manager tells only once it shows the bar.
+    if (!IsFrameReported(*this)) WhenFrameReported(*this, [this] { KeepFramedBarOnWorkArea(); });
 }
 
 bool TfrmUserList::AllRowLock(int type) {
