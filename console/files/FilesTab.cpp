@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -143,3 +144,5 @@ void FilesTab::BeginWait(const std::string& caption, const std::string& text) {
 void FilesTab::EndWait() { WaitAndFree(std::move(m_wait)); }
 
 QWidget* FilesTab::DialogParent() { return m_controls.owner; }
+
+void FilesTab::Post(std::function<void()> task) { QTimer::singleShot(0, this, std::move(task)); }
