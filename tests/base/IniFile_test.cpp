@@ -114,7 +114,7 @@ TEST(IniFile, ParsingCostsInProportionToTheSectionsAndKeys) {
     };
     const Case cases[] = {
         {"sections",
-         [](size_t i) { return "[" + NumberedName('S', i) + "]\nK=first\n[" + NumberedName('s', i) + "]\nK=second\n"; },
+         [](size_t i) { return '[' + NumberedName('S', i) + "]\nK=first\n[" + NumberedName('s', i) + "]\nK=second\n"; },
          nullptr, [](size_t) { return std::string("K"); }},
         {"keys of one section",
          [](size_t i) { return NumberedName('K', i) + "=first\n" + NumberedName('k', i) + "=second\n"; }, "S",

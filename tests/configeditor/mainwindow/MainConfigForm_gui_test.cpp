@@ -275,7 +275,7 @@ TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfWhenItExists) {
     Child<QAction>("miInhalt")->trigger();
     ASSERT_FALSE(starter.calls.empty());
     EXPECT_EQ(starter.calls.back().path, "/usr/bin/xdg-open");
-    EXPECT_EQ(starter.calls.back().parameters, "\"" + root().Path("prog/OrvVandelK.pdf") + "\"");
+    EXPECT_EQ(starter.calls.back().parameters, '"' + root().Path("prog/OrvVandelK.pdf") + '"');
     EXPECT_FALSE(starter.calls.back().wait);
     std::filesystem::remove(root().Path("prog/OrvVandelK.pdf"));
     starter.calls.clear();
