@@ -78,7 +78,7 @@ protected:
 std::vector<std::string> Names(const std::vector<StoreEntry>& entries) {
     std::vector<std::string> names;
     for (const StoreEntry& entry : entries) {
-        names.push_back(entry.name + (entry.kind == StoreEntryKind::Folder ? "/" : ":" + std::to_string(entry.size)));
+        names.push_back(entry.name + (entry.kind == StoreEntryKind::Folder ? "/" : ':' + std::to_string(entry.size)));
     }
     std::sort(names.begin(), names.end());
     return names;

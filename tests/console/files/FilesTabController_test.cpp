@@ -219,7 +219,11 @@ TEST_F(FilesTabControllerTest, EveryOutcomeOfAStartHasItsMessage) {
         files.SetTransferActive(0);
         ShowFilesTab(c.action);
         files.AddFileLine("/k/b.txt");
-        engine.outcome = {{c.result, 1, "", {}, nullptr}, c.refused, c.path, c.student};
+        engine.outcome.exchange.result = c.result;
+        engine.outcome.exchange.count = 1;
+        engine.outcome.refused = c.refused;
+        engine.outcome.path = c.path;
+        engine.outcome.student = c.student;
         boxes.Clear();
         files.StartTransferClick();
         EXPECT_EQ(Boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
