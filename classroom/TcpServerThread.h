@@ -96,6 +96,14 @@ protected:
     virtual void HandleRecvTimeout();
     // One poll; returns its result (-1 on failure).
     int SelectRead();
+    // Server thread, at the end of the first turn at or after the time it
+    // last returned (and of every turn while that is 0): timed work of a
+    // subclass. Returns when it is due next (TTcpConn::NowMs; 0: at the end
+    // of the next turn, whenever that comes). Base: nothing to do.
+    virtual int64_t RunTimers(int64_t nowMs);
+    // Server thread: RunTimers runs at the end of this turn, whenever it
+    // asked to be run (its work may be due earlier now).
+    void RescheduleTimers() { m_timersDueMs = 0; }
 
     // OnDisconnect, then DeleteConnection.
     void Disconnect(TTcpConn* conn);
@@ -107,6 +115,7 @@ private:
     bool AdmitAddress(const CSockAddrIn& peer);
     void HandleWrite();
     void RunTasks();
+    void RunDueTimers();
     void DeleteAll();
     void DropTasks();
     // Takes a reference on every connection, for one turn.
@@ -138,6 +147,8 @@ private:
     std::atomic<bool> m_everStarted{false};
     std::atomic<std::thread::id> m_threadId{};
 
+    // Server thread only: when RunTimers is due (0: every turn).
+    int64_t m_timersDueMs = 0;
     // Server thread only. The last poll's view: the set, and beside each
     // connection's entry the connection (with a reference for the turn).
     plat::PollSet m_pollSet;

@@ -14,6 +14,7 @@
 #include "console/webweaver/SchoolPlatform.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/SettingsCatalogue.h"
+#include "ui/PlainText.h"
 #include "ui/WindowFrame.h"
 
 #include <QAction>
@@ -197,6 +198,8 @@ void TfrmUserList::BuildPanels() {
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName("StatusText");
+    // Hints name students and computers as they logged on.
+    m_statusLabel->setTextFormat(Qt::PlainText);
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(m_statusLabel, 1);
 }
@@ -297,8 +300,8 @@ QAction* TfrmUserList::FindAction(const std::string& name) const {
 }
 
 void TfrmUserList::ApplyState(const MainViewState& state) {
-    setWindowTitle(Q(state.caption));
-    m_statusLabel->setText(Q(state.statusText));
+    SetPlainWindowTitle(*this, Q(state.caption));
+    SetPlainText(*m_statusLabel, Q(state.statusText));
     switch (state.face) {
     case MainFace::Choice: m_stack->setCurrentWidget(selPanel); break;
     case MainFace::Class: m_stack->setCurrentWidget(usrListPanel); break;
@@ -310,10 +313,10 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     ApplyFaceFrame(state.face);
     if (full && state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
 
-    lvHeader->setText(Q(state.choiceHeader));
+    SetMarkup(*lvHeader, Q(state.choiceHeader));
     ApplyChoiceList(state);
 
-    listHeader->setText(Q(state.listHeader));
+    SetMarkup(*listHeader, Q(state.listHeader));
     // Not silently: the list follows every change of the tab, also one of
     // the program (a class opens on the first tab), or it would take the
     // teacher's next click on the tab shown before for one already handled.
@@ -463,19 +466,19 @@ void TfrmUserList::FitDisplayColumns() {
 void TfrmUserList::SetStatusText(const std::string& text) {
     if (!m_controller) return;
     m_controller->SetStatusText(text);
-    m_statusLabel->setText(Q(m_controller->state().statusText));
+    SetPlainText(*m_statusLabel, Q(m_controller->state().statusText));
 }
 
 void TfrmUserList::UpdateCaption() {
     if (!m_controller) return;
     m_controller->UpdateCaption();
-    setWindowTitle(Q(m_controller->state().caption));
+    SetPlainWindowTitle(*this, Q(m_controller->state().caption));
 }
 
 void TfrmUserList::UpdateListHeader() {
     if (!m_controller) return;
     m_controller->UpdateListHeader();
-    listHeader->setText(Q(m_controller->state().listHeader));
+    SetMarkup(*listHeader, Q(m_controller->state().listHeader));
 }
 
 void TfrmUserList::SetExamMode(bool on) {
