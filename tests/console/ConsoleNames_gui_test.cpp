@@ -110,7 +110,8 @@ TEST_F(ConsoleNamesTest, EveryWindowShowsNamesAsGivenAndLoadsNothing) {
     mosaic.show();
     const Place places[] = {
         {"mosaic tile", false, [&](const QString& name) {
-             TPanelWin tile(&mosaic, nullptr, name.toStdString());
+             JpegDecodeQueue decoder(1, "test-decode");
+             TPanelWin tile(&mosaic, nullptr, name.toStdString(), decoder);
              tile.SetTileBounds(0, 0, 320, 240);
              tile.show();
              tile.grab();  // draws the name above the picture
