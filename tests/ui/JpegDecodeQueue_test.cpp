@@ -248,6 +248,13 @@ TEST_F(JpegDecodeQueueTest, PicturesAreDecodedOffTheGuiThreadAsAskedFor) {
 // The picture that took the GUI thread for seconds: decoded on a worker, it
 // is ended by its budget while the GUI thread goes on answering.
 TEST_F(JpegDecodeQueueTest, TheGuiThreadStaysFreeWhileTheScanBombTakesItsBudget) {
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the GUI thread waits in the sanitizer's runtime
+    // while libjpeg, which is not built with it, decodes on the worker (a
+    // worker that only computes holds nobody up): the latencies measured
+    // there are the sanitizer's. Every other build runs the test.
+    GTEST_SKIP() << "the GUI thread's latency is measured without ThreadSanitizer";
+#endif
     JpegDecodeQueue queue(1, "test-decode");
     JpegDecodeOptions options;
     options.fitWidth = 160;
