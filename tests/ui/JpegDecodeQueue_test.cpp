@@ -248,13 +248,6 @@ TEST_F(JpegDecodeQueueTest, PicturesAreDecodedOffTheGuiThreadAsAskedFor) {
 // The picture that took the GUI thread for seconds: decoded on a worker, it
 // is ended by its budget while the GUI thread goes on answering.
 TEST_F(JpegDecodeQueueTest, TheGuiThreadStaysFreeWhileTheScanBombTakesItsBudget) {
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the GUI thread waits in the sanitizer's runtime
-    // while libjpeg, which is not built with it, decodes on the worker (a
-    // worker that only computes holds nobody up): the latencies measured
-    // there are the sanitizer's. Every other build runs the test.
-    GTEST_SKIP() << "the GUI thread's latency is measured without ThreadSanitizer";
-#endif
     JpegDecodeQueue queue(1, "test-decode");
     JpegDecodeOptions options;
     options.fitWidth = 160;
@@ -270,8 +263,15 @@ TEST_F(JpegDecodeQueueTest, TheGuiThreadStaysFreeWhileTheScanBombTakesItsBudget)
     probe.Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(JpegStatus::TooMuchWork, result->status) << result->detail;
+#if !defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the GUI thread waits in the sanitizer's runtime
+    // while libjpeg, which is not built with it, decodes on the worker (a
+    // worker that only computes holds nobody up): the latencies measured
+    // there are the sanitizer's, so only the other builds hold them to the
+    // bound; the decode is still ended by its budget there.
     EXPECT_GT(probe.Handled(), 5);
     EXPECT_LT(probe.MaxLatency(), kResponsiveBound);
+#endif
     RecordProperty("gui_max_latency_ms", static_cast<int>(probe.MaxLatency().count()));
     std::printf("the GUI thread answered within %lld ms\n", static_cast<long long>(probe.MaxLatency().count()));
 }
