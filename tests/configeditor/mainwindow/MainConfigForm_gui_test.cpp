@@ -358,7 +358,7 @@ TEST_F(MainConfigFormTest, ListsEditsAndHeadersShowNamesThatLookLikeMarkupAsGive
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string name = names[i].toStdString();
             const std::string info = "<Info>" + EscapeHtml(name) + "</Info>";
-            AddSchool("s" + std::to_string(i), name, {{name, {{name, name}}, info}}, "        " + info + "\r\n");
+            AddSchool('s' + std::to_string(i), name, {{name, {{name, name}}, info}}, "        " + info + "\r\n");
         }
         Show();
         auto shown = [this](const char* label) { return orvtest::ShownLabelText(*Child<QLabel>(label)); };

@@ -43,9 +43,9 @@ TEST(TransferReportTextTest, GroupsEachStudentsFilesAndKeepsThePartsApart) {
 TEST(TransferReportTextTest, ALongReportShowsItsFirstLinesAndCountsTheRest) {
     CTransferReport report;
     const size_t failures = kReportLinesShown + 5;
-    for (size_t i = 0; i < failures; ++i) report.Failed("Anna Berg", "f" + std::to_string(i) + ".txt", "keine Antwort");
+    for (size_t i = 0; i < failures; ++i) report.Failed("Anna Berg", 'f' + std::to_string(i) + ".txt", "keine Antwort");
     for (size_t i = 0; i < CTransferReport::kMaxEntries + 3; ++i)
-        report.Renamed("Bert Bauer", "r" + std::to_string(i) + "?", "r" + std::to_string(i) + "_");
+        report.Renamed("Bert Bauer", 'r' + std::to_string(i) + '?', 'r' + std::to_string(i) + '_');
     const std::string text = TransferReportText(report);
     EXPECT_NE(std::string::npos, text.find("f39.txt"));
     EXPECT_EQ(std::string::npos, text.find("f40.txt"));
