@@ -3,6 +3,7 @@
 
 #include "base/RefPtr.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/Noise.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,7 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 class ZipInteropTest : public ::testing::Test {
 protected:
-    static std::string Noise() {
-        std::string bytes(200000, '\0');
-        unsigned seed = 7;
-        for (char& c : bytes) {
-            seed = seed * 1103515245u + 12345u;
-            c = static_cast<char>(seed >> 16);
-        }
-        return bytes;
-    }
+    static std::string Noise() { return orvtest::Noise(200000, 7); }
 
     void SetUp() override {
         dir.WriteFile("src/Unit3/a.txt", "alpha alpha alpha alpha");

@@ -4,6 +4,7 @@
 #include "base/RefPtr.h"
 #include "base/ZipPaths.h"
 #include "tests/base/MemoryStream.h"
+#include "tests/support/Noise.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -125,15 +126,7 @@ TEST(ZipArchivTest, FourteenBytesAreStoredFifteenDeflated) {
     EXPECT_EQ(Extracted(*archive, *deflated), std::string(15, 'a'));
 }
 
-// Bytes that do not compress, the same for the same seed.
-std::string Noise(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return bytes;
-}
+using orvtest::Noise;
 
 // Photos, videos and archives gain nothing from deflate but cost the whole
 // packing time: a source whose first 64 KiB do not shrink is stored.

@@ -3,6 +3,7 @@
 #include "base/ZipPacker.h"
 
 #include "base/ZipArchiv.h"
+#include "tests/support/Noise.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,7 @@
 
 namespace {
 
-// Bytes that do not compress, the same for the same seed.
-std::string Noise(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return bytes;
-}
+using orvtest::Noise;
 
 // Packing on several threads changes the order of the work, never the
 // archive: every kind of file the walk meets, files larger than a worker
