@@ -1,6 +1,7 @@
 #include "base/Base64Encoders.h"
 
 #include "base/Base64.h"
+#include "tests/support/ReferenceBase64Encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The plain encoder that every faster one must match character for
-// character: one alphabet look-up per 6 bits.
-std::string ReferenceEncode(const unsigned char* in, size_t length) {
-    std::string out;
-    size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        const uint32_t group = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
-        out += kBase64Alphabet[group >> 18];
-        out += kBase64Alphabet[(group >> 12) & 63];
-        out += kBase64Alphabet[(group >> 6) & 63];
-        out += kBase64Alphabet[group & 63];
-    }
-    const size_t rest = length - i;
-    if (rest == 0) return out;
-    const uint32_t group = (uint32_t{in[i]} << 16) | (rest == 2 ? uint32_t{in[i + 1]} << 8 : 0u);
-    out += kBase64Alphabet[group >> 18];
-    out += kBase64Alphabet[(group >> 12) & 63];
-    out += rest == 2 ? kBase64Alphabet[(group >> 6) & 63] : '=';
-    out += '=';
-    return out;
-}
 
 struct Encoder {
     const char* name;
@@ -76,7 +55,7 @@ TEST(Base64Encoders, EveryEncoderWritesTheReferenceTextAndItDecodesBack) {
     for (size_t length : {1023u, 1024u, 1025u, 32766u, 32767u, 32768u, 100001u}) lengths.push_back(length);
     for (const size_t length : lengths) {
         const std::vector<unsigned char> in = RandomBytes(length, static_cast<uint32_t>(length));
-        const std::string expected = ReferenceEncode(in.data(), in.size());
+        const std::string expected = ReferenceBase64Encode(in.data(), in.size());
         for (const Encoder& encoder : kEncoders) {
             const std::string encoded = Encode(encoder, in);
             ASSERT_EQ(expected, encoded) << encoder.name << " length " << length;
@@ -104,7 +83,7 @@ TEST(Base64Encoders, EverySixBitValueInEveryPlaceMapsToItsCharacter) {
         }
     }
     in.insert(in.end(), 96, 0);
-    const std::string expected = ReferenceEncode(in.data(), in.size());
+    const std::string expected = ReferenceBase64Encode(in.data(), in.size());
     for (const Encoder& encoder : kEncoders) EXPECT_EQ(expected, Encode(encoder, in)) << encoder.name;
 }
 
@@ -114,7 +93,7 @@ TEST(Base64Encoders, InputAndOutputAtAnyOffsetEncodeAlike) {
     const std::vector<unsigned char> bytes = RandomBytes(4096 + 64, 7);
     for (size_t offset = 0; offset < 32; ++offset) {
         const size_t length = 4096 - offset;
-        const std::string expected = ReferenceEncode(bytes.data() + offset, length);
+        const std::string expected = ReferenceBase64Encode(bytes.data() + offset, length);
         for (const Encoder& encoder : kEncoders) {
             std::vector<char> out(expected.size() + 32 + offset, '#');
             encoder.encode(out.data() + offset, bytes.data() + offset, length);
@@ -129,7 +108,7 @@ TEST(Base64Encoders, InputAndOutputAtAnyOffsetEncodeAlike) {
 
 TEST(Base64Encoders, TheCodecEncodesThroughTheFastestAndKeepsItsSizes) {
     const std::vector<unsigned char> in = RandomBytes(32768, 3);
-    const std::string expected = ReferenceEncode(in.data(), in.size());
+    const std::string expected = ReferenceBase64Encode(in.data(), in.size());
     EXPECT_EQ(expected, TBase64::EncodeToString(in.data(), static_cast<int>(in.size())));
     std::vector<char> out(static_cast<size_t>(TBase64::EncodedSize(static_cast<int>(in.size()))), '#');
     ASSERT_EQ(0, TBase64::Encode(out.data(), static_cast<int>(out.size()), in.data(), static_cast<int>(in.size())));

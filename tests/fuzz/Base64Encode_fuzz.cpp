@@ -4,6 +4,7 @@
 
 #include "base/Base64.h"
 #include "base/Base64Encoders.h"
+#include "tests/support/ReferenceBase64Encoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,23 +23,6 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-std::string ReferenceEncode(const uint8_t* in, size_t length) {
-    std::string out;
-    size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        const uint32_t group = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6) out += kBase64Alphabet[(group >> shift) & 63];
-    }
-    const size_t rest = length - i;
-    if (rest == 0) return out;
-    const uint32_t group = (uint32_t{in[i]} << 16) | (rest == 2 ? uint32_t{in[i + 1]} << 8 : 0u);
-    out += kBase64Alphabet[group >> 18];
-    out += kBase64Alphabet[(group >> 12) & 63];
-    out += rest == 2 ? kBase64Alphabet[(group >> 6) & 63] : '=';
-    out += '=';
-    return out;
-}
-
 void CheckEncoder(void (*encode)(char*, const unsigned char*, size_t), const uint8_t* data, size_t size,
                   const std::string& expected) {
     // An exact-size copy, so that a read past the input is caught.
@@ -54,7 +38,7 @@ void CheckEncoder(void (*encode)(char*, const unsigned char*, size_t), const uin
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
-    const std::string expected = ReferenceEncode(data, size);
+    const std::string expected = ReferenceBase64Encode(data, size);
     CheckEncoder(Base64EncodeByPairs, data, size, expected);
     CheckEncoder(Base64EncodeByVectors, data, size, expected);
     CheckEncoder(Base64EncodeFast, data, size, expected);
