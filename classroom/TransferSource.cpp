@@ -7,11 +7,15 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace {
+
+std::atomic<uint64_t> g_allBuilt{0};
+std::atomic<size_t> g_allPeakKept{0};
 
 int64_t SteadyNowMs() {
     using namespace std::chrono;
@@ -46,6 +50,10 @@ size_t CTransferSource::PeakKeptBytes() {
     std::lock_guard lock(m_mutex);
     return m_blocks.PeakBytes();
 }
+
+uint64_t CTransferSource::AllBuilt() { return g_allBuilt.load(); }
+
+size_t CTransferSource::AllPeakKeptBytes() { return g_allPeakKept.load(); }
 
 int64_t CTransferSource::OpenSize(std::string& why) {
     std::lock_guard lock(m_mutex);
@@ -134,9 +142,13 @@ std::shared_ptr<const std::string> CTransferSource::Block(const void* reader, co
         BuildWriteFileCmd(m_path, target, false, pos, size, m_buffer.data(), length));
     ++m_built;
     ++m_served;
+    ++g_allBuilt;
     if (shared) {
         m_blocksTarget = target;
         m_blocks.Keep(pos, length, text);
+        size_t peak = g_allPeakKept.load();
+        while (m_blocks.PeakBytes() > peak && !g_allPeakKept.compare_exchange_weak(peak, m_blocks.PeakBytes())) {
+        }
     }
     read = length;
     return text;

@@ -56,6 +56,10 @@ public:
     uint64_t Built();
     uint64_t Served();
     size_t PeakKeptBytes();
+    // The same over every source of the process so far, for the benchmark,
+    // which does not see the sources of the distributions it starts.
+    static uint64_t AllBuilt();
+    static size_t AllPeakKeptBytes();
 
 private:
     bool OpenLocked(std::string& why);
