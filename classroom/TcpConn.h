@@ -102,6 +102,13 @@ public:
     // server closes the connection; 0: none (identified, or not asked).
     int64_t LogonDeadline() const { return m_logonDeadlineMs.load(); }
     void SetLogonDeadline(int64_t ms) { m_logonDeadlineMs.store(ms); }
+    // The peer has identified itself: it may stay without a deadline, and it
+    // no longer counts among its address's connections that have not.
+    void MarkIdentified() {
+        m_identified.store(true);
+        m_logonDeadlineMs.store(0);
+    }
+    bool IsIdentified() const { return m_identified.load(); }
 
     // True once a close was asked for or the descriptor is gone: no sends
     // are taken any more.
@@ -158,6 +165,7 @@ private:
     std::atomic<uint32_t> m_recvTimeout;
     std::atomic<int64_t> m_deadlineMs{0};
     std::atomic<int64_t> m_logonDeadlineMs{0};
+    std::atomic<bool> m_identified{false};
     uint32_t m_timeoutCount = 0;  // server thread only
     int m_holds = 0;              // server thread only
     // The server's registration of the descriptor: whether it is registered

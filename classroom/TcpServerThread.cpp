@@ -428,19 +428,26 @@ int TTcpServerThread::CollectReady(int found, bool busy) {
 }
 
 bool TTcpServerThread::AdmitAddress(const CSockAddrIn& peer) {
-    const size_t limit = m_maxPerAddress.load();
-    size_t count = 0;
+    size_t waiting = 0;
+    size_t identified = 0;
     {
         CAutoCritSec lock(&m_lock);
         for (const TTcpConn* conn : m_connections) {
-            if (conn->Peer().sin_addr.s_addr == peer.sin_addr.s_addr && !conn->IsClosing()) ++count;
+            if (conn->Peer().sin_addr.s_addr != peer.sin_addr.s_addr || conn->IsClosing()) continue;
+            if (conn->IsIdentified()) {
+                ++identified;
+            } else {
+                ++waiting;
+            }
         }
     }
-    if (count < limit) return true;
+    const size_t waitingLimit = m_maxPerAddress.load();
+    if (waiting < waitingLimit && identified < std::max(MaxIdentifiedPerAddress(), waitingLimit)) return true;
     if (m_crowdedAddressesLogged.size() >= kCrowdedAddressesRemembered) m_crowdedAddressesLogged.clear();
     if (m_crowdedAddressesLogged.insert(peer.sin_addr.s_addr).second) {
-        LogWarning("HandleAccept: %s has %zu connections, further ones are refused",
-                   plat::FormatIpv4(peer.sin_addr.s_addr).c_str(), count);
+        LogWarning("HandleAccept: %s has %zu connections (%zu not identified), further ones are refused",
+                   plat::FormatIpv4(peer.sin_addr.s_addr).c_str(), waiting + identified, waiting);
+        OnAddressRefused(peer);
     }
     return false;
 }

@@ -81,8 +81,10 @@ public:
     CMainThreadInvoker& Invoker() { return m_invoker; }
     // Connections beyond this many are accepted and closed at once.
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
-    // So many connections from one address at most; further ones are
-    // accepted and closed at once (logged once per address).
+    // So many connections from one address that have not identified
+    // themselves at most (those that never do are what the bound is for);
+    // further ones are accepted and closed at once (logged once per
+    // address, and OnAddressRefused).
     void SetMaxConnectionsPerAddress(size_t count) { m_maxPerAddress = count; }
     // How long a new connection may take to identify itself before it is
     // closed (0: for ever). Read when a connection is made.
@@ -100,6 +102,13 @@ protected:
     // One wait; the number of connections, listener and wake-up included,
     // that have something to do (0: only deadlines), -1 on failure.
     int SelectRead();
+
+    // Identified connections from one address at most (several students
+    // behind one address, a terminal server or NAT); base: no bound but the
+    // total. Server thread.
+    virtual size_t MaxIdentifiedPerAddress() const { return m_maxConnections.load(); }
+    // The first refusal of a connection from this address. Server thread.
+    virtual void OnAddressRefused(const CSockAddrIn& peer) { (void)peer; }
 
     // OnDisconnect, then DeleteConnection.
     void Disconnect(TTcpConn* conn);
