@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -41,19 +42,49 @@ std::string_view EncodedValue(std::string_view attrs, size_t equals, size_t end)
     return value;
 }
 
+// Eight bytes at a time: a word's bytes that equal c, as their top bits.
+// Only the lowest one is sure (a borrow may mark bytes above it), which is
+// the one the scans want.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kTops = 0x8080808080808080ull;
+
+inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
+    const uint64_t x = word ^ (kOnes * c);
+    return (x - kOnes) & ~x & kTops;
+}
+
+inline uint64_t LoadWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+constexpr bool kWordScans = std::endian::native == std::endian::little;
+
 // Wire texts are Windows-1252 and end at their first zero byte; plain ASCII,
 // the common case (numbers, flags, most names), reads the same in UTF-8 and
 // is taken as it is. One pass finds both.
 std::string WireText(std::string_view bytes) {
-    bool ascii = true;
     size_t used = 0;
-    for (; used < bytes.size(); ++used) {
-        const auto c = static_cast<unsigned char>(bytes[used]);
-        if (c == 0)
-            break;
-        ascii = ascii && c < 0x80;
+    uint64_t high = 0;  // the top bits of the bytes before the first zero
+    bool ended = false;
+    if constexpr (kWordScans) {
+        for (; used + 8 <= bytes.size(); used += 8) {
+            const uint64_t word = LoadWord(bytes.data() + used);
+            const uint64_t zero = BytesEqual(word, 0);
+            if (zero != 0) {
+                const size_t before = static_cast<size_t>(std::countr_zero(zero)) / 8;
+                high |= word & kTops & ((uint64_t{1} << (8 * before)) - 1);
+                used += before;
+                ended = true;
+                break;
+            }
+            high |= word & kTops;
+        }
     }
-    if (ascii)
+    for (; !ended && used < bytes.size() && bytes[used] != '\0'; ++used)
+        high |= static_cast<unsigned char>(bytes[used]) & 0x80u;
+    if (high == 0)
         return std::string(bytes.data(), used);
     return plat::Cp1252ToUtf8(bytes.substr(0, used));
 }
@@ -165,45 +196,54 @@ size_t NextAttrSyntax(std::string_view attrs, size_t from, bool quoted, bool wan
     return i;
 }
 
+// The first "=", quote or blank at or after from; size when there is none.
+size_t FindNameEnd(std::string_view text, size_t from) {
+    size_t i = from;
+    if constexpr (kWordScans) {
+        for (; i + 8 <= text.size(); i += 8) {
+            const uint64_t word = LoadWord(text.data() + i);
+            const uint64_t found = BytesEqual(word, '=') | BytesEqual(word, '"') | BytesEqual(word, ' ');
+            if (found != 0)
+                return i + static_cast<size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (i < text.size() && text[i] != '=' && text[i] != '"' && text[i] != ' ')
+        ++i;
+    return i;
+}
+
+// The first quote at or after from; size when there is none.
+size_t FindQuote(std::string_view text, size_t from) {
+    size_t i = from;
+    if constexpr (kWordScans) {
+        for (; i + 8 <= text.size(); i += 8) {
+            const uint64_t found = BytesEqual(LoadWord(text.data() + i), '"');
+            if (found != 0)
+                return i + static_cast<size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (i < text.size() && text[i] != '"')
+        ++i;
+    return i;
+}
+
 // The entry at begin when it has the form that every sender writes,
 // name="value" followed by a blank or the end, which the general rules read
-// the same way: found with a few tight scans instead of a test of every
-// character against the quote state.
-constexpr std::array<bool, 256> MakeNameStops() {
-    std::array<bool, 256> stops{};
-    stops['='] = true;
-    stops['"'] = true;
-    stops[' '] = true;
-    return stops;
-}
-constexpr std::array<bool, 256> kNameStops = MakeNameStops();
-
+// the same way: found with a few word-wide scans instead of a test of every
+// character against the quote state. (Names and values are mostly a few
+// characters, too short for memchr's set-up to pay off.)
 bool WellFormedEntry(std::string_view attrs, size_t begin, size_t& equalsAt, size_t& endAt) {
     const size_t size = attrs.size();
-    size_t i = begin;
-    while (i < size && !kNameStops[static_cast<unsigned char>(attrs[i])])
-        ++i;
+    const size_t i = FindNameEnd(attrs, begin);
     if (i == begin || i + 1 >= size || attrs[i] != '=' || attrs[i + 1] != '"')
         return false;
-    const size_t equals = i;
-    // Values are mostly a few characters: a plain loop finds their end
-    // sooner than a call would.
-    size_t close = i + 2;
-    const size_t shortEnd = std::min(size, close + 16);
-    while (close < shortEnd && attrs[close] != '"')
-        ++close;
-    if (close == shortEnd && close < size) {
-        const void* found = std::memchr(attrs.data() + close, '"', size - close);
-        if (found == nullptr)
-            return false;
-        close = static_cast<size_t>(static_cast<const char*>(found) - attrs.data());
-    }
+    const size_t close = FindQuote(attrs, i + 2);
     if (close >= size)
         return false;
     const size_t end = close + 1;
     if (end < size && attrs[end] != ' ')
         return false;
-    equalsAt = equals;
+    equalsAt = i;
     endAt = end;
     return true;
 }
@@ -332,11 +372,15 @@ void TKemCmd::ClearElement() {
     m_entryCount = 0;
     m_moreEntries.clear();
     m_indexed = false;
+    m_cursor = 0;
+    m_passedCount = 0;
 }
 
 std::string& TKemCmd::OwnAttrText() {
     Detach();
     m_indexed = false;
+    m_cursor = 0;
+    m_passedCount = 0;
     return m_attrText;
 }
 
@@ -398,10 +442,54 @@ void TKemCmd::IndexAttrText() const {
     m_entryCount = count;
 }
 
+const TKemCmd::AttrEntry* TKemCmd::NextInOrder(std::string_view name) const {
+    const std::string_view attrs = AttrText();
+    size_t at = m_cursor;
+    while (at < attrs.size() && attrs[at] == ' ')
+        ++at;
+    const size_t equals = at + name.size();
+    if (name.empty() || equals + 1 >= attrs.size() || attrs[equals] != '=' || attrs[equals + 1] != '"')
+        return nullptr;
+    // Names are a few characters: compared in place, without a call. A name
+    // with "=", a blank or a quote is not what the text before an entry's
+    // first "=" can be; the general rules decide about it.
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c != attrs[at + i] || c == '=' || c == ' ' || c == '"')
+            return nullptr;
+    }
+    const uint32_t signature = NameSignature(name);
+    // An entry passed before may carry the same name, and the first counts.
+    if (m_passedCount == m_passed.size())
+        return nullptr;
+    for (size_t i = 0; i < m_passedCount; ++i) {
+        if (m_passed[i] == signature)
+            return nullptr;
+    }
+    const size_t close = FindQuote(attrs, equals + 2);
+    if (close >= attrs.size())
+        return nullptr;
+    const size_t end = close + 1;
+    if (end < attrs.size() && attrs[end] != ' ')
+        return nullptr;
+    m_cursorEntry.begin = static_cast<uint32_t>(at);
+    m_cursorEntry.end = static_cast<uint32_t>(end);
+    m_cursorEntry.nameEnd = static_cast<uint32_t>(equals);
+    m_cursorEntry.valueBegin = static_cast<uint32_t>(equals + 2);
+    m_cursorEntry.valueEnd = static_cast<uint32_t>(close);
+    m_cursorEntry.signature = signature;
+    m_cursor = static_cast<uint32_t>(end);
+    m_passed[m_passedCount++] = signature;
+    return &m_cursorEntry;
+}
+
 // The first entry whose name is exactly name.
 const TKemCmd::AttrEntry* TKemCmd::FindAttr(std::string_view name) const {
-    if (!m_indexed)
+    if (!m_indexed) {
+        if (const AttrEntry* next = NextInOrder(name))
+            return next;
         IndexAttrText();
+    }
     const char* attrs = AttrText().data();
     const uint32_t signature = NameSignature(name);
     for (size_t index = 0; index < m_entryCount; ++index) {
