@@ -517,7 +517,9 @@ void TTcpServerThread::HandleAccept() {
 
 void TTcpServerThread::HandleWrite() {
     for (const Ready& ready : m_ready) {
-        if ((ready.events & (plat::kPollWrite | plat::kPollError)) == 0) continue;
+        // A peer that hung up is reported again and again until its queue
+        // is given up: the send finds out.
+        if ((ready.events & (plat::kPollWrite | plat::kPollError | plat::kPollHangup)) == 0) continue;
         TTcpConn* conn = ready.conn;
         CPeerLogScope peer(&conn->LogRation());
         if (conn->HasQueued()) conn->FlushQueue();
