@@ -5,16 +5,25 @@
 
 CBlockCache::Text CBlockCache::Find(const void* reader, int64_t pos, int length, int64_t nowMs) {
     const auto known = std::find_if(m_readers.begin(), m_readers.end(), [reader](const Reader& r) { return r.id == reader; });
+    bool sweep = nowMs - m_lastSweepMs > m_limits.readerIdleMs / 4;
     if (known == m_readers.end()) {
         m_readers.push_back({reader, pos, nowMs});
+        m_lowest = std::min(m_lowest, pos);
     } else {
+        // Only the slowest reader moving on, or one going back, moves the
+        // lowest position; the others leave it where it is.
+        sweep = sweep || known->pos <= m_lowest;
+        m_lowest = std::min(m_lowest, pos);
         known->pos = pos;
         known->lastAskMs = nowMs;
     }
-    const int64_t lowest = LowestStillWanted(nowMs);
+    if (sweep) {
+        m_lowest = LowestStillWanted(nowMs);
+        m_lastSweepMs = nowMs;
+    }
     while (!m_blocks.empty()) {
         const auto& [key, text] = *m_blocks.begin();
-        if (key.first + key.second > lowest) break;
+        if (key.first + key.second > m_lowest) break;
         DropFront();
     }
     const auto found = m_blocks.find({pos, length});
@@ -52,6 +61,7 @@ void CBlockCache::DropFront() {
 
 void CBlockCache::Clear() {
     m_readers.clear();
+    m_lowest = INT64_MAX;
     m_blocks.clear();
     m_bytes = 0;
 }

@@ -16,6 +16,7 @@
 //
 // No lock of its own: its owner's lock guards it (CTransferSource).
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -67,6 +68,11 @@ private:
 
     Limits m_limits;
     std::vector<Reader> m_readers;
+    // The lowest position still wanted, as of the last look over the
+    // readers, and when that was (readers that fell idle since still count
+    // until the next look, a quarter of the idle time later at most).
+    int64_t m_lowest = INT64_MAX;
+    int64_t m_lastSweepMs = INT64_MIN / 2;
     std::map<Key, Text> m_blocks;
     size_t m_bytes = 0;
     size_t m_peakBytes = 0;
