@@ -246,6 +246,36 @@ bool ForceFileDir(const std::string& filePath) {
     return ForceDir(filePath.substr(0, slash));
 }
 
+bool IsSameFolder(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (WithoutTrailingSlashes(a) == WithoutTrailingSlashes(b)) return true;
+    uint64_t deviceA = 0, inodeA = 0, deviceB = 0, inodeB = 0;
+    return plat::DirectoryIdentity(a, deviceA, inodeA) && plat::DirectoryIdentity(b, deviceB, inodeB) &&
+           deviceA == deviceB && inodeA == inodeB;
+}
+
+bool IsLinkFreeBelow(const std::string& path, const std::string& base) {
+    const std::string top = WithoutTrailingSlashes(base);
+    if (top.empty() || path.size() <= top.size() + 1 || path.compare(0, top.size(), top) != 0 ||
+        path[top.size()] != '/')
+        return false;
+    std::string current = top;
+    size_t from = top.size() + 1;
+    while (from < path.size()) {
+        size_t slash = path.find('/', from);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(from, slash - from);
+        from = slash + 1;
+        if (part.empty()) continue;
+        if (part == "." || part == "..") return false;
+        current += "/" + part;
+        if (plat::IsSymbolicLink(current)) return false;
+        // Nothing below a missing part can exist.
+        if (plat::KindOf(current) == plat::FileKind::Missing) return true;
+    }
+    return current != top;
+}
+
 bool CreateSharedDirectory(const std::string& folder) {
     if (folder.empty()) {
         errno = ENOENT;

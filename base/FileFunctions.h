@@ -99,6 +99,16 @@ bool CreateDirectoryIfMissing(const std::string& folder);
 bool ForceDir(const std::string& folder);
 // ForceDir of the part before the path's last "/"; true when there is none.
 bool ForceFileDir(const std::string& filePath);
+// True when both paths name one folder: the same folder on disk when both
+// exist (a link to it, or a case-insensitive stick that maps "5A" and "5a"
+// to one), else the same path; false when either is empty.
+bool IsSameFolder(const std::string& a, const std::string& b);
+// True when path lies below base and no part of it below base is a symbolic
+// link or a "." or ".." step; parts that do not exist yet are fine, they would
+// be made as real folders. base itself may be a link. Folders below the
+// schools folder are made, renamed and deleted only on such paths, so that a
+// link planted there cannot lead the change to a folder elsewhere.
+bool IsLinkFreeBelow(const std::string& path, const std::string& base);
 // Makes the folder (an existing one is fine) and lets every user change it and
 // everything created in it later: mode 0777 with the set-group-id bit and a
 // default ACL granting everyone read, write and search, the Linux form of

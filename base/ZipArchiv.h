@@ -20,6 +20,7 @@
 #include "base/RefPtr.h"
 #include "base/ZipFormat.h"
 #include "base/ZipPacker.h"
+#include "platform/DirectoryTree.h"
 #include "platform/DosTime.h"
 
 #include <cstdint>
@@ -66,6 +67,17 @@ struct SZipFileEntry {
     bool IsFolder() const { return !simpleName.empty() && path == simpleName; }
 };
 
+// What a folder walk of AddDirectory and AddFiles takes beyond plain files
+// and folders. A path the caller names itself (the folder of AddDirectory, a
+// pattern without wildcards in AddFiles) is taken whatever it is; the rules
+// hold for what the walk meets below it.
+struct ZipWalkRules {
+    bool followLinks = true;    // symbolic links to files and folders
+    bool hiddenEntries = true;  // names that start with "."
+    // Folders (device, inode) that the walk never enters, wherever it meets them.
+    std::set<std::pair<uint64_t, uint64_t>> avoidFolders;
+};
+
 class CZipArchiv : public CBaseRefCounter {
 public:
     CZipArchiv();
@@ -103,6 +115,8 @@ public:
     // thread). The archive's bytes are the same either way. With a callback
     // set, this thread packs alone, so that the callback sees every entry.
     void SetPacking(unsigned threads, uint64_t memoryBudget = kDefaultPackingBudget);
+    // The rules of the folder walks that follow; kept across Create and Open.
+    void SetWalkRules(ZipWalkRules rules) { m_walkRules = std::move(rules); }
     static constexpr uint64_t kDefaultPackingBudget = uint64_t{128} * 1024 * 1024;
 
     bool AddStream(CReaderWriter* source, const std::string& name, const std::string& comment, plat::FileTime time,
@@ -145,7 +159,10 @@ private:
     bool InitEntry(SZipFileEntry& entry, const std::string& name, plat::FileTime time, uint32_t attributes);
     bool WriteLocalHeader(SZipFileEntry& entry);
     bool AddEmptyEntry(const std::string& name, const std::string& comment, plat::FileTime time, uint32_t attributes);
-    bool AddFileFromDisk(const std::string& diskPath, const std::string& archiveName, const std::string& comment);
+    // noFollow: a link in the path's last part is refused, for a file that
+    // the walk met as a plain file and that must not have become a link since.
+    bool AddFileFromDisk(const std::string& diskPath, const std::string& archiveName, const std::string& comment,
+                         bool noFollow = false);
     // One entry of a folder walk, in the order it goes into the archive.
     struct PlannedEntry {
         std::string diskPath;
@@ -154,9 +171,14 @@ private:
         plat::FileTime time = 0;   // folders
         uint32_t attributes = 0;   // folders
         int64_t size = 0;          // files, as listed
+        bool noFollow = false;     // files met as plain files, not through a link
     };
+    // named: the pattern's last part is a name the caller gave, not met by
+    // the walk (see ZipWalkRules).
     void PlanMatching(const std::string& pattern, size_t baseLength, std::set<std::pair<uint64_t, uint64_t>>& chain,
-                      std::vector<PlannedEntry>& plan);
+                      std::vector<PlannedEntry>& plan, bool named);
+    // Whether the walk takes an entry it met, by the walk rules.
+    bool WalkTakes(const std::string& path, const plat::DirectoryEntry& item) const;
     // The entries in their order, files packed ahead on the packing threads;
     // the number of files added.
     int AddPlanned(const std::vector<PlannedEntry>& plan);
@@ -169,6 +191,7 @@ private:
     int Progress(const std::string& name, uint64_t done, uint64_t total, uint64_t destinationSize, bool toArchive,
                  bool stored, int phase);
 
+    ZipWalkRules m_walkRules;
     unsigned m_packThreads = 0;
     uint64_t m_packBudget = kDefaultPackingBudget;
     ZipProgressCallback m_callback = nullptr;

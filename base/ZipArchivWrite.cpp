@@ -54,6 +54,22 @@ void ChooseTextFlag(SZipFileEntry& entry) {
 
 bool HasWildcard(const std::string& mask) { return mask.find_first_of("*?") != std::string::npos; }
 
+// The folder and every folder above it, into a walk's chain: a link that led
+// back to one of them would pack the tree the walk stands in (the class's
+// other folders, the whole disk) or loop.
+void InsertFolderAndParents(std::string folder, std::set<std::pair<uint64_t, uint64_t>>& chain) {
+    constexpr int kMaxLevels = 256;
+    std::pair<uint64_t, uint64_t> previous{0, 0};
+    for (int level = 0; level < kMaxLevels; ++level) {
+        uint64_t device = 0, inode = 0;
+        if (!plat::DirectoryIdentity(folder, device, inode)) return;
+        if (level > 0 && previous == std::make_pair(device, inode)) return;  // the root is its own parent
+        previous = {device, inode};
+        chain.insert(previous);
+        folder += "/..";
+    }
+}
+
 uint32_t FolderAttributes(const plat::FileStatus& status) {
     return kAttributeDirectory | (status.ownerWritable ? 0 : kAttributeReadOnly);
 }
@@ -217,18 +233,18 @@ bool CZipArchiv::AddStream(CReaderWriter* source, const std::string& name, const
         LogWarning("zip: %s not added, 4 GiB or more", name.c_str());
         return false;
     }
-    if (!CanAddEntry(name)) return false;
+    if (!CanAddEntry(name) || !EnsureCopyBuffer()) return false;
     SZipFileEntry entry;
     if (!InitEntry(entry, name, time, attributes)) return false;
     entry.comment = comment;
     ChooseTextFlag(entry);
+    const char mode = ChooseEntryMode(*source, sourceSize, m_copyBuffer.get());
     if (!m_stream->Seek(m_dataEnd, false)) return false;
     if (!WriteLocalHeader(entry)) {
         Invalidate(m_dataEnd);
         return false;
     }
     m_dirty = true;
-    const char mode = sourceSize > kStoreThreshold ? 'w' : 'c';
     auto writer = MakeRef<COffsetFile>(m_stream.Get(), "zip_writer");
     auto entryStream = MakeRef<CZipFile>();
     if (!writer->IsOpen() || !entryStream->Open(writer.Get(), mode, kDeflateLevel, 0)) {
@@ -320,8 +336,8 @@ bool CZipArchiv::IsArchiveFile(uint64_t device, uint64_t inode) {
 }
 
 bool CZipArchiv::AddFileFromDisk(const std::string& diskPath, const std::string& archiveName,
-                                 const std::string& comment) {
-    auto file = MakeRef<CFile>(diskPath, true, plat::OpenDisposition::OpenExisting);
+                                 const std::string& comment, bool noFollow) {
+    auto file = MakeRef<CFile>(diskPath, true, plat::OpenDisposition::OpenExisting, noFollow);
     if (!file->IsOpen()) {
         LogWarning("zip: %s cannot be read and is left out: %s", diskPath.c_str(), strerror(file->GetError()));
         return false;
@@ -340,10 +356,27 @@ bool CZipArchiv::AddFile(const std::string& path, const std::string& comment) {
     return AddFileFromDisk(path, ExtractFileName(path), comment);
 }
 
+bool CZipArchiv::WalkTakes(const std::string& path, const plat::DirectoryEntry& item) const {
+    if (!m_walkRules.hiddenEntries && !item.name.empty() && item.name[0] == '.') {
+        LogInfo("zip: %s is hidden and is left out", path.c_str());
+        return false;
+    }
+    if (item.isLink && !m_walkRules.followLinks) {
+        LogInfo("zip: %s is a link and is not followed", path.c_str());
+        return false;
+    }
+    if (item.kind == plat::FileKind::Directory && m_walkRules.avoidFolders.count({item.device, item.inode}) != 0) {
+        LogInfo("zip: %s is a folder that is never packed and is left out", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // chain holds the folders of the current descent, so that a link back to one
 // of them ends the descent instead of looping.
 void CZipArchiv::PlanMatching(const std::string& pattern, size_t baseLength,
-                              std::set<std::pair<uint64_t, uint64_t>>& chain, std::vector<PlannedEntry>& plan) {
+                              std::set<std::pair<uint64_t, uint64_t>>& chain, std::vector<PlannedEntry>& plan,
+                              bool named) {
     const size_t slash = pattern.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
     const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -352,12 +385,14 @@ void CZipArchiv::PlanMatching(const std::string& pattern, size_t baseLength,
     std::sort(found.begin(), found.end(),
               [](const plat::DirectoryEntry& a, const plat::DirectoryEntry& b) { return a.name < b.name; });
     const bool wildcard = HasWildcard(mask);
+    named = named && !wildcard;
     for (const plat::DirectoryEntry& item : found) {
         if (wildcard ? !MatchesFileMask(item.name, mask) : item.name != mask) continue;
         std::string full = dir + item.name;
         if (full.size() < baseLength) continue;
+        if (!named && !WalkTakes(full, item)) continue;
         if (item.kind == plat::FileKind::Regular) {
-            plan.push_back(PlannedEntry{full, full.substr(baseLength), false, 0, 0, item.size});
+            plan.push_back(PlannedEntry{full, full.substr(baseLength), false, 0, 0, item.size, !item.isLink});
             continue;
         }
         if (item.kind != plat::FileKind::Directory) {
@@ -373,9 +408,9 @@ void CZipArchiv::PlanMatching(const std::string& pattern, size_t baseLength,
         if (plat::DescribePath(full, status)) {
             plan.push_back(PlannedEntry{full, full.substr(baseLength), true,
                                         plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
-                                        FolderAttributes(status), 0});
+                                        FolderAttributes(status), 0, false});
         }
-        PlanMatching(full + mask, baseLength, chain, plan);
+        PlanMatching(full + mask, baseLength, chain, plan, false);
         chain.erase({item.device, item.inode});
     }
 }
@@ -388,7 +423,7 @@ void CZipArchiv::SetPacking(unsigned threads, uint64_t memoryBudget) {
 int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
     std::vector<CZipPacker::Job> jobs;
     for (const PlannedEntry& planned : plan)
-        if (!planned.folder) jobs.push_back(CZipPacker::Job{planned.diskPath, planned.size});
+        if (!planned.folder) jobs.push_back(CZipPacker::Job{planned.diskPath, planned.size, planned.noFollow});
     size_t threads = m_packThreads != 0 ? m_packThreads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min(threads, jobs.size());
     std::unique_ptr<CZipPacker> packer;
@@ -409,7 +444,7 @@ int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
         }
         bool added = false;
         if (!packer) {
-            added = AddFileFromDisk(planned.diskPath, planned.name, std::string());
+            added = AddFileFromDisk(planned.diskPath, planned.name, std::string(), planned.noFollow);
         } else {
             CZipPacker::Result packed = packer->Take(job++);
             added = AddPacked(planned, packed);
@@ -431,7 +466,7 @@ int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
 bool CZipArchiv::AddPacked(const PlannedEntry& planned, CZipPacker::Result& packed) {
     using Outcome = CZipPacker::Outcome;
     switch (packed.outcome) {
-    case Outcome::Yours: return AddFileFromDisk(planned.diskPath, planned.name, std::string());
+    case Outcome::Yours: return AddFileFromDisk(planned.diskPath, planned.name, std::string(), planned.noFollow);
     case Outcome::Unreadable:
         LogWarning("zip: %s cannot be read and is left out: %s", planned.diskPath.c_str(), packed.reason.c_str());
         return false;
@@ -479,12 +514,9 @@ int CZipArchiv::AddFiles(const std::string& pattern) {
     const size_t slash = native.rfind('/');
     const size_t baseLength = slash == std::string::npos ? 0 : slash + 1;
     std::set<std::pair<uint64_t, uint64_t>> chain;
-    uint64_t device = 0, inode = 0;
-    if (plat::DirectoryIdentity(baseLength ? native.substr(0, baseLength) : ".", device, inode)) {
-        chain.insert({device, inode});
-    }
+    InsertFolderAndParents(baseLength ? native.substr(0, baseLength) : ".", chain);
     std::vector<PlannedEntry> plan;
-    PlanMatching(native, baseLength, chain, plan);
+    PlanMatching(native, baseLength, chain, plan, true);
     return AddPlanned(plan);
 }
 
@@ -499,14 +531,15 @@ int CZipArchiv::AddDirectory(const std::string& path) {
         plat::FileStatus status;
         if (!plat::DescribePath(folder, status) || !status.directory) return 0;
         chain.insert({status.device, status.inode});
+        InsertFolderAndParents(folder, chain);
         folder += "/";
         if (folder.size() > baseLength) {
             plan.push_back(PlannedEntry{folder, folder.substr(baseLength), true,
                                         plat::FileTimeFromUnix(status.modifiedSeconds, status.modifiedNanoseconds),
-                                        FolderAttributes(status), 0});
+                                        FolderAttributes(status), 0, false});
         }
     }
-    PlanMatching(folder + "*", baseLength, chain, plan);
+    PlanMatching(folder + "*", baseLength, chain, plan, false);
     return AddPlanned(plan);
 }
 

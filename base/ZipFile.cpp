@@ -1,5 +1,7 @@
 #include "base/ZipFile.h"
 
+#include "base/ZipFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -225,4 +227,46 @@ bool CZipFile::Seek(int64_t offset, bool fromCurrent) {
         return Skip(static_cast<uint64_t>(target - current));
     }
     return false;
+}
+
+namespace {
+
+// The bytes a raw deflate of data makes, with the archive's own settings.
+size_t DeflatedSize(const unsigned char* data, size_t size) {
+    z_stream zs{};
+    if (deflateInit2(&zs, zipformat::kDeflateLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    unsigned char out[4096];
+    size_t total = 0;
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = static_cast<uInt>(size);
+    int result = Z_OK;
+    do {
+        zs.next_out = out;
+        zs.avail_out = sizeof out;
+        result = deflate(&zs, Z_FINISH);
+        total += sizeof out - zs.avail_out;
+    } while (result == Z_OK);
+    deflateEnd(&zs);
+    return result == Z_STREAM_END ? total : 0;
+}
+
+}  // namespace
+
+char ChooseEntryMode(CReaderWriter& source, int64_t size, unsigned char* buffer) {
+    using zipformat::kStoreSampleBytes;
+    if (size <= zipformat::kStoreThreshold) return 'c';
+    if (static_cast<uint64_t>(size) <= kStoreSampleBytes || buffer == nullptr) return 'w';
+    if (!source.Seek(0, false)) return 'w';
+    size_t sampled = 0;
+    while (sampled < kStoreSampleBytes) {
+        const int n = source.Read(buffer + sampled, static_cast<int>(kStoreSampleBytes - sampled));
+        if (n <= 0) break;
+        sampled += static_cast<size_t>(n);
+    }
+    if (!source.Seek(0, false) || sampled < kStoreSampleBytes) return 'w';
+    const size_t deflated = DeflatedSize(buffer, sampled);
+    if (deflated == 0) return 'w';
+    const bool savesEnough = deflated * 100 <= sampled * (100 - zipformat::kStoreMinimumSavingPercent);
+    return savesEnough ? 'w' : 'c';
 }

@@ -60,3 +60,12 @@ private:
     int m_error = Z_OK;
     bool m_atEndOfInput = false;
 };
+
+// The mode in which the archive writes an entry of size bytes from source:
+// 'c' (stored) up to kStoreThreshold bytes and when deflating the first
+// kStoreSampleBytes saves too little, else 'w' (deflated). buffer holds
+// kCopyBufferSize bytes. Reads the sample from the start of source and leaves
+// source at its start again; a sample that cannot be read leaves the choice
+// to deflate, whose copy then reports the error.
+char ChooseEntryMode(CReaderWriter& source, int64_t size, unsigned char* buffer);
+

@@ -35,6 +35,12 @@ inline constexpr uint32_t kDosAttributeMask = 0x3F;
 inline constexpr int64_t kStoreThreshold = 14;
 inline constexpr int kDeflateLevel = 6;
 inline constexpr size_t kCopyBufferSize = 65536;
+// A source longer than one copy buffer is deflated only when deflating its
+// first buffer's worth saves at least this share (in percent): photos,
+// videos and archives would otherwise cost the whole packing time and come
+// out a little larger than they went in.
+inline constexpr size_t kStoreSampleBytes = kCopyBufferSize;
+inline constexpr unsigned kStoreMinimumSavingPercent = 3;
 inline constexpr size_t kNameBlockSize = 1024;
 
 // The 32-bit and 16-bit fields' limits. 0xFFFFFFFF and 0xFFFF mean "see the

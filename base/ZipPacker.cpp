@@ -128,7 +128,7 @@ void CZipPacker::Work() {
 CZipPacker::Result CZipPacker::Pack(const Job& job, unsigned char* buffer) {
     Result result;
     if (job.size < 0 || static_cast<uint64_t>(job.size) > m_largest) return result;  // Yours
-    auto file = MakeRef<CFile>(job.diskPath, true, plat::OpenDisposition::OpenExisting);
+    auto file = MakeRef<CFile>(job.diskPath, true, plat::OpenDisposition::OpenExisting, job.noFollow);
     if (!file->IsOpen()) {
         result.outcome = Outcome::Unreadable;
         result.reason = std::strerror(file->GetError());
@@ -151,7 +151,7 @@ CZipPacker::Result CZipPacker::Pack(const Job& job, unsigned char* buffer) {
         return result;
     }
     if (size < 0 || static_cast<uint64_t>(size) > m_largest) return result;  // Yours
-    const char mode = size > kStoreThreshold ? 'w' : 'c';
+    const char mode = ChooseEntryMode(*file, size, buffer);
     auto memory =
         MakeRef<CMemoryWriter>(SpareBuffer(), static_cast<size_t>(size) + static_cast<size_t>(size) / 1000 + 1024);
     auto entryStream = MakeRef<CZipFile>();

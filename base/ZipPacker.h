@@ -24,6 +24,7 @@ public:
     struct Job {
         std::string diskPath;
         int64_t size = 0;  // as listed; what is read may differ
+        bool noFollow = false;  // a link in the path's last part is refused
     };
     enum class Outcome {
         Compressed,  // data, crc, sizes, method below

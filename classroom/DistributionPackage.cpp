@@ -6,6 +6,7 @@
 #include "base/ZipArchiv.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "platform/DirectoryTree.h"
 #include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"
 
@@ -37,7 +38,23 @@ void DeletePackage(const std::string& prefix) {
     if (!plat::RemoveFile(path) && errno != ENOENT) LogError("DeletePackage: %s nicht gelöscht", path.c_str());
 }
 
-std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
+namespace {
+
+ZipWalkRules WalkRules(const TPackingRules& rules) {
+    ZipWalkRules walk;
+    walk.followLinks = rules.followLinks;
+    walk.hiddenEntries = false;
+    for (const std::string& folder : rules.avoidFolders) {
+        uint64_t device = 0, inode = 0;
+        if (!folder.empty() && plat::DirectoryIdentity(NativePath(folder), device, inode))
+            walk.avoidFolders.insert({device, inode});
+    }
+    return walk;
+}
+
+}  // namespace
+
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines, const TPackingRules& rules) {
     if (lines.empty()) return {};
     if (lines.size() == 1 && IsFileLine(lines[0])) {
         const std::string path = StripListPrefix(lines[0]);
@@ -45,6 +62,7 @@ std::string PrepareDistributionPackage(const std::vector<std::string>& lines) {
     }
     RefPtr<CZipArchiv> archive = CreatePackage(kPackagePrefix);
     if (!archive) return {};
+    archive->SetWalkRules(WalkRules(rules));
     // A line whose files are gone since they were chosen, or a file in it
     // that cannot be read, fails the package: sent without them, the
     // transfer would end as if all had gone out.

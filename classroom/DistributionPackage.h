@@ -19,11 +19,22 @@ RefPtr<CZipArchiv> CreatePackage(const std::string& prefix);
 // Deletes the package file when it exists.
 void DeletePackage(const std::string& prefix);
 
+// What packing takes from the chosen folders beyond their plain files and
+// folders. A file or folder the teacher chose by name is always packed;
+// below it, names that start with "." never are (the select menu hides them
+// too), links only with followLinks (the local setting FollowLinks), and the
+// class's own collect and return folders never, however they are reached:
+// they hold the students' work.
+struct TPackingRules {
+    bool followLinks = false;
+    std::vector<std::string> avoidFolders;
+};
+
 // The file to distribute for the distribution list's lines ("Datei: " or
 // "Verz.: " + path): the one compressed file itself, else the package made
 // from every line. "" when there is nothing to send, a line's file or folder
 // is gone, a file of it cannot be read, or the package could not be written
 // whole.
-std::string PrepareDistributionPackage(const std::vector<std::string>& lines);
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines, const TPackingRules& rules = {});
 // DeletePackage of the console's package.
 void DeleteDistributionPackage();

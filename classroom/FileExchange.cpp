@@ -30,7 +30,8 @@ auto Step(IExchangeSteps* steps, TExchangeStep step, Work&& work) {
 
 }  // namespace
 
-TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::string>& lines, IExchangeSteps* steps) {
+TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::string>& lines, IExchangeSteps* steps,
+                                 const TPackingRules& rules) {
     list.ClearTransfersAll();
     TExchangeOutcome outcome;
     if (lines.empty()) {
@@ -38,7 +39,7 @@ TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::stri
         outcome.result = TExchangeResult::NoFiles;
         return outcome;
     }
-    outcome.path = Step(steps, TExchangeStep::Packing, [&] { return PrepareDistributionPackage(lines); });
+    outcome.path = Step(steps, TExchangeStep::Packing, [&] { return PrepareDistributionPackage(lines, rules); });
     if (outcome.path.empty()) {
         outcome.result = TExchangeResult::PackageFailed;
         return outcome;

@@ -11,6 +11,8 @@
 // lock. The caller shows the outcome (the texts are the window's) and, while
 // a step runs, a wait window if it likes.
 
+#include "classroom/DistributionPackage.h"
+
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ struct TExchangeOutcome {
 // needed (PrepareDistributionPackage) and handed to every logged-on, selected
 // student.
 TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::string>& lines,
-                                 IExchangeSteps* steps = nullptr);
+                                 IExchangeSteps* steps = nullptr, const TPackingRules& rules = {});
 // A ListFile for the student's exchange folder to every logged-on, selected
 // student; their listings start the per-file transfers, into one collect.
 TExchangeOutcome CollectFiles(CKemUserList& list);

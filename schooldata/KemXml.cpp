@@ -79,17 +79,19 @@ bool TKemXml::ScanSchulen() {
         IXMLNode data = m_Document.FindChild("Data");
         IXMLNode schulen = data ? data.FindChild("Schulen") : IXMLNode();
         bool deleted = false;
+        int position = 0;  // among the Schule elements that stay
         for (const IXMLNode& schule : schulen ? schulen.ChildElements() : std::vector<IXMLNode>()) {
             if (schule.NodeName() != "Schule")
                 continue;
             const std::string name = schule.Attribute("name").value_or("");
             if (!name.empty()) {
-                m_Schulen.push_back({name, file});
+                m_Schulen.push_back({name, file, position++});
                 continue;
             }
             if (HoldsSchoolData(schule)) {
                 LogWarning("TKemXml::ScanSchulen: a school without a name in %s is kept but not listed",
                            file.c_str());
+                ++position;
                 continue;
             }
             schulen.RemoveChild(schule);
@@ -116,22 +118,43 @@ std::string TKemXml::GetSchuleName(int index) {
     return m_Schulen[static_cast<size_t>(index)].name;
 }
 
+std::vector<TKemXml::SchoolEntry>::iterator TKemXml::FindSchoolEntry(const std::string& name) {
+    auto exact = std::find_if(m_Schulen.begin(), m_Schulen.end(),
+                              [&](const SchoolEntry& school) { return school.name == name; });
+    return exact != m_Schulen.end() ? exact : FindSchoolEntryNoCase(name);
+}
+
+std::vector<TKemXml::SchoolEntry>::iterator TKemXml::FindSchoolEntryNoCase(const std::string& name) {
+    return std::find_if(m_Schulen.begin(), m_Schulen.end(),
+                        [&](const SchoolEntry& school) { return SameNameNoCase(school.name, name); });
+}
+
+const TKemXml::SchoolEntry* TKemXml::EntryAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_Schulen.size()))
+        return nullptr;
+    return &m_Schulen[static_cast<size_t>(index)];
+}
+
+bool TKemXml::LoadFile(const std::string& path) {
+    ReleaseAll();
+    if (path.empty() || !IsExistingFile(path))
+        return false;
+    XmlLoadResult loaded = LoadRoot(path);
+    if (loaded.status != XmlLoadStatus::Ok) {
+        LogWarning("TKemXml::LoadSchuleFile: %s: %s", path.c_str(), loaded.message.c_str());
+        return false;
+    }
+    m_Document = loaded.root;
+    return true;
+}
+
 bool TKemXml::LoadSchuleFile(const std::string& name) {
     Guard guard(m_Lock);
     ReleaseAll();
     if (m_Schulen.empty())
         ScanSchulen();
-    auto entry = std::find_if(m_Schulen.begin(), m_Schulen.end(),
-                              [&](const SchoolEntry& school) { return SameNameNoCase(school.name, name); });
-    if (entry == m_Schulen.end() || entry->path.empty() || !IsExistingFile(entry->path))
-        return false;
-    XmlLoadResult loaded = LoadRoot(entry->path);
-    if (loaded.status != XmlLoadStatus::Ok) {
-        LogWarning("TKemXml::LoadSchuleFile: %s: %s", entry->path.c_str(), loaded.message.c_str());
-        return false;
-    }
-    m_Document = loaded.root;
-    return true;
+    auto entry = FindSchoolEntry(name);
+    return entry != m_Schulen.end() && LoadFile(entry->path);
 }
 
 IXMLSchuleType TKemXml::GetSchule(const std::string& name) {
@@ -140,7 +163,26 @@ IXMLSchuleType TKemXml::GetSchule(const std::string& name) {
         return m_Schule;
     if (!LoadSchuleFile(name))
         return IXMLSchuleType();
+    return SelectSchule(name, -1);
+}
+
+IXMLSchuleType TKemXml::GetSchuleAt(int index) {
+    Guard guard(m_Lock);
+    const SchoolEntry* entry = EntryAt(index);
+    if (entry == nullptr)
+        return IXMLSchuleType();
+    const SchoolEntry line = *entry;
+    if (!LoadFile(line.path))
+        return IXMLSchuleType();
+    return SelectSchule(line.name, line.position);
+}
+
+IXMLSchuleType TKemXml::SelectSchule(const std::string& name, int position) {
     IXMLSchulenType schulen = m_Document.Data().Schulen();
+    if (position >= 0 && position < schulen.Count() && schulen.GetItem(position).GetName() == name) {
+        m_Schule = schulen.GetItem(position);
+        return m_Schule;
+    }
     for (int i = 0; i < schulen.Count(); ++i) {
         IXMLSchuleType schule = schulen.GetItem(i);
         if (schule.GetName() == name) {
@@ -187,6 +229,12 @@ IXMLKlasseType TKemXml::FindKlasse(const std::string& name) {
 bool TKemXml::SelectKlasse(const std::string& name) {
     Guard guard(m_Lock);
     m_Klasse = FindKlasse(name);
+    return static_cast<bool>(m_Klasse);
+}
+
+bool TKemXml::SelectKlasseAt(int index) {
+    Guard guard(m_Lock);
+    m_Klasse = GetKlasse(index);
     return static_cast<bool>(m_Klasse);
 }
 
@@ -299,6 +347,14 @@ IXMLMemberType TKemXml::FindOrAddMember(const std::string& login) {
         return member;
     AddMember(login);
     return FindMember(login);
+}
+
+bool TKemXml::DeleteMemberAt(int index) {
+    Guard guard(m_Lock);
+    if (!m_Klasse || index < 0 || index >= m_Klasse.Schueler().Count())
+        return false;
+    m_Klasse.Schueler().Delete(index);
+    return SaveLocked();
 }
 
 bool TKemXml::DeleteMember(const std::string& login) {

@@ -47,13 +47,20 @@ public:
     TKemXml& operator=(const TKemXml&) = delete;
 
     // Schools. The list is in the byte order of the school folders' names;
-    // names are looked up without regard to case.
+    // names are looked up without regard to case, but a line of exactly the
+    // name wins over one that differs in case, so that of "Foo" and "FOO" in
+    // two folders each is found in its own.
     bool ScanSchulen();
     int GetSchuleCount();
     std::string GetSchuleName(int index);
     bool LoadSchuleFile(const std::string& name);
     // Makes the school with exactly this name current; empty when none.
     IXMLSchuleType GetSchule(const std::string& name);
+    // Makes the school of list line index current, read afresh from that
+    // line's own file: the element the line was made from while it still has
+    // the line's name, else the first of exactly that name in the file;
+    // empty when there is none.
+    IXMLSchuleType GetSchuleAt(int index);
     // The open school file's folder with a trailing "/"; "" without one.
     std::string GetSchuleDir();
 
@@ -67,8 +74,8 @@ public:
     // when that file exists already: two names that the file-name cleaning
     // maps to one folder would otherwise replace the first school's file.
     bool CreateSchule(const std::string& name);
-    // The folder of the school file listed first for the name (ignoring
-    // case), without a trailing "/"; "" when the name is not listed.
+    // The folder of the school file listed for the name (as the look-up
+    // above finds it), without a trailing "/"; "" when the name is not listed.
     std::string GetSchuleDirByName(const std::string& name);
     // The school file of list line index; "" past the end.
     std::string GetSchuleFile(int index);
@@ -78,18 +85,27 @@ public:
     // Drops the first list line of the name (ignoring case); files and
     // folders are not touched.
     bool RemoveSchule(const std::string& name);
-    // True when another list line names the same school file as the first
-    // line of the name, so that the file holds other schools too.
-    bool IsSchuleFileShared(const std::string& name);
-    // Deletes the Schule element of exactly this name from its file and
-    // saves it; the list is not changed.
-    bool DeleteSchuleElement(const std::string& name);
+    // Drops list line index; files and folders are not touched.
+    bool RemoveSchuleAt(int index);
+    // True when the school file of list line index holds more than that
+    // school: another Schule element (also one without a name, which is kept
+    // but not listed), or another list line names the same file (also through
+    // another path to its folder). Also true when the file cannot be read:
+    // what it holds is then unknown.
+    bool IsSchuleFileSharedAt(int index);
+    // Deletes the school of list line index (the element GetSchuleAt finds)
+    // from its file and saves it; the list is not changed and no school is
+    // current afterwards.
+    bool DeleteSchuleElementAt(int index);
 
     // Classes of the current school; names compare exactly.
     int GetKlasseCount();
     std::string GetKlasseName(int index);
     IXMLKlasseType FindKlasse(const std::string& name);
     bool SelectKlasse(const std::string& name);
+    // Makes the class at index of the current school current; false (no
+    // class current) when there is none.
+    bool SelectKlasseAt(int index);
     // The Klasse at index; empty at or past GetKlasseCount.
     IXMLKlasseType GetKlasse(int index);
     // Appends a class with its folder, the three exchange folders and its
@@ -101,6 +117,9 @@ public:
     // the current class are not touched. False without a current school or
     // when the file cannot be written.
     bool DeleteKlasse(const std::string& name);
+    // Deletes the one class at index of the current school and saves, as
+    // DeleteKlasse does; false also when there is no class at index.
+    bool DeleteKlasseAt(int index);
     // The school folder + SafeFileName of the class name: never outside it.
     std::string GetKlasseDir(const std::string& name);
     std::string GetCurrentKlasseDir();
@@ -121,6 +140,9 @@ public:
     IXMLMemberType FindOrAddMember(const std::string& login);
     // Deletes every member with this login and saves the school file.
     bool DeleteMember(const std::string& login);
+    // Deletes the one member at index of the current class and saves; false
+    // when there is none there or the file cannot be written.
+    bool DeleteMemberAt(int index);
 
     // Writes the open school file when it was modified.
     bool Save();
@@ -179,11 +201,22 @@ private:
     struct SchoolEntry {
         std::string name;
         std::string path;  // of its Schule.xml
+        int position = 0;  // of its Schule among the file's Schule elements
     };
 
     void ReleaseAll();
-    // The first list line of the name, ignoring case; end() when none.
+    // The first list line of exactly the name, else the first that differs
+    // only in case; end() when none.
     std::vector<SchoolEntry>::iterator FindSchoolEntry(const std::string& name);
+    // The first list line of the name ignoring case; end() when none.
+    std::vector<SchoolEntry>::iterator FindSchoolEntryNoCase(const std::string& name);
+    const SchoolEntry* EntryAt(int index) const;
+    // Releases everything, then opens the file; false when it is missing or
+    // cannot be read.
+    bool LoadFile(const std::string& path);
+    // Makes the Schule at position of the open document current when it has
+    // exactly the name, else the first of the name; releases all when none.
+    IXMLSchuleType SelectSchule(const std::string& name, int position);
     std::string ClassFolder(const std::string& className) const;
     std::string ExchangeDir(const std::string& configured, const std::string& defaultDir);
     bool SaveLocked();

@@ -6,7 +6,6 @@
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
 #include "base/Paths.h"
-#include "base/StringFunctions.h"
 #include "platform/FileSystem.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/TextHelpers.h"
@@ -18,20 +17,26 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-bool SameNameNoCase(const std::string& a, const std::string& b) { return StrToUpper(a) == StrToUpper(b); }
-
 // Anything with that name, a dangling link included: a new file must never
 // be written through it or over it.
 bool NameTaken(const std::string& path) {
     return plat::KindOf(path) != plat::FileKind::Missing || plat::IsSymbolicLink(path);
 }
 
-}  // namespace
-
-std::vector<TKemXml::SchoolEntry>::iterator TKemXml::FindSchoolEntry(const std::string& name) {
-    return std::find_if(m_Schulen.begin(), m_Schulen.end(),
-                        [&](const SchoolEntry& school) { return SameNameNoCase(school.name, name); });
+// The number of Schule elements of a school file; -1 when it cannot be read.
+int CountSchools(const std::string& file) {
+    XmlLoadResult loaded = LoadRoot(file);
+    if (loaded.status != XmlLoadStatus::Ok)
+        return -1;
+    IXMLNode data = loaded.root.FindChild("Data");
+    IXMLNode schulen = data ? data.FindChild("Schulen") : IXMLNode();
+    int count = 0;
+    for (const IXMLNode& child : schulen ? schulen.ChildElements() : std::vector<IXMLNode>())
+        count += child.NodeName() == "Schule" ? 1 : 0;
+    return count;
 }
+
+}  // namespace
 
 std::string TKemXml::MakeSchuleDir(const std::string& name) {
     if (glbSchulenDir.empty())
@@ -48,6 +53,11 @@ bool TKemXml::CreateSchule(const std::string& name) {
     if (folder.empty())
         return false;
     const std::string file = folder + "/" + kSchuleFileName;
+    // A school folder that is a link would put the new file elsewhere.
+    if (!IsLinkFreeBelow(file, glbSchulenDir)) {
+        LogError("TKemXml::CreateSchule( %s): %s leads through a link; refused", name.c_str(), folder.c_str());
+        return false;
+    }
     if (NameTaken(file)) {
         LogError("TKemXml::CreateSchule( %s): %s exists already", name.c_str(), file.c_str());
         return false;
@@ -93,26 +103,38 @@ IXMLSchuleType TKemXml::GetOrCreateSchule(const std::string& name) {
 
 bool TKemXml::RemoveSchule(const std::string& name) {
     Guard guard(m_Lock);
-    auto entry = FindSchoolEntry(name);
+    auto entry = FindSchoolEntryNoCase(name);
     if (entry == m_Schulen.end())
         return false;
     m_Schulen.erase(entry);
     return true;
 }
 
-bool TKemXml::IsSchuleFileShared(const std::string& name) {
+bool TKemXml::RemoveSchuleAt(int index) {
     Guard guard(m_Lock);
-    auto first = FindSchoolEntry(name);
-    if (first == m_Schulen.end())
+    if (EntryAt(index) == nullptr)
         return false;
-    return std::any_of(m_Schulen.begin(), m_Schulen.end(), [&](const SchoolEntry& school) {
-        return &school != &*first && school.path == first->path;
-    });
+    m_Schulen.erase(m_Schulen.begin() + index);
+    return true;
 }
 
-bool TKemXml::DeleteSchuleElement(const std::string& name) {
+bool TKemXml::IsSchuleFileSharedAt(int index) {
     Guard guard(m_Lock);
-    IXMLSchuleType schule = GetSchule(name);
+    const SchoolEntry* entry = EntryAt(index);
+    if (entry == nullptr)
+        return false;
+    const std::string folder = ExtractDirectory(entry->path);
+    for (int i = 0; i < static_cast<int>(m_Schulen.size()); ++i) {
+        const std::string& other = m_Schulen[static_cast<size_t>(i)].path;
+        if (i != index && (other == entry->path || IsSameFolder(ExtractDirectory(other), folder)))
+            return true;
+    }
+    return CountSchools(entry->path) != 1;
+}
+
+bool TKemXml::DeleteSchuleElementAt(int index) {
+    Guard guard(m_Lock);
+    IXMLSchuleType schule = GetSchuleAt(index);
     if (!schule)
         return false;
     IXMLSchulenType schulen = m_Document.Data().Schulen();
@@ -138,9 +160,14 @@ bool TKemXml::AddKlasse(const std::string& name) {
         return false;
     klasse.SetName(name);
     const std::string dir = ClassFolder(name);
-    // Failures are left for the folder getters, which create what is missing.
-    for (const std::string& folder : {dir, AusteilenDir(dir), ZurueckgebenDir(dir), EinsammelnDir(dir)})
-        ForceDir(folder);
+    // Failures are left for the folder getters, which create what is missing;
+    // a folder that a link would put elsewhere is not made at all.
+    if (IsLinkFreeBelow(dir, glbSchulenDir)) {
+        for (const std::string& folder : {dir, AusteilenDir(dir), ZurueckgebenDir(dir), EinsammelnDir(dir)})
+            ForceDir(folder);
+    } else {
+        LogError("TKemXml::AddKlasse( %s): %s leads through a link; no folder made", name.c_str(), dir.c_str());
+    }
     klasse.SetAusteilen1("");
     klasse.SetAusteilen2("");
     klasse.SetZurueckgeben("");
@@ -175,5 +202,13 @@ bool TKemXml::DeleteKlasse(const std::string& name) {
         else
             ++i;
     }
+    return SaveLocked();
+}
+
+bool TKemXml::DeleteKlasseAt(int index) {
+    Guard guard(m_Lock);
+    if (!m_Schule || index < 0 || index >= m_Schule.Klassen().Count())
+        return false;
+    m_Schule.Klassen().Delete(index);
     return SaveLocked();
 }

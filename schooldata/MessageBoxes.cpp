@@ -29,6 +29,10 @@ bool QuestionBox(const std::string& caption, const std::string& text) {
 
 bool ConfirmBox(const std::string& text) { return QuestionBox(kConfirmCaption, text); }
 
+bool ConfirmDeleteBox(const std::string& text) {
+    return Show(kConfirmCaption, text, kQuestionBoxFlags | kMbDefButton2, kIdNo) == kIdYes;
+}
+
 void ErrorBox(const std::string& text, bool topMost) {
     Show(kErrorCaption, text, topMost ? kErrorBoxTopMostFlags : kErrorBoxFlags, kIdOk);
 }

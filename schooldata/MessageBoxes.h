@@ -19,6 +19,7 @@ inline constexpr unsigned kMbYesNo = 0x4;
 inline constexpr unsigned kMbIconError = 0x10;
 inline constexpr unsigned kMbIconQuestion = 0x20;
 inline constexpr unsigned kMbIconInformation = 0x40;
+inline constexpr unsigned kMbDefButton2 = 0x100;  // the second button (No) is the default
 inline constexpr unsigned kMbSystemModal = 0x1000;
 inline constexpr unsigned kMbTaskModal = 0x2000;
 inline constexpr unsigned kMbSetForeground = 0x10000;
@@ -64,6 +65,9 @@ MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter);
 // True exactly when the user chose Yes.
 bool QuestionBox(const std::string& caption, const std::string& text);
 bool ConfirmBox(const std::string& text);
+// ConfirmBox with "Nein" as the default button, for the questions whose
+// "Ja" deletes: a hasty Enter keeps the data.
+bool ConfirmDeleteBox(const std::string& text);
 void ErrorBox(const std::string& text, bool topMost = false);
 void InfoBox(const std::string& text, bool topMost = false);
 // A box with the caller's caption and flags (the forms' own boxes, for

@@ -25,6 +25,29 @@ QMessageBox::Icon IconOf(unsigned flags) {
 
 bool IsYesNo(unsigned flags) { return (flags & 0xF) == kMbYesNo; }
 
+// A plain-text label breaks lines only between words, so a long name or
+// path without blanks would make the box wider than the screen: such a run
+// gets a zero-width space, a place to break that shows nothing, every
+// kMaxUnbrokenRun characters.
+constexpr int kMaxUnbrokenRun = 40;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+
+QString WithBreaksInLongRuns(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kMaxUnbrokenRun) {
+            out.append(QChar(kZeroWidthSpace));
+            run = 1;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
 QString DisplayText(const std::string& text) {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -68,13 +91,13 @@ int QtMessageBoxPresenter::ShowOnMainThread(const MessageBoxRequest& request) {
 std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxRequest& request) {
     auto box = std::make_unique<QMessageBox>();
     box->setTextFormat(Qt::PlainText);
-    box->setText(DisplayText(request.text));
+    box->setText(WithBreaksInLongRuns(DisplayText(request.text)));
     box->setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
                                                 : DisplayText(request.caption));
     box->setIcon(IconOf(request.flags));
     if (IsYesNo(request.flags)) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton((request.flags & kMbDefButton2) != 0 ? QMessageBox::No : QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);
     } else {
         box->setStandardButtons(QMessageBox::Ok);

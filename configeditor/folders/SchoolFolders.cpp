@@ -6,6 +6,7 @@
 #include "platform/DirectoryTree.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderRename.h"
+#include "schooldata/AppPaths.h"
 #include "schooldata/KemXml.h"
 
 #include <cerrno>
@@ -14,10 +15,12 @@
 
 namespace {
 
-bool SameIdentity(const std::string& a, const std::string& b) {
-    uint64_t deviceA = 0, inodeA = 0, deviceB = 0, inodeB = 0;
-    return plat::DirectoryIdentity(a, deviceA, inodeA) && plat::DirectoryIdentity(b, deviceB, inodeB) &&
-           deviceA == deviceB && inodeA == inodeB;
+TFolderCheck SystemProblem(int error) {
+    if (error == EEXIST || error == ENOTDIR)
+        return {TFolderProblem::Taken, error};
+    if (error == ENAMETOOLONG)
+        return {TFolderProblem::NameTooLong, error};
+    return {TFolderProblem::System, error};
 }
 
 }  // namespace
@@ -48,14 +51,6 @@ bool RenameFolder(const std::string& newPath, const std::string& oldPath) {
     return false;
 }
 
-bool IsSameFolder(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty())
-        return false;
-    if (TrimTrailingSlashes(a) == TrimTrailingSlashes(b))
-        return true;
-    return SameIdentity(a, b);
-}
-
 bool IsPathTaken(const std::string& path) {
     return plat::KindOf(path) != plat::FileKind::Missing || plat::IsSymbolicLink(path);
 }
@@ -72,4 +67,41 @@ bool DeleteChildFolder(const std::string& folder, const std::string& parent) {
         return false;
     }
     return DeleteDirectoryTree(path);
+}
+
+bool IsChangeableSchoolPath(const std::string& path) { return IsLinkFreeBelow(path, glbSchulenDir); }
+
+TFolderCheck CheckNewFolder(const std::string& folder) {
+    const std::string path = TrimTrailingSlashes(folder);
+    if (ExtractFileName(path).size() > kMaxFolderNameBytes)
+        return {TFolderProblem::NameTooLong, 0};
+    if (path.size() >= kMaxRenamePath)
+        return {TFolderProblem::PathTooLong, 0};
+    if (!IsChangeableSchoolPath(path))
+        return {TFolderProblem::ThroughLink, 0};
+    return {};
+}
+
+TFolderCheck MakeFolder(const std::string& folder, const std::vector<std::string>& subFolders) {
+    TFolderCheck check = CheckNewFolder(folder);
+    if (!check.Ok())
+        return check;
+    const std::string path = TrimTrailingSlashes(folder);
+    if (!ForceDir(path))
+        return SystemProblem(errno);
+    for (const std::string& sub : subFolders)
+        ForceDir(path + "/" + sub);
+    return {};
+}
+
+int CountFilesBelow(const std::string& folder) {
+    int count = 0;
+    plat::WalkDirectory(TrimTrailingSlashes(folder), [&](const plat::WalkEntry& found) {
+        if (found.entry.isLink || found.entry.kind != plat::FileKind::Directory) {
+            ++count;
+            return false;
+        }
+        return true;
+    });
+    return count;
 }

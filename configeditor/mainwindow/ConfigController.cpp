@@ -12,6 +12,7 @@
 #include "ui/HelpFile.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -155,14 +156,14 @@ const TNameEntry* TConfigController::SelectedEntry(TConfigPage page) {
     return index < 0 ? nullptr : &EntriesOf(page)[static_cast<size_t>(index)];
 }
 
-std::string TConfigController::CurrentDisplay(TConfigPage page) {
+TNameEntry TConfigController::CurrentEntry(TConfigPage page) {
     const std::vector<TNameEntry>& entries = EntriesOf(page);
     const int index = m_state.Page(page).selected;
-    return index >= 0 && index < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(index)].display
-                                                                    : std::string();
+    return index >= 0 && index < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(index)]
+                                                                  : TNameEntry();
 }
 
-void TConfigController::SetEntries(TConfigPage page, std::vector<TNameEntry> entries, const std::string& keepSelected) {
+void TConfigController::SetEntries(TConfigPage page, std::vector<TNameEntry> entries, const TNameEntry& keep) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TNameEntry& a, const TNameEntry& b) { return NameLess(a.display, b.display); });
     TConfigPageState& pageState = m_state.Page(page);
@@ -170,25 +171,35 @@ void TConfigController::SetEntries(TConfigPage page, std::vector<TNameEntry> ent
     for (const TNameEntry& entry : entries)
         pageState.items.push_back(entry.display);
     EntriesOf(page) = std::move(entries);
-    // The list finds a name as its list box would: exactly, else without
-    // regard to case.
     pageState.selected = -1;
-    if (keepSelected.empty())
+    if (keep.display.empty() && keep.key.empty())
         return;
-    const std::vector<std::string>& items = pageState.items;
-    auto found = std::find(items.begin(), items.end(), keepSelected);
-    if (found == items.end())
-        found = std::find_if(items.begin(), items.end(),
-                             [&](const std::string& item) { return StrToUpper(item) == StrToUpper(keepSelected); });
-    if (found != items.end())
-        pageState.selected = static_cast<int>(found - items.begin());
+    const std::vector<TNameEntry>& filled = EntriesOf(page);
+    const std::string upper = StrToUpper(keep.display);
+    using Match = std::function<bool(const TNameEntry&)>;
+    const Match matches[] = {
+        [&](const TNameEntry& entry) { return entry.key == keep.key && entry.index == keep.index; },
+        [&](const TNameEntry& entry) { return entry.key == keep.key; },
+        [&](const TNameEntry& entry) { return entry.display == keep.display; },
+        [&](const TNameEntry& entry) { return StrToUpper(entry.display) == upper; },
+    };
+    for (const Match& match : matches) {
+        auto found = std::find_if(filled.begin(), filled.end(), match);
+        if (found != filled.end()) {
+            pageState.selected = static_cast<int>(found - filled.begin());
+            return;
+        }
+    }
 }
 
-void TConfigController::ClearEntries(TConfigPage page) { SetEntries(page, {}, std::string()); }
+void TConfigController::ClearEntries(TConfigPage page) { SetEntries(page, {}, TNameEntry()); }
 
-void TConfigController::SelectKey(TConfigPage page, const std::string& key) {
+void TConfigController::SelectKey(TConfigPage page, const std::string& key, int index) {
     const std::vector<TNameEntry>& entries = EntriesOf(page);
-    auto found = std::find_if(entries.begin(), entries.end(), [&](const TNameEntry& entry) { return entry.key == key; });
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [&](const TNameEntry& entry) { return entry.key == key && entry.index == index; });
+    if (found == entries.end())
+        found = std::find_if(entries.begin(), entries.end(), [&](const TNameEntry& entry) { return entry.key == key; });
     m_state.Page(page).selected = found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
 }
 
@@ -200,17 +211,19 @@ void TConfigController::ShowSelected(TConfigPage page) {
     }
 }
 
-void TConfigController::SelectAndShow(TConfigPage page, const std::string& key) {
-    SelectKey(page, key);
+void TConfigController::SelectAndShow(TConfigPage page, const std::string& key, int index) {
+    SelectKey(page, key, index);
     ShowSelected(page);
     Apply();
 }
 
-bool TConfigController::ListHoldsNoCase(TConfigPage page, const std::string& display) {
+bool TConfigController::ListHoldsNoCase(TConfigPage page, const std::string& display, const TNameEntry* except) {
     const std::string wanted = StrToUpper(display);
     const std::vector<TNameEntry>& entries = EntriesOf(page);
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const TNameEntry& entry) { return StrToUpper(entry.display) == wanted; });
+    return std::any_of(entries.begin(), entries.end(), [&](const TNameEntry& entry) {
+        const bool itself = except != nullptr && entry.key == except->key && entry.index == except->index;
+        return !itself && StrToUpper(entry.display) == wanted;
+    });
 }
 
 void TConfigController::ShowPage(TConfigPage page) { m_state.page = page; }
@@ -242,8 +255,7 @@ void TConfigController::WriteFailed(const std::string& message) {
         RescanSchools();
         return;
     }
-    glbKemXml->LoadSchuleFile(FSchoolName);
-    if (!glbKemXml->GetSchule(FSchoolName)) {
+    if (!ReopenSchool({FSchoolName, FSchoolName, m_schoolIndex})) {
         OpenSchoolsPage();
         return;
     }
@@ -251,20 +263,50 @@ void TConfigController::WriteFailed(const std::string& message) {
         FillClassList();
         return;
     }
-    if (!glbKemXml->SelectKlasse(FClassName)) {
+    if (!ReopenForChange()) {
         OpenClassesPage();
         return;
     }
     FillStudentList();
 }
 
-bool TConfigController::ReopenForChange(const std::string& school) {
+int PositionOfEntry(const TNameEntry& entry, int count, const std::function<std::string(int)>& keyAt) {
+    if (entry.index >= 0 && entry.index < count && keyAt(entry.index) == entry.key)
+        return entry.index;
+    for (int i = 0; i < count; ++i)
+        if (keyAt(i) == entry.key)
+            return i;
+    return -1;
+}
+
+int TConfigController::SchoolLineOf(const TNameEntry& school) {
+    return PositionOfEntry(school, glbKemXml->GetSchuleCount(), [](int i) { return glbKemXml->GetSchuleName(i); });
+}
+
+IXMLSchuleType TConfigController::ReopenSchool(const TNameEntry& school) {
     // The console or a second editor may have saved the file meanwhile;
     // saving the copy read when the page was filled would take that back.
-    glbKemXml->LoadSchuleFile(school);
-    if (!glbKemXml->GetSchule(school))
+    const int line = SchoolLineOf(school);
+    return line < 0 ? IXMLSchuleType() : glbKemXml->GetSchuleAt(line);
+}
+
+bool TConfigController::ReopenForChange() {
+    if (!ReopenSchool({FSchoolName, FSchoolName, m_schoolIndex}))
         return false;
-    return m_state.page != TConfigPage::Students || glbKemXml->SelectKlasse(FClassName);
+    if (m_state.page != TConfigPage::Students)
+        return true;
+    const int index = ClassIndexOf({FClassName, FClassName, m_classIndex});
+    return index >= 0 && glbKemXml->SelectKlasseAt(index);
+}
+
+std::vector<std::string> TConfigController::SchoolFiles() {
+    std::vector<std::string> files;
+    if (IXMLRootType document = glbKemXml->Document())
+        files.push_back(document.OwnerDocument().FileName());
+    const int count = glbKemXml->GetSchuleCount();
+    for (int i = 0; i < count; ++i)
+        files.push_back(glbKemXml->GetSchuleFile(i));
+    return files;
 }
 
 void TConfigController::UpdateButtons() {

@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "configeditor/folders/SchoolFolders.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
+#include "configeditor/mainwindow/FolderMessages.h"
 #include "schooldata/AppPaths.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/MessageBoxes.h"
@@ -29,12 +30,12 @@ void TConfigController::OpenSchoolsPage() {
 }
 
 void TConfigController::FillSchoolList() {
-    const std::string remembered = CurrentDisplay(kPage);
+    const TNameEntry remembered = CurrentEntry(kPage);
     std::vector<TNameEntry> entries;
     const int count = glbKemXml->GetSchuleCount();
     for (int i = 0; i < count; ++i) {
         const std::string name = glbKemXml->GetSchuleName(i);
-        entries.push_back({NormalizeName(name), name});
+        entries.push_back({NormalizeName(name), name, i});
     }
     SetEntries(kPage, std::move(entries), remembered);
     ShowSelectedSchool();
@@ -53,8 +54,8 @@ std::string TConfigController::SelectedSchoolName() {
 }
 
 void TConfigController::ShowSelectedSchool() {
-    const std::string name = SelectedSchoolName();
-    IXMLSchuleType school = name.empty() ? IXMLSchuleType() : glbKemXml->GetSchule(name);
+    const TNameEntry* entry = SelectedEntry(kPage);
+    IXMLSchuleType school = entry ? ReopenSchool(*entry) : IXMLSchuleType();
     SetField(kName, school ? NormalizeName(school.GetName()) : std::string());
     SetField(kMemo, school ? school.GetInfo() : std::string());
     SetEdited(kPage, false);
@@ -84,6 +85,16 @@ void TConfigController::btnSchuleNewClick() {
         Refuse(SchoolMessage(name, kExistsEnd), kName);
         return;
     }
+    // Another school's file in the folder would be replaced.
+    const std::string folder = SchoolFolderPath(name);
+    if (SchoolFolderIsListed(folder) || IsPathTaken(folder + "/" + kSchuleFileName)) {
+        Refuse(FolderTakenMessage(folder), kName);
+        return;
+    }
+    if (const TFolderCheck made = MakeFolder(folder); !made.Ok()) {
+        Refuse(FolderProblemMessage(folder, made), kName);
+        return;
+    }
     IXMLSchuleType school = glbKemXml->GetOrCreateSchule(name);
     if (!school) {
         Apply();
@@ -106,46 +117,64 @@ void TConfigController::btnSchuleSaveClick() {
         return;
     const std::string newName = Field(kName);
     const TNameEntry* entry = SelectedEntry(kPage);
-    const std::string oldName = entry ? entry->key : std::string();
-    const std::string oldDisplay = entry ? entry->display : std::string();
-    IXMLSchuleType school = entry && ReopenForChange(oldName) ? glbKemXml->CurrentSchule() : IXMLSchuleType();
+    const TNameEntry old = entry ? *entry : TNameEntry();
+    IXMLSchuleType school = entry ? ReopenSchool(old) : IXMLSchuleType();
     if (!school) {
-        ErrorBox(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+        ErrorBox(SchoolMessage(old.display, kCouldNotChangeEnd));
         RescanSchools();
         return;
     }
-    if (newName == oldDisplay) {
+    // Also a name stored with stray blanks: a school's folder does not
+    // follow its name, so the name is stored normalised.
+    if (newName == old.display) {
         if (!WriteSchool(school)) {
-            WriteFailed(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+            WriteFailed(SchoolMessage(old.display, kCouldNotChangeEnd));
             return;
         }
         RescanSchools();
         return;
     }
-    if (ListHoldsNoCase(kPage, newName)) {
+    // "Schule a" to "Schule A" is the school's own rename.
+    if (ListHoldsNoCase(kPage, newName, &old)) {
         Refuse(SchoolMessage(newName, kExistsEnd), kName);
         return;
     }
-    const std::string oldFolder = glbKemXml->GetSchuleDirByName(oldName);
+    ChangeSchoolName(school, old, newName);
+}
+
+void TConfigController::ChangeSchoolName(IXMLSchuleType& school, const TNameEntry& old, const std::string& newName) {
+    const int line = SchoolLineOf(old);
+    const std::string oldFolder = TrimTrailingSlashes(ExtractDirectory(glbKemXml->GetSchuleFile(line)));
     const std::string newFolder = SchoolFolderPath(newName);
     // When the cleaned names give one folder, only the name changes.
-    const bool move = !IsSameFolder(oldFolder, newFolder);
+    const bool sameFolder = IsSameFolder(oldFolder, newFolder);
+    if (!sameFolder) {
+        if (const TFolderCheck check = CheckNewFolder(newFolder); !check.Ok()) {
+            Refuse(FolderProblemMessage(newFolder, check), kName);
+            return;
+        }
+    }
+    // A folder that holds other schools too stays where it is, and so does
+    // one reached through a link: the school keeps its folder, which need
+    // not match its name.
+    const bool move = !sameFolder && IsExistingDirectory(oldFolder) && IsChangeableSchoolPath(oldFolder) &&
+                      !glbKemXml->IsSchuleFileSharedAt(line);
     if (move && IsPathTaken(newFolder)) {
         // Another school's folder is never given up for this one.
         if (SchoolFolderIsListed(newFolder)) {
-            Refuse(SchoolMessage(newName, kExistsEnd), kName);
+            Refuse(FolderTakenMessage(newFolder), kName);
             return;
         }
-        if (!ConfirmBox(kFolderBegin + newFolder + kFolderExistsEnd) ||
+        if (!ConfirmDeleteBox(kFolderBegin + newFolder + kFolderExistsEnd) ||
             !DeleteChildFolder(newFolder, glbSchulenDir)) {
-            ErrorBox(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+            ErrorBox(SchoolMessage(old.display, kCouldNotChangeEnd));
             RescanSchools();
             return;
         }
     }
     // The folder is renamed only once the file holds the new name.
     if (!WriteSchool(school)) {
-        WriteFailed(SchoolMessage(oldDisplay, kCouldNotChangeEnd));
+        WriteFailed(SchoolMessage(old.display, kCouldNotChangeEnd));
         return;
     }
     // A failed rename leaves the new name in the old folder's file, where
@@ -165,22 +194,23 @@ void TConfigController::btnSchuleDeleteClick() {
     const TNameEntry school = *entry;
     ShowSelectedSchool();
     Apply();
-    if (!ConfirmBox(SchoolMessage(school.display, kDeleteQuestionEnd)))
+    if (!ConfirmDeleteBox(SchoolMessage(school.display, kDeleteQuestionEnd)))
         return;
     DeleteSchool(school);
 }
 
 void TConfigController::DeleteSchool(const TNameEntry& school) {
-    const std::string folder = glbKemXml->GetSchuleDirByName(school.key);
     bool deleted = true;
-    // A file that holds other schools too keeps them, and so does its folder.
-    if (glbKemXml->IsSchuleFileShared(school.key)) {
-        deleted = ReopenForChange(school.key) && glbKemXml->DeleteSchuleElement(school.key);
-        if (deleted)
-            glbKemXml->RemoveSchule(school.key);
-    } else {
-        glbKemXml->RemoveSchule(school.key);
-        if (!folder.empty() && IsExistingDirectory(folder))
+    // A school that is gone already leaves nothing to delete.
+    const int line = SchoolLineOf(school);
+    if (line >= 0 && glbKemXml->IsSchuleFileSharedAt(line)) {
+        // A file that holds other schools too keeps them, and so does its
+        // folder.
+        deleted = glbKemXml->DeleteSchuleElementAt(line);
+    } else if (line >= 0) {
+        const std::string folder = TrimTrailingSlashes(ExtractDirectory(glbKemXml->GetSchuleFile(line)));
+        glbKemXml->RemoveSchuleAt(line);
+        if (!folder.empty() && IsPathTaken(folder))
             deleted = DeleteChildFolder(folder, glbSchulenDir);
     }
     if (!deleted) {
@@ -193,7 +223,9 @@ void TConfigController::DeleteSchool(const TNameEntry& school) {
 }
 
 void TConfigController::btnSchuleBearbeitenClick() {
-    FSchoolName = SelectedSchoolName();
+    const TNameEntry* entry = SelectedEntry(kPage);
+    FSchoolName = entry ? entry->key : std::string();
+    m_schoolIndex = entry ? entry->index : -1;
     OpenClassesPage();
 }
 

@@ -24,10 +24,12 @@ std::string StudentMessage(const std::string& display, const char* end) { return
 void TConfigController::OpenStudentsPage() {
     FNames.clear();
     ClearEntries(kPage);
-    if (!glbKemXml->SelectKlasse(FClassName)) {
+    const int index = ClassIndexOf({FClassName, FClassName, m_classIndex});
+    if (index < 0 || !glbKemXml->SelectKlasseAt(index)) {
         OpenClassesPage();
         return;
     }
+    m_classIndex = index;
     ShowPage(kPage);
     m_state.studentsHeader = kStudentsHeaderBegin + EscapeHtml(NormalizeName(FSchoolName)) +
                              kHeaderSchoolClassSeparator + EscapeHtml(NormalizeName(FClassName)) + kHeaderEnd;
@@ -35,12 +37,12 @@ void TConfigController::OpenStudentsPage() {
 }
 
 void TConfigController::FillStudentList() {
-    const std::string remembered = CurrentDisplay(kPage);
+    const TNameEntry remembered = CurrentEntry(kPage);
     std::vector<TNameEntry> entries;
     const int count = glbKemXml->GetMemberCount();
     for (int i = 0; i < count; ++i) {
         IXMLMemberType member = glbKemXml->GetMember(i);
-        entries.push_back({NormalizeName(member.GetName() + ", " + member.GetVorname()), member.GetLogin()});
+        entries.push_back({NormalizeName(member.GetName() + ", " + member.GetVorname()), member.GetLogin(), i});
     }
     SetEntries(kPage, std::move(entries), remembered);
     ShowSelectedStudent();
@@ -57,9 +59,15 @@ std::string TConfigController::SelectedStudentLogin() {
     return entry ? entry->key : std::string();
 }
 
+int TConfigController::StudentIndexOf(const TNameEntry& entry) {
+    return PositionOfEntry(entry, glbKemXml->GetMemberCount(),
+                           [](int i) { return glbKemXml->GetMember(i).GetLogin(); });
+}
+
 void TConfigController::ShowSelectedStudent() {
     const TNameEntry* entry = SelectedEntry(kPage);
-    IXMLMemberType member = entry ? glbKemXml->FindMember(entry->key) : IXMLMemberType();
+    const int index = entry ? StudentIndexOf(*entry) : -1;
+    IXMLMemberType member = index >= 0 ? glbKemXml->GetMember(index) : IXMLMemberType();
     SetField(kName, member ? NormalizeName(member.GetName()) : std::string());
     SetField(kVorname, member ? NormalizeName(member.GetVorname()) : std::string());
     SetField(kMemo, member ? member.GetInfo() : std::string());
@@ -82,7 +90,7 @@ void TConfigController::btnSchuelerNewClick() {
     if (!ValidateName(kName, kNeedStudentName) || !ValidateName(kVorname, kNeedStudentVorname))
         return;
     const std::string display = EditedStudentDisplay();
-    if (!ReopenForChange(FSchoolName)) {
+    if (!ReopenForChange()) {
         WriteFailed(StudentMessage(display, kCouldNotCreateEnd));
         return;
     }
@@ -108,10 +116,12 @@ void TConfigController::btnSchuelerNewClick() {
 void TConfigController::btnSchuelerSaveClick() {
     if (!ValidateName(kName, kNeedStudentName) || !ValidateName(kVorname, kNeedStudentVorname))
         return;
-    const std::string oldDisplay = SelectedStudentName();
-    const std::string login = SelectedStudentLogin();
+    const TNameEntry* entry = SelectedEntry(kPage);
+    const TNameEntry old = entry ? *entry : TNameEntry();
+    const std::string oldDisplay = old.display;
+    const std::string login = old.key;
     const std::string newDisplay = EditedStudentDisplay();
-    if (!ReopenForChange(FSchoolName)) {
+    if (!ReopenForChange()) {
         WriteFailed(StudentMessage(oldDisplay, kCouldNotChangeEnd));
         return;
     }
@@ -124,7 +134,8 @@ void TConfigController::btnSchuelerSaveClick() {
             return;
         }
     }
-    IXMLMemberType member = login.empty() ? IXMLMemberType() : glbKemXml->FindMember(login);
+    const int index = entry ? StudentIndexOf(old) : -1;
+    IXMLMemberType member = index >= 0 ? glbKemXml->GetMember(index) : IXMLMemberType();
     if (!member) {
         Refuse(StudentMessage(oldDisplay, kCouldNotChangeEnd), kName);
         return;
@@ -134,7 +145,7 @@ void TConfigController::btnSchuelerSaveClick() {
         return;
     }
     FillStudentList();
-    SelectAndShow(kPage, login);
+    SelectAndShow(kPage, login, index);
 }
 
 void TConfigController::btnSchuelerDeleteClick() {
@@ -143,16 +154,15 @@ void TConfigController::btnSchuelerDeleteClick() {
         return;
     const TNameEntry student = *entry;
     Apply();
-    if (!ConfirmBox(kStudentDeleteBegin + student.display + kDeleteQuestionEnd))
+    if (!ConfirmDeleteBox(kStudentDeleteBegin + student.display + kDeleteQuestionEnd))
         return;
-    if (!ReopenForChange(FSchoolName)) {
+    if (!ReopenForChange()) {
         WriteFailed(StudentMessage(student.display, kCouldNotDeleteEnd));
         return;
     }
-    glbKemXml->DeleteMember(student.key);
-    // The deletion saves, but does not say whether that worked; a second
-    // save writes nothing when it did.
-    if (!glbKemXml->Save()) {
+    // Only the student chosen, also where another has the same login.
+    const int index = StudentIndexOf(student);
+    if (index >= 0 && !glbKemXml->DeleteMemberAt(index)) {
         WriteFailed(StudentMessage(student.display, kCouldNotDeleteEnd));
         return;
     }

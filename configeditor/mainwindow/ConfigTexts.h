@@ -76,5 +76,26 @@ inline constexpr const char* kRenameFailedEnd = ">\r\numbenannt werden!";
 inline std::string RenameFailedMessage(const std::string& oldFolder, const std::string& newFolder) {
     return kRenameFailedBegin + oldFolder + kRenameFailedMiddle + newFolder + kRenameFailedEnd;
 }
+
+// A name whose folder another school or class has already, on every page
+// and for adding and renaming alike: kFolderBegin + folder + kExistsEnd.
+// A name whose folder cannot be made: kFolderBegin + folder +
+// kCannotBeMadeEnd, then on a line of its own why.
+inline constexpr const char* kCannotBeMadeEnd = "> kann nicht angelegt werden.";
+inline constexpr const char* kWhyNameTooLong =
+    "Der Name ist für ein Verzeichnis zu lang: höchstens 255 Zeichen, ein Umlaut zählt doppelt.";
+inline constexpr const char* kWhyPathTooLong = "Der Pfad des Verzeichnisses ist zu lang.";
+inline constexpr const char* kWhyThroughLink = "Der Weg zum Verzeichnis führt über eine symbolische Verknüpfung.";
+inline constexpr const char* kWhyNoPermission = "Es fehlt die Berechtigung, dort ein Verzeichnis anzulegen.";
+inline constexpr const char* kWhyReadOnly = "Das Laufwerk ist schreibgeschützt.";
+inline constexpr const char* kWhyNoSpace = "Auf dem Laufwerk ist kein Platz mehr.";
+inline constexpr const char* kWhySystemBegin = "Das System meldet: ";
+
+// The second line of the question before a class is deleted with the files
+// in its folder: one file, or several.
+inline constexpr const char* kDeletesOneFile = "Dabei wird 1 Datei aus dem Verzeichnis <";
+inline constexpr const char* kDeletesFilesBegin = "Dabei werden ";
+inline constexpr const char* kDeletesFilesMiddle = " Dateien aus dem Verzeichnis <";
+inline constexpr const char* kDeletesFilesEnd = "> gelöscht.";
 inline constexpr const char* kStudentBegin = "Der Schüler <";
 inline constexpr const char* kStudentDeleteBegin = "Schüler <";

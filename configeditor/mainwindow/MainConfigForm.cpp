@@ -1,5 +1,6 @@
 #include "configeditor/mainwindow/MainConfigForm.h"
 
+#include "configeditor/mainwindow/ButtonRowLayout.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 
 #include <QCloseEvent>
@@ -246,8 +247,8 @@ void TMainConfigForm::AddMemo(QWidget* form, TConfigField field, int row) {
 }
 
 void TMainConfigForm::AddButtons(TConfigPage page, QWidget* pageWidget) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
+    auto* row = new ButtonRowLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     for (const ButtonSpec& spec : SpecOf(page).buttons) {
         auto* button = new QPushButton(QString::fromUtf8(spec.caption), pageWidget);
         button->setObjectName(QString::fromUtf8(spec.objectName));

@@ -10,6 +10,7 @@
 #include "classroom/TransferNames.h"
 #include "platform/TextCodec.h"
 #include "schooldata/KemXml.h"
+#include "schooldata/SettingsCatalogue.h"
 
 #include <vector>
 
@@ -102,7 +103,10 @@ TransferOutcome ConsoleTransferEngine::Distribute(const std::vector<std::string>
         const std::string sent = DistributedFilePath(lines);
         if (!CanSendToStudents(sent)) return Unsendable(sent);
     }
-    return Ran(DistributeFiles(*list, lines, &steps));
+    TPackingRules rules;
+    rules.followLinks = ReadSettingBool(settings::FollowLinks);
+    if (glbKemXml) rules.avoidFolders = {glbKemXml->GetEinsammelnDir(), glbKemXml->GetZurueckgebenDir()};
+    return Ran(DistributeFiles(*list, lines, &steps, rules));
 }
 
 TransferOutcome ConsoleTransferEngine::Collect() {

@@ -413,6 +413,7 @@ void TfrmUserList::SetInputEnabled(bool enabled) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) window->setEnabled(enabled);
+    m_inputEnabled = enabled;
 }
 
 std::vector<std::string> TfrmUserList::ChooseComputers(const std::string& heading,
@@ -432,7 +433,9 @@ void TfrmUserList::showEvent(QShowEvent* event) {
 }
 
 void TfrmUserList::closeEvent(QCloseEvent* event) {
-    if (!m_controller->OnClose()) {
+    // The console waits for the editor it started; a system that ends the
+    // program meanwhile leaves the loop without this window's consent.
+    if (!m_inputEnabled || !m_controller->OnClose()) {
         event->ignore();
         return;
     }

@@ -165,6 +165,9 @@ private:
     std::map<std::string, QAction*> m_actions;
 
     ChoiceKind m_choiceKind = ChoiceKind::None;
+    // False while the editor runs: the window stays painted but takes
+    // nothing, closing included.
+    bool m_inputEnabled = true;
     std::vector<ChoiceItem> m_shownItems;
     BackAction m_backAction = BackAction::Close;
     // Made in this order, gone in reverse; the views go last.

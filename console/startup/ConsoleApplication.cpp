@@ -12,6 +12,7 @@
 #include "console/session/SessionServices.h"
 #include "console/startup/ConsoleContext.h"
 #include "console/startup/ConsoleSystem.h"
+#include "console/startup/EditorWaitStarter.h"
 #include "console/startup/InitServer.h"
 #include "console/startup/ProgramMode.h"
 #include "console/startup/Splash.h"
@@ -143,6 +144,8 @@ int RunConsole(int& argc, char** argv) {
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::Requested, &app, EndConsole);
 
+    // The console stays painted while the editor it started runs.
+    EditorWaitStarter editorStarter;
     std::unique_ptr<QtMessageBoxPresenter> boxes = MakeConsoleMessageBoxPresenter();
     GuardedBoxPresenter guardedBoxes(*boxes, HideSplash, TerminationRequested, AnswerWhileEnding);
     MessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&guardedBoxes);

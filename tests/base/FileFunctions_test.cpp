@@ -96,6 +96,47 @@ TEST_F(FileFunctionsTest, RecursiveListNeverFollowsALinkOutOfTheTree) {
     EXPECT_EQ(ForEachFileRecursive(dir.Path("tree"), "*", AddFileSize), 1);
 }
 
+TEST_F(FileFunctionsTest, SameFolderByPathOrByIdentity) {
+    dir.MakeFolder("a/b");
+    ASSERT_EQ(symlink(dir.Path("a/b").c_str(), dir.Path("link").c_str()), 0);
+    EXPECT_TRUE(IsSameFolder(dir.Path("a/b"), dir.Path("a/b/")));
+    EXPECT_TRUE(IsSameFolder(dir.Path("a/b"), dir.Path("link")));
+    EXPECT_TRUE(IsSameFolder(dir.Path("fehlt"), dir.Path("fehlt")));
+    EXPECT_FALSE(IsSameFolder(dir.Path("a"), dir.Path("a/b")));
+    EXPECT_FALSE(IsSameFolder(dir.Path("fehlt"), dir.Path("a")));
+    EXPECT_FALSE(IsSameFolder("", ""));
+}
+
+TEST_F(FileFunctionsTest, LinkFreeBelowRefusesALinkAtAnyLevelButTheBase) {
+    dir.WriteFile("outside/x.txt", "x");
+    dir.MakeFolder("schulen/s/5a");
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("schulen/link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("schulen/s/linked").c_str()), 0);
+    ASSERT_EQ(symlink(dir.Path("schulen").c_str(), dir.Path("base").c_str()), 0);
+    const std::string base = dir.Path("schulen");
+    struct Case {
+        std::string path;
+        std::string base;
+        bool linkFree;
+    };
+    const Case cases[] = {
+        {base + "/s/5a", base, true},
+        {base + "/s/5a/Einsammeln/neu", base, true},  // parts that do not exist yet
+        {base + "/neu", base + "/", true},
+        {base + "/link", base, false},                // the folder itself
+        {base + "/link/5a", base, false},             // a folder above it
+        {base + "/s/linked/a/b", base, false},
+        {base + "/s/../link", base, false},
+        {base + "/s/./5a", base, false},
+        {base, base, false},                          // not below it
+        {base + "x/s", base, false},
+        {dir.Path("outside"), base, false},
+        {dir.Path("base/s/5a"), dir.Path("base"), true},  // the base itself may be a link
+        {base + "/s", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsLinkFreeBelow(c.path, c.base), c.linkFree) << c.path << " in " << c.base;
+}
+
 TEST_F(FileFunctionsTest, ForEachFileAddsUpTheCallbackResults) {
     dir.WriteFile("a.txt", "12345");
     dir.WriteFile("b.TXT", "123");

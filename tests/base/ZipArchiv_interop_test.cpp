@@ -27,6 +27,16 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 class ZipInteropTest : public ::testing::Test {
 protected:
+    static std::string Noise() {
+        std::string bytes(200000, '\0');
+        unsigned seed = 7;
+        for (char& c : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 16);
+        }
+        return bytes;
+    }
+
     void SetUp() override {
         dir.WriteFile("src/Unit3/a.txt", "alpha alpha alpha alpha");
         dir.WriteFile("src/Unit3/Ärger.txt", "umlaut name");
@@ -34,9 +44,10 @@ protected:
         dir.WriteFile("src/Unit3/sub/b.bin", std::string(100000, 'b'));
         dir.WriteFile("src/Unit3/empty.txt", "");
         dir.WriteFile("src/Unit3/ffff.bin", std::string(4, '\xff'));
+        dir.WriteFile("src/Unit3/foto.jpg", Noise());  // stored: it does not compress
         auto archive = MakeRef<CZipArchiv>();
         ASSERT_TRUE(archive->Create(dir.Path("ours.zip")));
-        ASSERT_EQ(archive->AddDirectory(dir.Path("src/Unit3")), 6);
+        ASSERT_EQ(archive->AddDirectory(dir.Path("src/Unit3")), 7);
         ASSERT_TRUE(archive->Close());
     }
     orvtest::TempDir dir;
@@ -50,6 +61,7 @@ TEST_F(ZipInteropTest, UnzipTestsAndExtractsOurArchive) {
     EXPECT_EQ(dir.ReadFile("out/Unit3/sub/b.bin"), std::string(100000, 'b'));
     EXPECT_EQ(dir.ReadFile("out/Unit3/€uro.txt"), "utf-8 name");
     EXPECT_EQ(dir.ReadFile("out/Unit3/ffff.bin"), std::string(4, '\xff'));
+    EXPECT_EQ(dir.ReadFile("out/Unit3/foto.jpg"), Noise());
 }
 
 TEST_F(ZipInteropTest, SevenZipTestsOurArchive) {
@@ -72,7 +84,8 @@ TEST_F(ZipInteropTest, PythonReadsNamesAndContents) {
     std::ofstream(dir.Path("check.py")) << script;
     const std::string out = Output("python3 " + Quote(dir.Path("check.py")) + " " + Quote(dir.Path("ours.zip")) + " 2>&1");
     for (const char* line : {"Unit3/ 0 0 0 16", "Unit3/a.txt 23 8 0 32", "Unit3/empty.txt 0 0 0 32",
-                             "Unit3/ffff.bin 4 0 0 32", "Unit3/sub/b.bin 100000 8 0 32", "Unit3/€uro.txt 10 0 3 32"}) {
+                             "Unit3/ffff.bin 4 0 0 32", "Unit3/foto.jpg 200000 0 0 32", "Unit3/sub/b.bin 100000 8 0 32",
+                             "Unit3/€uro.txt 10 0 3 32"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
     if (Output("python3 -c 'import sys; print(sys.version_info >= (3, 11))'").find("True") != std::string::npos) {

@@ -125,6 +125,53 @@ TEST(ZipArchivTest, FourteenBytesAreStoredFifteenDeflated) {
     EXPECT_EQ(Extracted(*archive, *deflated), std::string(15, 'a'));
 }
 
+// Bytes that do not compress, the same for the same seed.
+std::string Noise(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+// Photos, videos and archives gain nothing from deflate but cost the whole
+// packing time: a source whose first 64 KiB do not shrink is stored.
+TEST(ZipArchivTest, SourcesWhoseStartDoesNotCompressAreStored) {
+    const std::string text = [] {
+        std::string t;
+        for (int i = 0; t.size() < 300000; ++i) t += "Zeile " + std::to_string(i) + " der Aufgabe\n";
+        return t;
+    }();
+    struct Case {
+        const char* name;
+        std::string data;
+        uint16_t method;
+    };
+    const Case cases[] = {
+        {"noise", Noise(300000, 1), 0},
+        {"text", text, 8},
+        {"noise then text", Noise(65536, 2) + text, 0},   // the start decides
+        {"text then noise", text.substr(0, 65536) + Noise(300000, 3), 8},
+        {"short noise", Noise(65536, 4), 8},                 // no longer than the sample: deflated as before
+    };
+    orvtest::TempDir dir;
+    auto archive = Created(dir.Path("a.zip"));
+    for (const Case& c : cases) ASSERT_TRUE(AddBytes(*archive, c.name, c.data)) << c.name;
+    ASSERT_TRUE(archive->Close());
+    archive = Opened(dir.Path("a.zip"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SZipFileEntry* entry = archive->GetEntry(archive->FindEntry(c.name));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->header.method, c.method);
+        if (c.method == 0) {
+            EXPECT_EQ(entry->header.compressedSize, c.data.size());
+        }
+        EXPECT_EQ(Extracted(*archive, *entry), c.data);
+    }
+}
+
 struct CallbackLog {
     int calls = 0;
     int cancelAtCall = -1;

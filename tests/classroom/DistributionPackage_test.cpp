@@ -105,6 +105,8 @@ TEST_F(DistributionPackageTest, AFileThatCannotBeReadMakesNoPackage) {
         if (IsExistingFile(Src(file)) && !Readable(Src(file))) folders.push_back(folder);
     }
     if (folders.empty()) GTEST_SKIP() << "this process reads a file of mode 000 and has no write-only kernel setting";
+    // The link is followed as the setting FollowLinks asks.
+    const TPackingRules followLinks{true, {}};
     for (const std::string& folder : folders) {
         // The students would get the folder without that file, and the
         // teacher a transfer that looks complete.
@@ -113,12 +115,80 @@ TEST_F(DistributionPackageTest, AFileThatCannotBeReadMakesNoPackage) {
                  {"Datei: " + Src(folder) + "/*.*"},
                  {"Datei: " + Src("Mappe/brief.txt"), "Verz.: " + Src(folder)}}) {
             SCOPED_TRACE(lines.back());
-            EXPECT_EQ("", PrepareDistributionPackage(lines));
+            EXPECT_EQ("", PrepareDistributionPackage(lines, followLinks));
             EXPECT_FALSE(IsExistingFile(GetPackagePath("Austeilen")));
         }
     }
     // What can be read still goes out.
     EXPECT_EQ(GetPackagePath("Austeilen"), PrepareDistributionPackage({"Datei: " + Src("Mappe/brief.txt")}));
+}
+
+std::set<std::string> EntryNames(const std::string& path) {
+    auto archive = MakeRef<CZipArchiv>();
+    std::set<std::string> names;
+    if (!archive->Open(path)) return names;
+    for (size_t i = 0; i < archive->GetEntryCount(); ++i) names.insert(archive->GetEntry(i)->name);
+    return names;
+}
+
+TEST_F(DistributionPackageTest, LinksAreFollowedOnlyWhenAskedAndNeverIntoTheClassesWorkOrBackUp) {
+    root().WriteFile("Klasse/Austeilen/a.txt", "A");
+    root().WriteFile("Klasse/Austeilen/.hidden", "H");
+    root().WriteFile("Klasse/Austeilen/sub/b.txt", "B");
+    root().WriteFile("Klasse/Austeilen/sub/.cfg", "C");
+    root().WriteFile("Klasse/Einsammeln/Arbeit(PC1,Test).txt", "exam");
+    root().WriteFile("Klasse/Zurueckgeben/Arbeit(PC2,Test).txt", "marked");
+    root().WriteFile("privat/key", "secret");
+    root().WriteFile("privat/mehr/m.txt", "M");
+    const std::string share = root().Path("Klasse/Austeilen/");
+    for (const auto& [target, link] : std::vector<std::pair<std::string, std::string>>{
+             {"..", "up"},                                // the class folder, with everyone's work
+             {"../Einsammeln", "collect"},                // the collected work itself
+             {"../../Zurueckgeben", "sub/back"},          // the marked work, from deeper down
+             {"..", "sub/loop"},                          // the folder the walk is in
+             {"../../privat/key", "key"},                 // a file outside
+             {"../../privat", "outside"}}) {              // a folder outside
+        ASSERT_EQ(0, symlink(target.c_str(), (share + link).c_str())) << link;
+    }
+    const TPackingRules off{false, {root().Path("Klasse/Einsammeln"), root().Path("Klasse/Zurueckgeben")}};
+    TPackingRules on = off;
+    on.followLinks = true;
+    const std::set<std::string> outside = {"outside/", "outside/key", "outside/mehr/", "outside/mehr/m.txt", "key"};
+    auto prefixed = [](const std::string& prefix, const std::set<std::string>& names) {
+        std::set<std::string> out;
+        for (const std::string& name : names) out.insert(prefix + name);
+        return out;
+    };
+    const std::set<std::string> plain = {"a.txt", "sub/", "sub/b.txt"};
+    std::set<std::string> plainAndOutside = plain;
+    plainAndOutside.insert(outside.begin(), outside.end());
+    std::set<std::string> folderOn = prefixed("Austeilen/", plainAndOutside);
+    folderOn.insert("Austeilen/");
+    std::set<std::string> folderOff = prefixed("Austeilen/", plain);
+    folderOff.insert("Austeilen/");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        const TPackingRules* rules;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"folder, links off", {"Verz.: " + share}, &off, folderOff},
+        {"folder, links on", {"Verz.: " + share}, &on, folderOn},
+        {"all of a folder, links off", {"Datei: " + share + "*.*"}, &off, plain},
+        {"all of a folder, links on", {"Datei: " + share + "*.*"}, &on, plainAndOutside},
+        // What the teacher named is packed: the file chooser offers hidden
+        // files and links by their names.
+        {"named hidden file and link", {"Datei: " + share + ".hidden", "Datei: " + share + "key"}, &off,
+         {".hidden", "key"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PrepareDistributionPackage(c.lines, *c.rules);
+        ASSERT_EQ(GetPackagePath("Austeilen"), path);
+        EXPECT_EQ(c.names, EntryNames(path));
+    }
 }
 
 TEST_F(DistributionPackageTest, NoTemporaryFolderMeansNoPackage) {

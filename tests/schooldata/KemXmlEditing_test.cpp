@@ -96,10 +96,11 @@ TEST_F(KemXmlEditingTest, SchoolSharingItsFileLosesOnlyItsElement) {
                 "</Schulen></Data></Root>\r\n");
     AddSchool("Allein", "Allein", {});
     TKemXml kem;
-    EXPECT_TRUE(kem.IsSchuleFileShared("Nord"));
-    EXPECT_FALSE(kem.IsSchuleFileShared("Allein"));
-    EXPECT_FALSE(kem.IsSchuleFileShared("Fehlt"));
-    ASSERT_TRUE(kem.DeleteSchuleElement("Nord"));
+    ASSERT_EQ(kem.GetSchuleName(1), "Nord");
+    EXPECT_TRUE(kem.IsSchuleFileSharedAt(1));
+    EXPECT_FALSE(kem.IsSchuleFileSharedAt(0));
+    EXPECT_FALSE(kem.IsSchuleFileSharedAt(7));
+    ASSERT_TRUE(kem.DeleteSchuleElementAt(1));
     EXPECT_FALSE(kem.CurrentSchule());
     kem.ScanSchulen();
     ASSERT_EQ(kem.GetSchuleCount(), 2);
@@ -108,6 +109,110 @@ TEST_F(KemXmlEditingTest, SchoolSharingItsFileLosesOnlyItsElement) {
     ASSERT_TRUE(kem.GetSchule("Süd"));
     EXPECT_EQ(kem.GetKlasseName(0), "6b");
     EXPECT_EQ(Read(file).find("Nord"), std::string::npos);
+}
+
+// "Foo" and "FOO" in two folders: each is found in its own, a name that
+// matches neither exactly finds the first that differs only in case.
+TEST_F(KemXmlEditingTest, NamesThatDifferOnlyInCaseAreEachFoundInTheirOwnFolder) {
+    AddSchool("a", "Foo", {{"5a", {}, ""}});
+    AddSchool("b", "FOO", {{"7b", {}, ""}});
+    TKemXml kem;
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* firstClass;
+    };
+    const Case cases[] = {{"FOO", "b", "7b"}, {"Foo", "a", "5a"}, {"foo", "a", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kem.GetSchuleDirByName(c.name), SchulenDir() + "/" + c.folder);
+        ASSERT_TRUE(kem.LoadSchuleFile(c.name));
+        EXPECT_EQ(kem.GetSchuleDir(), SchulenDir() + "/" + c.folder + "/");
+        kem.GetSchule(c.name);
+        EXPECT_EQ(kem.GetKlasseName(0), c.firstClass);
+    }
+    ASSERT_TRUE(kem.GetSchuleAt(1));
+    EXPECT_EQ(kem.CurrentSchule().GetName(), "FOO");
+    EXPECT_EQ(kem.GetKlasseName(0), "7b");
+    EXPECT_FALSE(kem.GetSchuleAt(2));
+    EXPECT_FALSE(kem.GetSchuleAt(-1));
+}
+
+// Two schools of one name in one file are two lines, each opening its own
+// element; when the file has changed since, the line finds the first of its
+// name.
+TEST_F(KemXmlEditingTest, EachLineOpensItsOwnSchoolElement) {
+    const std::string file = AddSchoolFile(
+        "z", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root><Data><Schulen>"
+             "<Schule name=\"Zwilling\"><Klassen><Klasse name=\"1a\"/></Klassen></Schule>"
+             "<Schule><Klassen><Klasse name=\"ohne\"/></Klassen></Schule>"
+             "<Schule name=\"Zwilling\"><Klassen><Klasse name=\"2b\"/></Klassen></Schule>"
+             "</Schulen></Data></Root>\r\n");
+    TKemXml kem;
+    ASSERT_EQ(kem.GetSchuleCount(), 2);
+    ASSERT_TRUE(kem.GetSchuleAt(0));
+    EXPECT_EQ(kem.GetKlasseName(0), "1a");
+    ASSERT_TRUE(kem.GetSchuleAt(1));
+    EXPECT_EQ(kem.GetKlasseName(0), "2b");
+    AddSchoolFile("z", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root><Data><Schulen>"
+                       "<Schule name=\"Zwilling\"><Klassen><Klasse name=\"3c\"/></Klassen></Schule>"
+                       "</Schulen></Data></Root>\r\n");
+    ASSERT_TRUE(kem.GetSchuleAt(1));
+    EXPECT_EQ(kem.GetKlasseName(0), "3c");
+}
+
+// A school's file holds more than that school when it holds another Schule
+// element, named or not, or when another line names the same file, also
+// through a linked folder; a file that cannot be read may hold anything.
+TEST_F(KemXmlEditingTest, SharedFilesAreFoundWhateverElseTheyHold) {
+    AddSchoolFile("a", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root><Data><Schulen>"
+                       "<Schule name=\"A\"/><Schule><Klassen><Klasse name=\"5a\"/></Klassen></Schule>"
+                       "</Schulen></Data></Root>\r\n");
+    AddSchool("b", "B", {});
+    AddSchool("c", "C", {});
+    std::filesystem::create_directory_symlink(SchulenDir() + "/c", SchulenDir() + "/d");
+    TKemXml kem;
+    ASSERT_EQ(kem.GetSchuleCount(), 4);
+    const bool shared[] = {true, false, true, true};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(kem.IsSchuleFileSharedAt(i), shared[i]) << kem.GetSchuleFile(i);
+    std::filesystem::remove(SchulenDir() + "/b/Schule.xml");
+    std::filesystem::create_directory(SchulenDir() + "/b/Schule.xml");
+    EXPECT_TRUE(kem.IsSchuleFileSharedAt(1));
+    EXPECT_FALSE(kem.IsSchuleFileSharedAt(4));
+}
+
+TEST_F(KemXmlEditingTest, NothingIsCreatedThroughALinkedSchoolFolder) {
+    root().MakeFolder("draussen");
+    std::filesystem::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/Neu");
+    TKemXml kem;
+    EXPECT_FALSE(kem.CreateSchule("Neu"));
+    EXPECT_FALSE(std::filesystem::exists(root().Path("draussen/Schule.xml")));
+    root().WriteFile("draussen/Schule.xml", orvtest::MakeSchoolFileBytes("Neu", {}));
+    kem.ScanSchulen();
+    ASSERT_TRUE(kem.GetSchule("Neu"));
+    EXPECT_TRUE(kem.AddKlasse("5a"));  // the class, but no folder through the link
+    EXPECT_FALSE(std::filesystem::exists(root().Path("draussen/5a")));
+}
+
+TEST_F(KemXmlEditingTest, DeletingByPositionTakesOnlyThatElement) {
+    AddSchool("Gym", "Gymnasium", {{"5a", {{"Anna", "Meier"}, {"Bert", "Brandt"}, {"Anna", "Meier"}}, ""},
+                                   {"5a", {}, ""}});
+    TKemXml kem;
+    ASSERT_TRUE(kem.GetSchule("Gymnasium"));
+    ASSERT_TRUE(kem.SelectKlasseAt(0));
+    EXPECT_TRUE(kem.DeleteMemberAt(2));
+    EXPECT_FALSE(kem.DeleteMemberAt(2));
+    EXPECT_TRUE(kem.DeleteKlasseAt(1));
+    EXPECT_FALSE(kem.DeleteKlasseAt(1));
+    EXPECT_FALSE(kem.SelectKlasseAt(1));
+    TKemXml other;
+    ASSERT_TRUE(other.GetSchule("Gymnasium"));
+    ASSERT_EQ(other.GetKlasseCount(), 1);
+    ASSERT_TRUE(other.SelectKlasseAt(0));
+    ASSERT_EQ(other.GetMemberCount(), 2);
+    EXPECT_EQ(other.GetMember(0).GetLogin(), "AnnaMeier");
+    EXPECT_EQ(other.GetMember(1).GetLogin(), "BertBrandt");
 }
 
 TEST_F(KemXmlEditingTest, NewClassGetsFoldersAndFiveEmptySettingsInOrder) {
@@ -177,7 +282,7 @@ TEST_F(KemXmlEditingTest, WithoutACurrentSchoolNothingIsChanged) {
     EXPECT_FALSE(kem.FindOrAddKlasse("6b"));
     EXPECT_FALSE(kem.DeleteKlasse("5a"));
     EXPECT_FALSE(kem.GetKlasse(0));
-    EXPECT_FALSE(kem.DeleteSchuleElement("Fehlt"));
+    EXPECT_FALSE(kem.DeleteSchuleElementAt(5));
     EXPECT_EQ(InodeOf(file), inode);
     EXPECT_FALSE(IsFolder(SchulenDir() + "/Gym/6b"));
 }

@@ -2,12 +2,14 @@
 
 #include "classroom/MainThreadInvoker.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -88,6 +90,53 @@ TEST_F(QtMessageBoxPresenterTest, ButtonsCarryGermanTexts) {
             EXPECT_EQ(box->button(button)->text().toStdString(), text);
         }
     }
+}
+
+// A question whose "Ja" deletes has "Nein" as its default, so that a hasty
+// Enter keeps the data; every other question keeps "Ja".
+TEST_F(QtMessageBoxPresenterTest, DefaultButtonFollowsTheFlags) {
+    struct Case {
+        unsigned flags;
+        QMessageBox::StandardButton defaultButton;
+    };
+    const Case cases[] = {
+        {kQuestionBoxFlags, QMessageBox::Yes},
+        {kQuestionBoxFlags | kMbDefButton2, QMessageBox::No},
+        {kErrorBoxFlags, QMessageBox::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto box = QtMessageBoxPresenter::BuildBox({"Bestätigung", "x", c.flags});
+        EXPECT_EQ(box->defaultButton(), box->button(c.defaultButton));
+    }
+    QtMessageBoxPresenter presenter;
+    QAbstractButton* chosen = nullptr;
+    presenter.SetExecFunction([&](QMessageBox& box) {
+        chosen = box.defaultButton();
+        chosen->click();
+    });
+    Installed installed(presenter);
+    EXPECT_FALSE(ConfirmDeleteBox("Klasse/Kurs <5a> löschen?"));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(ConfirmBox("Änderungen speichern ?"));
+}
+
+// A name or path without blanks, as long as a folder name may be, neither
+// pushes the box off the screen nor loses a character.
+TEST_F(QtMessageBoxPresenterTest, LongWordsWrapSoThatTheBoxFitsTheScreen) {
+    const std::string path = "/srv/daten/Schulen/" + std::string(255, 'n') + "/" + std::string(200, 'k');
+    const std::string text = "Das Verzeichnis <" + path + "> kann nicht angelegt werden.\r\nDer Name ist zu lang.";
+    auto box = QtMessageBoxPresenter::BuildBox({"Fehler", text, kErrorBoxFlags});
+    box->show();
+    QCoreApplication::processEvents();
+    const QRect screen = box->screen()->availableGeometry();
+    EXPECT_LE(box->frameGeometry().width(), screen.width());
+    EXPECT_LE(box->frameGeometry().height(), screen.height());
+    QString shown = box->text();
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(shown, QString::fromStdString("Das Verzeichnis <" + path + "> kann nicht angelegt werden.\nDer Name ist zu lang."));
+    orvtest::SaveScreenshot(*box, "box_long_path");
+    box->hide();
 }
 
 TEST_F(QtMessageBoxPresenterTest, TextIsShownAsPlainTextWithItsLineBreaks) {

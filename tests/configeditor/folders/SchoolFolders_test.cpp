@@ -54,17 +54,6 @@ TEST_F(SchoolFoldersTest, RenameFolderTable) {
     EXPECT_EQ(root().ReadFile("x/alt/datei.txt"), "inhalt");
 }
 
-TEST_F(SchoolFoldersTest, SameFolderByPathOrByIdentity) {
-    root().MakeFolder("a/b");
-    fs::create_directory_symlink(root().Path("a/b"), root().Path("link"));
-    EXPECT_TRUE(IsSameFolder(root().Path("a/b"), root().Path("a/b/")));
-    EXPECT_TRUE(IsSameFolder(root().Path("a/b"), root().Path("link")));
-    EXPECT_TRUE(IsSameFolder(root().Path("fehlt"), root().Path("fehlt")));
-    EXPECT_FALSE(IsSameFolder(root().Path("a"), root().Path("a/b")));
-    EXPECT_FALSE(IsSameFolder(root().Path("fehlt"), root().Path("a")));
-    EXPECT_FALSE(IsSameFolder("", ""));
-}
-
 TEST_F(SchoolFoldersTest, DeleteChildFolderRemovesOnlyARealFolderDirectlyInItsParent) {
     root().WriteFile("p/kind/datei", "x");
     root().WriteFile("p/kind/enkel/datei", "x");
@@ -81,6 +70,62 @@ TEST_F(SchoolFoldersTest, DeleteChildFolderRemovesOnlyARealFolderDirectlyInItsPa
     EXPECT_FALSE(fs::exists(root().Path("p/kind")));
     EXPECT_TRUE(DeleteChildFolder(root().Path("p/fehlt"), parent));
     EXPECT_TRUE(fs::exists(root().Path("draussen/datei")));
+}
+
+TEST_F(SchoolFoldersTest, CheckNewFolderSaysWhyAFolderCannotBeMade) {
+    root().WriteFile("draussen/x.txt", "x");
+    fs::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/link");
+    std::string deep = SchulenDir();
+    while (deep.size() < kMaxRenamePath)
+        deep += "/tief";
+    std::string umlauts;
+    for (int i = 0; i < 128; ++i)
+        umlauts += "ä";
+    struct Case {
+        std::string folder;
+        TFolderProblem problem;
+    };
+    const Case cases[] = {
+        {SchulenDir() + "/" + std::string(kMaxFolderNameBytes, 'n'), TFolderProblem::None},
+        {SchulenDir() + "/s/" + std::string(kMaxFolderNameBytes + 1, 'n'), TFolderProblem::NameTooLong},
+        {SchulenDir() + "/" + umlauts, TFolderProblem::NameTooLong},  // 256 bytes
+        {SchulenDir() + "/" + umlauts.substr(2) + "n", TFolderProblem::None},
+        {deep, TFolderProblem::PathTooLong},
+        {SchulenDir() + "/link", TFolderProblem::ThroughLink},
+        {SchulenDir() + "/link/6b", TFolderProblem::ThroughLink},
+        {root().Path("draussen/6b"), TFolderProblem::ThroughLink},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckNewFolder(c.folder).problem, c.problem) << c.folder;
+        EXPECT_EQ(MakeFolder(c.folder).problem, c.problem) << c.folder;
+    }
+    EXPECT_FALSE(fs::exists(root().Path("draussen/6b")));
+    EXPECT_FALSE(fs::exists(SchulenDir() + "/s/" + std::string(kMaxFolderNameBytes + 1, 'n')));
+}
+
+TEST_F(SchoolFoldersTest, MakeFolderMakesItsSubFoldersAndSaysWhenAFileIsInTheWay) {
+    const std::string folder = SchulenDir() + "/s/5a";
+    ASSERT_TRUE(MakeFolder(folder, {"Austeilen", "Einsammeln"}).Ok());
+    EXPECT_TRUE(fs::is_directory(folder + "/Austeilen"));
+    EXPECT_TRUE(fs::is_directory(folder + "/Einsammeln"));
+    EXPECT_TRUE(MakeFolder(folder).Ok());  // an existing folder is fine
+    root().WriteFile("data/Schulen/s/6b", "eine Datei");
+    EXPECT_EQ(MakeFolder(SchulenDir() + "/s/6b").problem, TFolderProblem::Taken);
+    EXPECT_EQ(MakeFolder(SchulenDir() + "/s/6b/x").problem, TFolderProblem::Taken);
+    EXPECT_EQ(root().ReadFile("data/Schulen/s/6b"), "eine Datei");
+}
+
+TEST_F(SchoolFoldersTest, CountFilesBelowCountsWhatADeletionTakesAndNothingBehindALink) {
+    root().WriteFile("k/a.txt", "1");
+    root().WriteFile("k/Einsammeln/Anna/b.txt", "2");
+    root().WriteFile("k/Einsammeln/Bert/c.txt", "3");
+    root().MakeFolder("k/Austeilen");
+    root().WriteFile("draussen/1.txt", "x");
+    root().WriteFile("draussen/2.txt", "x");
+    fs::create_directory_symlink(root().Path("draussen"), root().Path("k/link"));
+    EXPECT_EQ(CountFilesBelow(root().Path("k")), 4);  // three files and the link itself
+    EXPECT_EQ(CountFilesBelow(root().Path("k/Austeilen")), 0);
+    EXPECT_EQ(CountFilesBelow(root().Path("fehlt")), 0);
 }
 
 }  // namespace

@@ -16,8 +16,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvtest {
+
+// One school of a school file written by hand: its name (nullptr for a
+// school without one) and its classes' names.
+struct SchoolSpec {
+    const char* name;
+    std::vector<std::string> classes;
+};
 
 class ConfigControllerFixture : public EditorFixture {
 protected:
@@ -78,6 +87,28 @@ protected:
         FileSizeLimit full(1);
         ASSERT_TRUE(full.Active());
         action();
+    }
+
+    // A school file holding these schools, in this order.
+    static std::string SchoolsFile(const std::vector<SchoolSpec>& schools) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Root><Data><Schulen>";
+        for (const SchoolSpec& school : schools) {
+            xml += school.name ? "<Schule name=\"" + std::string(school.name) + "\">" : std::string("<Schule>");
+            xml += "<Klassen>";
+            for (const std::string& klasse : school.classes)
+                xml += "<Klasse name=\"" + klasse + "\"/>";
+            xml += "</Klassen></Schule>";
+        }
+        return xml + "</Schulen></Data></Root>\r\n";
+    }
+    // The names of the classes of a school as a fresh reader finds them.
+    static std::vector<std::string> StoredClassesOf(const std::string& school) {
+        TKemXml reader;
+        std::vector<std::string> names;
+        if (reader.GetSchule(school))
+            for (int i = 0; i < reader.GetKlasseCount(); ++i)
+                names.push_back(reader.GetKlasseName(i));
+        return names;
     }
 
     static std::string Read(const std::string& path) {

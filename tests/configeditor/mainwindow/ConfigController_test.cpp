@@ -172,6 +172,65 @@ TEST_F(ConfigControllerTest, EmptyNamesAreRefusedWithTheirMessageAndTheFocusOnTh
     EXPECT_EQ(Read(SchulenDir() + "/s/Schule.xml").find("Schueler name=\"\""), std::string::npos);
 }
 
+// "Nein" is the default button of every question whose "Ja" deletes, and
+// only of those: a hasty Enter keeps the data.
+TEST_F(ConfigControllerTest, EveryDeletingQuestionHasNoAsItsDefault) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<bool> defaultNo;  // of the questions asked, in order
+    };
+    const Case cases[] = {
+        {"school", [&] { controller->btnSchuleDeleteClick(); }, {true}},
+        {"school onto an orphan folder",
+         [&] {
+             root().MakeFolder("data/Schulen/Neu");
+             Type(F::SchoolName, "Neu");
+             boxes().Answer(kIdYes);
+             controller->btnSchuleSaveClick();
+         },
+         {false, true}},
+        {"class",
+         [&] {
+             OpenSchool("S");
+             controller->btnKlasseDeleteClick();
+         },
+         {true}},
+        {"class onto an orphan folder",
+         [&] {
+             OpenSchool("S");
+             root().WriteFile("data/Schulen/s/K/a.txt", "a");
+             root().MakeFolder("data/Schulen/s/Neu");
+             Type(F::ClassName, "Neu");
+             boxes().Answer(kIdYes);
+             controller->btnKlasseSaveClick();
+         },
+         {false, true}},
+        {"student",
+         [&] {
+             OpenClass("S", "K");
+             controller->btnSchuelerDeleteClick();
+         },
+         {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        AddSchool("s", "S", {{"K", {{"Anna", "Meier"}}, ""}});
+        Start();
+        boxes().Clear();
+        c.act();
+        std::vector<bool> defaultNo;
+        for (const MessageBoxRequest& box : boxes().Shown())
+            if ((box.flags & kMbYesNo) != 0)
+                defaultNo.push_back((box.flags & kMbDefButton2) != 0);
+        EXPECT_EQ(defaultNo, c.defaultNo);
+        // Answered "Nein": everything stays.
+        EXPECT_TRUE(Exists(SchulenDir() + "/s/Schule.xml"));
+        EXPECT_EQ(StoredClassesOf("S"), std::vector<std::string>{"K"});
+    }
+}
+
 TEST_F(ConfigControllerTest, EveryNameIsNormalisedBeforeItIsStored) {
     Start();
     Type(F::SchoolName, "  Neue   Schule ");

@@ -3,12 +3,16 @@
 #include "configeditor/mainwindow/ConfigController.h"
 
 #include "configeditor/mainwindow/ConfigTexts.h"
+#include "configeditor/mainwindow/FolderMessages.h"
 #include "tests/configeditor/mainwindow/ConfigControllerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
+using orvtest::SchoolSpec;
 using P = TConfigPage;
 using F = TConfigField;
 
@@ -41,7 +45,9 @@ TEST_F(ConfigSchoolsPageTest, AddMakesFolderAndFileAndShowsTheNewSchool) {
     EXPECT_EQ(school.GetInfo(), "Zeile 1\nZeile 2");
 }
 
-TEST_F(ConfigSchoolsPageTest, NamesDifferingOnlyInCaseAreRefused) {
+// Another school's name in other case is refused; the school's own name in
+// other case is its rename.
+TEST_F(ConfigSchoolsPageTest, NamesDifferingOnlyInCaseAreRefusedUnlessItIsTheSchoolsOwn) {
     AddSchool("a", "Schule A", {});
     AddSchool("b", "Schule B", {});
     Start();
@@ -49,10 +55,14 @@ TEST_F(ConfigSchoolsPageTest, NamesDifferingOnlyInCaseAreRefused) {
     controller->btnSchuleNewClick();
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{AlreadyThere("SCHULE a")});
     EXPECT_EQ(view.focus.back().first, F::SchoolName);
-    Rename("Schule B", "schule b");
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion, AlreadyThere("schule b")}));
-    EXPECT_EQ(field(F::SchoolName), "schule b");  // the edit keeps what was typed
+    Rename("Schule B", "schule a");
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion, AlreadyThere("schule a")}));
+    EXPECT_EQ(field(F::SchoolName), "schule a");  // the edit keeps what was typed
     EXPECT_EQ(items(P::Schools), (std::vector<std::string>{"Schule A", "Schule B"}));
+    Rename("Schule B", "schule b");
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{kSaveChangesQuestion});
+    EXPECT_EQ(items(P::Schools), (std::vector<std::string>{"Schule A", "schule b"}));
+    EXPECT_TRUE(Exists(SchulenDir() + "/schule b/Schule.xml"));
 }
 
 TEST_F(ConfigSchoolsPageTest, SchoolWhoseFolderHoldsAnotherSchoolsFileIsNotCreated) {
@@ -61,7 +71,7 @@ TEST_F(ConfigSchoolsPageTest, SchoolWhoseFolderHoldsAnotherSchoolsFileIsNotCreat
     Start();
     Type(F::SchoolName, "Schule A:B");
     controller->btnSchuleNewClick();
-    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{kSchoolBegin + std::string("Schule A:B") + kCouldNotCreateEnd});
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{FolderTakenMessage(SchulenDir() + "/Schule A_B")});
     EXPECT_EQ(Read(first), before);
     EXPECT_EQ(items(P::Schools), std::vector<std::string>{"Schule A/B"});
 }
@@ -105,7 +115,7 @@ TEST_F(ConfigSchoolsPageTest, RenameOntoAnotherSchoolsFolderIsRefused) {
     root().WriteFile("data/Schulen/X_Y/7b/Austeilen/blatt.txt", "x");
     Start();
     Rename("Alt", "X/Y");
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion, AlreadyThere("X/Y")}));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion, FolderTakenMessage(SchulenDir() + "/X_Y")}));
     EXPECT_EQ(root().ReadFile("data/Schulen/X_Y/7b/Austeilen/blatt.txt"), "x");
     EXPECT_TRUE(Exists(SchulenDir() + "/Alt/Schule.xml"));
     EXPECT_EQ(items(P::Schools), (std::vector<std::string>{"Alt", "Andere"}));
@@ -163,20 +173,24 @@ TEST_F(ConfigSchoolsPageTest, AChangeThatCannotBeWrittenIsReportedAndNotKept) {
     }
 }
 
-TEST_F(ConfigSchoolsPageTest, AFolderThatCannotBeRenamedIsReported) {
+// A name too long for a folder is refused before anything changes, and
+// the box says why.
+TEST_F(ConfigSchoolsPageTest, ANameTooLongForAFolderIsRefusedWithTheReason) {
     AddSchool("Alt", "Alt", {});
     Start();
-    // Longer than a folder name may be.
     const std::string longName(300, 'n');
+    const std::string why = FolderProblemMessage(SchulenDir() + "/" + longName, {TFolderProblem::NameTooLong, 0});
+    EXPECT_NE(why.find("\r\n" + std::string(kWhyNameTooLong)), std::string::npos);
     Rename("Alt", longName);
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion,
-                                                     RenameFailedMessage(SchulenDir() + "/Alt",
-                                                                         SchulenDir() + "/" + longName)}));
-    // The school keeps its new name in its old folder.
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion, why}));
+    Type(F::SchoolName, longName);
+    controller->btnSchuleNewClick();
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{why});
     TKemXml reader;
-    EXPECT_TRUE(reader.GetSchule(longName));
-    EXPECT_EQ(reader.GetSchuleDirByName(longName), SchulenDir() + "/Alt");
-    EXPECT_EQ(items(P::Schools), std::vector<std::string>{longName});
+    EXPECT_TRUE(reader.GetSchule("Alt"));
+    EXPECT_EQ(reader.GetSchuleDirByName("Alt"), SchulenDir() + "/Alt");
+    EXPECT_EQ(reader.GetSchuleCount(), 1);
+    EXPECT_EQ(items(P::Schools), std::vector<std::string>{"Alt"});
 }
 
 TEST_F(ConfigSchoolsPageTest, DeleteAsksThenRemovesTheSchoolAndItsFolder) {
@@ -259,6 +273,127 @@ TEST_F(ConfigSchoolsPageTest, DotNamesStayInsideTheSchoolsFolder) {
     EXPECT_FALSE(Exists(SchulenDir() + "/__"));
     EXPECT_TRUE(Exists(SchulenDir()));
     EXPECT_TRUE(Exists(EditorSettingsPath()));
+}
+
+// What becomes of the files and folders on disk when schools are renamed,
+// changed, deleted or added beside school files that an administrator may
+// have: two schools in one file, a school without a name, names that differ
+// only in case or by stray blanks, a school folder that is a link. No school
+// but the one chosen loses or moves its folder, and nothing is written,
+// moved or deleted through a link.
+TEST_F(ConfigSchoolsPageTest, FoldersOfOtherSchoolsStayWhateverTheSchoolFilesHold) {
+    enum class Act { Add, Rename, Memo, Delete };
+    enum class Layout { Plain, Linked };
+    const std::string d = "data/Schulen/";
+    const std::string save = kSaveChangesQuestion;
+    const auto question = [](const std::string& name) { return kSchoolBegin + name + kDeleteQuestionEnd; };
+    struct Folder {
+        std::string folder;
+        std::vector<SchoolSpec> schools;
+    };
+    struct Case {
+        const char* what;
+        Layout layout;
+        std::vector<Folder> folders;
+        std::vector<std::string> files;  // below the root, made first
+        int entry;                       // the school chosen, as the list shows it
+        const char* shown;               // its name as the page then shows it
+        Act act;
+        const char* name;                // typed for Add and Rename
+        std::vector<int> answers;
+        std::vector<std::string> boxes;
+        std::vector<std::string> kept;   // files below the root
+        std::vector<std::string> gone;   // paths below the root
+        std::vector<std::string> listed;
+    };
+    const std::vector<Folder> shared = {{"zwei", {{"Nord", {"5a"}}, {"Ost", {"6b"}}}}};
+    const std::vector<Folder> nameless = {{"n", {{"Nord", {"7b"}}, {nullptr, {"5a"}}}}};
+    const std::vector<Folder> caseOnly = {{"a", {{"Foo", {"5a"}}}}, {"b", {{"FOO", {"7b"}}}}};
+    const Case cases[] = {
+        {"shared file: deleting one school keeps the folder", Layout::Plain, shared, {d + "zwei/6b/x.txt"}, 0, "Nord",
+         Act::Delete, "", {kIdYes}, {question("Nord")}, {d + "zwei/6b/x.txt", d + "zwei/Schule.xml"}, {}, {"Ost"}},
+        {"shared file: a rename leaves the folder to both", Layout::Plain, shared, {d + "zwei/6b/x.txt"}, 0, "Nord",
+         Act::Rename, "Nord2", {kIdYes}, {save}, {d + "zwei/6b/x.txt"}, {d + "Nord2"}, {"Nord2", "Ost"}},
+        {"nameless school: deleting the named one keeps the folder", Layout::Plain, nameless, {d + "n/5a/x.txt"}, 0,
+         "Nord", Act::Delete, "", {kIdYes}, {question("Nord")}, {d + "n/5a/x.txt", d + "n/Schule.xml"}, {}, {}},
+        {"nameless school: a rename leaves the folder", Layout::Plain, nameless, {d + "n/5a/x.txt"}, 0, "Nord",
+         Act::Rename, "Sued", {kIdYes}, {save}, {d + "n/5a/x.txt"}, {d + "Sued"}, {"Sued"}},
+        {"case only: each entry deletes its own school", Layout::Plain, caseOnly, {d + "a/5a/x.txt", d + "b/7b/y.txt"},
+         0, "FOO", Act::Delete, "", {kIdYes}, {question("FOO")}, {d + "a/5a/x.txt"}, {d + "b"}, {"Foo"}},
+        {"case only: a rename moves the school's own folder", Layout::Plain, caseOnly,
+         {d + "a/5a/x.txt", d + "b/7b/y.txt"}, 1, "Foo", Act::Rename, "Bar", {kIdYes}, {save},
+         {d + "Bar/5a/x.txt", d + "b/7b/y.txt"}, {d + "a"}, {"Bar", "FOO"}},
+        {"stray blanks: a change of the information keeps the folder", Layout::Plain, {{"n", {{"Nord ", {"5a"}}}}},
+         {d + "n/5a/x.txt"}, 0, "Nord", Act::Memo, "", {kIdYes}, {save}, {d + "n/5a/x.txt"}, {}, {"Nord"}},
+        {"linked school folder: nothing deleted through it", Layout::Linked, {}, {"draussen/wichtig.txt"}, 0,
+         "Verlinkt", Act::Delete, "", {kIdYes}, {question("Verlinkt"), kSchoolBegin + std::string("Verlinkt") + kCouldNotDeleteEnd},
+         {"draussen/wichtig.txt", "draussen/Schule.xml"}, {}, {"Verlinkt"}},
+        {"linked school folder: a rename moves nothing through it", Layout::Linked, {}, {"draussen/wichtig.txt"}, 0,
+         "Verlinkt", Act::Rename, "Anders", {kIdYes}, {save}, {"draussen/wichtig.txt"}, {d + "Anders"}, {"Anders"}},
+        {"a link in a new school's place: no file written through it", Layout::Linked, {}, {}, 0, "Verlinkt",
+         Act::Add, "link", {}, {FolderTakenMessage(SchulenDir() + "/link")}, {"draussen/Schule.xml"}, {},
+         {"Verlinkt"}},
+        {"a link to an empty folder in a new school's place", Layout::Linked, {{"a", {{"A", {}}}}}, {}, 0, "A",
+         Act::Add, "leer", {}, {FolderProblemMessage(SchulenDir() + "/leer", {TFolderProblem::ThroughLink, 0})}, {},
+         {"leer/Schule.xml"}, {"A", "Verlinkt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        std::filesystem::remove_all(root().Path("draussen"));
+        std::filesystem::remove_all(root().Path("leer"));
+        root().MakeFolder("data/Schulen");
+        root().MakeFolder("leer");
+        for (const Folder& folder : c.folders)
+            AddSchoolFile(folder.folder, SchoolsFile(folder.schools));
+        if (c.layout == Layout::Linked) {
+            root().WriteFile("draussen/Schule.xml", SchoolsFile({{"Verlinkt", {"5a"}}}));
+            std::filesystem::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/link");
+            std::filesystem::create_directory_symlink(root().Path("leer"), SchulenDir() + "/leer");
+        }
+        for (const std::string& file : c.files)
+            root().WriteFile(file, c.what);
+        Start();
+        controller->ListClicked(P::Schools, c.entry);
+        EXPECT_EQ(field(F::SchoolName), c.shown);
+        for (int answer : c.answers)
+            boxes().Answer(answer);
+        switch (c.act) {
+        case Act::Add:
+            Type(F::SchoolName, c.name);
+            controller->btnSchuleNewClick();
+            break;
+        case Act::Rename:
+            Type(F::SchoolName, c.name);
+            controller->btnSchuleSaveClick();
+            break;
+        case Act::Memo:
+            Type(F::SchoolMemo, "neu");
+            controller->btnSchuleSaveClick();
+            break;
+        case Act::Delete:
+            controller->btnSchuleDeleteClick();
+            break;
+        }
+        EXPECT_EQ(TakeBoxes(), c.boxes);
+        for (const std::string& file : c.kept)
+            EXPECT_TRUE(Exists(root().Path(file))) << file;
+        for (const std::string& file : c.files) {
+            if (std::find(c.kept.begin(), c.kept.end(), file) != c.kept.end()) {
+                EXPECT_EQ(Read(root().Path(file)), c.what) << file;
+            }
+        }
+        for (const std::string& path : c.gone)
+            EXPECT_FALSE(Exists(root().Path(path))) << path;
+        TKemXml reader;
+        std::vector<std::string> listed;
+        for (int i = 0; i < reader.GetSchuleCount(); ++i)
+            listed.push_back(reader.GetSchuleName(i));
+        EXPECT_EQ(listed, c.listed);
+        if (c.layout == Layout::Linked) {
+            EXPECT_TRUE(std::filesystem::is_symlink(SchulenDir() + "/link"));
+        }
+    }
 }
 
 }  // namespace

@@ -101,12 +101,22 @@ TEST_F(ConfigStudentsPageTest, ChangeWithoutStudentsSaysItCouldNotChange) {
     EXPECT_TRUE(Stored().empty());
 }
 
-TEST_F(ConfigStudentsPageTest, DeleteAsksAndRemovesEveryEntryOfTheLogin) {
-    OpenStudents({{"Anna", "Meier"}, {"Anna", "Meier"}, {"Bert", "Brandt"}});
+// Each entry stands for its own student, also where two have one login:
+// deleting one keeps the other. "Nein" is the question's default.
+TEST_F(ConfigStudentsPageTest, DeleteAsksWithNoAsDefaultAndRemovesOnlyTheChosenEntry) {
+    OpenStudents({{"Anna", "Meier"}, {"Bert", "Brandt"}, {"Anna", "Meier"}});
     Click(P::Students, "Meier, Anna");
     controller->btnSchuelerDeleteClick();
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].flags & kMbDefButton2, kMbDefButton2);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{kStudentDeleteBegin + std::string("Meier, Anna") + kDeleteQuestionEnd});
     EXPECT_EQ(Stored().size(), 3u);
+    boxes().Answer(kIdYes);
+    controller->btnSchuelerDeleteClick();
+    EXPECT_EQ(Stored(), (std::vector<std::vector<std::string>>{{"BertBrandt", "Brandt", "Bert"},
+                                                               {"AnnaMeier", "Meier", "Anna"}}));
+    EXPECT_EQ(items(P::Students), (std::vector<std::string>{"Brandt, Bert", "Meier, Anna"}));
+    Click(P::Students, "Meier, Anna");
     boxes().Answer(kIdYes);
     controller->btnSchuelerDeleteClick();
     EXPECT_EQ(Stored(), (std::vector<std::vector<std::string>>{{"BertBrandt", "Brandt", "Bert"}}));

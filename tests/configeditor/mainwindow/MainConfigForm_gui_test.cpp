@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 // Fontconfig keeps its configuration until the process ends and Qt never
 // frees it; that is no leak of ours.
@@ -118,7 +120,7 @@ protected:
     }
     QWidget* Focused() const { return QApplication::focusWidget(); }
 
-    void Save(const char* name) {
+    void Save(const std::string& name) {
         Pump(50);  // the layout follows a new header text by a posted request
         orvtest::SaveScreenshot(*window, name);
     }
@@ -281,6 +283,50 @@ TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfWhenItExists) {
     starter.calls.clear();
     Child<QAction>("miInhalt")->trigger();
     EXPECT_TRUE(starter.calls.empty());
+}
+
+// At the window's smallest size every button shows its whole caption and
+// lies inside the window, the buttons going on in a second row where one is
+// too narrow; at the first size they stand in one row.
+TEST_F(MainConfigFormTest, EveryButtonShowsItsWholeCaptionAtTheSmallestSize) {
+    AddSchool("a", "Gymnasium am Rhein", {{"5a", {{"Anna", "Meier"}}, ""}});
+    Show();
+    struct Case {
+        const char* page;
+        const char* next;  // the button that opens the page below; nullptr: none
+    };
+    const Case cases[] = {{"tabSchulen", "btnSchuleBearbeiten"},
+                          {"tabKlassen", "btnKlasseBearbeiten"},
+                          {"tabSchueler", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_EQ(Current(), Child<QWidget>(c.page));
+        for (const QSize size : {window->minimumSize(), QSize(579, 463)}) {
+            window->resize(size);
+            Pump(50);
+            ASSERT_EQ(window->size(), size);
+            const QList<QPushButton*> buttons = Current()->findChildren<QPushButton*>();
+            ASSERT_FALSE(buttons.isEmpty());
+            std::set<int> rows;
+            for (QPushButton* button : buttons) {
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width());
+                EXPECT_GE(button->height(), button->sizeHint().height());
+                const QRect inWindow(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+                EXPECT_TRUE(window->rect().contains(inWindow));
+                rows.insert(button->y());
+            }
+            if (size == QSize(579, 463)) {
+                EXPECT_EQ(rows.size(), 1u);
+            }
+        }
+        window->resize(window->minimumSize());
+        Save(std::string("editor_smallest_") + c.page);
+        window->resize(579, 463);
+        Pump(50);
+        if (c.next)
+            Click(c.next);
+    }
 }
 
 TEST_F(MainConfigFormTest, ScreenshotsOfTheThreePages) {

@@ -4,16 +4,22 @@
 // travel, and the collect goes to the selected students only.
 #include "console/files/ConsoleTransferEngine.h"
 
+#include "base/ZipArchiv.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/TransferConstants.h"
+#include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
+#include "schooldata/SettingsCatalogue.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/SchoolFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -66,6 +72,49 @@ TEST_F(ConsoleTransferEngineTest, NamesInsideThePackageTravelButASingleFileWithS
     outcome = engine.Distribute({"Datei: " + single}, steps);
     EXPECT_TRUE(outcome.refused);
     EXPECT_EQ(outcome.path, single);
+}
+
+// The names in the package a student received, once it arrived whole.
+std::set<std::string> ReceivedPackage(const std::filesystem::path& home) {
+    const std::string path = (home / "KEM-Dateiaustausch" / "AusteilenKemPackTmp.zip").string();
+    for (int i = 0; i < 200; ++i) {
+        auto archive = MakeRef<CZipArchiv>();
+        if (std::filesystem::exists(path) && archive->Open(path)) {
+            std::set<std::string> names;
+            for (size_t e = 0; e < archive->GetEntryCount(); ++e) names.insert(archive->GetEntry(e)->name);
+            return names;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return {};
+}
+
+// A link in the distribute folder is packed only under FollowLinks, and
+// never one into the class's collected work, which the whole class would
+// otherwise receive.
+TEST_F(ConsoleTransferEngineTest, APackageFollowsLinksOnlyUnderTheSettingAndNeverIntoTheCollectedWork) {
+    ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
+    const std::string folder = glbKemXml->GetAusteilenDir() + "/Mappe";
+    std::filesystem::create_directories(folder);
+    Write(folder, "aufgabe.txt");
+    const std::string collect = glbKemXml->GetEinsammelnDir();
+    std::filesystem::create_directories(collect);
+    Write(collect, "Arbeit(PC02,Test).txt");
+    const std::string outside = Write(root().Path(""), "vorlage.txt");
+    std::filesystem::create_symlink(collect, folder + "/abgabe");
+    std::filesystem::create_symlink(outside, folder + "/vorlage.txt");
+    ASSERT_TRUE(LoadConfig(true, true));  // FollowLinks is one of the program's settings
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow);
+        WriteSettingBool(settings::FollowLinks, follow);
+        const std::filesystem::path home = root().Path(follow ? "home-on" : "home-off");
+        room->Student(0).SetHomeDir(home);
+        ASSERT_EQ(engine.Distribute({"Verz.: " + folder}, steps).exchange.result, TExchangeResult::Started);
+        std::set<std::string> expected = {"Mappe/", "Mappe/aufgabe.txt"};
+        if (follow) expected.insert("Mappe/vorlage.txt");
+        EXPECT_EQ(ReceivedPackage(home), expected);
+    }
+    ReleaseConfigs();
 }
 
 TEST_F(ConsoleTransferEngineTest, CollectGoesToTheSelectedAndRefusesANameTheStudentsCannotReceive) {

@@ -1,0 +1,19 @@
+#pragma once
+// The editor's messages about the folders of schools and classes, the same
+// on every page.
+
+#include "configeditor/folders/SchoolFolders.h"
+
+#include <string>
+
+// "Das Verzeichnis <folder> ist bereits vorhanden.": the folder of the name
+// belongs to another school or class.
+std::string FolderTakenMessage(const std::string& folder);
+
+// The folder of the name cannot be made, and on a second line why.
+std::string FolderProblemMessage(const std::string& folder, const TFolderCheck& check);
+
+// The question before a class is deleted: "Klasse/Kurs <name> löschen?",
+// and when its folder goes with it and holds files, how many on a second
+// line.
+std::string DeleteClassQuestion(const std::string& display, const std::string& folder, int files);
