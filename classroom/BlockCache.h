@@ -30,9 +30,10 @@ public:
     using Text = std::shared_ptr<const std::string>;
 
     struct Limits {
-        // Text kept at most, whatever the students' spread: 32 MiB, a spread
-        // of about 750 blocks.
-        size_t maxBytes = size_t{32} << 20;
+        // Text kept at most, whatever the students' spread: 64 MiB, a spread
+        // of about 1,500 blocks (48 MB of the file), which thirty students on
+        // a busy machine were seen to reach half of.
+        size_t maxBytes = size_t{64} << 20;
         int64_t readerIdleMs = 2000;
     };
 
