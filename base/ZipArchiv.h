@@ -105,7 +105,9 @@ public:
     // The files that AddDirectory and AddFiles found but left out (not
     // readable, too large, name taken, not written) since the archive was
     // made or opened; the archive's own file does not count.
-    size_t LeftOut() const { return m_leftOut; }
+    size_t LeftOut() const { return m_leftOutFiles.size(); }
+    // Their paths on disk, in the order they were found.
+    const std::vector<std::string>& LeftOutFiles() const { return m_leftOutFiles; }
     virtual int Extract(const std::string& targetFolder, const std::string& pattern, bool overwrite);
     virtual int Delete(const std::string& pattern);
     virtual void SetCallback(ZipProgressCallback callback, void* context);
@@ -203,7 +205,7 @@ private:
     int64_t m_dataEnd = 0;
     std::vector<SZipFileEntry> m_entries;
     bool m_sorted = false;
-    size_t m_leftOut = 0;
+    std::vector<std::string> m_leftOutFiles;
 };
 
 // Wildcards "*" and "?" over whole entry names, "\" read as "/", letters

@@ -92,7 +92,7 @@ void CZipArchiv::Reset() {
     m_dataEnd = 0;
     m_callback = nullptr;
     m_callbackContext = nullptr;
-    m_leftOut = 0;
+    m_leftOutFiles.clear();
 }
 
 bool CZipArchiv::Flush() {
@@ -457,7 +457,8 @@ int CZipArchiv::AddPlanned(const std::vector<PlannedEntry>& plan) {
         // Owners must learn of a file that was found but is not in the
         // archive, or they hand the archive on as if it were whole.
         plat::FileStatus status;
-        if (!plat::DescribePath(planned.diskPath, status) || !IsArchiveFile(status.device, status.inode)) ++m_leftOut;
+        if (!plat::DescribePath(planned.diskPath, status) || !IsArchiveFile(status.device, status.inode))
+            m_leftOutFiles.push_back(planned.diskPath);
     }
     return count;
 }

@@ -90,6 +90,8 @@ public:
     }
     void EndWait() override { (m_text == "Erstelle Transfer-Datei..." ? packing : initialising) += Seconds(m_start); }
     QWidget* DialogParent() override { return nullptr; }
+    // The box at a transfer's end is no part of what is timed.
+    void Post(std::function<void()>) override {}
 
     double packing = 0;
     double initialising = 0;

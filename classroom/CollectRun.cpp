@@ -2,7 +2,6 @@
 
 #include "classroom/TransferNames.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,36 +12,10 @@ constexpr int kMaxNumberedNames = 1000;
 
 }  // namespace
 
-bool CCollectRun::ReadSpaceLocked(const plat::PartialFile& file, std::chrono::steady_clock::time_point now) {
-    int64_t total = 0;
-    m_spaceKnown = ReadSpace(file, m_available, total);
-    if (!m_spaceKnown) return false;
-    m_floorBytes = m_floor >= 0 ? m_floor : std::clamp(total / 100, kMinFreeFloor, kMaxFreeFloor);
-    m_writtenSinceReading = 0;
-    m_readAt = now;
-    return true;
-}
-
-bool CCollectRun::RoomLocked(int64_t count) const {
-    const int64_t left = m_available - m_writtenSinceReading;
-    return left >= count && left - count >= m_floorBytes;
-}
-
 bool CCollectRun::HasRoom(const plat::PartialFile& file, int64_t count, std::string& why) {
     std::lock_guard lock(m_spaceMutex);
-    const auto now = std::chrono::steady_clock::now();
-    const bool stale =
-        !m_spaceKnown || m_writtenSinceReading + count > kRereadAfterBytes || now - m_readAt >= kRereadAfter;
-    if (stale && !ReadSpaceLocked(file, now)) return true;
-    // Files failed or removed since an older reading may have made room.
-    if (!RoomLocked(count) && !stale && !ReadSpaceLocked(file, now)) return true;
-    if (!RoomLocked(count)) {
-        why = "zu wenig freier Speicher (frei " + std::to_string(m_available) + " Bytes, mindestens " +
-              std::to_string(m_floorBytes) + " Bytes bleiben frei)";
-        return false;
-    }
-    m_writtenSinceReading += count;
-    return true;
+    return m_space.HasRoom(
+        count, [&](int64_t& available, int64_t& total) { return ReadSpace(file, available, total); }, why);
 }
 
 std::string CCollectRun::Deliver(plat::PartialFile& file, const std::string& target, std::string& why) {

@@ -6,12 +6,12 @@
 // A file from an earlier collect is replaced, as a student's newer version
 // should be.
 //
-// It also keeps the students from filling the teacher's disk: many files,
-// each under the size limit, could otherwise take the last free bytes that
-// the school files and the console need.
+// It also keeps the students from filling the teacher's disk
+// (FreeSpaceWatch).
 //
 // Any thread; its own lock (taken under a transfer list's lock).
 
+#include "base/FreeSpaceWatch.h"
 #include "platform/PartialFile.h"
 
 #include <chrono>
@@ -22,15 +22,13 @@
 
 class CCollectRun {
 public:
-    // Free bytes a collect leaves on the collect folder's file system: a
-    // hundredth of its size, but at least kMinFreeFloor and at most
-    // kMaxFreeFloor.
-    static constexpr int64_t kMinFreeFloor = int64_t{64} << 20;
-    static constexpr int64_t kMaxFreeFloor = int64_t{256} << 20;
-    static constexpr int64_t kAutomaticFloor = -1;
+    // Free bytes a collect leaves on the collect folder's file system.
+    static constexpr int64_t kMinFreeFloor = kMinFreeSpaceFloor;
+    static constexpr int64_t kMaxFreeFloor = kMaxFreeSpaceFloor;
+    static constexpr int64_t kAutomaticFloor = FreeSpaceWatch::kAutomaticFloor;
 
-    // floor: the free bytes to keep, or kAutomaticFloor for the rule above.
-    explicit CCollectRun(int64_t floor = kAutomaticFloor) : m_floor(floor) {}
+    // floor: the free bytes to keep, or kAutomaticFloor for FreeSpaceFloor.
+    explicit CCollectRun(int64_t floor = kAutomaticFloor) : m_space(floor) {}
     virtual ~CCollectRun() = default;
     CCollectRun(const CCollectRun&) = delete;
     CCollectRun& operator=(const CCollectRun&) = delete;
@@ -38,8 +36,8 @@ public:
     // A reading of the free space serves for this many written bytes or this
     // long: a reading on every block would cost the server thread a round
     // trip per block where the collect folder lies on a network file system.
-    static constexpr int64_t kRereadAfterBytes = int64_t{4} << 20;
-    static constexpr std::chrono::milliseconds kRereadAfter{1000};
+    static constexpr int64_t kRereadAfterBytes = FreeSpaceWatch::kRereadAfterBytes;
+    static constexpr std::chrono::milliseconds kRereadAfter = FreeSpaceWatch::kRereadAfter;
 
     // Whether count more bytes may go into file and still leave the floor
     // free (why says why not); a refusal always rests on a fresh reading. A
@@ -65,17 +63,9 @@ protected:
     }
 
 private:
-    bool ReadSpaceLocked(const plat::PartialFile& file, std::chrono::steady_clock::time_point now);
-    bool RoomLocked(int64_t count) const;
-
-    const int64_t m_floor;
     std::mutex m_mutex;             // guards m_delivered
     std::set<std::string> m_delivered;
 
-    std::mutex m_spaceMutex;  // guards the reading below
-    bool m_spaceKnown = false;
-    int64_t m_available = 0;           // free bytes at the reading
-    int64_t m_floorBytes = 0;          // the floor for that file system
-    int64_t m_writtenSinceReading = 0;
-    std::chrono::steady_clock::time_point m_readAt;
+    std::mutex m_spaceMutex;  // guards m_space
+    FreeSpaceWatch m_space;
 };

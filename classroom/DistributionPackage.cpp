@@ -54,7 +54,9 @@ ZipWalkRules WalkRules(const TPackingRules& rules) {
 
 }  // namespace
 
-std::string PrepareDistributionPackage(const std::vector<std::string>& lines, const TPackingRules& rules) {
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines, const TPackingRules& rules,
+                                       std::vector<std::string>* unreadable) {
+    if (unreadable) unreadable->clear();
     if (lines.empty()) return {};
     if (lines.size() == 1 && IsFileLine(lines[0])) {
         const std::string path = StripListPrefix(lines[0]);
@@ -80,12 +82,14 @@ std::string PrepareDistributionPackage(const std::vector<std::string>& lines, co
         }
         if (!whole) {
             LogError("PrepareDistributionPackage: keine Datei zu <%s>", path.c_str());
+            if (unreadable) unreadable->push_back(path);
             break;
         }
         // The archive has logged each file it left out with its path.
         if (archive->LeftOut() != 0) {
             whole = false;
             LogError("PrepareDistributionPackage: nicht jede Datei zu <%s> lesbar", path.c_str());
+            if (unreadable) *unreadable = archive->LeftOutFiles();
             break;
         }
     }

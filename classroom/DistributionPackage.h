@@ -34,7 +34,9 @@ struct TPackingRules {
 // "Verz.: " + path): the one compressed file itself, else the package made
 // from every line. "" when there is nothing to send, a line's file or folder
 // is gone, a file of it cannot be read, or the package could not be written
-// whole.
-std::string PrepareDistributionPackage(const std::vector<std::string>& lines, const TPackingRules& rules = {});
+// whole. unreadable, when given, receives the chosen files and folders that
+// are gone and the files that could not be read.
+std::string PrepareDistributionPackage(const std::vector<std::string>& lines, const TPackingRules& rules = {},
+                                       std::vector<std::string>* unreadable = nullptr);
 // DeletePackage of the console's package.
 void DeleteDistributionPackage();

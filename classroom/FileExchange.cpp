@@ -8,7 +8,10 @@
 #include "classroom/KemUserList.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
+#include "classroom/TransferNames.h"
+#include "classroom/TransferReport.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -39,12 +42,15 @@ TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::stri
         outcome.result = TExchangeResult::NoFiles;
         return outcome;
     }
-    outcome.path = Step(steps, TExchangeStep::Packing, [&] { return PrepareDistributionPackage(lines, rules); });
+    outcome.path = Step(steps, TExchangeStep::Packing,
+                        [&] { return PrepareDistributionPackage(lines, rules, &outcome.unreadable); });
     if (outcome.path.empty()) {
         outcome.result = TExchangeResult::PackageFailed;
         return outcome;
     }
-    outcome.count = Step(steps, TExchangeStep::Initialising, [&] { return list.InitDistribution(outcome.path); });
+    outcome.report = std::make_shared<CTransferReport>();
+    outcome.count = Step(steps, TExchangeStep::Initialising,
+                         [&] { return list.InitDistribution(outcome.path, outcome.report); });
     if (outcome.count == 0) return outcome;
     outcome.result = TExchangeResult::Started;
     list.StartTransfersAll();
@@ -57,6 +63,7 @@ TExchangeOutcome CollectFiles(CKemUserList& list) {
     // One collect for all: it keeps a file that one student delivered from
     // being replaced by another's of the same name.
     const auto run = std::make_shared<CCollectRun>();
+    const auto report = std::make_shared<CTransferReport>();
     std::vector<CKemUserRef> asked;
     {
         CAutoCritSec guard(&list.LockSection());
@@ -77,6 +84,7 @@ TExchangeOutcome CollectFiles(CKemUserList& list) {
                     continue;
                 }
                 LogDebug("Starte Einsammeln: \"%s\"", name.c_str());
+                entry->FileList->SetReport(report, name);
                 entry->FileList->ExpectListing(run);
                 asked.push_back(CKemUserRef::Share(entry));
             } catch (const std::exception&) {
@@ -90,10 +98,12 @@ TExchangeOutcome CollectFiles(CKemUserList& list) {
     TExchangeOutcome outcome;
     outcome.count = static_cast<int>(asked.size());
     outcome.result = asked.empty() ? TExchangeResult::NoRecipient : TExchangeResult::Started;
+    outcome.report = report;
     return outcome;
 }
 
-TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder, IExchangeSteps* steps) {
+TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder, IExchangeSteps* steps,
+                             const std::vector<TWithheldFile>& withheld) {
     list.ClearTransfersAll();
     TExchangeOutcome outcome;
     if (returnFolder.empty()) {
@@ -107,7 +117,16 @@ TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder
         outcome.result = TExchangeResult::NoReturnFiles;
         return outcome;
     }
-    outcome.count = Step(steps, TExchangeStep::Initialising, [&] { return list.InitReturn(files); });
+    outcome.report = std::make_shared<CTransferReport>();
+    for (const TWithheldFile& file : withheld) {
+        const auto at = std::find(files.begin(), files.end(), file.path);
+        if (at == files.end()) continue;
+        files.erase(at);
+        LogError("Zurückgeben: <%s> nicht gesendet (%s)", file.path.c_str(), file.reason.c_str());
+        outcome.report->Refused(LocalFileName(file.path), file.reason);
+    }
+    outcome.count =
+        Step(steps, TExchangeStep::Initialising, [&] { return list.InitReturn(files, outcome.report); });
     if (outcome.count == 0) return outcome;
     outcome.result = TExchangeResult::Started;
     list.StartTransfersAll();

@@ -13,10 +13,12 @@
 
 #include "classroom/DistributionPackage.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CKemUserList;
+class CTransferReport;
 
 // The slow steps, for a wait window around each.
 enum class TExchangeStep {
@@ -44,6 +46,17 @@ struct TExchangeOutcome {
     TExchangeResult result = TExchangeResult::NoRecipient;
     int count = 0;
     std::string path;  // distribute: the file sent (the package or the one compressed file)
+    // PackageFailed: the chosen files and folders that could not be read.
+    std::vector<std::string> unreadable;
+    // What fails or changes in the transfer, for the teacher at its end;
+    // already holds the files a return did not send.
+    std::shared_ptr<CTransferReport> report;
+};
+
+// A file of the return folder that is not to be sent, and why.
+struct TWithheldFile {
+    std::string path;
+    std::string reason;
 };
 
 // The distribution list's lines ("Datei: " or "Verz.: " + path) packed when
@@ -55,5 +68,8 @@ TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::stri
 // student; their listings start the per-file transfers, into one collect.
 TExchangeOutcome CollectFiles(CKemUserList& list);
 // Every file of the return folder that carries a logged-on, selected
-// student's owner tag goes back to that student.
-TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder, IExchangeSteps* steps = nullptr);
+// student's owner tag goes back to that student, but those withheld, which
+// the report lists instead: one file that cannot go does not hold up the
+// others.
+TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder, IExchangeSteps* steps = nullptr,
+                             const std::vector<TWithheldFile>& withheld = {});

@@ -2,12 +2,16 @@
 
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "base/StringFunctions.h"
 #include "classroom/CollectRun.h"
 #include "classroom/TransferConstants.h"
+#include "classroom/TransferNames.h"
+#include "classroom/TransferReport.h"
 #include "classroom/TransferSource.h"
 
 #include <algorithm>
+#include <chrono>
 
 TFileItem::~TFileItem() = default;
 
@@ -34,6 +38,61 @@ void TFileList::Clear() {
     m_collect.reset();
     m_awaitingListing = false;
     m_errorShown = false;
+    m_waitingForTeacher = false;
+    m_report.reset();
+    m_student.clear();
+    m_failures = 0;
+    m_lastMoveMs = 0;
+}
+
+int64_t TFileList::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+void TFileList::Touch() { m_lastMoveMs = NowMs(); }
+
+void TFileList::SetReport(std::shared_ptr<CTransferReport> report, std::string student) {
+    CAutoCritSec guard(&m_lock);
+    m_report = std::move(report);
+    m_student = std::move(student);
+}
+
+std::string TFileList::ItemFileName(const TFileItem& item) const {
+    // A collected file by the name the student listed it under; a sent one
+    // by the name it has at the student.
+    const std::string& path = item.m_kind == kTransferCollect ? item.m_source : item.m_target;
+    return CleanStoredText(WireFileName(path), kReportTextMax);
+}
+
+void TFileList::FailItem(TFileItem& item, const std::string& reason) {
+    if (item.m_error) return;
+    item.m_error = true;
+    item.m_failure = CleanStoredText(reason, kReportTextMax);
+    ++m_failures;
+    if (m_report) m_report->Failed(m_student, ItemFileName(item), item.m_failure);
+}
+
+void TFileList::FailRest(const std::string& reason) {
+    if (m_awaitingListing && m_items.empty()) {
+        ++m_failures;
+        if (m_report) m_report->Failed(m_student, std::string(), reason);
+    }
+    m_awaitingListing = false;
+    if (m_current < 0) m_current = 0;
+    for (size_t i = static_cast<size_t>(m_current); i < m_items.size(); ++i) {
+        TFileItem& item = *m_items[i];
+        FailItem(item, reason);
+        item.m_partial.Discard();
+        item.m_reader.reset();
+    }
+    m_current = static_cast<int32_t>(m_items.size());
+    m_finished = true;
+}
+
+int TFileList::Failures() {
+    CAutoCritSec guard(&m_lock);
+    return m_failures;
 }
 
 TFileItem* TFileList::Item(int index) {
@@ -50,7 +109,8 @@ std::optional<TFileItemInfo> TFileList::ItemInfo(int index) {
     CAutoCritSec guard(&m_lock);
     const TFileItem* item = Item(index);
     if (item == nullptr) return std::nullopt;
-    return TFileItemInfo{item->m_kind, item->m_source, item->m_target, item->m_error, item->m_done, item->m_size};
+    return TFileItemInfo{item->m_kind,  item->m_source, item->m_target, item->m_error,
+                         item->m_failure, item->m_done,   item->m_size};
 }
 
 int64_t TFileList::Total() {
@@ -93,6 +153,7 @@ const TFileItem* TFileList::AddOrFind(const std::string& source, const std::stri
     }
     m_total += item->m_size;
     m_items.push_back(std::move(item));
+    Touch();
     return m_items.back().get();
 }
 
@@ -100,30 +161,51 @@ void TFileList::ExpectListing(std::shared_ptr<CCollectRun> run) {
     CAutoCritSec guard(&m_lock);
     m_collect = std::move(run);
     m_awaitingListing = m_collect != nullptr;
+    Touch();
 }
 
 bool TFileList::Cancel() {
     CAutoCritSec guard(&m_lock);
     if (m_cancel || m_finished) return false;
     m_cancel = true;
+    // The half-received file goes now, not at the student's next answer,
+    // which may never come.
+    if (TFileItem* item = Item(m_current)) item->m_partial.Discard();
     return true;
 }
 
 void TFileList::PeerGone() {
     CAutoCritSec guard(&m_lock);
-    if (!m_collect || m_finished || m_cancel) return;
-    m_awaitingListing = false;
-    if (TFileItem* item = Item(m_current)) {
-        item->m_error = true;
-        item->m_partial.Discard();
-    }
-    m_finished = true;
+    if (!RunningLocked()) return;
+    LogError("Dateitransfer von %s: %s", CleanNetText(m_student).c_str(), kFailConnectionLost);
+    FailRest(kFailConnectionLost);
+}
+
+bool TFileList::ExpireIfStalled(int64_t nowMs, int64_t stallMs, int64_t& due) {
+    CAutoCritSec guard(&m_lock);
+    due = 0;
+    // The teacher's box about this student's error is no silence of his.
+    if (!RunningLocked() || m_waitingForTeacher) return false;
+    due = m_lastMoveMs + std::max<int64_t>(stallMs, 0);
+    if (due > nowMs) return false;
+    due = 0;
+    LogError("Dateitransfer von %s: %s seit %lld ms", CleanNetText(m_student).c_str(), kFailNoAnswer,
+             static_cast<long long>(nowMs - m_lastMoveMs));
+    FailRest(kFailNoAnswer);
+    return true;
+}
+
+void TFileList::TeacherAnswered() {
+    CAutoCritSec guard(&m_lock);
+    m_waitingForTeacher = false;
+    Touch();
 }
 
 int TFileList::ProgressLocked() const {
     // A list that ran to its end is complete, also one that had nothing to
     // do (a student without files); a cancelled one shows how far it got.
-    if (m_finished && !m_cancel) return 100;
+    // One with failed files shows what really arrived.
+    if (m_finished && !m_cancel && m_failures == 0) return 100;
     if (m_total <= 0) return 0;
     const int64_t done = std::clamp<int64_t>(m_done, 0, m_total);
     return static_cast<int>(done * 100 / m_total);
@@ -136,7 +218,8 @@ int TFileList::Progress() {
 
 TTransferStatus TFileList::Status() {
     CAutoCritSec guard(&m_lock);
-    return TTransferStatus{ProgressLocked(), m_cancel, m_cancel || m_finished, static_cast<int>(m_items.size())};
+    return TTransferStatus{ProgressLocked(), m_cancel, m_cancel || m_finished, static_cast<int>(m_items.size()),
+                           m_failures};
 }
 
 bool TFileList::IsEnded() {
@@ -151,6 +234,10 @@ bool TFileList::IsCancelled() {
 
 bool TFileList::IsRunning() {
     CAutoCritSec guard(&m_lock);
+    return RunningLocked();
+}
+
+bool TFileList::RunningLocked() const {
     // An empty list that waits for nothing (a student who logged on after the
     // start) is not running: it would keep the transfer open for ever.
     return !m_cancel && !m_finished && (!m_items.empty() || m_awaitingListing);
@@ -205,13 +292,14 @@ std::shared_ptr<const std::string> TFileList::Start(std::string* logSource) {
         if (block) {
             item->m_sent = std::max<int64_t>(item->m_sent, read);
             if (logSource) *logSource = item->m_source;
+            Touch();
             return block;
         }
         // Nothing goes out for a file that cannot be read: the student would
         // get an empty file where the teacher's was meant.
         LogError("Starte DateiTransfer: %s (%s)", ("Kann die Datei <" + item->m_source + "> nicht lesen!").c_str(),
                  why.c_str());
-        item->m_error = true;
+        FailItem(*item, why.empty() ? std::string(kFailNotReadable) : why);
     }
     return nullptr;
 }

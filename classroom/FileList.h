@@ -3,11 +3,15 @@
 // receive, in transfer order, and the progress of the whole transfer.
 //
 // The state is private; it changes only through the operations below:
-// set-up (Clear, AddOrFind, ExpectListing), start (Start), the chain's steps
-// (AnswerRead, AnswerWrite, TakeListing; each one answer of the student),
-// cancel (Cancel) and the looks (Progress, Status, IsEnded). The main thread
-// prepares, starts and cancels a transfer; the server thread's handlers carry
-// it on. Every operation takes the list's lock itself.
+// set-up (Clear, SetReport, AddOrFind, ExpectListing), start (Start), the
+// chain's steps (AnswerRead, AnswerWrite, TakeListing; each one answer of the
+// student), the ends that are no answer (Cancel, PeerGone, ExpireIfStalled)
+// and the looks (Progress, Status, IsEnded). The main thread prepares, starts
+// and cancels a transfer; the server thread's handlers carry it on. Every
+// operation takes the list's lock itself.
+//
+// A file that fails stays failed with its reason: the row shows it, and the
+// transfer's report (TransferReport.h) lists it for the teacher.
 //
 // Lock order: the student list's lock may be held when the list's lock is
 // taken; under it only a shared source's or a collect's own lock is taken.
@@ -28,6 +32,7 @@ inline constexpr int32_t kTransferCollect = 2;
 inline constexpr int32_t kTransferReturn = 3;
 
 class CCollectRun;
+class CTransferReport;
 class CTransferSource;
 
 // One file of a transfer.
@@ -39,6 +44,8 @@ public:
     const std::string& Source() const { return m_source; }
     const std::string& Target() const { return m_target; }
     bool Error() const { return m_error; }
+    // Why it failed; empty while it has not.
+    const std::string& Failure() const { return m_failure; }
     int64_t Done() const { return m_done; }  // the position of the next block
     int64_t Size() const { return m_size; }  // 0 until known
     // A completed return item: the teacher's copy may go.
@@ -51,6 +58,7 @@ private:
     std::string m_source;
     std::string m_target;
     bool m_error = false;
+    std::string m_failure;
     int64_t m_done = 0;
     int64_t m_size = 0;
     // Distribution and return: the end of the data handed out so far. A
@@ -69,6 +77,7 @@ struct TFileItemInfo {
     std::string source;
     std::string target;
     bool error = false;
+    std::string failure;
     int64_t done = 0;
     int64_t size = 0;
 };
@@ -79,6 +88,8 @@ struct TTransferStatus {
     bool cancelled = false;
     bool ended = false;
     int items = 0;
+    // Files that failed (a collect whose listing never came counts one).
+    int failed = 0;
 };
 
 // The student the list belongs to, as the logs and boxes name him.
@@ -142,6 +153,9 @@ public:
     // A collect was sent to this student: its listing is accepted once, for
     // run; nothing else is.
     void ExpectListing(std::shared_ptr<CCollectRun> run);
+    // The report of the transfer this list takes part in, and the student's
+    // name as the report gives it; kept until Clear.
+    void SetReport(std::shared_ptr<CTransferReport> report, std::string student);
 
     // ----- start (main thread) -----
     // Distribution and return: the first block of item 0 (at most 1024
@@ -152,10 +166,21 @@ public:
     // False when the list had ended already.
     bool Cancel();
 
-    // The student's connection ended: a collect cannot go on with a new one
-    // (the student program would not know where it stood), so it ends here
-    // and its half-received file goes.
+    // The student's connection ended: no transfer can go on with a new one
+    // (the student program would not know where it stood), so the current
+    // and the remaining files fail here and a half-received file goes.
     void PeerGone();
+    // Server thread: when the transfer is running and has made no progress
+    // for stallMs up to nowMs (TFileList::NowMs), the current and remaining
+    // files fail ("keine Antwort") and true is returned; a late answer of
+    // the student then finds the list ended. due receives when it may stall
+    // next (0: it cannot, it is not running or waits for the teacher).
+    bool ExpireIfStalled(int64_t nowMs, int64_t stallMs, int64_t& due);
+    // The teacher closed the box about the student's error: the transfer
+    // goes on and its time without progress starts anew.
+    void TeacherAnswered();
+    // The clock of the progress times (steady, milliseconds).
+    static int64_t NowMs();
 
     // ----- the chain (server thread) -----
     TTransferReply AnswerRead(const TReadRequest& request, const TTransferPeer& peer);
@@ -181,10 +206,20 @@ public:
     // Sum of the items' sizes, and the bytes moved over all items.
     int64_t Total();
     int64_t DoneBytes();
+    int Failures();
 
 private:
     // All under m_lock.
     TFileItem* Item(int index);
+    bool RunningLocked() const;
+    // The student did something for the transfer: its deadline starts anew.
+    void Touch();
+    // Marks the item failed for reason, once, and reports it.
+    void FailItem(TFileItem& item, const std::string& reason);
+    // The current and every later item fail for reason (a collect still
+    // waiting for its listing fails as a whole); the list is finished.
+    void FailRest(const std::string& reason);
+    std::string ItemFileName(const TFileItem& item) const;
     TFileItem* FindLocked(const std::string& source, const std::string& target, int32_t kind);
     int ProgressLocked() const;
     // Moves the cursor past the items when cancelled, into range when
@@ -203,8 +238,11 @@ private:
     void EndReadItem(TFileItem& item, const TTransferPeer& peer);
     std::shared_ptr<const std::string> CollectRead(const TFileItem& item, int64_t pos) const;
     void EndCollectItem(TFileItem& item, const TTransferPeer& peer, TTransferReply& reply);
-    bool CommitCollected(TFileItem& item, const TTransferPeer& peer);
-    void FailCollect(TFileItem& item, const std::string& reason, TTransferReply& reply, const TTransferPeer& peer);
+    bool CommitCollected(TFileItem& item, const TTransferPeer& peer, std::string& why);
+    void FailCollect(TFileItem& item, const std::string& logText, const std::string& reason, TTransferReply& reply,
+                     const TTransferPeer& peer);
+    std::string StudentError(const TFileItem& item, const TTransferPeer& peer, const std::string& errmsg,
+                             const char* handler, TTransferReply& reply);
 
     CCritSec1 m_lock;  // guards the items and every field below
     std::vector<std::unique_ptr<TFileItem>> m_items;
@@ -217,4 +255,9 @@ private:
     std::shared_ptr<CCollectRun> m_collect;  // the collect this list belongs to
     bool m_awaitingListing = false;
     bool m_errorShown = false;  // the teacher was shown a student's error of this transfer
+    bool m_waitingForTeacher = false;  // that box is open; the student waits for it
+    std::shared_ptr<CTransferReport> m_report;  // of the transfer; none in a bare list
+    std::string m_student;                      // the name the report gives
+    int m_failures = 0;        // files failed (TTransferStatus::failed)
+    int64_t m_lastMoveMs = 0;  // NowMs of the last progress
 };

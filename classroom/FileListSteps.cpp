@@ -13,6 +13,7 @@
 #include "classroom/ListFileParser.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "classroom/TransferReport.h"
 #include "classroom/TransferSource.h"
 #include "platform/FileSystem.h"
 #include "platform/PartialFile.h"
@@ -54,6 +55,23 @@ std::shared_ptr<const std::string> Text(std::string text) {
 
 }  // namespace
 
+// The student's error about the current item: logged, shown to the teacher
+// once per transfer (later errors are in the log, the row and the end's
+// box), with the file it concerns; the item fails with it.
+std::string TFileList::StudentError(const TFileItem& item, const TTransferPeer& peer, const std::string& errmsg,
+                                    const char* handler, TTransferReply& reply) {
+    std::string text = StudentErrorText(peer, errmsg);
+    text += kStudentErrorFileLine;
+    text += ItemFileName(item);
+    LogError("%s: %s", handler, CleanNetText(text, kErrMsgMaxBytes).c_str());
+    if (!std::exchange(m_errorShown, true)) {
+        reply.errorBox = text;
+        // The student waits for the box to close, which is no silence of his.
+        m_waitingForTeacher = true;
+    }
+    return kFailStudentMessage + CleanStoredText(errmsg, kErrMsgMaxBytes);
+}
+
 // ----- distribution and return ----------------------------------------------
 
 TTransferReply TFileList::AnswerRead(const TReadRequest& request, const TTransferPeer& peer) {
@@ -61,6 +79,7 @@ TTransferReply TFileList::AnswerRead(const TReadRequest& request, const TTransfe
     TTransferReply reply;
     // A collect waits for the listing; a stray request must not end it.
     if (m_awaitingListing) return reply;
+    Touch();
     TFileItem* item = CurrentOrFinish();
     if (item == nullptr) {
         LogInfo("SrvFileReadHandler: FINISH");
@@ -70,11 +89,7 @@ TTransferReply TFileList::AnswerRead(const TReadRequest& request, const TTransfe
     std::string from = request.from;
     int64_t pos = request.pos;
     if (!request.errmsg.empty()) {
-        const std::string text = StudentErrorText(peer, request.errmsg);
-        LogError("SrvFileReadHandler: %s", CleanNetText(text, kErrMsgMaxBytes).c_str());
-        // One box per transfer: later errors are in the log and the list.
-        if (!std::exchange(m_errorShown, true)) reply.errorBox = text;
-        item->m_error = true;
+        FailItem(*item, StudentError(*item, peer, request.errmsg, "SrvFileReadHandler", reply));
         item = EndCurrent(item->m_done);
         reply.notice = true;
         if (item == nullptr) {
@@ -102,6 +117,7 @@ void TFileList::ReadBlocks(TFileItem* item, std::string from, int64_t pos, int64
         int64_t position = StrEqualsUpper(from, item->m_source) ? pos : 0;
         if (position < 0) position = 0;
         bool failed = false;
+        std::string reason = kFailBadPosition;
         // Only what was handed out may be asked for again: a position past it
         // (or past the file) would skip data, and for a return it would
         // delete the teacher's copy of a file the student never received.
@@ -131,11 +147,13 @@ void TFileList::ReadBlocks(TFileItem* item, std::string from, int64_t pos, int64
             LogError("SrvFileReadHandler: %s (%s)", ("Kann die Datei <" + item->m_source + "> nicht lesen!").c_str(),
                      why.c_str());
             failed = true;
+            reason = why.empty() ? std::string(kFailNotReadable) : why;
         }
-        if (failed) item->m_error = true;
+        if (failed) FailItem(*item, reason);
         EndReadItem(*item, peer);
         reply.notice = true;
-        item = EndCurrent(item->m_size);
+        // A failed item counts with what the student confirmed, not as whole.
+        item = EndCurrent(item->m_done);
     }
 }
 
@@ -161,8 +179,7 @@ std::shared_ptr<const std::string> TFileList::CollectRead(const TFileItem& item,
     return Text(BuildReadFileCmd(item.m_source, item.m_target, false, pos, kTransferBlockSize, true));
 }
 
-bool TFileList::CommitCollected(TFileItem& item, const TTransferPeer& peer) {
-    std::string why;
+bool TFileList::CommitCollected(TFileItem& item, const TTransferPeer& peer, std::string& why) {
     const std::string name = m_collect ? m_collect->Deliver(item.m_partial, item.m_target, why) : std::string();
     if (name.empty()) {
         LogError("SrvFileWriteHandler: %s (%s)", CannotWrite(item.m_target).c_str(), why.c_str());
@@ -171,22 +188,31 @@ bool TFileList::CommitCollected(TFileItem& item, const TTransferPeer& peer) {
     if (name != item.m_target)
         LogWarning("Einsammeln( %s %s) <%s> schon geliefert, gespeichert als <%s>", peer.vorname.c_str(),
                    peer.display.c_str(), item.m_target.c_str(), name.c_str());
+    // The teacher learns of every file that is not stored by the name the
+    // student listed, with his tag: a character the student PC could not
+    // send, one that no file name may hold, a name too long, or one taken.
+    const std::string listed = WireFileName(item.m_source);
+    const std::string stored = LocalFileName(name);
+    if (m_report && stored != MakeCollectTargetName(listed, peer.owner))
+        m_report->Renamed(m_student, CleanStoredText(listed, kReportTextMax), stored);
     return true;
 }
 
 // The item is over: a complete one takes its name, a failed one leaves
 // nothing behind; then the next item is asked for.
 void TFileList::EndCollectItem(TFileItem& item, const TTransferPeer& peer, TTransferReply& reply) {
-    if (!item.m_error && !CommitCollected(item, peer)) item.m_error = true;
+    std::string why;
+    if (!item.m_error && !CommitCollected(item, peer, why))
+        FailItem(item, why.empty() ? std::string(kFailNotWritable) : kFailNotWritable + (" (" + why + ")"));
     item.m_partial.Discard();
     if (const TFileItem* next = EndCurrent(item.m_done)) reply.send = CollectRead(*next, 0);
     reply.notice = true;
 }
 
-void TFileList::FailCollect(TFileItem& item, const std::string& reason, TTransferReply& reply,
-                            const TTransferPeer& peer) {
-    LogError("SrvFileWriteHandler: %s", reason.c_str());
-    item.m_error = true;
+void TFileList::FailCollect(TFileItem& item, const std::string& logText, const std::string& reason,
+                            TTransferReply& reply, const TTransferPeer& peer) {
+    LogError("SrvFileWriteHandler: %s", logText.c_str());
+    FailItem(item, reason);
     EndCollectItem(item, peer, reply);
 }
 
@@ -201,6 +227,7 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
                    CleanNetText(peer.display).c_str(), LogPath(request.to).c_str());
         return reply;
     }
+    Touch();
     TFileItem* item = CurrentOrFinish();
     if (item == nullptr) {
         reply.notice = true;
@@ -208,11 +235,7 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
     }
     bool restart = false;
     if (!request.errmsg.empty()) {
-        const std::string text = StudentErrorText(peer, request.errmsg);
-        LogError("SrvFileWriteHandler: %s", CleanNetText(text, kErrMsgMaxBytes).c_str());
-        // One box per transfer: later errors are in the log and the list.
-        if (!std::exchange(m_errorShown, true)) reply.errorBox = text;
-        item->m_error = true;
+        FailItem(*item, StudentError(*item, peer, request.errmsg, "SrvFileWriteHandler", reply));
         item->m_partial.Discard();
         item = EndCurrent(item->m_done);
         reply.notice = true;
@@ -231,7 +254,7 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
         LogError("SrvFileWriteHandler: Block an Position %lld für <%s> abgelehnt, erwartet %lld",
                  static_cast<long long>(request.pos), LogPath(item->m_target).c_str(),
                  static_cast<long long>(item->m_done));
-        item->m_error = true;
+        FailItem(*item, kFailBadPosition);
         EndCollectItem(*item, peer, reply);
         return reply;
     }
@@ -242,14 +265,15 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
         const std::string folder = slash == std::string::npos ? std::string(".") : item->m_target.substr(0, slash);
         const bool ready = item->m_partial.IsActive() ? item->m_partial.Restart() : item->m_partial.Create(folder);
         if (!ready) {
-            FailCollect(*item, CannotWrite(item->m_target), reply, peer);
+            FailCollect(*item, CannotWrite(item->m_target), kFailNotWritable, reply, peer);
             return reply;
         }
     }
     if (!request.decoded) {
         // A damaged block is no end of file: the file would be cut short
         // and reported complete.
-        FailCollect(*item, Around("ungültiger Block für <", LogPath(item->m_target), ">"), reply, peer);
+        FailCollect(*item, Around("ungültiger Block für <", LogPath(item->m_target), ">"), kFailBadBlock, reply,
+                    peer);
         return reply;
     }
     if (request.bytes.empty()) {
@@ -261,16 +285,17 @@ TTransferReply TFileList::AnswerWrite(const TWriteRequest& request, const TTrans
         std::string reason = Around("<", LogPath(item->m_target), "> größer als ");
         reason += std::to_string(kMaxCollectFileSize);
         reason += " Bytes";
-        FailCollect(*item, reason, reply, peer);
+        FailCollect(*item, reason, kFailTooLarge, reply, peer);
         return reply;
     }
     std::string why;
     if (!m_collect->HasRoom(item->m_partial, count, why)) {
-        FailCollect(*item, CannotWrite(item->m_target) + " (" + why + ")", reply, peer);
+        const std::string because = " (" + why + ")";
+        FailCollect(*item, CannotWrite(item->m_target) + because, kFailNotWritable + because, reply, peer);
         return reply;
     }
     if (!item->m_partial.WriteAt(request.bytes.data(), request.bytes.size(), request.pos)) {
-        FailCollect(*item, CannotWrite(item->m_target), reply, peer);
+        FailCollect(*item, CannotWrite(item->m_target), kFailNotWritable, reply, peer);
         return reply;
     }
     SetItemDone(*item, item->m_done + count);
@@ -292,9 +317,14 @@ bool TFileList::TakeListing(const TListing& listing, const TTransferPeer& peer, 
     // collect folder (and end whatever this student's list was doing).
     if (!m_awaitingListing || !m_collect) return false;
     std::shared_ptr<CCollectRun> run = m_collect;
+    std::shared_ptr<CTransferReport> report = m_report;
+    std::string student = m_student;
     const bool cancelled = m_cancel;
     Clear();
     m_collect = std::move(run);
+    m_report = std::move(report);
+    m_student = std::move(student);
+    Touch();
     reply.notice = true;
     if (cancelled) {
         m_cancel = true;

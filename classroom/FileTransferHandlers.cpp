@@ -66,7 +66,10 @@ void Carry(const Student& student, const TTransferReply& reply) {
         }
     };
     if (!reply.errorBox.empty()) {
-        TellTeacher(student.conn, reply.errorBox, goOn);
+        TellTeacher(student.conn, reply.errorBox, [goOn, user = student.user] {
+            user->FileList->TeacherAnswered();
+            goOn();
+        });
         return;
     }
     goOn();

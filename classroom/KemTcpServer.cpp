@@ -5,9 +5,11 @@
 #include "classroom/KemUserList.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
+#include "classroom/TransferConstants.h"
+#include "classroom/TransferWatch.h"
 #include "platform/Net.h"
 
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -39,7 +41,8 @@ TKemTcpServer::TKemTcpServer(uint16_t port) : TKemTcpServer(port, MainThreadInvo
 TKemTcpServer::TKemTcpServer(uint16_t port, CMainThreadInvoker& invoker, TKemCmdHandler* table)
     : TTcpServerThread(port, invoker),
       m_table(table ? table : &glbKemCmdHandler()),
-      m_notice(std::make_shared<Notice>()) {
+      m_notice(std::make_shared<Notice>()),
+      m_transferStallMs(kTransferStallMs) {
     m_notice->server = this;
     SetLogonTimeoutMs(kLogonTimeoutMs);
     m_questions = std::make_unique<CTeacherQuestions>(*this, invoker);
@@ -63,6 +66,24 @@ void TKemTcpServer::DeleteConnection(TTcpConn* conn) {
 
 TTcpConn* TKemTcpServer::CreateConnection(int handle, const CSockAddrIn& peer) {
     return new TKemSrvConn(this, handle, peer);
+}
+
+void TKemTcpServer::SetTransferStallMs(int64_t ms) {
+    m_transferStallMs = ms;
+    // The next check may have been planned with the old deadline.
+    RunOnServerThread([this] { RescheduleTimers(); });
+}
+
+int64_t TKemTcpServer::RunTimers(int64_t nowMs) {
+    CKemUserList* list = glbKemUserList;
+    const int64_t stall = m_transferStallMs.load();
+    int64_t due = 0;
+    if (list != nullptr) {
+        due = ExpireStalledTransfers(*list, nowMs, stall, [this](CKemUser* entry) { NotifyChanged(entry); });
+    }
+    // With no transfer running, a new one is looked at within one deadline:
+    // it cannot stall before that.
+    return due != 0 ? due : nowMs + std::max<int64_t>(stall, 1);
 }
 
 void TKemTcpServer::ConnectionsChanged(const TListChange& change) {

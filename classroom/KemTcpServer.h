@@ -10,6 +10,8 @@
 #include "classroom/TcpServerThread.h"
 #include "classroom/TeacherQuestions.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,9 +58,15 @@ public:
     // Server thread: the teacher's questions and error boxes, shown without
     // stopping the server.
     CTeacherQuestions& Questions() { return *m_questions; }
+    // How long a student's transfer may make no progress before it fails
+    // (TransferWatch.h); kTransferStallMs unless set. Any thread; counts at
+    // once for the transfers running.
+    void SetTransferStallMs(int64_t ms);
 
 protected:
     ~TKemTcpServer() override;
+    // The transfers' deadline, against the entries of glbKemUserList.
+    int64_t RunTimers(int64_t nowMs) override;
 
     // As many as the class has students: that many may sit behind one
     // address.
@@ -75,4 +83,5 @@ private:
     TAddressRefusedHandler m_refusedHandler;  // set before the thread runs
     std::shared_ptr<Notice> m_notice;
     std::unique_ptr<CTeacherQuestions> m_questions;
+    std::atomic<int64_t> m_transferStallMs;
 };

@@ -115,11 +115,12 @@ public:
     int CountTransferSelected();
     int CountTransferRunning();
     // One distribution item of path for every logged-on, selected entry;
-    // the number of items given.
-    int InitDistribution(const std::string& path);
+    // the number of items given. report, when given, learns of every file
+    // that fails.
+    int InitDistribution(const std::string& path, std::shared_ptr<CTransferReport> report = nullptr);
     // A return item for every file that carries the entry's owner tag; the
     // number of items given.
-    int InitReturn(const std::vector<std::string>& files);
+    int InitReturn(const std::vector<std::string>& files, std::shared_ptr<CTransferReport> report = nullptr);
 
     // The teacher's commands to every student (main thread). Each takes the
     // entries under Lock and then works through them after Lock is left, so

@@ -88,7 +88,7 @@ int CKemUserList::CountTransferRunning() {
     return count;
 }
 
-int CKemUserList::InitDistribution(const std::string& path) {
+int CKemUserList::InitDistribution(const std::string& path, std::shared_ptr<CTransferReport> report) {
     CAutoCritSec guard(&m_lock);
     const std::string target = std::string(kRemoteExchangeDir) + LocalFileName(path);
     // Every student of this distribution reads the one open source, so each
@@ -111,6 +111,7 @@ int CKemUserList::InitDistribution(const std::string& path) {
                 LogDebug("Initialisiere Austeilen: \"%s\" nicht ausgewählt", entry->GetFirstNameName().c_str());
                 continue;
             }
+            entry->FileList->SetReport(report, entry->GetFirstNameName());
             if (entry->FileList->AddOrFind(path, target, 0, kTransferDistribute, source)) ++count;
             LogDebug("Initialisiere Austeilen: \"%s\" Dateien=%d", entry->GetFirstNameName().c_str(),
                      entry->FileList->Count());
@@ -121,7 +122,7 @@ int CKemUserList::InitDistribution(const std::string& path) {
     return count;
 }
 
-int CKemUserList::InitReturn(const std::vector<std::string>& files) {
+int CKemUserList::InitReturn(const std::vector<std::string>& files, std::shared_ptr<CTransferReport> report) {
     CAutoCritSec guard(&m_lock);
     int count = 0;
     for (size_t i = 1; i < m_users.size(); ++i) {
@@ -140,6 +141,7 @@ int CKemUserList::InitReturn(const std::vector<std::string>& files) {
                 continue;
             }
             const std::string owner = entry->GetTransferName();
+            entry->FileList->SetReport(report, entry->GetFirstNameName());
             for (const std::string& file : files) {
                 const std::string name = GetReturnFileName(owner, file);
                 if (name.empty()) continue;

@@ -261,6 +261,7 @@ void TTcpServerThread::Execute() {
             ReleaseAll(m_polled);
             RunTasks();
             HandleRecvTimeout();
+            RunDueTimers();
         } catch (...) {
             LogError("catch exception int TcpServerThread");
             ReleaseAll(m_polled);
@@ -273,6 +274,14 @@ void TTcpServerThread::Execute() {
     DropTasks();
     m_stop = true;
     m_invoker.Notify();
+}
+
+int64_t TTcpServerThread::RunTimers(int64_t) { return 0; }
+
+void TTcpServerThread::RunDueTimers() {
+    const int64_t now = TTcpConn::NowMs();
+    if (m_timersDueMs != 0 && m_timersDueMs > now) return;
+    m_timersDueMs = RunTimers(now);
 }
 
 unsigned TTcpServerThread::EventsOf(const TTcpConn& conn, int64_t& deadline) {
@@ -343,6 +352,7 @@ int TTcpServerThread::SelectRead() {
     if (m_acceptPausedUntil != 0 && m_acceptPausedUntil <= now) m_acceptPausedUntil = 0;
     WatchListener(m_acceptPausedUntil == 0);
     Earliest(earliest, m_acceptPausedUntil);
+    Earliest(earliest, m_timersDueMs);
     {
         CAutoCritSec lock(&m_lock);
         int index = 0;

@@ -102,6 +102,14 @@ protected:
     // One wait; the number of connections, listener and wake-up included,
     // that have something to do (0: only deadlines), -1 on failure.
     int SelectRead();
+    // Server thread, at the end of the first turn at or after the time it
+    // last returned (and of every turn while that is 0): timed work of a
+    // subclass. Returns when it is due next (TTcpConn::NowMs; 0: at the end
+    // of the next turn, whenever that comes). Base: nothing to do.
+    virtual int64_t RunTimers(int64_t nowMs);
+    // Server thread: RunTimers runs at the end of this turn, whenever it
+    // asked to be run (its work may be due earlier now).
+    void RescheduleTimers() { m_timersDueMs = 0; }
 
     // Identified connections from one address at most (several students
     // behind one address, a terminal server or NAT); base: no bound but the
@@ -123,6 +131,7 @@ private:
     bool AdmitAddress(const CSockAddrIn& peer);
     void HandleWrite();
     void RunTasks();
+    void RunDueTimers();
     void DeleteAll();
     void DropTasks();
     // Takes a reference on every connection, for one turn.
@@ -163,6 +172,8 @@ private:
     std::atomic<bool> m_everStarted{false};
     std::atomic<std::thread::id> m_threadId{};
 
+    // Server thread only: when RunTimers is due (0: every turn).
+    int64_t m_timersDueMs = 0;
     // The registrations of the wake-up, the listener and the connections
     // (key: the connection's address; only the server thread changes them).
     plat::EventPoll m_poll;

@@ -1,6 +1,7 @@
 #pragma once
 // The numbers and fixed texts of file transfers with the student PCs.
 
+#include <cstddef>
 #include <cstdint>
 
 // One block of file data, either way; a distribution's first block is
@@ -32,3 +33,22 @@ inline constexpr const char* kFolderLinePrefix = "Verz.: ";
 // program's own file that never is.
 inline constexpr const char* kListTypeFile = "FILE";
 inline constexpr const char* kClientIniUpper = "CLIENT.INI";
+
+// A student's transfer that has made no progress for this long (no block
+// asked for or delivered, no listing sent) has failed: a student PC that
+// stopped answering would otherwise hold the transfer open for ever.
+inline constexpr int64_t kTransferStallMs = 60000;
+
+// A file name or reason in a transfer's report is cut to this many bytes.
+inline constexpr size_t kReportTextMax = 512;
+// Why a file did not arrive, as the teacher reads it in the box at the end.
+inline constexpr const char* kFailNoAnswer = "keine Antwort";
+inline constexpr const char* kFailConnectionLost = "Verbindung verloren";
+inline constexpr const char* kFailStudentMessage = "Meldung des Schülers: ";
+inline constexpr const char* kFailNotReadable = "nicht lesbar";
+inline constexpr const char* kFailNotWritable = "nicht speicherbar";
+inline constexpr const char* kFailBadPosition = "ungültige Position";
+inline constexpr const char* kFailBadBlock = "ungültiger Block";
+inline constexpr const char* kFailTooLarge = "zu groß";
+// The line of the student's own error box that names the file.
+inline constexpr const char* kStudentErrorFileLine = "\r\nDatei: ";

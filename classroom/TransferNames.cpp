@@ -118,6 +118,8 @@ std::string WireFolder(const std::string& wirePath) {
     return cut == std::string::npos ? std::string() : wirePath.substr(0, cut + 1);
 }
 
+std::string WireFileName(const std::string& wirePath) { return wirePath.substr(WireFolder(wirePath).size()); }
+
 std::string LocalFileName(const std::string& path) {
     const size_t cut = path.rfind('/');
     return cut == std::string::npos ? path : path.substr(cut + 1);

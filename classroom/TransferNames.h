@@ -43,6 +43,9 @@ std::string StudentFileName(const std::string& wireName);
 // The folder part of a path sent to a student, up to and with its last "\"
 // or "/"; "" when it has none.
 std::string WireFolder(const std::string& wirePath);
+// The file part of a path sent to or listed by a student, after its last
+// "\" or "/".
+std::string WireFileName(const std::string& wirePath);
 // The file part of a local path, after its last "/".
 std::string LocalFileName(const std::string& path);
 

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -155,6 +157,26 @@ void CloseDescriptor(int fd) {
     int saved = errno;
     close(fd);
     errno = saved;
+}
+
+namespace {
+
+// blocks × size, held at the largest count instead of wrapping (a network
+// file system may report figures of any size).
+int64_t BlockBytes(uint64_t blocks, uint64_t size) {
+    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (size != 0 && blocks > kMax / size) return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(blocks * size);
+}
+
+}  // namespace
+
+bool DescriptorFileSystemSpace(int fd, int64_t& available, int64_t& total) {
+    struct statvfs info {};
+    if (fstatvfs(fd, &info) != 0) return false;
+    available = BlockBytes(info.f_bavail, info.f_frsize);
+    total = BlockBytes(info.f_blocks, info.f_frsize);
+    return true;
 }
 
 ssize_t ReadAt(int fd, void* buffer, size_t count, int64_t offset) {

@@ -47,6 +47,11 @@ int OpenRegularFile(const std::string& path, bool forWriting);
 // Closes a descriptor, keeping errno.
 void CloseDescriptor(int fd);
 
+// The bytes an unprivileged writer may still put on the file system of the
+// open file fd, and that file system's size (both held at the largest value
+// instead of wrapping). False with errno when the file system cannot tell.
+bool DescriptorFileSystemSpace(int fd, int64_t& available, int64_t& total);
+
 // Reads up to count bytes at offset, stopping only at the end of the file;
 // writes all count bytes at offset. Both retry after signals and short
 // transfers. -1 on failure.

@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,14 +24,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (link(from.c_str(), to.c_str()) != 0) return false;
     unlink(from.c_str());
     return true;
-}
-
-// blocks × size, held at the largest count instead of wrapping (a network
-// file system may report figures of any size).
-int64_t BlockBytes(uint64_t blocks, uint64_t size) {
-    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    if (size != 0 && blocks > kMax / size) return std::numeric_limits<int64_t>::max();
-    return static_cast<int64_t>(blocks * size);
 }
 
 }  // namespace
@@ -97,11 +87,7 @@ bool PartialFile::FileSystemSpace(int64_t& available, int64_t& total) const {
         errno = EBADF;
         return false;
     }
-    struct statvfs info {};
-    if (fstatvfs(m_fd, &info) != 0) return false;
-    available = BlockBytes(info.f_bavail, info.f_frsize);
-    total = BlockBytes(info.f_blocks, info.f_frsize);
-    return true;
+    return DescriptorFileSystemSpace(m_fd, available, total);
 }
 
 bool PartialFile::Commit(const std::string& target) {

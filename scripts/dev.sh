@@ -4,8 +4,10 @@
 #   bash scripts/dev.sh console [args]   build (Release) and start the teacher console
 #   bash scripts/dev.sh kv [args]        build (Release) and start the console in its Kv mode
 #   bash scripts/dev.sh editor [args]    build (Release) and start the configuration editor
-#   bash scripts/dev.sh test             build under ASan+UBSan, run every test, the
-#                                        ThreadSanitizer run of the net and thread tests and the fuzz targets
+#   bash scripts/dev.sh test             build under ASan+UBSan and run every test, then the
+#                                        ThreadSanitizer run of the net and thread tests, the fuzz
+#                                        targets and a Release build of everything with warnings as
+#                                        errors; a summary of every stage closes the run
 #   bash scripts/dev.sh bench            build (Release) and run the benchmarks
 set -euo pipefail
 
@@ -16,14 +18,27 @@ jobs=$(nproc)
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libpugixml-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
+  # Qt's own German texts (the file dialogs' columns, buttons and questions).
+  qt6-translations-l10n
+  # The tests' own hostile store speaks TLS through OpenSSL.
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
   unzip zip 7zip libxml2-utils python3 iproute2
+  # The Latin-1 locale that a test of the locale-free case folding sets.
+  locales
   # The store tests start their own Apache: apache2-bin holds the server and
   # its modules without the system service that apache2 would start on port 80.
   apache2-bin apache2-utils openssl
+  # The window tests (label x11) start an X server of their own with a
+  # window manager that draws frames.
+  xvfb openbox
 )
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
 
 install_missing() {
   local missing=()
@@ -32,10 +47,19 @@ install_missing() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The tests expect every locale they set to exist: a test skipped for want of
+# one would count against the run.
+ensure_test_locale() {
+  [ "$(LC_ALL=de_DE.ISO-8859-1 locale charmap 2>/dev/null)" = ISO-8859-1 ] && return 0
+  echo "Generating the locale de_DE.ISO-8859-1"
+  local entry='de_DE ISO-8859-1'
+  as_root touch /etc/locale.gen
+  grep -qx "$entry" /etc/locale.gen || echo "$entry" | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen --keep-existing >/dev/null
 }
 
 # Sanitizer and fuzz builds: -O1 keeps the sanitizers' reports exact and
@@ -44,8 +68,7 @@ checked=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_F
 
 configure_build() { # dir, cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
 build_release() {
@@ -65,10 +88,63 @@ run_program() { # name, args...
   exec "$exe" "$@"
 }
 
+# The test run goes in stages. run_stage prints a banner as its stage
+# starts and keeps, for the closing summary, the stage's result and time and
+# what it ran: the stage says that in stage_note (one line or more). Another
+# stage is one more call of run_stage.
+rule=$(printf '=%.0s' {1..78})
+summary=()
+stage_note=""
+run_stage() { # title, command and its arguments...
+  local title=$1; shift
+  printf '\n%s\n== %s\n%s\n' "$rule" "$title" "$rule"
+  stage_note=""
+  local start=$SECONDS result=passed
+  "$@" || result=FAILED
+  summary+=("$(printf '%-6s %5ds  %s' "$result" $((SECONDS - start)) "$title")")
+  [ -z "$stage_note" ] || summary+=("$(sed 's/^/               /' <<<"$stage_note")")
+  [ "$result" = passed ]
+}
+
+print_summary() {
+  printf '\n%s\n== Summary: result, seconds, stage\n%s\n' "$rule" "$rule"
+  printf '%s\n' "${summary[@]}"
+}
+
+# Runs CTest in a build tree and sums up what ran: passed, failed, and
+# skipped with each skip's reason. A skip fails the stage: this machine was
+# prepared for every test.
+run_ctest() { # build dir, ctest args...
+  local dir=$1; shift
+  local results rc=0
+  results="$(cd "$dir" && pwd)/ctest-results.xml" || return 1
+  rm -f "$results"
+  # Skipped tests count as passed for CTest, whose output it keeps short;
+  # their reason must survive in the results.
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --test-output-size-passed 16384 \
+    --output-junit "$results" "$@" || rc=1
+  stage_note=$(python3 scripts/test_summary.py "$results") || rc=1
+  printf '%s\n' "$stage_note"
+  return $rc
+}
+
+asan_build() {
+  configure_build build/asan "${checked[@]}" -DORV_SANITIZE=address,undefined
+}
+
+has_tsan_tests() {
+  ctest --test-dir build/asan -N -L 'net|threads' 2>/dev/null | grep -q 'Total Tests: [1-9]'
+}
+
+tsan_tests() {
+  configure_build build/tsan "${checked[@]}" -DORV_SANITIZE=thread "-DORV_TEST_LABELS=net;threads" &&
+    run_ctest build/tsan
+}
+
 run_fuzzers() {
-  CC=clang CXX=clang++ configure_build build/fuzz "${checked[@]}" -DORV_FUZZ=ON
+  CC=clang CXX=clang++ configure_build build/fuzz "${checked[@]}" -DORV_FUZZ=ON || return 1
   local seconds=${ORV_FUZZ_SECONDS:-20}
-  local pids=() names=() failed=0
+  local pids=() names=() failed=0 runs total=0 lines=()
   for exe in build/fuzz/tests/fuzz/fuzz_*; do
     [ -x "$exe" ] || continue
     local name=${exe##*/fuzz_}
@@ -81,51 +157,54 @@ run_fuzzers() {
     pids+=($!); names+=("$name")
   done
   for i in "${!pids[@]}"; do
-    if wait "${pids[$i]}"; then
-      echo "fuzz ${names[$i]}: clean ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/${names[$i]}.log" | grep -o '[0-9]*$') runs)"
+    local name=${names[$i]} ok=1
+    wait "${pids[$i]}" || ok=0
+    runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$name.log" | grep -o '[0-9]*$' || true)
+    total=$((total + ${runs:-0}))
+    if [ $ok -eq 1 ]; then
+      lines+=("$name: ${runs:-0} runs, clean")
     else
-      echo "fuzz ${names[$i]}: FAILED"; tail -n 40 "build/fuzz/${names[$i]}.log"; failed=1
+      lines+=("$name: ${runs:-0} runs, FAILED (build/fuzz/$name.log)"); failed=$((failed + 1))
+      tail -n 40 "build/fuzz/$name.log"
     fi
+    echo "fuzz ${lines[-1]}"
   done
-  return $failed
+  [ ${#names[@]} -gt 0 ] || { lines+=("no fuzz target was built"); failed=1; }
+  stage_note=$(printf '%d targets for %d s each, %d runs in all, %d failed\n' ${#names[@]} "$seconds" "$total" "$failed"
+    printf '  %s\n' "${lines[@]}")
+  [ $failed -eq 0 ]
 }
 
-passed=0
-failed=0
-run_ctest() { # build dir, ctest args...
-  local dir=$1; shift
-  local log="$dir/ctest.log" rc=0
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" 2>&1 | tee "$log" || rc=1
-  local line
-  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    local f total
-    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-    total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-    passed=$((passed + total - f)); failed=$((failed + f))
-  fi
-  return $rc
+# The Release flags make the compiler warn where the checked builds do not;
+# the tests are built here too, so that no warning hides in them, and the
+# benchmarks, so that they keep compiling. Built only: the checked trees run
+# the tests.
+release_build() {
+  configure_build build/release-tests -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON || return 1
+  stage_note="programs, tests and benchmarks built without a warning"
 }
 
 run_tests() {
   export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
+  ensure_test_locale
   local status=0
 
-  configure_build build/asan "${checked[@]}" -DORV_SANITIZE=address,undefined
-  run_ctest build/asan --no-tests=error || status=1
-
-  if ctest --test-dir build/asan -N -L 'net|threads' 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
-    configure_build build/tsan "${checked[@]}" -DORV_SANITIZE=thread "-DORV_TEST_LABELS=net;threads"
-    run_ctest build/tsan || status=1
+  if run_stage "ASan/UBSan build" asan_build; then
+    run_stage "Tests under ASan/UBSan" run_ctest build/asan --no-tests=error || status=1
+    if has_tsan_tests; then
+      run_stage "ThreadSanitizer: build, net and threads tests" tsan_tests || status=1
+    fi
+  else
+    status=1
   fi
+  run_stage "Fuzz targets, ${ORV_FUZZ_SECONDS:-20} s each" run_fuzzers || status=1
+  run_stage "Release build with tests and benchmarks, warnings as errors" release_build || status=1
 
-  run_fuzzers || status=1
-  # The Release build carries the benchmarks; building it keeps them compiling.
-  build_release || status=1
-  [ $status -eq 0 ] || echo "Some step failed: see above."
-  echo "tests: $passed passed, $failed failed"
+  print_summary
+  if [ $status -eq 0 ]; then echo "Every stage passed."; else echo "Some stage FAILED: see its lines above."; fi
   return $status
 }
 
@@ -138,5 +217,5 @@ case "${1:-}" in
   bench)
     build_release
     for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done ;;
-  *) sed -n '2,10p' "$0"; exit 2 ;;
+  *) sed -n '2,12p' "$0"; exit 2 ;;
 esac

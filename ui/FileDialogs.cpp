@@ -65,11 +65,10 @@ std::vector<std::string> QtFileDialogs::OpenFiles(QWidget* parent, const FileDia
 std::optional<std::string> QtFileDialogs::ChooseFolder(QWidget* parent, const FolderDialogRequest& request) {
     QFileDialog dialog(parent, FromUtf8(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    UseGermanTexts(dialog);
+    UseGermanTexts(dialog, FromUtf8(request.prompt));
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!request.prompt.empty()) dialog.setLabelText(QFileDialog::LookIn, FromUtf8(request.prompt));
     dialog.setDirectory(FromUtf8(NearestExistingFolder(request.folder)));
     const std::vector<std::string> chosen = Chosen(dialog);
     if (chosen.empty()) return std::nullopt;

@@ -1,10 +1,16 @@
 #include "ui/GermanDialogTexts.h"
 
+#include "base/Logger.h"
+
 #include <QAbstractButton>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 
@@ -35,20 +41,26 @@ constexpr ButtonText kButtonTexts[] = {
     {QDialogButtonBox::Discard, "&Verwerfen"},
 };
 
-constexpr const char* kLookIn = "Suchen &in:";
+// The look-in and file-type labels have no field to jump to (the name's
+// label has): an "&" would be shown as it is.
+constexpr const char* kLookIn = "Suchen in:";
 constexpr const char* kFileName = "Datei&name:";
-constexpr const char* kFileType = "Datei&typ:";
+constexpr const char* kFolderName = "&Verzeichnis:";
+constexpr const char* kFileType = "Dateityp:";
 constexpr const char* kChooseFolder = "&Auswählen";
 constexpr const char* kTextsName = "GermanDialogTexts";
+constexpr const char* kQtTextsName = "GermanQtTexts";
+constexpr const char* kQtTranslation = "qtbase_de";
 
-void SetFileDialogLabels(QFileDialog& dialog) {
-    dialog.setLabelText(QFileDialog::LookIn, QString::fromUtf8(kLookIn));
-    dialog.setLabelText(QFileDialog::FileName, QString::fromUtf8(kFileName));
+void SetFileDialogLabels(QFileDialog& dialog, const QString& lookIn) {
+    dialog.setLabelText(QFileDialog::LookIn, lookIn.isEmpty() ? QString::fromUtf8(kLookIn) : lookIn);
+    const bool folders = dialog.fileMode() == QFileDialog::Directory;
+    dialog.setLabelText(QFileDialog::FileName, QString::fromUtf8(folders ? kFolderName : kFileName));
     dialog.setLabelText(QFileDialog::FileType, QString::fromUtf8(kFileType));
     QString accept;
     if (dialog.acceptMode() == QFileDialog::AcceptSave)
         accept = GermanButtonText(QDialogButtonBox::Save);
-    else if (dialog.fileMode() == QFileDialog::Directory)
+    else if (folders)
         accept = QString::fromUtf8(kChooseFolder);
     else
         accept = GermanButtonText(QDialogButtonBox::Open);
@@ -60,7 +72,7 @@ void SetFileDialogLabels(QFileDialog& dialog) {
 // before it is shown, with its buttons in place.
 class FileDialogTexts : public QObject {
 public:
-    explicit FileDialogTexts(QFileDialog& dialog) : QObject(&dialog), m_dialog(dialog) {
+    FileDialogTexts(QFileDialog& dialog, const QString& lookIn) : QObject(&dialog), m_dialog(dialog), m_lookIn(lookIn) {
         setObjectName(QString::fromUtf8(kTextsName));
         dialog.installEventFilter(this);
     }
@@ -69,7 +81,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &m_dialog) return false;
         if (event->type() == QEvent::Show) {
-            SetFileDialogLabels(m_dialog);
+            SetFileDialogLabels(m_dialog, m_lookIn);
         } else if (event->type() == QEvent::ChildPolished) {
             if (auto* box = qobject_cast<QMessageBox*>(static_cast<QChildEvent*>(event)->child()))
                 SetGermanButtonTexts(*box);
@@ -79,6 +91,7 @@ protected:
 
 private:
     QFileDialog& m_dialog;
+    QString m_lookIn;
 };
 
 }  // namespace
@@ -106,7 +119,24 @@ void SetGermanButtonTexts(QMessageBox& box) {
     }
 }
 
-void UseGermanTexts(QFileDialog& dialog) {
+void UseGermanTexts(QFileDialog& dialog, const QString& lookIn) {
     if (dialog.findChild<QObject*>(QString::fromUtf8(kTextsName), Qt::FindDirectChildrenOnly) != nullptr) return;
-    new FileDialogTexts(dialog);
+    new FileDialogTexts(dialog, lookIn);
+}
+
+bool UseGermanQtTexts(QCoreApplication& app) {
+    // The programs speak German whatever the desktop does: the file types
+    // that the file dialogs name come from the default locale's language.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (app.findChild<QTranslator*>(QString::fromUtf8(kQtTextsName), Qt::FindDirectChildrenOnly) != nullptr) return true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(&app);
+    translator->setObjectName(QString::fromUtf8(kQtTextsName));
+    if (!translator->load(QString::fromUtf8(kQtTranslation), folder)) {
+        LogWarning("UseGermanQtTexts: no %s in '%s': Qt's own texts stay English", kQtTranslation,
+                   folder.toUtf8().constData());
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

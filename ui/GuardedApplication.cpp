@@ -3,6 +3,8 @@
 #include "base/Logger.h"
 #include "platform/TerminationSignals.h"
 #include "schooldata/MessageBoxes.h"
+#include "ui/GermanDialogTexts.h"
+#include "ui/MarkupGuard.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -10,7 +12,10 @@
 
 #include <exception>
 
-TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    UseGermanQtTexts(*this);
+    InstallMarkupGuard(*this);
+}
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {

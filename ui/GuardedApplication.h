@@ -11,6 +11,8 @@ class QWidget;
 
 // Shows an exception that escapes an event handler in the application's
 // error box and goes on, as the teacher would otherwise lose the program.
+// Qt's own texts are German, and no text's markup loads anything
+// (MarkupGuard), from the application's start.
 class TGuardedApplication : public QApplication {
 public:
     TGuardedApplication(int& argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "ui/GermanDialogTexts.h"
+#include "ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,8 +93,8 @@ std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxReq
     auto box = std::make_unique<QMessageBox>();
     box->setTextFormat(Qt::PlainText);
     box->setText(WithBreaksInLongRuns(DisplayText(request.text)));
-    box->setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
-                                                : DisplayText(request.caption));
+    SetPlainWindowTitle(*box, request.caption.empty() ? QApplication::applicationDisplayName()
+                                                      : DisplayText(request.caption));
     box->setIcon(IconOf(request.flags));
     if (IsYesNo(request.flags)) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);

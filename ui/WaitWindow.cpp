@@ -1,4 +1,5 @@
 #include "ui/WaitWindow.h"
+#include "ui/PlainText.h"
 
 #include "ui/WaitWindowLayout.h"
 #include "ui/WindowPlacement.h"
@@ -12,12 +13,21 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdarg>
 #include <new>
+#include <vector>
 
 namespace {
+
+// Every wait window alive, in the order they were made (main thread only).
+std::vector<TfrmWaitMsgWindow*>& LiveWindows() {
+    static std::vector<TfrmWaitMsgWindow*> windows;
+    return windows;
+}
 
 constexpr QSize kDesignClient(285, 145);
 constexpr QSize kAnimationSize(240, 18);
@@ -68,7 +78,16 @@ TfrmWaitMsgWindow::TfrmWaitMsgWindow()
     m_animation->setFixedSize(kAnimationSize);
     m_animation->hide();
     m_bottom = MakeHtmlLabel(this, "lbBottom");
-    m_bottom->setText(QString::fromUtf8(kWaitBottomText));
+    SetMarkup(*m_bottom, QString::fromUtf8(kWaitBottomText));
+    m_cancel = new QPushButton(QString::fromUtf8(kWaitCancelText), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel->setAutoDefault(false);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_onCancel) return;
+        m_cancel->setEnabled(false);  // one cancel is enough
+        m_onCancel();
+    });
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setSingleShot(true);
@@ -77,9 +96,40 @@ TfrmWaitMsgWindow::TfrmWaitMsgWindow()
         m_done = true;
     });
     setFixedSize(kDesignClient);
+    LiveWindows().push_back(this);
 }
 
-TfrmWaitMsgWindow::~TfrmWaitMsgWindow() = default;
+TfrmWaitMsgWindow::~TfrmWaitMsgWindow() { std::erase(LiveWindows(), this); }
+
+TfrmWaitMsgWindow* TfrmWaitMsgWindow::Current() {
+    const auto& windows = LiveWindows();
+    const auto shown = std::find_if(windows.rbegin(), windows.rend(), [](auto* w) { return w->isVisible(); });
+    return shown == windows.rend() ? nullptr : *shown;
+}
+
+void TfrmWaitMsgWindow::OfferCancel(std::function<void()> onCancel) {
+    m_onCancel = std::move(onCancel);
+    m_cancel->setEnabled(true);
+    if (m_cancel->isHidden()) {
+        m_cancel->show();
+        Arrange();
+    }
+    if (windowModality() == Qt::ApplicationModal) return;
+    // Modality takes effect only when a window is shown: shown again in its
+    // place, it is the topmost modal window, above the dialog that waits.
+    const bool shown = isVisible();
+    if (shown) {
+        m_centred = false;
+        hide();
+    }
+    setWindowModality(Qt::ApplicationModal);
+    if (shown) show();
+}
+
+void TfrmWaitMsgWindow::WithdrawCancel() {
+    m_onCancel = nullptr;
+    m_cancel->setEnabled(false);
+}
 
 void TfrmWaitMsgWindow::SetAnimation(int index) {
     m_animation->setVisible(index != 0);
@@ -88,29 +138,32 @@ void TfrmWaitMsgWindow::SetAnimation(int index) {
 
 void TfrmWaitMsgWindow::SetTexts(const std::string& caption, const std::string& top, const std::string& bottom) {
     setWindowTitle(FromUtf8(caption));
-    m_top->setText(FromUtf8(TextToHtmlLines(top)));
-    m_bottom->setText(FromUtf8(TextToHtmlLines(bottom)));
+    SetMarkup(*m_top, FromUtf8(TextToHtmlLines(top)));
+    SetMarkup(*m_bottom, FromUtf8(TextToHtmlLines(bottom)));
     Arrange();
 }
 
 void TfrmWaitMsgWindow::SetTopText(const std::string& text) {
-    m_top->setText(FromUtf8(TextToHtmlLines(text)));
+    SetMarkup(*m_top, FromUtf8(TextToHtmlLines(text)));
     Arrange();
 }
 
 void TfrmWaitMsgWindow::SetBottomText(const std::string& text) {
-    m_bottom->setText(FromUtf8(TextToHtmlLines(text)));
+    SetMarkup(*m_bottom, FromUtf8(TextToHtmlLines(text)));
     Arrange();
 }
 
 void TfrmWaitMsgWindow::Arrange() {
     // isVisibleTo: the indicator's own flag, whether or not the window shows.
     const bool animated = m_animation->isVisibleTo(this);
+    const bool cancellable = m_cancel->isVisibleTo(this);
     const WaitWindowLayout layout = ArrangeWaitWindow(
-        m_top->sizeHint(), m_bottom->sizeHint(), animated ? std::optional<QSize>(m_animation->size()) : std::nullopt);
+        m_top->sizeHint(), m_bottom->sizeHint(), animated ? std::optional<QSize>(m_animation->size()) : std::nullopt,
+        cancellable ? std::optional<QSize>(m_cancel->sizeHint()) : std::nullopt);
     Place(m_top, layout.top);
     if (layout.animation) m_animation->move(*layout.animation);
     Place(m_bottom, layout.bottom);
+    if (layout.cancel) Place(m_cancel, *layout.cancel);
     setFixedSize(layout.client);
 }
 

@@ -4,18 +4,27 @@
 //     auto wait = ShowWaitWindow(2, 1, "Import", "Lese %s ...", name);
 //     ... work ...
 //     WaitAndFree(std::move(wait));
-// The message is HTML: callers escape text from outside (names, file names).
+// The message is HTML: callers escape text from outside (names, file names,
+// EscapedMarkup); a message whose markup would load anything is shown as
+// plain text (SetMarkup).
+//
+// While a call that may be cancelled runs (a store request), the window
+// offers "Abbrechen"; it then takes the clicks while every other window of
+// the program waits, also a dialog that is open modally.
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 inline constexpr const char* kWaitBottomText = "<FONT SIZE=\"+2\"><B><I>Bitte warten</I></B></FONT>";
+inline constexpr const char* kWaitCancelText = "Abbrechen";
 
 class TfrmWaitMsgWindow : public QDialog {
 public:
@@ -41,6 +50,16 @@ public:
     void SetCentred(bool centred) { m_centred = centred; }
     QTimer* Timer() const { return m_timer; }
 
+    // Shows "Abbrechen", enabled, until WithdrawCancel; a click runs
+    // onCancel. From then on the window is modal, so it takes clicks while
+    // a modal dialog is open, and the other windows none.
+    void OfferCancel(std::function<void()> onCancel);
+    // Disables the button (it stays, so the window keeps its size) and drops onCancel.
+    void WithdrawCancel();
+
+    // The wait window shown last that still shows; null when none does.
+    static TfrmWaitMsgWindow* Current();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +72,8 @@ private:
     QLabel* m_top = nullptr;
     QProgressBar* m_animation = nullptr;
     QLabel* m_bottom = nullptr;
+    QPushButton* m_cancel = nullptr;
+    std::function<void()> m_onCancel;
     QTimer* m_timer = nullptr;
     bool m_done = false;     // the minimum time has run out
     bool m_centred = true;   // centred over the active window when shown

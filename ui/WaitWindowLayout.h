@@ -25,9 +25,12 @@ struct WaitWindowLayout {
     QPoint top;
     std::optional<QPoint> animation;
     QPoint bottom;
+    std::optional<QPoint> cancel;
 };
 
 // The parts centred in a width of the widest part + 10 (at least 250), one
-// under the other; the client area cut at 800 x 600, so an overlong message
-// is cut rather than making the window leave the screen.
-WaitWindowLayout ArrangeWaitWindow(QSize top, QSize bottom, std::optional<QSize> animation);
+// under the other, the button "Abbrechen" last when it is offered; the
+// client area cut at 800 x 600, so an overlong message is cut rather than
+// making the window leave the screen.
+WaitWindowLayout ArrangeWaitWindow(QSize top, QSize bottom, std::optional<QSize> animation,
+                                   std::optional<QSize> cancel = std::nullopt);

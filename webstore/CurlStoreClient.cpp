@@ -1,21 +1,19 @@
 #include "webstore/CurlStoreClient.h"
 
-#include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
-#include "platform/RegularFile.h"
+#include "webstore/CurlRequest.h"
 #include "webstore/PropfindAnswer.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
-
-#include <curl/curl.h>
 
 namespace {
 
@@ -23,17 +21,14 @@ constexpr const char kPropfindBody[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/><D:getcontentlength/></D:prop></D:propfind>";
 
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
+// The longest an untrusted server is given to show its certificate once more.
+constexpr long kCertificateProbeMs = 5000;
+
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+using Clock = std::chrono::steady_clock;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -50,19 +45,6 @@ HeaderList MakeHeaders(std::initializer_list<const char*> lines) {
     return HeaderList(list);
 }
 
-// What one request brought back.
-struct Exchange {
-    CURL* handle = nullptr;
-    CURLcode code = CURLE_OK;
-    long status = 0;
-    std::string body;
-    size_t maxBody = 0;
-    bool bodyTooLong = false;
-    int fd = -1;          // a download's target
-    int localError = 0;   // errno of a failed write to it
-    char error[CURL_ERROR_SIZE] = {};
-};
-
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     const size_t bytes = size * count;
@@ -78,83 +60,48 @@ size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
+size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     const size_t bytes = size * count;
     long status = 0;
     curl_easy_getinfo(exchange->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) return bytes;  // an error page is not the file
-    if (plat::WriteFully(exchange->fd, data, bytes) != static_cast<ssize_t>(bytes)) {
-        exchange->localError = errno;
-        return 0;
-    }
-    return bytes;
+    return exchange->sink->Write(data, bytes) ? bytes : 0;
 }
 
-size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
-    FILE* in = static_cast<FILE*>(user);
-    const size_t read = std::fread(buffer, 1, size * count, in);
-    if (read == 0 && std::ferror(in)) return CURL_READFUNC_ABORT;
-    return read;
-}
+// An upload's bytes: size bytes of the open file, from its start.
+struct UploadReader {
+    int fd = -1;
+    int64_t size = 0;
+    int64_t sent = 0;
+    bool shorter = false;  // the file ended before its size
+    bool failed = false;
+};
 
-bool IsTransient(CURLcode code) {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return true;
-    default:
-        return false;
+size_t ReadFromSource(char* buffer, size_t size, size_t count, void* user) {
+    auto* reader = static_cast<UploadReader*>(user);
+    const int64_t left = reader->size - reader->sent;
+    if (left <= 0) return 0;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(size * count)));
+    const ssize_t got = plat::ReadAt(reader->fd, buffer, want, reader->sent);
+    if (got < 0) {
+        reader->failed = true;
+        return CURL_READFUNC_ABORT;
     }
-}
-
-StoreError ErrorOfStatus(long status) {
-    switch (status) {
-    case 401: return StoreError::RefusedPassword;
-    case 404:
-    case 409:  // an upload into a folder that does not exist
-    case 410: return StoreError::NotFound;
-    case 408:
-    case 429:
-    case 500:
-    case 502:
-    case 503:
-    case 504: return StoreError::Transient;
-    default: return StoreError::Other;
+    if (got == 0) {
+        reader->shorter = true;
+        return CURL_READFUNC_ABORT;
     }
-}
-
-StoreResult Judge(const Exchange& exchange, std::initializer_list<long> expected) {
-    if (exchange.bodyTooLong) return {StoreError::Other, "answer longer than " + std::to_string(exchange.maxBody) + " bytes"};
-    if (exchange.localError != 0) {
-        return {StoreError::Other, std::string("local file not written: ") + std::strerror(exchange.localError)};
-    }
-    const bool expectedStatus = std::find(expected.begin(), expected.end(), exchange.status) != expected.end();
-    // A server that answered with an error may have closed before we finished sending.
-    if (exchange.status >= 400 || (exchange.code == CURLE_OK && !expectedStatus)) {
-        return {ErrorOfStatus(exchange.status), "HTTP " + std::to_string(exchange.status)};
-    }
-    if (exchange.code != CURLE_OK) {
-        const std::string text = exchange.error[0] != '\0' ? exchange.error : curl_easy_strerror(exchange.code);
-        return {IsTransient(exchange.code) ? StoreError::Transient : StoreError::Other, text};
-    }
-    return {};
+    reader->sent += got;
+    return static_cast<size_t>(got);
 }
 
 class CurlStoreSession final : public IStoreSession {
 public:
-    CurlStoreSession(CurlHandle handle, std::string address, std::string user, std::string password,
-                     const CurlStoreOptions& options)
-        : m_handle(std::move(handle)), m_address(std::move(address)), m_user(std::move(user)),
-          m_password(std::move(password)), m_options(options) {}
+    CurlStoreSession(CurlHandle handle, CurlMulti multi, std::string address, std::string user, std::string password,
+                     const CurlStoreOptions& options, std::shared_ptr<StoreCancel> cancel)
+        : m_handle(std::move(handle)), m_multi(std::move(multi)), m_address(std::move(address)),
+          m_user(std::move(user)), m_password(std::move(password)), m_options(options), m_cancel(std::move(cancel)) {}
 
     ~CurlStoreSession() override { explicit_bzero(m_password.data(), m_password.size()); }
 
@@ -162,6 +109,9 @@ public:
     CurlStoreSession& operator=(const CurlStoreSession&) = delete;
 
     const std::string& Address() const override { return m_address; }
+
+    // Every request ends by then (the log-on's bound); none: no such bound.
+    void LimitUntil(std::optional<Clock::time_point> until) { m_until = until; }
 
     StoreResult List(const std::string& folder, std::vector<StoreEntry>& entries) override {
         entries.clear();
@@ -187,15 +137,26 @@ public:
 
     StoreResult Download(const std::string& file, const std::string& localPath) override {
         if (EncodeStorePath(file).empty()) return {StoreError::Other, "no file named"};
-        StoreResult result;
+        // The size the store lists for the file bounds what is taken.
+        std::vector<PropfindItem> items;
+        StoreResult result = Propfind(UrlOf(file, false), 0, items);
+        if (!result.Ok()) return result;
+        if (items.empty() || items.front().folder) return {StoreError::NotFound, "not a file"};
+        const DownloadLimits& limits = m_options.download;
+        const PropfindItem& listed = items.front();
+        if (listed.size > limits.maxBytes) {
+            return {StoreError::TooLarge, "listed with " + std::to_string(listed.size) + " bytes, more than " +
+                                              std::to_string(limits.maxBytes)};
+        }
+        const int64_t bound =
+            listed.sizeKnown ? std::min(listed.size + limits.marginBytes, limits.maxBytes) : limits.maxBytes;
         const bool written = plat::ReplaceFileWith(localPath, [&](int fd) {
-            Exchange exchange;
-            exchange.fd = fd;
-            Prepare(exchange, UrlOf(file, false), true);
-            curl_easy_setopt(m_handle.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-            curl_easy_setopt(m_handle.get(), CURLOPT_WRITEDATA, &exchange);
-            Perform(exchange);
-            result = Judge(exchange, {200});
+            DownloadSink sink(fd, bound, limits.freeSpaceFloor);
+            if (!sink.HasRoomFor(listed.size)) {
+                result = sink.Stop();
+            } else {
+                result = Get(UrlOf(file, false), sink, bound, listed.sizeKnown ? listed.size : bound);
+            }
             if (!result.Ok()) errno = EIO;
             return result.Ok();
         });
@@ -204,22 +165,23 @@ public:
         return {};
     }
 
-    StoreResult Upload(const std::string& localPath, const std::string& file) override {
+    StoreResult UploadFrom(const UploadSource& source, const std::string& file) override {
         if (EncodeStorePath(file).empty()) return {StoreError::Other, "no file named"};
-        const int64_t size = plat::RegularFileSize(localPath);
-        std::unique_ptr<FILE, FileCloser> in(size < 0 ? nullptr : plat::OpenRegularFileForReading(localPath));
-        if (!in) return {StoreError::Other, "local file cannot be read"};
-
+        if (source.fd < 0 || source.size < 0) return {StoreError::Other, "local file cannot be read"};
+        UploadReader reader{source.fd, source.size};
         Exchange exchange;
-        Prepare(exchange, UrlOf(file, false), true);
+        Prepare(exchange, UrlOf(file, false), TransferLimitMs(source.size), true);
         CURL* handle = m_handle.get();
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadFromFile);
-        curl_easy_setopt(handle, CURLOPT_READDATA, in.get());
-        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadFromSource);
+        curl_easy_setopt(handle, CURLOPT_READDATA, &reader);
+        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size));
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardBody);
         Perform(exchange);
-        StoreResult result = Judge(exchange, {200, 201, 204});
+        if (reader.failed || reader.shorter) {
+            return {StoreError::Other, reader.failed ? "local file not read" : "local file shorter than it was"};
+        }
+        StoreResult result = Judged(exchange, {200, 201, 204});
         if (!result.Ok()) return result;
 
         // The answer alone does not prove the bytes are stored: ask for the size.
@@ -227,9 +189,9 @@ public:
         result = Propfind(UrlOf(file, false), 0, items);
         if (!result.Ok()) return result;
         const int64_t stored = items.empty() || items.front().folder ? -1 : items.front().size;
-        if (stored != size) {
+        if (stored != source.size) {
             return {StoreError::Other,
-                    "the store holds " + std::to_string(stored) + " of " + std::to_string(size) + " bytes"};
+                    "the store holds " + std::to_string(stored) + " of " + std::to_string(source.size) + " bytes"};
         }
         return {};
     }
@@ -238,21 +200,21 @@ public:
         // An empty path would name the whole store.
         if (EncodeStorePath(path).empty()) return {StoreError::Other, "will not delete the store's root"};
         Exchange exchange;
-        Prepare(exchange, UrlOf(path, false), false);
+        Prepare(exchange, UrlOf(path, false), RequestLimitMs(), false);
         curl_easy_setopt(m_handle.get(), CURLOPT_CUSTOMREQUEST, "DELETE");
         curl_easy_setopt(m_handle.get(), CURLOPT_WRITEFUNCTION, DiscardBody);
         Perform(exchange);
-        return Judge(exchange, {200, 204});
+        return Judged(exchange, {200, 204});
     }
 
     StoreResult MakeFolder(const std::string& folder) override {
         if (EncodeStorePath(folder).empty()) return {StoreError::Other, "the store's root is there already"};
         Exchange exchange;
-        Prepare(exchange, UrlOf(folder, true), false);
+        Prepare(exchange, UrlOf(folder, true), RequestLimitMs(), false);
         curl_easy_setopt(m_handle.get(), CURLOPT_CUSTOMREQUEST, "MKCOL");
         curl_easy_setopt(m_handle.get(), CURLOPT_WRITEFUNCTION, DiscardBody);
         Perform(exchange);
-        return Judge(exchange, {201});
+        return Judged(exchange, {201});
     }
 
 private:
@@ -263,15 +225,34 @@ private:
         return url;
     }
 
+    // own, or what is left of the log-on's bound when that is less; at
+    // least a millisecond, so a request without time left fails at once.
+    long Capped(long own) const {
+        if (!m_until) return own;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*m_until - Clock::now()).count();
+        return std::clamp<long long>(left, 1, own);
+    }
+
+    long RequestLimitMs() const { return Capped(m_options.timeouts.requestMs); }
+
+    // The request's time and the time the bytes take at the slowest rate.
+    long TransferLimitMs(int64_t bytes) const {
+        const StoreTimeouts& t = m_options.timeouts;
+        const int64_t rate = std::max<int64_t>(t.slowestBytesPerSecond, 1);
+        const int64_t seconds = std::min<int64_t>(std::max<int64_t>(bytes, 0) / rate + 1, LONG_MAX / 4000);
+        return Capped(t.requestMs + static_cast<long>(seconds * 1000));
+    }
+
     // Every request starts from a clean handle, which keeps its connection.
-    void Prepare(Exchange& exchange, const std::string& url, bool transfer) {
+    void Prepare(Exchange& exchange, const std::string& url, long limitMs, bool transfer) {
         CURL* handle = m_handle.get();
         curl_easy_reset(handle);
         exchange.handle = handle;
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, exchange.error);
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        // The password never goes out in clear.
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
         // A redirect could carry the password to another host.
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
         // Basic at once: one request is one log-in attempt, never two.
@@ -279,26 +260,47 @@ private:
         curl_easy_setopt(handle, CURLOPT_USERNAME, m_user.c_str());
         curl_easy_setopt(handle, CURLOPT_PASSWORD, m_password.c_str());
         curl_easy_setopt(handle, CURLOPT_USERAGENT, "OrvVandel");
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, m_options.timeouts.connectMs);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::min(m_options.timeouts.connectMs, limitMs));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limitMs);
         if (transfer) {
             curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
             curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_options.timeouts.stallSeconds);
-        } else {
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, m_options.timeouts.requestMs);
         }
         if (!m_options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, m_options.caFile.c_str());
     }
 
-    void Perform(Exchange& exchange) {
-        exchange.code = curl_easy_perform(m_handle.get());
-        curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &exchange.status);
+    void Perform(Exchange& exchange) { PerformOnMulti(m_multi.get(), exchange, *m_cancel); }
+
+    // The judgement, with an untrusted certificate's subject read for the teacher.
+    StoreResult Judged(const Exchange& exchange, std::initializer_list<long> expected) {
+        StoreResult result = JudgeExchange(exchange, expected);
+        if (result.error == StoreError::Untrusted) {
+            result.certificate = ReadCertificateSubject(m_address, m_options.timeouts.connectMs,
+                                                        Capped(kCertificateProbeMs), *m_cancel);
+        }
+        return result;
+    }
+
+    // The deadline follows the size expected; the margin above it is for a
+    // file that grew a little, not for a server that trickles.
+    StoreResult Get(const std::string& url, DownloadSink& sink, int64_t bound, int64_t expected) {
+        Exchange exchange;
+        exchange.sink = &sink;
+        Prepare(exchange, url, TransferLimitMs(expected), true);
+        CURL* handle = m_handle.get();
+        // A length announced beyond the bound ends the download before its body.
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(bound));
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToSink);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+        Perform(exchange);
+        return Judged(exchange, {200});
     }
 
     StoreResult Propfind(const std::string& url, int depth, std::vector<PropfindItem>& items) {
         items.clear();
         Exchange exchange;
         exchange.maxBody = m_options.maxAnswerBytes;
-        Prepare(exchange, url, false);
+        Prepare(exchange, url, RequestLimitMs(), false);
         const HeaderList headers =
             MakeHeaders({depth == 0 ? "Depth: 0" : "Depth: 1", "Content-Type: application/xml; charset=utf-8"});
         CURL* handle = m_handle.get();
@@ -309,35 +311,45 @@ private:
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CollectBody);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
         Perform(exchange);
-        StoreResult result = Judge(exchange, {207});
+        StoreResult result = Judged(exchange, {207});
         if (!result.Ok()) return result;
         if (!ParsePropfindAnswer(exchange.body, items)) return {StoreError::Other, "unreadable PROPFIND answer"};
         return {};
     }
 
     CurlHandle m_handle;
+    CurlMulti m_multi;  // runs the handle's requests, so a cancel can end them at once
     const std::string m_address;  // without a trailing "/"
     const std::string m_user;
     std::string m_password;  // wiped when the session ends
     const CurlStoreOptions m_options;
+    const std::shared_ptr<StoreCancel> m_cancel;
+    std::optional<Clock::time_point> m_until;
 };
 
 }  // namespace
 
-CurlStoreClient::CurlStoreClient(CurlStoreOptions options) : m_options(std::move(options)) {
+CurlStoreClient::CurlStoreClient(CurlStoreOptions options)
+    : m_options(std::move(options)), m_cancel(std::make_shared<StoreCancel>()) {
     InitCurlOnce();
 }
 
 StoreResult CurlStoreClient::Open(const std::string& address, const std::string& user, const std::string& password,
-                                  std::unique_ptr<IStoreSession>& session) {
+                                  std::unique_ptr<IStoreSession>& session, std::chrono::milliseconds within) {
     session.reset();
-    if (!StartsWithHttpScheme(address)) return {StoreError::Other, "not an http or https address"};
+    if (!StartsWithHttpsScheme(address)) return {StoreError::NotSecure, "not an https address"};
+    if (m_cancel->IsCancelled()) return {StoreError::Cancelled, "cancelled"};
     CurlHandle handle(curl_easy_init());
-    if (!handle) return {StoreError::Other, "no curl handle"};
+    CurlMulti multi(curl_multi_init());
+    if (!handle || !multi) return {StoreError::Other, "no curl handle"};
     std::string root = address;
     while (!root.empty() && root.back() == '/') root.pop_back();
-    auto opened = std::make_unique<CurlStoreSession>(std::move(handle), std::move(root), user, password, m_options);
+    auto opened = std::make_unique<CurlStoreSession>(std::move(handle), std::move(multi), std::move(root), user,
+                                                     password, m_options, m_cancel);
+    // A bound beyond a day counts as none (and cannot overflow the clock).
+    if (within < std::chrono::hours(24)) opened->LimitUntil(Clock::now() + within);
     StoreResult result = opened->FolderExists("");
+    opened->LimitUntil(std::nullopt);
     if (!result.Ok()) return result;
     session = std::move(opened);
     return {};

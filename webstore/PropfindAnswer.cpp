@@ -65,7 +65,10 @@ void ReadProperties(const pugi::xml_node& prop, PropfindItem& item) {
     const std::string_view text = Trimmed(length.child_value());
     int64_t size = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (error == std::errc() && end == text.data() + text.size() && size >= 0) item.size = size;
+    if (error == std::errc() && end == text.data() + text.size() && size >= 0) {
+        item.size = size;
+        item.sizeKnown = true;
+    }
 }
 
 }  // namespace
@@ -98,7 +101,10 @@ bool ParsePropfindAnswer(std::string_view xml, std::vector<PropfindItem>& items)
             if (!propStatus || !IsOkStatus(propStatus)) continue;
             if (const pugi::xml_node prop = Child(propstat, "prop")) ReadProperties(prop, item);
         }
-        if (item.folder) item.size = 0;
+        if (item.folder) {
+            item.size = 0;
+            item.sizeKnown = false;
+        }
         items.push_back(std::move(item));
     }
     return true;

@@ -14,6 +14,7 @@ struct PropfindItem {
     std::string name;   // its last segment, decoded; "" when unusable as a name
     bool folder = false;
     int64_t size = 0;   // getcontentlength; 0 when absent
+    bool sizeKnown = false;  // a file whose getcontentlength was given
 };
 
 // False when the text is not XML or its root is not a multistatus element.

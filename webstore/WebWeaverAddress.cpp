@@ -43,6 +43,8 @@ bool StartsWithHttpScheme(std::string_view text) {
     return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
 }
 
+bool StartsWithHttpsScheme(std::string_view text) { return StartsWithNoCase(text, "https://"); }
+
 std::string PercentEncodeSegment(std::string_view segment) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;

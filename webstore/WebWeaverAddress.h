@@ -11,6 +11,8 @@
 
 // True when text starts with "http://" or "https://", ignoring case.
 bool StartsWithHttpScheme(std::string_view text);
+// True when text starts with "https://", ignoring case.
+bool StartsWithHttpsScheme(std::string_view text);
 
 // Every byte but the unreserved characters (A-Z a-z 0-9 - . _ ~) as %XX.
 std::string PercentEncodeSegment(std::string_view segment);

@@ -2,6 +2,7 @@
 
 #include "configeditor/mainwindow/ButtonRowLayout.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
+#include "ui/PlainText.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -185,15 +186,14 @@ QWidget* TMainConfigForm::BuildPage(TConfigPage page) {
     auto* layout = new QVBoxLayout(pageWidget);
 
     widgets.header = new QLabel(pageWidget);
-    widgets.header->setTextFormat(Qt::RichText);
     widgets.header->setObjectName(QString::fromUtf8(spec.objectName) + QStringLiteral("Header"));
     // The run-time headers start with their frame, so that the page is laid
     // out for their large font from the start.
     const char* header = page == TConfigPage::Schools   ? kSchoolsHeader
                          : page == TConfigPage::Classes ? kClassesHeaderBegin
                                                         : kStudentsHeaderBegin;
-    widgets.header->setText(QString::fromUtf8(header) +
-                            QString::fromUtf8(page == TConfigPage::Schools ? "" : kHeaderEnd));
+    SetMarkup(*widgets.header, QString::fromUtf8(header) +
+                                   QString::fromUtf8(page == TConfigPage::Schools ? "" : kHeaderEnd));
     layout->addWidget(widgets.header);
 
     auto* middle = new QHBoxLayout;
@@ -276,12 +276,12 @@ void TMainConfigForm::ConnectList(TConfigPage page) {
 
 void TMainConfigForm::ApplyState(const TConfigViewState& state) {
     m_applying = true;
-    setWindowTitle(Text(state.caption));
+    SetPlainWindowTitle(*this, Text(state.caption));
     MainPageControl->setCurrentIndex(static_cast<int>(state.page));
     if (!state.classesHeader.empty())
-        Widgets(TConfigPage::Classes).header->setText(Text(state.classesHeader));
+        SetMarkup(*Widgets(TConfigPage::Classes).header, Text(state.classesHeader));
     if (!state.studentsHeader.empty())
-        Widgets(TConfigPage::Students).header->setText(Text(state.studentsHeader));
+        SetMarkup(*Widgets(TConfigPage::Students).header, Text(state.studentsHeader));
     for (TConfigPage page : kAllPages)
         ApplyPage(page, state.Page(page));
     for (size_t i = 0; i < kConfigFieldCount; ++i)

@@ -4,6 +4,7 @@
 #include "console/dialogs/PcListFile.h"
 #include "schooldata/MessageBoxes.h"
 #include "ui/FileDialogs.h"
+#include "ui/PlainText.h"
 #include "ui/WindowPlacement.h"
 
 #include <QGridLayout>
@@ -78,7 +79,8 @@ TfrmChoosePC::~TfrmChoosePC() = default;
 
 int TfrmChoosePC::Choose(const std::string& heading, std::vector<std::string>& list) {
     const bool noHeading = heading.empty() || heading == "0";
-    setWindowTitle(noHeading ? m_designCaption : FromUtf8(heading));
+    // The room's comment, as the system configuration holds it.
+    SetPlainWindowTitle(*this, noHeading ? m_designCaption : FromUtf8(heading));
     m_list->clear();
     for (const std::string& entry : list) m_list->addItem(FromUtf8(entry));
     btnMarkPcsClick();

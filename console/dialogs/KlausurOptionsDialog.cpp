@@ -2,6 +2,7 @@
 
 #include "console/mainwindow/MainCommands.h"
 #include "console/studentlist/StudentListTexts.h"
+#include "ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,9 +17,9 @@ TfrmKlausurOptions::TfrmKlausurOptions(QWidget* owner)
     setWindowTitle(QString::fromUtf8(kExamDialogCaption));
     setModal(true);
 
-    auto* text = new QLabel(QString::fromUtf8(kExamDialogText), this);
+    auto* text = new QLabel(this);
     text->setObjectName(QStringLiteral("lblInfo"));
-    text->setTextFormat(Qt::RichText);
+    SetMarkup(*text, QString::fromUtf8(kExamDialogText));
     text->setWordWrap(true);
     text->setMargin(10);
     text->setAutoFillBackground(true);

@@ -8,6 +8,7 @@
 #include "classroom/KemUserList.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "console/files/FilesTabTexts.h"
 #include "platform/TextCodec.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/SettingsCatalogue.h"
@@ -128,11 +129,16 @@ TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, I
     std::vector<std::string> files;
     ListFiles(files, AddBackslash(returnFolder) + "*.*", false);
     // A returned file's path goes out as "from", its name as the target's.
-    for (const Recipient& recipient : Recipients(*list)) {
-        for (const std::string& file : files) {
+    // One such file stays behind, listed for the teacher; the others go.
+    const std::vector<Recipient> recipients = Recipients(*list);
+    std::vector<TWithheldFile> withheld;
+    for (const std::string& file : files) {
+        for (const Recipient& recipient : recipients) {
             const std::string name = GetReturnFileName(recipient.owner, file);
-            if (!name.empty() && (!CanSendToStudents(file) || !CanSendToStudents(name))) return Unsendable(file);
+            if (name.empty() || (CanSendToStudents(file) && CanSendToStudents(name))) continue;
+            withheld.push_back({file, kUnsendableReason});
+            break;
         }
     }
-    return Ran(ReturnFiles(*list, returnFolder, &steps));
+    return Ran(ReturnFiles(*list, returnFolder, &steps, withheld));
 }

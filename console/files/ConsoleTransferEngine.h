@@ -5,7 +5,8 @@
 // would be told can travel: the student program takes Windows-1252 text
 // only, and a name it receives with "?" in place of a character never
 // matches what the console expects back, so such a transfer is refused with
-// the name that stands in the way.
+// the name that stands in the way. A return only holds back the files with
+// such names (the report lists them) and sends the others.
 //
 // Main thread.
 

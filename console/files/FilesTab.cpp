@@ -1,13 +1,16 @@
 #include "console/files/FilesTab.h"
 
 #include "console/files/FilesTabTexts.h"
+#include "ui/PlainText.h"
 #include "ui/WaitWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -15,7 +18,7 @@ namespace {
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A file name as a menu caption: "&" would otherwise mark a shortcut key.
-QString MenuCaption(const std::string& text) { return Q(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString MenuCaption(const std::string& text) { return PlainCaption(Q(text)); }
 
 }  // namespace
 
@@ -31,6 +34,10 @@ FilesTab::FilesTab(const FilesTabControls& controls, IFilesTabWindow& window, IT
         bold.setBold(true);
         actions->setItemData(i, bold, Qt::FontRole);
     }
+    // The box measures its items in its own font; the bold ones need more,
+    // or the pop-up cuts "Zurückgeben" short.
+    QAbstractItemView* popup = actions->view();
+    popup->setMinimumWidth(popup->sizeHintForColumn(0) + 2 * popup->frameWidth());
     actions->setCurrentIndex(kActionDistribute);
     m_controls.btnClearAusteilen->setText(QString::fromUtf8(kClearLinesCaption));
     // Nothing to choose from until the tab has built the menu.
@@ -81,7 +88,7 @@ void FilesTab::ApplyFilesState(const FilesTabState& state) {
         for (const std::string& line : state.lines) lines->addItem(Q(line));
     }
     lines->setCurrentIndex(state.selectedLine);
-    lines->setToolTip(Q(state.hint));
+    lines->setToolTip(PlainToolTip(Q(state.hint)));
     m_controls.btnClearAusteilen->setEnabled(state.clearEnabled);
     m_controls.btnTransfer->setText(Q(state.transferCaption));
     m_controls.btnTransfer->setEnabled(state.transferEnabled);
@@ -113,7 +120,7 @@ void FilesTab::FillMenu(QMenu* menu, const std::vector<SelectMenuItem>& items) {
             QAction* action = menu->addAction(MenuCaption(item.caption));
             action->setData(Q(item.hint));
             action->setStatusTip(Q(item.hint));
-            action->setToolTip(Q(item.hint));
+            action->setToolTip(PlainToolTip(Q(item.hint)));
             const std::string hint = item.hint;
             connect(action, &QAction::triggered, this, [this, hint] { m_controller.FileMenuItemClick(hint); });
             break;
@@ -137,3 +144,5 @@ void FilesTab::BeginWait(const std::string& caption, const std::string& text) {
 void FilesTab::EndWait() { WaitAndFree(std::move(m_wait)); }
 
 QWidget* FilesTab::DialogParent() { return m_controls.owner; }
+
+void FilesTab::Post(std::function<void()> task) { QTimer::singleShot(0, this, std::move(task)); }

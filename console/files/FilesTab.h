@@ -66,6 +66,7 @@ public:
     void BeginWait(const std::string& caption, const std::string& text) override;
     void EndWait() override;
     QWidget* DialogParent() override;
+    void Post(std::function<void()> task) override;
 
 private:
     void FillMenu(QMenu* menu, const std::vector<SelectMenuItem>& items);

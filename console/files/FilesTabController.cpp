@@ -3,13 +3,16 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "classroom/FileList.h"
+#include "classroom/TransferReport.h"
 #include "console/files/ClassFolders.h"
 #include "console/files/FilesTabTexts.h"
+#include "console/files/TransferReportText.h"
 #include "console/studentlist/StudentListTexts.h"
 #include "schooldata/MessageBoxes.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
+#include <utility>
 
 // The wait windows around a start's slow steps, captioned by the action.
 class FilesTabController::WaitSteps : public IExchangeSteps {
@@ -34,6 +37,17 @@ bool LineBefore(const std::string& a, const std::string& b) {
     const std::string upperB = StrToUpper(b);
     if (upperA != upperB) return upperA < upperB;
     return a < b;
+}
+
+// An error box when something the teacher expected did not happen, an
+// information when files only came under other names.
+void ShowReport(const CTransferReport& report) {
+    const std::string text = TransferReportText(report);
+    if (text.empty()) return;
+    if (report.HasProblems())
+        ErrorBox(text);
+    else
+        InfoBox(text);
 }
 
 }  // namespace
@@ -162,12 +176,22 @@ void FilesTabController::btnTransferClick() {
 }
 
 void FilesTabController::SetTransferActive(int32_t kind) {
+    const int32_t ended = kind == 0 ? m_transferActive : 0;
     m_transferActive = kind;
     const bool running = kind != 0;
     m_state.transferCaption = running ? kTransferCancelCaption : kTransferStartCaption;
     m_state.actionEnabled = !running;
     m_state.clearEnabled = !running;
     Apply();
+    if (ended != 0) TransferEnded(ended);
+}
+
+void FilesTabController::TransferEnded(int32_t kind) {
+    // Nobody reads the package any more; it may be large.
+    if (kind == kTransferDistribute) m_engine.DeletePackage();
+    std::shared_ptr<CTransferReport> report = std::exchange(m_report, nullptr);
+    if (!report || report->Empty()) return;
+    m_host.Post([report] { ShowReport(*report); });
 }
 
 void FilesTabController::StartTransferClick() {
@@ -226,9 +250,12 @@ void FilesTabController::StartDistribute() {
     const TransferOutcome outcome = m_engine.Distribute(m_state.lines, steps);
     if (outcome.refused) return ShowUnsendable(outcome);
     switch (outcome.exchange.result) {
-    case TExchangeResult::Started: SetTransferActive(kTransferDistribute); break;
+    case TExchangeResult::Started:
+        m_report = outcome.exchange.report;
+        SetTransferActive(kTransferDistribute);
+        break;
     case TExchangeResult::NoFiles: ErrorBox(kNoFilesChosen); break;
-    case TExchangeResult::PackageFailed: ErrorBox(kPackageFailed); break;
+    case TExchangeResult::PackageFailed: ErrorBox(PackageFailedText(outcome.exchange.unreadable)); break;
     default: ErrorBox(kNoRecipientReady); break;
     }
 }
@@ -236,10 +263,12 @@ void FilesTabController::StartDistribute() {
 void FilesTabController::StartCollect() {
     const TransferOutcome outcome = m_engine.Collect();
     if (outcome.refused) return ShowUnsendable(outcome);
-    if (outcome.exchange.result == TExchangeResult::Started)
+    if (outcome.exchange.result == TExchangeResult::Started) {
+        m_report = outcome.exchange.report;
         SetTransferActive(kTransferCollect);
-    else
+    } else {
         ErrorBox(kNoRecipientReady);
+    }
 }
 
 void FilesTabController::StartReturn() {
@@ -251,8 +280,18 @@ void FilesTabController::StartReturn() {
     WaitSteps steps(m_host, kWaitReturn);
     const TransferOutcome outcome = m_engine.Return(folder, steps);
     if (outcome.refused) return ShowUnsendable(outcome);
+    const std::shared_ptr<CTransferReport>& report = outcome.exchange.report;
+    if (outcome.exchange.result != TExchangeResult::Started && report && !report->Empty()) {
+        // Every file there was for these students stayed behind: the box
+        // says which and why, which "no recipient" would not.
+        ShowReport(*report);
+        return;
+    }
     switch (outcome.exchange.result) {
-    case TExchangeResult::Started: SetTransferActive(kTransferReturn); break;
+    case TExchangeResult::Started:
+        m_report = report;
+        SetTransferActive(kTransferReturn);
+        break;
     case TExchangeResult::NoReturnFolder: InfoBox(kNoReturnFolder); break;
     case TExchangeResult::NoReturnFiles: InfoBox(kNoReturnFiles); break;
     default: InfoBox(kNoReturnRecipient); break;

@@ -11,15 +11,22 @@
 // button cancels any kind of transfer, so a student who never answers
 // cannot keep the tab blocked.
 //
+// When a transfer ends (the last student's list ended, or the teacher
+// cancelled) the distribution's package goes at once, and a transfer in
+// which files failed or were renamed tells the teacher in one box.
+//
 // Main thread only.
 
 #include "console/files/SelectMenu.h"
 #include "console/files/TransferEngine.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CTransferReport;
 class IClassFolders;
 class IFileDialogs;
 class QWidget;
@@ -60,6 +67,9 @@ public:
     virtual void EndWait() = 0;
     // The owner of the dialogs.
     virtual QWidget* DialogParent() = 0;
+    // Runs task on the main thread once the current event has been handled
+    // (a box at the end of a transfer is not shown inside the list's refresh).
+    virtual void Post(std::function<void()> task) = 0;
 };
 
 class FilesTabController {
@@ -108,6 +118,8 @@ private:
     // The refusal of a change while a transfer runs; true when refused.
     bool RefuseWhileRunning();
     void ShowUnsendable(const TransferOutcome& outcome);
+    // The transfer of kind ended or was cancelled.
+    void TransferEnded(int32_t kind);
     void Apply();
 
     IFilesTabHost& m_host;
@@ -118,6 +130,8 @@ private:
     int32_t m_transferKind = 0;    // FTransferKind
     int32_t m_transferActive = 0;  // FTransferActive
     int m_menuFileCount = 0;       // FMenuFileCount
+    // The running transfer's report, shown when it ends.
+    std::shared_ptr<CTransferReport> m_report;
     std::string m_openDialogFolder;
     std::string m_folderDialogFolder;
 };

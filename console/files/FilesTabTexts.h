@@ -1,6 +1,8 @@
 #pragma once
 // The files tab's own texts, byte for byte as the teachers know them.
 
+#include <cstddef>
+
 inline constexpr const char* kFileActionCaptions[] = {"Austeilen", "Einsammeln", "Zurückgeben"};
 inline constexpr const char* kClearLinesCaption = "Liste Löschen";
 inline constexpr const char* kTransferStartCaption = "Transfer starten";
@@ -34,6 +36,27 @@ inline constexpr const char* kUnsendableStudentBegin = "Der Name von \"";
 inline constexpr const char* kUnsendableStudentEnd =
     "\" enthält Zeichen, die nicht zu den Schüler-PCs übertragen werden können.\r\n"
     "Bitte nehmen Sie den Schüler aus der Auswahl für den Dateitransfer.";
+
+// Why a return file stays behind: its name cannot travel.
+inline constexpr const char* kUnsendableReason =
+    "enthält Zeichen, die nicht zu den Schüler-PCs übertragen werden können";
+
+// The box at the end of a transfer that did not go as planned: the files
+// that failed per student, the collected files stored under other names,
+// the return files not sent.
+inline constexpr const char* kReportFailedTitle = "Nicht übertragen:";
+inline constexpr const char* kReportRenamedTitle = "Beim Einsammeln umbenannt:";
+inline constexpr const char* kReportRefusedTitle = "Nicht gesendet:";
+inline constexpr const char* kReportNoListing = "(keine Dateiliste)";
+inline constexpr const char* kReportRenameArrow = " → ";
+inline constexpr const char* kReportIndent = "    ";
+// "%u" is the number of lines left out.
+inline constexpr const char* kReportMore = "... und %u weitere (siehe Protokoll)";
+// The files that could not be packed for a distribution follow the
+// message, one a line, at most this many.
+inline constexpr size_t kPackageFailedFilesShown = 20;
+// Lines of files in the box at most; the log has them all.
+inline constexpr size_t kReportLinesShown = 40;
 
 // The wait windows of a start.
 inline constexpr const char* kWaitDistribute = "Austeilen";

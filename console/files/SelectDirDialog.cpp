@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "schooldata/MessageBoxes.h"
 #include "ui/GermanDialogTexts.h"
+#include "ui/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -83,6 +84,8 @@ TfrmSelectDir::TfrmSelectDir(IFolderSource& source, QWidget* owner, TextAsker as
     StatusBar1->setSizeGripEnabled(false);
     m_statusPanel = new QLabel(StatusBar1);
     m_statusPanel->setObjectName("StatusPanel0");
+    // A folder's path, local or the store's, is shown as its characters.
+    m_statusPanel->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_statusPanel, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -168,7 +171,7 @@ void TfrmSelectDir::DirectoryListBoxClick(QTreeWidgetItem* item) {
     DirectoryListBox->setCurrentItem(item);
 }
 
-void TfrmSelectDir::DirectoryListBoxChange(QTreeWidgetItem* item) { m_statusPanel->setText(Q(PathOf(item))); }
+void TfrmSelectDir::DirectoryListBoxChange(QTreeWidgetItem* item) { SetPlainText(*m_statusPanel, Q(PathOf(item))); }
 
 void TfrmSelectDir::btnNewClick() {
     const std::optional<std::string> answer = m_asker(this, kNewFolderTitle, kNewFolderPrompt, kNewFolderDefault);

@@ -45,6 +45,7 @@ public:
     // answers start the per-file transfers into the collect folder.
     virtual TransferOutcome Collect() = 0;
     // Every file of the return folder that carries a logged-on, selected
-    // student's owner tag goes back to that student.
+    // student's owner tag goes back to that student; one whose name the
+    // students cannot receive stays, listed in the outcome's report.
     virtual TransferOutcome Return(const std::string& returnFolder, IExchangeSteps& steps) = 0;
 };

@@ -14,6 +14,8 @@
 #include "console/webweaver/SchoolPlatform.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/SettingsCatalogue.h"
+#include "ui/PlainText.h"
+#include "ui/WindowFrame.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -196,6 +198,8 @@ void TfrmUserList::BuildPanels() {
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName("StatusText");
+    // Hints name students and computers as they logged on.
+    m_statusLabel->setTextFormat(Qt::PlainText);
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(m_statusLabel, 1);
 }
@@ -296,8 +300,8 @@ QAction* TfrmUserList::FindAction(const std::string& name) const {
 }
 
 void TfrmUserList::ApplyState(const MainViewState& state) {
-    setWindowTitle(Q(state.caption));
-    m_statusLabel->setText(Q(state.statusText));
+    SetPlainWindowTitle(*this, Q(state.caption));
+    SetPlainText(*m_statusLabel, Q(state.statusText));
     switch (state.face) {
     case MainFace::Choice: m_stack->setCurrentWidget(selPanel); break;
     case MainFace::Class: m_stack->setCurrentWidget(usrListPanel); break;
@@ -309,10 +313,10 @@ void TfrmUserList::ApplyState(const MainViewState& state) {
     ApplyFaceFrame(state.face);
     if (full && state.minimumWidth > 0) setMinimumSize(state.minimumWidth, state.minimumHeight);
 
-    lvHeader->setText(Q(state.choiceHeader));
+    SetMarkup(*lvHeader, Q(state.choiceHeader));
     ApplyChoiceList(state);
 
-    listHeader->setText(Q(state.listHeader));
+    SetMarkup(*listHeader, Q(state.listHeader));
     // Not silently: the list follows every change of the tab, also one of
     // the program (a class opens on the first tab), or it would take the
     // teacher's next click on the tab shown before for one already handled.
@@ -462,19 +466,19 @@ void TfrmUserList::FitDisplayColumns() {
 void TfrmUserList::SetStatusText(const std::string& text) {
     if (!m_controller) return;
     m_controller->SetStatusText(text);
-    m_statusLabel->setText(Q(m_controller->state().statusText));
+    SetPlainText(*m_statusLabel, Q(m_controller->state().statusText));
 }
 
 void TfrmUserList::UpdateCaption() {
     if (!m_controller) return;
     m_controller->UpdateCaption();
-    setWindowTitle(Q(m_controller->state().caption));
+    SetPlainWindowTitle(*this, Q(m_controller->state().caption));
 }
 
 void TfrmUserList::UpdateListHeader() {
     if (!m_controller) return;
     m_controller->UpdateListHeader();
-    listHeader->setText(Q(m_controller->state().listHeader));
+    SetMarkup(*listHeader, Q(m_controller->state().listHeader));
 }
 
 void TfrmUserList::SetExamMode(bool on) {
@@ -523,7 +527,7 @@ void TfrmUserList::CloseScreenView() { m_views->CloseScreenView(); }
 void TfrmUserList::CloseMosaic() { m_views->CloseMosaic(); }
 
 WindowRect TfrmUserList::FrameBounds() {
-    const QRect frame = frameGeometry();
+    const QRect frame = WindowFrameBounds(*this);
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
@@ -536,7 +540,19 @@ BarRect TfrmUserList::WorkArea() {
     return {area.x(), area.y(), area.width(), area.height()};
 }
 
-void TfrmUserList::MoveWindow(int left, int top) { move(left, top); }
+void TfrmUserList::MoveWindow(int left, int top) {
+    m_barPlace = QPoint(left, top);
+    MoveWindowFrame(*this, m_barPlace);
+}
+
+void TfrmUserList::KeepFramedBarOnWorkArea() {
+    if (!IsBarFace()) return;
+    // The size is the bar's own, fixed; the place the one it was given.
+    const QSize outer = WindowFrameBounds(*this).size();
+    const BarRect placed{m_barPlace.x(), m_barPlace.y(), outer.width(), outer.height()};
+    const BarRect kept = KeepOnWorkArea(placed, WorkArea());
+    if (kept.left != placed.left || kept.top != placed.top) MoveWindow(kept.left, kept.top);
+}
 
 void TfrmUserList::SetSessionOpen(bool open) { m_controller->SetSessionOpen(open); }
 
@@ -558,6 +574,9 @@ void TfrmUserList::ApplyBar(const LockBarState& state) {
     setFixedSize(state.layout.clientWidth, state.layout.clientHeight);
     // The Kv mode's first show: the bar, laid out, where it belongs.
     if (!isVisible()) show();
+    // The bar is kept on the work area with its frame, which the window
+    // manager tells only once it shows the bar.
+    if (!IsFrameReported(*this)) WhenFrameReported(*this, [this] { KeepFramedBarOnWorkArea(); });
 }
 
 bool TfrmUserList::AllRowLock(int type) {

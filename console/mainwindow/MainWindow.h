@@ -19,6 +19,7 @@
 #include "console/views/ConsoleViews.h"
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <map>
 #include <memory>
@@ -144,6 +145,9 @@ private:
     void ApplyFaceFrame(MainFace face);
     // The list's display columns from the width of its viewport.
     void FitDisplayColumns();
+    // The bar's frame, once the window manager tells it, moved onto the
+    // work area from where the bar was last placed.
+    void KeepFramedBarOnWorkArea();
 
     QStackedWidget* m_stack = nullptr;
     QWidget* selPanel = nullptr;
@@ -182,6 +186,9 @@ private:
     std::unique_ptr<FilesTab> m_filesTab;
     // The views' bar, attached to this window's bar panel.
     LockBar* m_lockBar = nullptr;
+    // Where the bar's frame was last placed: until the window manager has
+    // answered, the window's own geometry may still be an earlier one.
+    QPoint m_barPlace;
 };
 
 // The application's main window while it exists.

@@ -98,7 +98,7 @@ void TfrmMosaik::FormShow() {
                             ReadViewSetting(m_services, settings::MosaikShowY),
                             ReadViewSetting(m_services, settings::MosaikShowW),
                             ReadViewSetting(m_services, settings::MosaikShowH)};
-    SetOuterBounds(*this, PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, DesktopOf(*this)));
+    SetOuterBounds(*this, PlaceOnDesktop(wanted, kMosaicMinWidth, kMosaicMinHeight, DesktopFor(*this, wanted)));
 }
 
 void TfrmMosaik::FormClose() {

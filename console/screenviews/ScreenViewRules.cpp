@@ -53,11 +53,23 @@ bool SizeGoesFullScreen(int tag, int screenHeight) {
 int32_t RequestSide(int side) { return std::max<int32_t>(side, kMinRequestSide); }
 
 ViewBounds PlaceOnDesktop(ViewBounds wanted, int minWidth, int minHeight, const ViewBounds& desktop) {
-    wanted.left = std::max(wanted.left, 0);
-    wanted.top = std::max(wanted.top, 0);
+    // A window past the right or bottom edge is moved back by its size
+    // below; clamping first keeps the sums small.
+    wanted.left = std::clamp(wanted.left, desktop.left, desktop.left + desktop.width);
+    wanted.top = std::clamp(wanted.top, desktop.top, desktop.top + desktop.height);
     wanted.width = std::max(wanted.width, minWidth);
     wanted.height = std::max(wanted.height, minHeight);
     return FitInside(wanted, desktop);
+}
+
+int DesktopUnderTitleBar(const ViewBounds& bounds, const std::vector<ViewBounds>& desktops) {
+    for (size_t i = 0; i < desktops.size(); ++i) {
+        const ViewBounds& desktop = desktops[i];
+        const bool insideX = bounds.left >= desktop.left && int64_t{bounds.left} - desktop.left < desktop.width;
+        const bool insideY = bounds.top >= desktop.top && int64_t{bounds.top} - desktop.top < desktop.height;
+        if (insideX && insideY) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 ViewBounds BoundsForImage(const ViewBounds& current, int imageWidth, int imageHeight, int nonClientWidth,

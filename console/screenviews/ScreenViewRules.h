@@ -96,11 +96,18 @@ bool SizeGoesFullScreen(int tag, int screenHeight);
 // A side of a picture as it is asked for: never below kMinRequestSide.
 int32_t RequestSide(int side);
 
-// Where a view's window opens: a negative position becomes 0, the size is at
-// least the minimum, and the window is made to fit the desktop (cut to its
-// size, moved left or up so that it ends inside it). desktop is the
-// available area of the screen.
+// Where a view's window opens: a position left of or above the desktop
+// moves to its edge (on a desktop from 0, 0 a negative position becomes 0),
+// the size is at least the minimum, and the window is made to fit the
+// desktop (cut to its size, moved left or up so that it ends inside it).
+// desktop is the available area of the screen; the bounds are the outer
+// ones, so the title bar is on it.
 ViewBounds PlaceOnDesktop(ViewBounds wanted, int minWidth, int minHeight, const ViewBounds& desktop);
+
+// The desktop among these (the available areas of the screens) that the
+// title bar of a window with these outer bounds starts on, that is, that
+// holds its top-left corner; -1 when none does.
+int DesktopUnderTitleBar(const ViewBounds& bounds, const std::vector<ViewBounds>& desktops);
 
 // The window that makes the picture area imageWidth x imageHeight: the
 // frame, menu and borders (nonClient...) added, cut to the desktop and moved

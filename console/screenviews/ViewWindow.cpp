@@ -1,26 +1,37 @@
 #include "console/screenviews/ViewWindow.h"
 
+#include "ui/WindowFrame.h"
+
+#include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
-#include <algorithm>
+#include <vector>
 
-ViewBounds OuterBounds(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    return ViewBounds{frame.left(), frame.top(), frame.width(), frame.height()};
-}
+namespace {
+
+ViewBounds FromRect(const QRect& rect) { return ViewBounds{rect.left(), rect.top(), rect.width(), rect.height()}; }
+
+}  // namespace
+
+ViewBounds OuterBounds(const QWidget& window) { return FromRect(WindowFrameBounds(window)); }
 
 void SetOuterBounds(QWidget& window, const ViewBounds& bounds) {
-    // Before the window is first shown the frame is not known and counts 0.
-    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
-    window.move(bounds.left, bounds.top);
-    window.resize(std::max(bounds.width - frameExtra.width(), 0), std::max(bounds.height - frameExtra.height(), 0));
+    SetWindowFrameBounds(window, QRect(bounds.left, bounds.top, bounds.width, bounds.height));
 }
 
 ViewBounds DesktopOf(const QWidget& window) {
     const QScreen* screen = window.screen();
     // Without a screen nothing limits the window.
     if (screen == nullptr) return ViewBounds{0, 0, 1 << 20, 1 << 20};
-    const QRect area = screen->availableGeometry();
-    return ViewBounds{area.left(), area.top(), area.width(), area.height()};
+    return FromRect(screen->availableGeometry());
+}
+
+ViewBounds DesktopFor(const QWidget& window, const ViewBounds& bounds) {
+    std::vector<ViewBounds> desktops;
+    for (const QScreen* screen : QGuiApplication::screens()) desktops.push_back(FromRect(screen->availableGeometry()));
+    const int under = DesktopUnderTitleBar(bounds, desktops);
+    if (under >= 0) return desktops[static_cast<size_t>(under)];
+    return DesktopOf(window);
 }

@@ -12,3 +12,7 @@ ViewBounds OuterBounds(const QWidget& window);
 void SetOuterBounds(QWidget& window, const ViewBounds& bounds);
 // The available area of the window's screen.
 ViewBounds DesktopOf(const QWidget& window);
+// The available area of the screen that the title bar of a window with
+// these outer bounds would start on; when it starts on none, the window's
+// own screen's.
+ViewBounds DesktopFor(const QWidget& window, const ViewBounds& bounds);

@@ -3,6 +3,7 @@
 #include "base/ProgramVersion.h"
 #include "console/startup/ProgramMode.h"
 #include "schooldata/SettingsCatalogue.h"
+#include "ui/PlainText.h"
 #include "ui/TerminationWatcher.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ constexpr int kProgressBottomGap = 6;
 constexpr int kProgressMinimumGap = 4;
 
 QString BigBold(const std::string& text) {
-    return QStringLiteral("<font size=\"+6\"><b>%1</b></font>").arg(QString::fromUtf8(text.c_str()).toHtmlEscaped());
+    return QStringLiteral("<font size=\"+6\"><b>%1</b></font>").arg(EscapedMarkup(QString::fromUtf8(text.c_str())));
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, int top, int height) {
@@ -80,7 +81,7 @@ TfrmSplash::~TfrmSplash() {
 }
 
 void TfrmSplash::showEvent(QShowEvent* event) {
-    lblVersion->setText(QStringLiteral("<font size=\"+2\">Build: %1.%2.%3.%4</font>")
+    SetMarkup(*lblVersion, QStringLiteral("<font size=\"+2\">Build: %1.%2.%3.%4</font>")
                             .arg(kProgramVersion[0])
                             .arg(kProgramVersion[1])
                             .arg(kProgramVersion[2])
@@ -93,8 +94,8 @@ void ShowSplash(const std::string& modeWord) {
         return;
     if (frmSplash == nullptr)
         frmSplash = new TfrmSplash();
-    frmSplash->lblLine1->setText(BigBold(kSplashTitle));
-    frmSplash->lblLine2->setText(BigBold(modeWord));
+    SetMarkup(*frmSplash->lblLine1, BigBold(kSplashTitle));
+    SetMarkup(*frmSplash->lblLine2, BigBold(modeWord));
     QLabel* progress = frmSplash->lblProgress;
     progress->move(progress->x(), frmSplash->height() - progress->height() - kProgressBottomGap);
 }
@@ -103,8 +104,8 @@ void ShowSplashProgress(const std::string& text) {
     if (frmSplash == nullptr)
         return;
     QLabel* progress = frmSplash->lblProgress;
-    progress->setText(QStringLiteral("<font size=\"+2\"><i><b>%1</b></i></font>")
-                          .arg(QString::fromUtf8(text.c_str()).toHtmlEscaped()));
+    SetMarkup(*progress, QStringLiteral("<font size=\"+2\"><i><b>%1</b></i></font>")
+                             .arg(EscapedMarkup(QString::fromUtf8(text.c_str()))));
     const int lowest = frmSplash->height() - (progress->height() + kProgressMinimumGap);
     if (progress->y() > lowest)
         progress->move(progress->x(), lowest);

@@ -31,7 +31,11 @@ std::optional<std::string> StudentListPresenter::Hint(const StudentRow* row, int
         return std::string();
     }
     if (m_tab == kTabSystem && column > 0) return SystemCellHint(*row, column);
-    if (!row->LoggedOn()) return WithName(kHintNotLoggedOn, row->firstNameName);
+    if (!row->LoggedOn()) {
+        if (m_tab == kTabFiles && row->transferFailed > 0 && ColumnType(column) == kColTransferStatus)
+            return TransferFailedHint(*row);
+        return WithName(kHintNotLoggedOn, row->firstNameName);
+    }
     if (column <= 0 || column >= m_columnCount) return StateHint(*row);
     switch (m_tab) {
         case kTabLocks: return LocksCellHint(*row, column);
@@ -94,7 +98,9 @@ std::string StudentListPresenter::FilesCellHint(const StudentRow& row, int colum
             if (row.isAll) return m_main.IsShareOpen() ? kHintShareAllClose : kHintShareAllOpen;
             return WithName(row.shareOpen ? kHintShareClose : kHintShareOpen, name);
         case kColTransferStatus:
-            if (row.isAll || !row.transferSelected) return "";
+            if (row.isAll) return "";
+            if (row.transferFailed > 0) return TransferFailedHint(row);
+            if (!row.transferSelected) return "";
             if (row.transferCancelled) return WithName(kHintTransferCancelled, name);
             if (row.progress > 0) {
                 std::string text;
@@ -104,6 +110,12 @@ std::string StudentListPresenter::FilesCellHint(const StudentRow& row, int colum
             return WithName(kHintTransferProgress, name);
         default: return "";
     }
+}
+
+std::string StudentListPresenter::TransferFailedHint(const StudentRow& row) const {
+    std::string text;
+    FormatString(text, kHintTransferFailed, row.firstNameName.c_str(), static_cast<unsigned>(row.transferFailed));
+    return text;
 }
 
 std::optional<std::string> StudentListPresenter::SystemCellHint(const StudentRow& row, int column) const {

@@ -134,7 +134,13 @@ CellVisual StudentListPresenter::Cell(const StudentRow& row, int column, int lis
     switch (m_tab) {
         case kTabLocks: return row.LoggedOn() ? LocksCell(row, column) : CellVisual{};
         case kTabDesktop: return row.LoggedOn() ? DesktopCell(row, column) : CellVisual{};
-        case kTabFiles: return row.LoggedOn() ? FilesCell(row, column, selected) : CellVisual{};
+        case kTabFiles:
+            if (row.LoggedOn()) return FilesCell(row, column, selected);
+            // A student whose connection ended in a transfer keeps the sign
+            // that he missed files.
+            if (row.transferFailed > 0 && !row.isAll && ColumnType(column) == kColTransferStatus)
+                return TransferCell(row);
+            return {};
         case kTabSystem: return SystemCell(row, column, listCount, selected);
         default: return {};
     }
@@ -212,13 +218,22 @@ CellVisual StudentListPresenter::FilesCell(const StudentRow& row, int column, bo
                 cell.color = GetRowColors(row, selected).text;
                 return cell;
             }
-            if (!row.transferSelected) return cell;
-            cell.kind = CellKind::Progress;
-            cell.progress = row.progress;
-            return cell;
+            if (!row.transferSelected && row.transferFailed == 0) return cell;
+            return TransferCell(row);
         }
         default: return {};
     }
+}
+
+CellVisual StudentListPresenter::TransferCell(const StudentRow& row) const {
+    CellVisual cell;
+    cell.kind = CellKind::Progress;
+    cell.progress = row.progress;
+    cell.failed = row.transferFailed > 0;
+    cell.text = cell.failed ? kTransferFailedMark : "";
+    cell.bold = cell.failed;
+    cell.color = kColorMaroon;
+    return cell;
 }
 
 CellVisual StudentListPresenter::SystemCell(const StudentRow& row, int column, int listCount,

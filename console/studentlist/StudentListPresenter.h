@@ -42,6 +42,8 @@ inline constexpr int kProgressHeight = 8;
 inline constexpr int kNameIndent = 4;
 inline constexpr int kProgressIndentLeft = 2;
 inline constexpr int kProgressIndentRight = 6;
+// Between the transfer bar and the mark of failed files.
+inline constexpr int kFailedMarkGap = 4;
 // A name from the network is measured up to this width, so that one long
 // name cannot push the icons off the screen; it is cut when drawn.
 inline constexpr int kMaxMeasuredTextWidth = 400;
@@ -57,6 +59,7 @@ inline constexpr Rgb kColorSilver{192, 192, 192};
 inline constexpr Rgb kColorSkyBlue{166, 202, 240};
 inline constexpr Rgb kColorInfoBk{255, 255, 225};
 inline constexpr Rgb kColorGreen{0, 128, 0};
+inline constexpr Rgb kColorMaroon{128, 0, 0};
 
 struct RowColors {
     Rgb text;
@@ -74,6 +77,9 @@ struct CellVisual {
     bool bold = false;
     Rgb color;
     int progress = 0;
+    // Progress: files of the transfer failed; the bar carries the mark
+    // kTransferFailedMark, which stays until the next transfer.
+    bool failed = false;
 };
 
 // The transfer bar inside its rectangle: kProgressHeight high and centred,
@@ -150,11 +156,13 @@ private:
     CellVisual LocksCell(const StudentRow& row, int column) const;
     CellVisual DesktopCell(const StudentRow& row, int column) const;
     CellVisual FilesCell(const StudentRow& row, int column, bool selected) const;
+    CellVisual TransferCell(const StudentRow& row) const;
     CellVisual SystemCell(const StudentRow& row, int column, int listCount, bool selected) const;
     std::string StateHint(const StudentRow& row) const;
     std::string LocksCellHint(const StudentRow& row, int column) const;
     std::string DesktopCellHint(const StudentRow& row, int column);
     std::string FilesCellHint(const StudentRow& row, int column);
+    std::string TransferFailedHint(const StudentRow& row) const;
     std::optional<std::string> SystemCellHint(const StudentRow& row, int column) const;
     void TransferConflict();
     void Refresh();

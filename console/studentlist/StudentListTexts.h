@@ -64,6 +64,10 @@ inline constexpr const char* kHintShareOpen = "Netzwerkfreigabe für \"%s\" öff
 inline constexpr const char* kHintTransferCancelled = "Dateitransfer von \"%s\" abgebrochen";
 inline constexpr const char* kHintTransferPercent = "Dateitransfer von \"%s\"  %u%% OK";
 inline constexpr const char* kHintTransferProgress = "Transferfortschritt von \"%s\"";
+// The name and the number of files that failed.
+inline constexpr const char* kHintTransferFailed = "Dateitransfer von \"%s\" fehlgeschlagen: %u Datei(en)";
+// The mark beside the bar of a transfer in which files failed.
+inline constexpr const char* kTransferFailedMark = "Fehler";
 
 // System tab.
 inline constexpr const char* kHintAcceptRemoveAll = "Alle Schüler in Klasse/Kurs übernehmen oder entfernen";

@@ -129,7 +129,19 @@ void StudentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                 break;
             case CellKind::Progress: {
                 const int barLeft = statusLeft;
-                const int barRight = statusRight;
+                int barRight = statusRight;
+                if (cell.failed) {
+                    // The mark stands right of a shorter bar, plain text.
+                    QFont font = m_view.font();
+                    font.setBold(cell.bold);
+                    const QString mark = QString::fromStdString(cell.text);
+                    const int markWidth = QFontMetrics(font).horizontalAdvance(mark);
+                    barRight = std::max(barLeft, statusRight - markWidth - kFailedMarkGap);
+                    painter->setFont(font);
+                    painter->setPen(ToQColor(cell.color));
+                    painter->drawText(QRect(barRight + kFailedMarkGap, rect.top(), markWidth, rect.height()),
+                                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, mark);
+                }
                 if (barRight <= barLeft) break;
                 const ProgressBar bar =
                     DrawProgressBar(barLeft, rect.top(), barRight, rect.top() + rect.height(), cell.progress);

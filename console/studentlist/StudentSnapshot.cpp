@@ -41,6 +41,7 @@ StudentRow MakeStudentRow(CKemUser& user, NameStyle choice) {
         const TTransferStatus status = user.FileList->Status();
         row.progress = status.progress;
         row.transferCancelled = status.cancelled;
+        row.transferFailed = status.failed;
     }
     return row;
 }

@@ -43,6 +43,7 @@ struct StudentRow {
     bool screenTcp = false;
     int progress = 0;  // of the transfer list, 0..100, as TFileList::Progress
     bool transferCancelled = false;
+    int transferFailed = 0;  // files of the last transfer that failed
 
     bool LoggedOn() const { return state == kUserLoggedOn; }
     bool ExamMode() const { return blocked[kLockKlausur]; }

@@ -10,16 +10,20 @@
 
 std::unique_ptr<IStoreClient> MakeConsoleStoreClient() {
     CurlStoreOptions options;
-    options.timeouts = {kStoreConnectTimeoutMs, kStoreRequestTimeoutMs, kStoreStallSeconds};
+    options.timeouts.connectMs = kStoreConnectTimeoutMs;
+    options.timeouts.requestMs = kStoreRequestTimeoutMs;
+    options.timeouts.stallSeconds = kStoreStallSeconds;
     return std::make_unique<CurlStoreClient>(options);
 }
 
 TSchoolPlatform::TSchoolPlatform(QWidget* owner, std::unique_ptr<IStoreClient> client,
                                  std::unique_ptr<IStoreChoosers> choosers)
     : m_client(client ? std::move(client) : MakeConsoleStoreClient()),
-      m_choosers(choosers ? std::move(choosers) : std::make_unique<QtStoreChoosers>()),
+      m_choosers(choosers ? std::move(choosers)
+                          : std::make_unique<QtStoreChoosers>(StoreCallRunner(m_client->Cancellation()))),
       m_connect(std::make_unique<TfrmWebWeaverConnect>(*m_client, owner)),
-      m_commands(std::make_unique<TWebWeaverCommands>(*m_connect, *m_choosers, owner)) {}
+      m_commands(std::make_unique<TWebWeaverCommands>(*m_connect, *m_choosers, owner,
+                                                      StoreCallRunner(m_client->Cancellation()))) {}
 
 TSchoolPlatform::~TSchoolPlatform() = default;
 

@@ -19,7 +19,9 @@ class QAction;
 class QWidget;
 class TfrmWebWeaverConnect;
 
-// The console's store client: libcurl with the console's time-outs.
+// The console's store client: libcurl with the console's time-outs. Every
+// store call of the platform's windows and commands runs through
+// StoreCallRunner over the client's cancel, so "Abbrechen" ends it.
 std::unique_ptr<IStoreClient> MakeConsoleStoreClient();
 
 class TSchoolPlatform : public QObject {

@@ -29,8 +29,19 @@ ConnectBudget::ConnectBudget(const ConnectLimits& limits)
 
 bool ConnectBudget::TimeLeft() const { return m_clock() < m_deadline; }
 
+std::chrono::milliseconds ConnectBudget::Remaining() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - m_clock());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
 bool IsRetryableStoreError(StoreError error) {
-    return error == StoreError::NotFound || error == StoreError::Transient;
+    switch (error) {
+    case StoreError::NotFound:
+    case StoreError::Unreachable:
+    case StoreError::TimedOut:
+    case StoreError::Transient: return true;
+    default: return false;
+    }
 }
 
 std::string CutLastFolder(const std::string& folder) {
@@ -39,8 +50,9 @@ std::string CutLastFolder(const std::string& folder) {
 }
 
 StoreResult MapWebDavDrive(IStoreClient& client, const std::string& address, const std::string& user,
-                           const std::string& password, std::unique_ptr<IStoreSession>& session) {
-    const StoreResult result = client.Open(address, user, password, session);
+                           const std::string& password, std::unique_ptr<IStoreSession>& session,
+                           std::chrono::milliseconds within) {
+    const StoreResult result = client.Open(address, user, password, session, within);
     if (result.Ok()) {
         LogInfo("MapWebDavDrive( '%s') connected", address.c_str());
         return result;
@@ -56,10 +68,14 @@ StoreResult MapWebWeaverDrive(IStoreClient& client, const StoreLogon& logon, Con
     session.reset();
     if (MissingLogonField(logon) != LogonField::None) return {StoreError::Other, "server, user or password empty"};
     const std::string address = WebWeaverStoreAddress(logon.server, logon.user, logon.folder);
-    StoreResult result{StoreError::Transient, "no time left"};
+    if (!StartsWithHttpsScheme(address)) {
+        LogError("MapWebWeaverDrive( '%s') refused: not https, the password would go out in clear", address.c_str());
+        return {StoreError::NotSecure, "not an https address"};
+    }
+    StoreResult result{StoreError::TimedOut, "no time left"};
     for (int tried = 0; tried < budget.TriesPerLevel() && budget.TimeLeft(); ++tried) {
         ++budget.attempts;
-        result = MapWebDavDrive(client, address, logon.user, logon.password, session);
+        result = MapWebDavDrive(client, address, logon.user, logon.password, session, budget.Remaining());
         if (result.Ok() || !IsRetryableStoreError(result.error)) break;
     }
     return result;
@@ -94,4 +110,31 @@ ConnectOutcome ConnectWithFolderWalk(IStoreClient& client, const StoreLogon& log
     if (!outcome.session && !budget.TimeLeft()) outcome.outOfTime = true;
     std::fill(level.password.begin(), level.password.end(), '\0');
     return outcome;
+}
+
+std::string ConnectFailureReason(const StoreResult& result) {
+    switch (result.error) {
+    case StoreError::None:
+    case StoreError::Cancelled: return {};
+    case StoreError::RefusedPassword: return kReasonRefusedPassword;
+    case StoreError::NotFound: return kReasonNotFound;
+    case StoreError::Unreachable: return kReasonUnreachable;
+    case StoreError::TimedOut: return kReasonTimedOut;
+    case StoreError::Transient: return kReasonTransient;
+    case StoreError::Untrusted:
+        return result.certificate.empty() ? std::string(kReasonUntrusted)
+                                          : std::string(kReasonUntrustedSubject) + result.certificate;
+    case StoreError::NotSecure: return kReasonNotSecure;
+    case StoreError::TooLarge:
+    case StoreError::NoSpace:
+    case StoreError::Other: break;
+    }
+    return std::string(kReasonOtherBegin) + result.detail + kReasonOtherEnd;
+}
+
+std::string ConnectFailureText(const ConnectOutcome& outcome) {
+    StoreResult last = outcome.last;
+    if (last.error == StoreError::Cancelled) return {};
+    if (outcome.outOfTime && IsRetryableStoreError(last.error)) last.error = StoreError::TimedOut;
+    return std::string(kNotConnected) + "\r\n" + ConnectFailureReason(last);
 }

@@ -10,8 +10,10 @@
 // (no connection, a time-out, a busy server) are tried again: a refused
 // password stops at once, since every further log-on with it counts against
 // the account on the server, and so does any other refusal, which a retry
-// would only repeat. No attempt starts once the connect's time bound has
-// passed.
+// would only repeat. The whole connect, the walk included, keeps to one
+// time bound: each attempt is given only the time that is left of it. An
+// address that is not https is refused before any attempt, since the
+// password would go out in clear.
 //
 // Widget-free; the calls block up to the client's time-outs, so the console
 // runs them off the GUI thread.
@@ -51,6 +53,8 @@ class ConnectBudget {
 public:
     explicit ConnectBudget(const ConnectLimits& limits);
     bool TimeLeft() const;
+    // What is left of the bound, 0 when none.
+    std::chrono::milliseconds Remaining() const;
     int TriesPerLevel() const { return m_tries; }
     int attempts = 0;
 
@@ -67,14 +71,16 @@ bool IsRetryableStoreError(StoreError error);
 // goes; a folder of one level becomes "".
 std::string CutLastFolder(const std::string& folder);
 
-// One log-on at address; the session on success, else null. The failure is
-// logged without the password.
+// One log-on at address within the time given; the session on success,
+// else null. The failure is logged without the password.
 StoreResult MapWebDavDrive(IStoreClient& client, const std::string& address, const std::string& user,
-                           const std::string& password, std::unique_ptr<IStoreSession>& session);
+                           const std::string& password, std::unique_ptr<IStoreSession>& session,
+                           std::chrono::milliseconds within = kNoStoreTimeLimit);
 
 // The store's folder logon.folder (WebWeaverStoreAddress), tried up to the
 // budget's tries while the error is retryable and time is left. An empty
-// server, user or password gives a failure without any attempt.
+// server, user or password, or an address that is not https, gives a
+// failure without any attempt.
 StoreResult MapWebWeaverDrive(IStoreClient& client, const StoreLogon& logon, ConnectBudget& budget,
                               std::unique_ptr<IStoreSession>& session);
 
@@ -92,3 +98,11 @@ struct ConnectOutcome {
 // The connect with the walk up to the root: the first level at which a
 // session opens, or the last failure.
 ConnectOutcome ConnectWithFolderWalk(IStoreClient& client, const StoreLogon& logon, const ConnectLimits& limits = {});
+
+// Why a connect failed, in German, for the second line of the box under
+// "Die Verbindung konnte nicht hergestellt werden!"; "" for a cancel.
+std::string ConnectFailureReason(const StoreResult& result);
+// The box's whole text for a connect that failed: the line and its reason
+// (a walk that ran out of time has had no answer in time); "" when the
+// teacher cancelled it, which needs no box.
+std::string ConnectFailureText(const ConnectOutcome& outcome);

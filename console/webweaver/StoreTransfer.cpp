@@ -4,8 +4,15 @@
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "console/webweaver/WebWeaverTexts.h"
+#include "platform/DirectoryTree.h"
+#include "platform/HeldFile.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/TextHelpers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -17,6 +24,30 @@ StoreResult RunStoreCall(const BackgroundRunner& run, const std::function<StoreR
 
 std::string StorePath(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<plat::DirectoryEntry> entries;
+    std::vector<std::string> names;
+    // A folder that cannot be read yet is made by the first download.
+    if (!plat::ListDirectory(folder, entries)) return names;
+    for (const plat::DirectoryEntry& entry : entries) names.push_back(entry.name);
+    return names;
+}
+
+// One file: Ok, or why not (a cancel included).
+StoreResult ExportOne(IStoreSession& session, const std::string& local, const std::string& target,
+                      const BackgroundRunner& run) {
+    plat::HeldFile source;
+    if (!source.Open(local)) return {StoreError::Other, std::string("local file not opened: ") + std::strerror(errno)};
+    const StoreResult result =
+        RunStoreCall(run, [&] { return session.UploadFrom({source.Fd(), source.Size()}, target); });
+    if (!result.Ok()) return result;
+    if (!source.StillAt(local)) {
+        return {StoreError::Other, "replaced or changed while it was sent; the file there now was not"};
+    }
+    if (!DeleteFileOrDefer(local)) LogError("ExportFilesToStore: '%s' exported but not deleted", local.c_str());
+    return {};
 }
 
 }  // namespace
@@ -36,25 +67,78 @@ std::string LastPathPart(const std::string& path) {
     return cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
 }
 
-int ImportStoreFiles(IStoreSession& session, const std::vector<std::string>& files,
-                     const std::string& targetFolder, const BackgroundRunner& run) {
-    int imported = 0;
-    for (const std::string& file : files) {
-        const std::string name = LastPathPart(file);
-        // The name comes from the server: it may name one file in the target
-        // folder and nothing else.
-        const std::string target = targetFolder + "/" + SafeFileName(name);
+std::vector<RefusedImport> RefusedImportNames(const std::vector<std::string>& names,
+                                              const std::vector<std::string>& existing) {
+    // Every spelling of each name once case is folded, in the order met.
+    std::map<std::string, std::vector<std::string>> spellings;
+    const auto note = [&spellings](const std::string& name) {
+        std::vector<std::string>& seen = spellings[StrToUpper(name)];
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+    };
+    for (const std::string& name : existing) note(name);
+    for (const std::string& name : names) note(name);
+
+    std::vector<RefusedImport> refused;
+    for (const std::string& name : names) {
+        if (name.starts_with('.')) {
+            refused.push_back({name, "'" + name + kImportRefusedDot});
+            continue;
+        }
+        for (const std::string& other : spellings[StrToUpper(name)]) {
+            if (other == name) continue;
+            refused.push_back({name, "'" + name + kImportRefusedCaseBegin + other + kImportRefusedCaseEnd});
+            break;
+        }
+    }
+    return refused;
+}
+
+std::string ImportEndText(const ImportOutcome& outcome) {
+    std::string text;
+    if (outcome.cancelled) FormatString(text, kImportCancelled, outcome.imported, outcome.total);
+    if (!outcome.refused.empty()) {
+        if (!text.empty()) text += "\r\n";
+        text += kImportRefusedHead;
+        for (const RefusedImport& refused : outcome.refused) text += "\r\n" + refused.reason;
+    }
+    return text;
+}
+
+ImportOutcome ImportStoreFiles(IStoreSession& session, const std::vector<std::string>& files,
+                               const std::string& targetFolder, const BackgroundRunner& run) {
+    ImportOutcome outcome;
+    outcome.total = static_cast<int>(files.size());
+    // The names come from the server: each may name one file in the target
+    // folder and nothing else.
+    std::vector<std::string> targets;
+    for (const std::string& file : files) targets.push_back(SafeFileName(LastPathPart(file)));
+    outcome.refused = RefusedImportNames(targets, NamesIn(targetFolder));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        const bool refused = std::any_of(outcome.refused.begin(), outcome.refused.end(),
+                                         [&](const RefusedImport& r) { return r.name == targets[i]; });
+        if (refused) {
+            LogWarning("ImportStoreFiles( '%s') refused: the students' PCs cannot take its name", file.c_str());
+            continue;
+        }
+        const std::string target = targetFolder + "/" + targets[i];
         const StoreResult result = RunStoreCall(run, [&] { return session.Download(file, target); });
         if (result.Ok()) {
-            ++imported;
+            ++outcome.imported;
             LogInfo("ImportStoreFiles: '%s' -> '%s'", file.c_str(), target.c_str());
             continue;
         }
         LogError("ImportStoreFiles( '%s') failed: %s (%s)", file.c_str(), StoreErrorText(result.error),
                  result.detail.c_str());
-        FlaggedBox(kErrorCaption, ImportFailedText(name), kMbIconError);
+        if (result.error == StoreError::Cancelled) {
+            outcome.cancelled = true;
+            break;
+        }
+        FlaggedBox(kErrorCaption, ImportFailedText(LastPathPart(file)), kMbIconError);
     }
-    return imported;
+    const std::string end = ImportEndText(outcome);
+    if (!end.empty()) FlaggedBox(kErrorCaption, end, kMbIconError);
+    return outcome;
 }
 
 ExportCounts ExportFilesToStore(IStoreSession& session, const std::vector<std::string>& localFiles,
@@ -65,18 +149,16 @@ ExportCounts ExportFilesToStore(IStoreSession& session, const std::vector<std::s
     for (const std::string& local : localFiles) {
         const std::string name = LastPathPart(local);
         if (steps.beforeFile) steps.beforeFile(++number, counts.total, name);
-        // Upload is Ok only once the store reports the whole size for it.
-        const StoreResult result =
-            RunStoreCall(steps.run, [&] { return session.Upload(local, StorePath(storeFolder, name)); });
+        const StoreResult result = ExportOne(session, local, StorePath(storeFolder, name), steps.run);
         if (result.Ok()) {
             ++counts.exported;
-            if (!DeleteFileOrDefer(local)) LogError("ExportFilesToStore: '%s' exported but not deleted", local.c_str());
         } else {
             LogError("ExportFilesToStore( '%s') failed: %s (%s); the file stays", local.c_str(),
                      StoreErrorText(result.error), result.detail.c_str());
-            FlaggedBox(kErrorCaption, ExportFailedText(name), kMbIconError);
+            if (result.error != StoreError::Cancelled) FlaggedBox(kErrorCaption, ExportFailedText(name), kMbIconError);
         }
         if (steps.afterFile) steps.afterFile();
+        if (result.error == StoreError::Cancelled) break;
     }
     return counts;
 }

@@ -1,10 +1,8 @@
 #include "console/webweaver/WebPages.h"
 
-#include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "console/webweaver/WebWeaverTexts.h"
-#include "schooldata/ProgramStarter.h"
-#include "ui/HelpFile.h"
+#include "ui/DesktopOpener.h"
 #include "webstore/WebWeaverAddress.h"
 
 std::optional<std::string> WebWeaverPageAddress(const std::string& server) {
@@ -19,10 +17,7 @@ std::optional<std::string> TfkPageAddress(const std::string& server) {
     return StartsWithHttpScheme(text) ? text : kPlainScheme + text;
 }
 
-void OpenWebAddress(const std::string& address) {
-    LogInfo("OpenWebAddress( '%s')", address.c_str());
-    RunProgram(kDocumentOpener, QuoteArgument(address), false);
-}
+void OpenWebAddress(const std::string& address) { OpenWithDesktop(address, OpenedKind::Page); }
 
 bool OpenTfkPage(const std::string& server) {
     const std::optional<std::string> address = TfkPageAddress(server);

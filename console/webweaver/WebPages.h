@@ -3,8 +3,10 @@
 // WebWeaver platform's page ("Zum Server...", "WebWeaver starten") and the
 // TIME for kids filter's configuration page ("Schulfilter Plus"). They are
 // opened by the desktop's opener with the address as its one argument,
-// never through a shell. A server text that already names http:// or
-// https:// keeps its scheme.
+// never through a shell, and a box names the address when the opener is
+// missing or fails (DesktopOpener.h). A server text that already names
+// http:// or https:// keeps its scheme: the store itself is reached over
+// https only, but a page is the browser's business.
 
 #include <optional>
 #include <string>
@@ -17,7 +19,7 @@ std::optional<std::string> WebWeaverPageAddress(const std::string& server);
 // "http://" in front unless it starts with a scheme; nothing when empty.
 std::optional<std::string> TfkPageAddress(const std::string& server);
 
-// Opens the address in the browser.
+// Opens the address in the browser, or tells why not.
 void OpenWebAddress(const std::string& address);
 
 // Opens the TIME for kids page of the server; false (nothing opened) for an

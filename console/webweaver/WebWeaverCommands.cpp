@@ -61,8 +61,9 @@ void TWebWeaverCommands::ImportInto(const std::string& targetFolder, bool distri
     if (files.empty()) return;
     auto wait = ShowWaitWindowMs(kImportWaitMs, kImportWaitAnimation, kImportWaitCaption, "%s",
                                  files.size() == 1 ? kImportWaitOne : kImportWaitMany);
-    const int imported = ImportStoreFiles(session, files, targetFolder, m_run);
-    LogInfo("WebWeaver import: %d of %zu files into '%s'", imported, files.size(), targetFolder.c_str());
+    const ImportOutcome outcome = ImportStoreFiles(session, files, targetFolder, m_run);
+    LogInfo("WebWeaver import: %d of %zu files into '%s'%s", outcome.imported, files.size(), targetFolder.c_str(),
+            outcome.cancelled ? " (cancelled)" : "");
     if (distribute && m_hooks.rebuildSelectMenu) m_hooks.rebuildSelectMenu();
     WaitAndFree(std::move(wait));
 }

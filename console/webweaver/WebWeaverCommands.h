@@ -27,9 +27,9 @@ public:
     };
 
     // connector and choosers must outlive the commands; owner (may be null)
-    // owns the choosers' windows.
-    TWebWeaverCommands(IStoreConnector& connector, IStoreChoosers& choosers, QWidget* owner = nullptr,
-                       BackgroundRunner run = OffGuiThreadRunner());
+    // owns the choosers' windows; run runs the store calls (StoreCallRunner
+    // in the console, empty for in line).
+    TWebWeaverCommands(IStoreConnector& connector, IStoreChoosers& choosers, QWidget* owner, BackgroundRunner run);
 
     void miWebWeaverImportAusteilenClick();
     void miWebWeaverImportZurueckgebenClick();

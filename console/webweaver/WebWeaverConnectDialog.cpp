@@ -40,7 +40,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
 }  // namespace
 
 TfrmWebWeaverConnect::TfrmWebWeaverConnect(IStoreClient& client, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_client(client), m_run(OffGuiThreadRunner()) {
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      m_client(client),
+      m_run(StoreCallRunner(client.Cancellation())) {
     setObjectName("frmWebWeaverConnect");
     setWindowTitle(Q(kConnectCaption));
     setModal(true);
@@ -172,9 +174,12 @@ void TfrmWebWeaverConnect::btnConnectClick() {
         accept();
         return;
     }
-    LogWarning("btnConnectClick: no connection after %d attempts%s", outcome.attempts,
-               outcome.outOfTime ? " (time bound reached)" : "");
-    FlaggedBox(kErrorCaption, kNotConnected, kMbIconError);
+    LogWarning("btnConnectClick: no connection after %d attempts%s: %s (%s)", outcome.attempts,
+               outcome.outOfTime ? " (time bound reached)" : "", StoreErrorText(outcome.last.error),
+               outcome.last.detail.c_str());
+    const std::string text = ConnectFailureText(outcome);
+    // A cancel was the teacher's own: the dialog stays open without a box.
+    if (!text.empty()) FlaggedBox(kErrorCaption, text, kMbIconError);
 }
 
 void TfrmWebWeaverConnect::btnToServerClick() {

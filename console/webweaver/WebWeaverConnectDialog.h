@@ -11,6 +11,10 @@
 // use and whenever the dialog is shown again; the password is kept nowhere
 // else.
 //
+// A failed log-on is told under "Die Verbindung konnte nicht hergestellt
+// werden!" with its reason (StoreConnect.h); one the teacher cancelled with
+// the wait window's "Abbrechen" leaves the dialog open without a box.
+//
 // Main thread only; the log-on itself runs off the GUI thread.
 
 #include "console/webweaver/BackgroundCall.h"

@@ -15,17 +15,36 @@ inline constexpr const char* kNoServer = "Sie müssen einen Server angeben!";
 inline constexpr const char* kNoUser = "Sie müssen einen Benutzer angeben!";
 inline constexpr const char* kNoPassword = "Sie müssen ein Kennwort eingeben!";
 inline constexpr const char* kNotConnected = "Die Verbindung konnte nicht hergestellt werden!";
+// Its second line: why.
+inline constexpr const char* kReasonRefusedPassword = "Der Server hat den Benutzernamen oder das Kennwort abgelehnt.";
+inline constexpr const char* kReasonNotFound = "Der Speicher des Benutzers wurde auf dem Server nicht gefunden.";
+inline constexpr const char* kReasonUnreachable = "Der Server ist nicht erreichbar.";
+inline constexpr const char* kReasonTimedOut = "Der Server hat nicht innerhalb der Frist geantwortet.";
+inline constexpr const char* kReasonTransient = "Der Server ist gestört oder hat die Verbindung abgebrochen.";
+inline constexpr const char* kReasonUntrusted = "Dem Zertifikat des Servers wird nicht vertraut.";
+inline constexpr const char* kReasonUntrustedSubject = "Dem Zertifikat des Servers wird nicht vertraut: ";
+inline constexpr const char* kReasonNotSecure =
+    "Die Adresse des Servers beginnt nicht mit https://; das Kennwort würde ungeschützt gesendet.";
+// "Der Server hat die Anmeldung abgelehnt (" + what he answered + ")."
+inline constexpr const char* kReasonOtherBegin = "Der Server hat die Anmeldung abgelehnt (";
+inline constexpr const char* kReasonOtherEnd = ").";
 // The wait window while connecting: at least a second, busy indicator.
 inline constexpr const char* kConnectWaitCaption = "WebWeaver Connect";
 inline constexpr const char* kConnectWaitText = "Verbinde mit Server...";
 inline constexpr int kConnectWaitSeconds = 1;
 inline constexpr int kConnectWaitAnimation = 3;
 
+// The wait window of a store call that no command's window covers (a
+// listing in the store's dialogs), with its "Abbrechen".
+inline constexpr const char* kStoreWaitCaption = "WebWeaver";
+inline constexpr const char* kStoreWaitText = "Warte auf den Server...";
+inline constexpr int kStoreWaitAnimation = 1;
+
 // Tries of one folder level before its parent is tried.
 inline constexpr int kConnectTriesPerLevel = 3;
-// No attempt starts after this much of a connect has passed, so an
-// unreachable server costs at most this plus one attempt's time-outs.
-inline constexpr int kConnectBoundMs = 45000;
+// The whole connect, the walk up to the root included: each attempt gets
+// only what is left of it.
+inline constexpr int kConnectBoundMs = 15000;
 // The store client's time-outs in the console.
 inline constexpr long kStoreConnectTimeoutMs = 10000;
 inline constexpr long kStoreRequestTimeoutMs = 20000;
@@ -51,6 +70,14 @@ inline constexpr int kImportWaitAnimation = 1;
 // "Datei '" + name + "' konnte nicht importiert werden."
 inline constexpr const char* kImportFailedBegin = "Datei '";
 inline constexpr const char* kImportFailedEnd = "' konnte nicht importiert werden.";
+// The import's end box: the cancel, then the files refused for their names,
+// each "'" + name + why.
+inline constexpr const char* kImportCancelled = "Der Import wurde abgebrochen: %d von %d Dateien importiert.";
+inline constexpr const char* kImportRefusedHead = "Diese Dateien wurden nicht importiert:";
+inline constexpr const char* kImportRefusedDot = "': Der Name beginnt mit einem Punkt.";
+// "'" + name + "': Der Name unterscheidet sich von '" + other + "' nur in der Groß- und Kleinschreibung."
+inline constexpr const char* kImportRefusedCaseBegin = "': Der Name unterscheidet sich von '";
+inline constexpr const char* kImportRefusedCaseEnd = "' nur in der Groß- und Kleinschreibung.";
 
 // Export of the collected files.
 inline constexpr const char* kNothingCollected = "Es wurden noch keine Dateien eingesammelt.";

@@ -298,7 +298,7 @@ TEST_F(CsvFileTest, EncryptedLineThatCannotBeDecryptedFailsTheLoad) {
         {"missing marker", EncryptLine("1;2", "", false)},
         {"wrong key", EncryptLine("1;2", "other")},
         {"odd length", good.substr(1)},
-        {"not hexadecimal", "G" + good.substr(1)},
+        {"not hexadecimal", 'G' + good.substr(1)},
         {"partial block", good.substr(0, 12)},
         {"plain text", "1;2"},
     };

@@ -389,7 +389,7 @@ TEST_F(FileFunctionsTest, SharePathsAreMadeOnlyBelowTheShare) {
     // "/" + an absolute path reads as //<first>/<second>/...: the temporary
     // folder's first two components stand for server and share.
     dir.MakeFolder("share");
-    const std::string share = "/" + dir.Path("share");
+    const std::string share = '/' + dir.Path("share");
     EXPECT_TRUE(ForceDir(share + "/x/y"));
     EXPECT_TRUE(IsExistingDirectory(dir.Path("share/x/y")));
     EXPECT_FALSE(ForceDir("//orv-no-such-server/share/x/y"));

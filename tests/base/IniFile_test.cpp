@@ -1,10 +1,14 @@
 #include "base/IniFile.h"
 
+#include "tests/support/Growth.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -88,6 +92,49 @@ TEST(IniFile, ListsSectionsAndKeysInFileOrder) {
     EXPECT_EQ(ini.KeyNames("rupc.a"), (std::vector<std::string>{"ROOM", "Computer"}));
     EXPECT_TRUE(ini.HasSection("RUPC.B"));
     EXPECT_FALSE(ini.HasSection("RUPC.C"));
+}
+
+// The i-th of many names, all of one length, so that a compare of two never
+// stops at their sizes.
+std::string NumberedName(char letter, size_t i) {
+    const std::string digits = std::to_string(i);
+    return letter + std::string(8 - digits.size(), '0') + digits;
+}
+
+// Each section and key is checked against those read before it, for the
+// rule that the first of a name wins. A search through all of them made a
+// file of many sections or keys quadratic: four times the lines cost sixteen
+// times the time.
+TEST(IniFile, ParsingCostsInProportionToTheSectionsAndKeys) {
+    struct Case {
+        const char* name;
+        std::function<std::string(size_t)> lines;  // of the i-th name, spelt twice
+        const char* section;                       // where the last name's value is read
+        std::function<std::string(size_t)> key;
+    };
+    const Case cases[] = {
+        {"sections",
+         [](size_t i) { return '[' + NumberedName('S', i) + "]\nK=first\n[" + NumberedName('s', i) + "]\nK=second\n"; },
+         nullptr, [](size_t) { return std::string("K"); }},
+        {"keys of one section",
+         [](size_t i) { return NumberedName('K', i) + "=first\n" + NumberedName('k', i) + "=second\n"; }, "S",
+         [](size_t i) { return NumberedName('K', i); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const orvtest::GrowthWork parse = [&](size_t names) {
+            auto text = std::make_shared<std::string>(c.section ? std::string("[") + c.section + "]\n" : "");
+            for (size_t i = 0; i < names; ++i) *text += c.lines(i);
+            const std::string section = c.section ? c.section : NumberedName('S', names - 1);
+            const std::string key = c.key(names - 1);
+            return [text, section, key] {
+                IniFile ini;
+                ini.Parse(*text);
+                EXPECT_EQ(ini.ReadString(section, key, "<none>"), "first");
+            };
+        };
+        EXPECT_LT(orvtest::GrowthRatio(parse, 5000), orvtest::kLinearGrowthLimit);
+    }
 }
 
 TEST(IniFile, LoadReadsAFileAndAMissingFileGivesDefaults) {

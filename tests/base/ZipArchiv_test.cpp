@@ -408,7 +408,7 @@ std::string OverlappingArchive(int entries, const std::string& body) {
     std::vector<std::string> headers(static_cast<size_t>(entries));
     std::string tail = body;
     for (int i = entries - 1; i >= 0; --i) {
-        const std::string name = "e" + std::to_string(i);
+        const std::string name = 'e' + std::to_string(i);
         std::string header;
         Put32(header, 0x04034b50);
         Put16(header, 20);

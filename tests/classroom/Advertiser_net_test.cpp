@@ -191,6 +191,17 @@ TEST_F(AdvertiserNetTest, ServiceStartsTheServerAdvertisesItsPortAndStops) {
     EXPECT_EQ(advertiser.OwnAdvert().GetText(), WriteWireElement("Advertise", kOwnNames));
 }
 
+// A connection that never identifies itself may hold a place in the server
+// for half a minute, not for ever: the deadline the session's own server
+// gives, read back, as the log-on tests cannot wait for it.
+TEST_F(AdvertiserNetTest, TheSessionsServerGivesANewConnectionThirtySecondsToIdentify) {
+    StartFake();
+    TglbAdvertiser& advertiser = Make();
+    ASSERT_TRUE(advertiser.StartService("5a", "R101", {}, false));
+    ASSERT_NE(advertiser.ControlServer(), nullptr);
+    EXPECT_EQ(advertiser.ControlServer()->LogonTimeoutMs(), 30000);
+}
+
 TEST_F(AdvertiserNetTest, TimerAdvertisesAgainWithTheClampedInterval) {
     struct Case {
         int timeoutMs;

@@ -1,9 +1,14 @@
 #include "classroom/CollectRun.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,48 @@ protected:
         return tells;
     }
 };
+
+// A received file with text, complete and ready to take its name.
+plat::PartialFile Received(const orvtest::TempDir& dir, const std::string& text) {
+    plat::PartialFile file;
+    EXPECT_TRUE(file.Create(dir.path()));
+    EXPECT_TRUE(file.WriteAt(text.data(), text.size(), 0));
+    return file;
+}
+
+std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Two students whose owner tags came out alike deliver under one name: the
+// second file takes a numbered name beside the first, which stays as it was
+// delivered. A file of that name from an earlier collect is replaced, as a
+// student's newer version should be.
+TEST(CollectRun, AFileDeliveredInTheCollectIsNeverReplacedByAnother) {
+    orvtest::TempDir dir;
+    dir.WriteFile("Aufsatz_(Meyer,Anna).doc", "from the last collect");
+    const std::string target = dir.Path("Aufsatz_(Meyer,Anna).doc");
+    CCollectRun run;
+    std::string why;
+    const std::vector<std::string> texts = {"Anna's", "the other Anna's", "a third's"};
+    std::vector<std::string> names;
+    for (const std::string& text : texts) {
+        plat::PartialFile file = Received(dir, text);
+        names.push_back(run.Deliver(file, target, why));
+        EXPECT_FALSE(file.IsActive()) << why;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{target, dir.Path("Aufsatz_(Meyer,Anna)(1).doc"),
+                                               dir.Path("Aufsatz_(Meyer,Anna)(2).doc")}));
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(Content(names[i]), texts[i]) << names[i];
+    EXPECT_EQ(run.Delivered(), texts.size());
+
+    // The next collect replaces what this one delivered.
+    CCollectRun next;
+    plat::PartialFile newer = Received(dir, "Anna's newer version");
+    EXPECT_EQ(next.Deliver(newer, target, why), target);
+    EXPECT_EQ(Content(target), "Anna's newer version");
+}
 
 TEST(CollectRun, OneReadingServesSeveralBlocksAndCountsWhatTheyWrote) {
     MeasuredRun run(10 * kMiB);

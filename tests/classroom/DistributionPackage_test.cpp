@@ -2,6 +2,7 @@
 
 #include "base/FileFunctions.h"
 #include "base/ZipArchiv.h"
+#include "classroom/TransferNames.h"
 #include "tests/support/EnvironmentFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,10 @@ TEST_F(DistributionPackageTest, ALineWhoseFilesAreGoneMakesNoPackage) {
     };
     for (const std::vector<std::string>& lines : gone) {
         SCOPED_TRACE(lines.back());
-        EXPECT_EQ("", PrepareDistributionPackage(lines));
+        // The teacher is told which line it was.
+        std::vector<std::string> unreadable;
+        EXPECT_EQ("", PrepareDistributionPackage(lines, {}, &unreadable));
+        EXPECT_EQ(std::vector<std::string>{StripListPrefix(lines.back())}, unreadable);
         EXPECT_FALSE(IsExistingFile(GetPackagePath("Austeilen")));
     }
     // An empty folder is there: it makes the folder at the students, as
@@ -100,14 +104,19 @@ TEST_F(DistributionPackageTest, AFileThatCannotBeReadMakesNoPackage) {
     root().WriteFile("src/Ablage/brief.txt", "Hallo");
     ASSERT_EQ(0, symlink("/proc/sys/vm/drop_caches", Src("Ablage/cache").c_str()));
     std::vector<std::string> folders;
+    std::vector<std::string> files;
     for (const auto& [folder, file] : {std::pair<std::string, std::string>{"Mappe", "Mappe/gesperrt.txt"},
                                        std::pair<std::string, std::string>{"Ablage", "Ablage/cache"}}) {
-        if (IsExistingFile(Src(file)) && !Readable(Src(file))) folders.push_back(folder);
+        if (IsExistingFile(Src(file)) && !Readable(Src(file))) {
+            folders.push_back(folder);
+            files.push_back(Src(file));
+        }
     }
     if (folders.empty()) GTEST_SKIP() << "this process reads a file of mode 000 and has no write-only kernel setting";
     // The link is followed as the setting FollowLinks asks.
     const TPackingRules followLinks{true, {}};
-    for (const std::string& folder : folders) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::string& folder = folders[i];
         // The students would get the folder without that file, and the
         // teacher a transfer that looks complete.
         for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
@@ -115,7 +124,10 @@ TEST_F(DistributionPackageTest, AFileThatCannotBeReadMakesNoPackage) {
                  {"Datei: " + Src(folder) + "/*.*"},
                  {"Datei: " + Src("Mappe/brief.txt"), "Verz.: " + Src(folder)}}) {
             SCOPED_TRACE(lines.back());
-            EXPECT_EQ("", PrepareDistributionPackage(lines, followLinks));
+            // The teacher is told which file it was.
+            std::vector<std::string> unreadable;
+            EXPECT_EQ("", PrepareDistributionPackage(lines, followLinks, &unreadable));
+            EXPECT_EQ(std::vector<std::string>{files[i]}, unreadable);
             EXPECT_FALSE(IsExistingFile(GetPackagePath("Austeilen")));
         }
     }

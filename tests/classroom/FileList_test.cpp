@@ -3,6 +3,7 @@
 #include "classroom/CollectRun.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/TransferConstants.h"
+#include "classroom/TransferReport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TransferStates.h"
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,7 @@ TEST(FileListTest, ProgressOfEveryState) {
         std::function<void(TFileList&)> make;
         int progress;
         bool cancelled, ended;
+        int failed = 0;
     };
     const Case cases[] = {
         {"new", [](TFileList&) {}, 0, false, false},
@@ -70,6 +73,9 @@ TEST(FileListTest, ProgressOfEveryState) {
         {"cancelled", [&](TFileList& l) { states.Cancelled(l, 1000, 400); }, 40, true, true},
         {"waiting for a size", [](TFileList& l) { l.AddOrFind("{HOME}\\a", "/t/a", 0, kTransferCollect); }, 0, false,
          false},
+        // Ended, but not complete: the bar shows what arrived.
+        {"connection lost", [&](TFileList& l) { states.ConnectionLost(l, 100000, 40000); }, 40, false, true, 1},
+        {"connection lost at once", [&](TFileList& l) { states.ConnectionLost(l, 1000, 0); }, 0, false, true, 1},
     };
     for (const Case& c : cases) {
         TFileList list;
@@ -79,6 +85,7 @@ TEST(FileListTest, ProgressOfEveryState) {
         EXPECT_EQ(c.progress, status.progress) << c.state;
         EXPECT_EQ(c.cancelled, status.cancelled) << c.state;
         EXPECT_EQ(c.ended, list.IsEnded()) << c.state;
+        EXPECT_EQ(c.failed, status.failed) << c.state;
     }
 }
 
@@ -187,6 +194,127 @@ TEST(FileListTest, ACollectLeavesTheFreeSpaceFloorAndGoesOnWithTheNextFile) {
         }
         EXPECT_EQ(c.delivered ? 1 : 0, files);
     }
+}
+
+// The failures of a report as "student|file|reason", in order.
+std::vector<std::string> Failures(const CTransferReport& report) {
+    std::vector<std::string> lines;
+    for (const TTransferFailure& f : report.Failures()) lines.push_back(f.student + "|" + f.file + "|" + f.reason);
+    return lines;
+}
+
+// A student that stopped answering: once the deadline has passed his
+// current and remaining files fail, the report names each, and an answer
+// that comes later finds nothing to carry on.
+// A started distribution of a.txt (with the given bytes) and b.txt to Anna
+// Meier, with its report.
+struct TwoFiles {
+    explicit TwoFiles(const std::string& a) {
+        dir.WriteFile("a.txt", a);
+        dir.WriteFile("b.txt", "BBBB");
+        list.SetReport(report, "Anna Meier");
+        list.AddOrFind(dir.Path("a.txt"), "{HOME}\\KEM-Dateiaustausch\\a.txt", 0, kTransferDistribute);
+        list.AddOrFind(dir.Path("b.txt"), "{HOME}\\KEM-Dateiaustausch\\b.txt", 0, kTransferDistribute);
+        started = list.Start() != nullptr;
+    }
+    TempDir dir;
+    std::shared_ptr<CTransferReport> report = std::make_shared<CTransferReport>();
+    TFileList list;
+    bool started = false;
+};
+
+TEST(FileListTest, NoProgressUntilTheDeadlineFailsTheRestAndALateAnswerIsIgnored) {
+    TwoFiles two(std::string(5000, 'a'));
+    ASSERT_TRUE(two.started);
+    TFileList& list = two.list;
+    const TempDir& dir = two.dir;
+    const CTransferReport* report = two.report.get();
+    list.AnswerRead(TReadRequest{dir.Path("a.txt"), 1024, kTransferBlockSize, ""}, TTransferPeer{});
+    const int64_t now = TFileList::NowMs();
+
+    int64_t due = 0;
+    EXPECT_FALSE(list.ExpireIfStalled(now, 60000, due));
+    EXPECT_GT(due, now);
+    EXPECT_LE(due, now + 60000);
+    EXPECT_TRUE(list.IsRunning());
+    EXPECT_TRUE(list.ExpireIfStalled(due, 60000, due));
+    EXPECT_EQ(0, due);
+    EXPECT_TRUE(list.IsEnded());
+    EXPECT_FALSE(list.IsRunning());
+    EXPECT_EQ(kFailNoAnswer, list.ItemInfo(0)->failure);
+    EXPECT_EQ(kFailNoAnswer, list.ItemInfo(1)->failure);
+    EXPECT_EQ(Failures(*report), (std::vector<std::string>{"Anna Meier|a.txt|keine Antwort",
+                                                            "Anna Meier|b.txt|keine Antwort"}));
+    // What the student confirmed arrived, no more.
+    EXPECT_EQ(1024 * 100 / 5004, list.Progress());
+
+    EXPECT_FALSE(list.AnswerRead(TReadRequest{dir.Path("a.txt"), 5000, kTransferBlockSize, ""}, TTransferPeer{}).send);
+    EXPECT_EQ(2, list.Failures());
+    EXPECT_FALSE(list.ExpireIfStalled(now + 10 * 60000, 60000, due));
+    EXPECT_EQ(0, due);
+    EXPECT_EQ(2u, report->Failures().size());
+}
+
+// While the teacher has the box about a student's error in front of him,
+// the student waits for him: that is no silence of the student's.
+TEST(FileListTest, TheTeachersBoxAboutAStudentErrorStopsTheDeadline) {
+    TwoFiles two("AAAA");
+    ASSERT_TRUE(two.started);
+    TFileList& list = two.list;
+    const TTransferReply reply = list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, "Festplatte voll"},
+                                                 TTransferPeer{"Anna", "Meier", "Meier,Anna"});
+    EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll\r\nDatei: a.txt", reply.errorBox);
+    int64_t due = 0;
+    EXPECT_FALSE(list.ExpireIfStalled(TFileList::NowMs() + 3600000, 0, due));
+    EXPECT_EQ(0, due);
+
+    list.TeacherAnswered();
+    EXPECT_TRUE(list.ExpireIfStalled(TFileList::NowMs() + 3600000, 0, due));
+    EXPECT_EQ(Failures(*two.report),
+              (std::vector<std::string>{"Anna Meier|a.txt|Meldung des Schülers: Festplatte voll",
+                                        "Anna Meier|b.txt|keine Antwort"}));
+}
+
+// A collect whose listing never came has no file to name: the student
+// fails as a whole, and a listing that comes later is not taken.
+TEST(FileListTest, ACollectWithoutItsListingFailsAsAWhole) {
+    TempDir dir;
+    const auto report = std::make_shared<CTransferReport>();
+    TFileList list;
+    list.SetReport(report, "Anna Meier");
+    list.ExpectListing(std::make_shared<CCollectRun>());
+    int64_t due = 0;
+    EXPECT_TRUE(list.ExpireIfStalled(TFileList::NowMs() + 3600000, 60000, due));
+    EXPECT_EQ(Failures(*report), std::vector<std::string>{"Anna Meier||keine Antwort"});
+    EXPECT_EQ(1, list.Status().failed);
+    EXPECT_EQ(0, list.Progress());
+    TTransferReply reply;
+    EXPECT_FALSE(list.TakeListing(TListing{"{HOME}\\", dir.path() + "/", "FILE|a.txt|3"},
+                                  TTransferPeer{"Anna", "Meier", "Meier,Anna"}, reply));
+}
+
+// The student's connection ended: every file not yet through fails with the
+// reason, the one half-received is not left behind.
+TEST(FileListTest, ALostConnectionFailsTheRestAndLeavesNoHalfFile) {
+    TempDir dir;
+    const auto report = std::make_shared<CTransferReport>();
+    TFileList list;
+    list.SetReport(report, "Anna Meier");
+    list.ExpectListing(std::make_shared<CCollectRun>());
+    const TTransferPeer peer{"Anna", "Meier", "Meier,Anna"};
+    TTransferReply reply;
+    ASSERT_TRUE(list.TakeListing(TListing{"{HOME}\\", dir.path() + "/", "FILE|a.txt|6\r\nFILE|b.txt|3"}, peer,
+                                 reply));
+    ASSERT_TRUE(list.AnswerWrite(TWriteRequest{list.ItemInfo(0)->target, 0, "", true, {'a', 'b', 'c'}}, peer).send);
+    EXPECT_FALSE(std::filesystem::is_empty(dir.path()));
+    list.PeerGone();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(Failures(*report), (std::vector<std::string>{"Anna Meier|a.txt|Verbindung verloren",
+                                                            "Anna Meier|b.txt|Verbindung verloren"}));
+    EXPECT_EQ(3 * 100 / 9, list.Progress());
+    // Only a running transfer can lose its connection.
+    list.PeerGone();
+    EXPECT_EQ(2u, report->Failures().size());
 }
 
 }  // namespace

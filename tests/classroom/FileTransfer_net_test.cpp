@@ -332,7 +332,7 @@ TEST_F(ScriptedStudentTest, StudentErrorShowsOneBoxAndTheNextFileStarts) {
     EXPECT_EQ("0", next.Attr("pos"));
     EXPECT_EQ("BBBB", next.body);
     ASSERT_EQ(1u, boxes().Shown().size());
-    EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll", boxes().Shown()[0].text);
+    EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll\r\nDatei: a.txt", boxes().Shown()[0].text);
     EXPECT_EQ(kErrorBoxTopMostFlags, boxes().Shown()[0].flags);
     EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_FALSE(entry->IsTransferEnded());
@@ -363,7 +363,7 @@ TEST_F(ScriptedStudentTest, ErrorsOfOneTransferGiveOneBoxAndOnlyTheirStudentWait
     ASSERT_TRUE(server->PumpUntil([&] { return student->Count("WriteFile") == 3; }));
     EXPECT_EQ(root().Path("teacher/c.txt"), Nth("WriteFile", 3).Attr("from"));
     ASSERT_EQ(1u, boxes().Shown().size());
-    EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll", boxes().Shown()[0].text);
+    EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll\r\nDatei: a.txt", boxes().Shown()[0].text);
     EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_TRUE(ItemCopy(1).error);
 }
@@ -499,17 +499,39 @@ TEST_F(ScriptedStudentTest, StudentVanishingMidCollectionLeavesNoHalfFile) {
     EXPECT_TRUE(ItemCopy(0).error);
 }
 
-TEST_F(ScriptedStudentTest, StudentVanishingMidDistributionEndsNothingElse) {
+// The student PC went down half way: it did not get the file, and its row
+// keeps saying so; nothing else ends and the teacher's file stays.
+TEST_F(ScriptedStudentTest, StudentVanishingMidDistributionFailsItsFileAndNothingElse) {
     root().WriteFile("teacher/gross.bin", RandomBytes(100000, 9));
+    root().WriteFile("teacher/klein.bin", RandomBytes(100, 10));
     list->InitDistribution(root().Path("teacher/gross.bin"));
+    list->InitDistribution(root().Path("teacher/klein.bin"));
     list->StartTransfersAll();
     Nth("WriteFile", 1);
+    Say("ReadFile", {{"from", root().Path("teacher/gross.bin")}, {"pos", "1024"}, {"count", "32768"}});
     student->Reset();
     ASSERT_TRUE(server->PumpUntil([&] { return list->CountLoggedOn() == 0; }));
-    EXPECT_FALSE(entry->IsTransferEnded());
+    EXPECT_TRUE(entry->IsTransferEnded());
     EXPECT_EQ(0, list->CountTransferRunning());
+    for (int i : {0, 1}) EXPECT_EQ(kFailConnectionLost, ItemCopy(i).failure) << i;
+    const TTransferStatus status = entry->FileList->Status();
+    EXPECT_EQ(2, status.failed);
+    EXPECT_EQ(1024 * 100 / 100100, status.progress);
     list->ClearTransfersAll();
     EXPECT_TRUE(IsExistingFile(root().Path("teacher/gross.bin")));
+}
+
+// A cancelled collect takes away the file it was writing at once, not at the
+// student's next answer, which may never come.
+TEST_F(ScriptedStudentTest, CancelRemovesTheHalfReceivedFileAtOnce) {
+    AskCollect();
+    Say("ListFile", {{"mask", "{HOME}\\*.*"}}, "FILE|gross.bin|100000");
+    const std::string to = Nth("ReadFile", 1).Attr("to");
+    Say("WriteFile", {{"to", to}, {"pos", "0"}}, std::string(32768, 'x'));
+    ASSERT_FALSE(CollectedNames().empty());
+    list->CancelTransfersAll();
+    EXPECT_TRUE(CollectedNames().empty());
+    EXPECT_TRUE(entry->IsTransferEnded());
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST(KemCmd, FindsEveryAttributeOfALongAttributeText) {
     cmd.RemoveAttr("a12");
     const TKemCmd copy = cmd;
     for (int i = 0; i < 20; ++i) {
-        const std::string name = "a" + std::to_string(i);
+        const std::string name = 'a' + std::to_string(i);
         const bool removed = i == 3 || i == 12;
         EXPECT_EQ(copy.HasAttr(name), !removed) << name;
         EXPECT_EQ(copy.GetAttrInt(name, -1), removed ? -1 : 100 + i) << name;
@@ -329,7 +329,7 @@ TEST(KemCmd, SettingAnAttributeReplacesItAtTheEnd) {
     };
     for (const Case& c : cases) {
         TKemCmd cmd;
-        cmd.Name = "E";
+        cmd.Name = "SetBlock";
         c.change(cmd);
         EXPECT_EQ(cmd.AttrText(), c.attrs) << c.what;
     }

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "tests/support/Growth.h"
 #include "tests/support/TemporaryRegistry.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(RegistryStore, ReadsParseAHiveOncePerVersionOfItsFile) {
     EXPECT_EQ(RegistryStore(path).KeyExists("SOFTWARE"), RegistryStatus::NotFound);
 }
 
-TEST(RegistryStore, AHiveOfManyKeysIsReadInLinearTime) {
+TEST(RegistryStore, AHiveOfManyKeysIsParsedOnceForAllItsReads) {
     // 160,000 keys took 38 s to parse, and every access parsed again.
     TemporaryRegistry registry;
     const std::string path = registry.Folder() + "/HKLM.xml";
@@ -139,6 +140,41 @@ TEST(RegistryStore, AHiveOfManyKeysIsReadInLinearTime) {
     EXPECT_EQ(RegistryStore(path).KeyExists("SOFTWARE\\Many"), RegistryStatus::Ok);
     EXPECT_EQ(RegistryStore(path).KeyExists("SOFTWARE\\Many\\K" + std::to_string(kKeys)), RegistryStatus::NotFound);
     EXPECT_EQ(RegistryHiveParses() - before, 1u);
+}
+
+// A search for repeated keys through every key read before made a read
+// quadratic in the keys: four times the keys cost sixteen times the time.
+// Names of one length, so that a compare of two never stops at their sizes.
+TEST(RegistryStore, ReadingAHiveCostsInProportionToItsKeys) {
+    const auto KeyName = [](size_t i) {
+        const std::string digits = std::to_string(i);
+        return "K" + std::string(8 - digits.size(), '0') + digits;
+    };
+    TemporaryRegistry registry;
+    constexpr int kRuns = 5;
+    int version = 0;
+    const orvtest::GrowthWork read = [&](size_t keys) {
+        const std::string path = registry.Folder() + "/HKLM-" + std::to_string(keys) + ".xml";
+        // Each timing gets a file it has not read yet, so that it parses.
+        std::string text = "<Registry>\n<Key path=\"SOFTWARE\\Version\"><Value name=\"N\" type=\"REG_DWORD\" data=\"" +
+                           std::to_string(++version) + "\"/></Key>\n";
+        for (size_t i = 0; i < keys; ++i) {
+            text += "<Key path=\"SOFTWARE\\Many\\" + KeyName(i) + "\"><Value name=\"N\" type=\"REG_DWORD\" data=\"" +
+                    std::to_string(i) + "\"/></Key>\n";
+        }
+        text += "</Registry>\n";
+        WriteFile(path + ".new", text);
+        std::filesystem::rename(path + ".new", path);
+        return [path, keys, KeyName] {
+            RegistryValue value;
+            const std::string last = "SOFTWARE\\Many\\" + KeyName(keys - 1);
+            ASSERT_EQ(RegistryStore(path).QueryValue(last, "N", value), RegistryStatus::Ok);
+            EXPECT_EQ(value, Dword("N", static_cast<std::uint32_t>(keys - 1)));
+        };
+    };
+    const uint64_t before = RegistryHiveParses();
+    EXPECT_LT(orvtest::GrowthRatio(read, 5000, kRuns), orvtest::kLinearGrowthLimit);
+    EXPECT_EQ(RegistryHiveParses() - before, 2u * kRuns);
 }
 
 TEST(RegistryStore, RejectsPathsAndNamesTheFileCannotHold) {

@@ -25,6 +25,7 @@ public:
     ConsoleProcess& operator=(const ConsoleProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     bool Running();
     void Signal(int signalNumber) const;
     // The exit code once the process ended within the limit; -signal when a

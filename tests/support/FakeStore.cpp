@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "webstore/WebWeaverAddress.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvtest {
@@ -26,6 +27,8 @@ std::string Parent(const std::string& address) {
     return address.substr(0, address.rfind('/'));
 }
 
+constexpr std::chrono::seconds kHangAtMost{10};
+
 class FakeSession final : public IStoreSession {
 public:
     FakeSession(std::shared_ptr<FakeStore::State> state, std::string root)
@@ -35,7 +38,9 @@ public:
 
     StoreResult List(const std::string& folder, std::vector<StoreEntry>& entries) override {
         entries.clear();
+        if (state_->cancel.IsCancelled()) return {StoreError::Cancelled, "cancelled"};
         const std::string key = Join(root_, folder);
+        if (const StoreResult hung = HangIfAsked(key); !hung.Ok()) return hung;
         std::lock_guard guard(state_->lock);
         if (state_->folders.count(key) == 0) return {StoreError::NotFound, "HTTP 404"};
         const std::string prefix = key + "/";
@@ -57,6 +62,8 @@ public:
     }
 
     StoreResult Download(const std::string& file, const std::string& localPath) override {
+        if (state_->cancel.IsCancelled()) return {StoreError::Cancelled, "cancelled"};
+        if (const StoreResult hung = HangIfAsked(Join(root_, file)); !hung.Ok()) return hung;
         std::string content;
         {
             std::lock_guard guard(state_->lock);
@@ -68,12 +75,21 @@ public:
         return {};
     }
 
-    StoreResult Upload(const std::string& localPath, const std::string& file) override {
-        std::string content;
-        if (!plat::ReadWholeFile(localPath, content, 256u * 1024 * 1024)) {
+    StoreResult UploadFrom(const UploadSource& source, const std::string& file) override {
+        if (state_->cancel.IsCancelled()) return {StoreError::Cancelled, "cancelled"};
+        std::string content(static_cast<size_t>(std::max<int64_t>(source.size, 0)), '\0');
+        if (source.fd < 0 || plat::ReadAt(source.fd, content.data(), content.size(), 0) != source.size) {
             return {StoreError::Other, "local file cannot be read"};
         }
         const std::string key = Join(root_, file);
+        std::function<void()> during;
+        {
+            std::lock_guard guard(state_->lock);
+            const auto found = state_->duringUpload.find(LastName(key));
+            if (found != state_->duringUpload.end()) during = found->second;
+        }
+        if (during) during();
+        if (const StoreResult hung = HangIfAsked(key); !hung.Ok()) return hung;
         std::lock_guard guard(state_->lock);
         const auto refused = state_->uploadFailures.find(LastName(key));
         if (refused != state_->uploadFailures.end()) return {refused->second, "refused by the fake"};
@@ -108,6 +124,15 @@ public:
     }
 
 private:
+    StoreResult HangIfAsked(const std::string& key) {
+        {
+            std::lock_guard guard(state_->lock);
+            if (state_->hanging.count(LastName(key)) == 0) return {};
+        }
+        if (state_->cancel.WaitFor(kHangAtMost)) return {StoreError::Cancelled, "cancelled"};
+        return {StoreError::TimedOut, "the fake never answered"};
+    }
+
     static bool IsChild(const std::string& prefix, const std::string& path) {
         return path.size() > prefix.size() && path.starts_with(prefix) &&
                path.find('/', prefix.size()) == std::string::npos;
@@ -138,9 +163,11 @@ void FakeStore::AddFile(const std::string& address, const std::string& content) 
     state_->files[address] = content;
 }
 
-void FakeStore::FailOpen(const std::string& address, StoreError error) {
+void FakeStore::FailOpen(const std::string& address, StoreError error, const std::string& certificate) {
+    StoreResult failure(error, "failed by the fake");
+    failure.certificate = certificate;
     std::lock_guard guard(state_->lock);
-    state_->openFailures[WithoutTrailingSlash(address)] = error;
+    state_->openFailures[WithoutTrailingSlash(address)] = failure;
 }
 
 void FakeStore::RefuseUpload(const std::string& name, StoreError error) {
@@ -151,6 +178,16 @@ void FakeStore::RefuseUpload(const std::string& name, StoreError error) {
 void FakeStore::StoreShort(const std::string& name) {
     std::lock_guard guard(state_->lock);
     state_->shortNames.insert(name);
+}
+
+void FakeStore::Hang(const std::string& name) {
+    std::lock_guard guard(state_->lock);
+    state_->hanging.insert(name);
+}
+
+void FakeStore::DuringUpload(const std::string& name, std::function<void()> action) {
+    std::lock_guard guard(state_->lock);
+    state_->duringUpload[name] = std::move(action);
 }
 
 bool FakeStore::HasFolder(const std::string& address) const {
@@ -177,14 +214,15 @@ std::vector<FakeStore::Attempt> FakeStore::Attempts() const {
 // A store root belongs to the account whose root it is or lies below; the
 // password is checked before the folder, as a server does.
 StoreResult FakeStore::Open(const std::string& address, const std::string& user, const std::string& password,
-                            std::unique_ptr<IStoreSession>& session) {
+                            std::unique_ptr<IStoreSession>& session, std::chrono::milliseconds within) {
     session.reset();
     const std::string root = WithoutTrailingSlash(address);
     std::lock_guard guard(state_->lock);
-    state_->attempts.push_back({root, user, password});
-    if (!StartsWithHttpScheme(root)) return {StoreError::Other, "not an http or https address"};
+    state_->attempts.push_back({root, user, password, within});
+    if (!StartsWithHttpsScheme(root)) return {StoreError::NotSecure, "not an https address"};
+    if (state_->cancel.IsCancelled()) return {StoreError::Cancelled, "cancelled"};
     const auto failure = state_->openFailures.find(root);
-    if (failure != state_->openFailures.end()) return {failure->second, "failed by the fake"};
+    if (failure != state_->openFailures.end()) return failure->second;
     const std::pair<std::string, std::string>* account = nullptr;
     for (const auto& [accountRoot, credentials] : state_->accounts) {
         if (root == accountRoot || root.starts_with(accountRoot + "/")) account = &credentials;

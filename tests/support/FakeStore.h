@@ -7,6 +7,8 @@
 
 #include "webstore/StoreClient.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,7 @@ public:
         std::string address;
         std::string user;
         std::string password;
+        std::chrono::milliseconds within{0};
     };
 
     FakeStore();
@@ -31,30 +34,44 @@ public:
     void AddFolder(const std::string& address);
     void AddFile(const std::string& address, const std::string& content);
 
-    // Every open of address fails with error (before the password is looked at).
-    void FailOpen(const std::string& address, StoreError error);
+    // Every open of address fails with error (before the password is looked
+    // at), with certificate as the subject of an untrusted one.
+    void FailOpen(const std::string& address, StoreError error, const std::string& certificate = {});
     // Uploads of a file with this name fail with error.
     void RefuseUpload(const std::string& name, StoreError error);
     // Uploads of a file with this name keep one byte less than was sent.
     void StoreShort(const std::string& name);
+    // Downloads and uploads of a file of this name, and listings of a folder
+    // of this name, wait, as on a server that never answers, until the
+    // client's cancel is set (they end Cancelled) or ten seconds have passed
+    // (TimedOut).
+    void Hang(const std::string& name);
+    // Runs during an upload of a file of this name, after the file's bytes
+    // were read and before they are stored.
+    void DuringUpload(const std::string& name, std::function<void()> action);
 
     bool HasFolder(const std::string& address) const;
     bool HasFile(const std::string& address) const;
     std::string FileContent(const std::string& address) const;
     std::vector<Attempt> Attempts() const;
 
+    using IStoreClient::Open;
     StoreResult Open(const std::string& address, const std::string& user, const std::string& password,
-                     std::unique_ptr<IStoreSession>& session) override;
+                     std::unique_ptr<IStoreSession>& session, std::chrono::milliseconds within) override;
+    StoreCancel& Cancellation() override { return state_->cancel; }
 
     struct State {
         mutable std::mutex lock;  // guards everything below
         std::map<std::string, std::pair<std::string, std::string>> accounts;  // root -> user, password
         std::set<std::string> folders;
         std::map<std::string, std::string> files;
-        std::map<std::string, StoreError> openFailures;
+        std::map<std::string, StoreResult> openFailures;
         std::map<std::string, StoreError> uploadFailures;
         std::set<std::string> shortNames;
+        std::set<std::string> hanging;
+        std::map<std::string, std::function<void()>> duringUpload;
         std::vector<Attempt> attempts;
+        StoreCancel cancel;  // thread-safe itself
     };
 
 private:

@@ -7,6 +7,7 @@
 #include "console/files/FilesTabController.h"
 #include "console/files/TransferEngine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,23 @@ public:
     }
     void EndWait() override { calls->push_back("EndWait"); }
     QWidget* DialogParent() override { return nullptr; }
+    void Post(std::function<void()> task) override {
+        calls->push_back("Post");
+        posted.push_back(std::move(task));
+    }
+    // Runs what was posted, as the event loop would.
+    void RunPosted() {
+        std::vector<std::function<void()>> tasks = std::move(posted);
+        posted.clear();
+        for (const auto& task : tasks) task();
+    }
 
     std::vector<std::string>* calls;
     FilesTabState state;
     std::vector<SelectMenuItem> menu;
     bool menuVisible = false;
     int menuBuilds = 0;
+    std::vector<std::function<void()>> posted;
 };
 
 class FakeTransferEngine : public ITransferEngine {
@@ -71,7 +83,7 @@ public:
     std::vector<std::string>* calls;
     int loggedOn = 2;
     int selected = 2;
-    TransferOutcome outcome{{TExchangeResult::Started, 2, ""}, false, "", ""};
+    TransferOutcome outcome{{TExchangeResult::Started, 2, "", {}, nullptr}, false, "", ""};
     std::vector<std::string> distributed;
 };
 

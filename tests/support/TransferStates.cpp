@@ -31,6 +31,11 @@ void TransferStates::Cancelled(TFileList& list, int64_t total, int64_t done) {
     list.Cancel();
 }
 
+void TransferStates::ConnectionLost(TFileList& list, int64_t total, int64_t done) {
+    Distribution(list, total, done);
+    list.PeerGone();
+}
+
 void TransferStates::FinishedEmpty(TFileList& list) {
     list.Clear();
     list.Start();

@@ -50,6 +50,27 @@ TEST(WaitWindowLayout, WithoutAnimationTheBottomFollowsTheMessage) {
     EXPECT_EQ(layout.client.height(), 95);
 }
 
+TEST(WaitWindowLayout, AbbrechenComesLastAndStaysInsideTheCutWindow) {
+    struct Case {
+        QSize top;
+        QPoint cancel;
+        QSize client;
+    };
+    const Case cases[] = {
+        // Under "Bitte warten", centred.
+        {QSize(100, 40), QPoint(85, 95), QSize(250, 135)},
+        // An overlong message: the button still within 800 x 600.
+        {QSize(5000, 1200), QPoint(360, 560), QSize(800, 600)},
+    };
+    for (const Case& c : cases) {
+        const WaitWindowLayout layout = ArrangeWaitWindow(c.top, QSize(100, 30), std::nullopt, QSize(80, 30));
+        ASSERT_TRUE(layout.cancel.has_value());
+        EXPECT_EQ(*layout.cancel, c.cancel);
+        EXPECT_EQ(layout.client, c.client);
+    }
+    EXPECT_FALSE(ArrangeWaitWindow(QSize(100, 40), QSize(100, 30), std::nullopt).cancel.has_value());
+}
+
 TEST(WaitWindowLayout, HeightIsCutAt600) {
     EXPECT_EQ(ArrangeWaitWindow(QSize(100, 1200), QSize(100, 30), std::nullopt).client.height(), 600);
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <string>
@@ -30,6 +31,39 @@ TEST_F(WaitWindowTest, ShowsCaptionMessageAndBitteWarten) {
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     WaitAndFree(std::move(window));
+}
+
+TEST_F(WaitWindowTest, AbbrechenIsOfferedOnlyWhileACallMayBeCancelled) {
+    auto window = ShowWaitWindow(0, 1, "Export 1 von 2", "Sende Datei...");
+    ASSERT_TRUE(window);
+    auto* cancel = window->findChild<QPushButton*>("btnCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(TfrmWaitMsgWindow::Current(), window.get());
+    const int heightBefore = window->height();
+
+    int cancels = 0;
+    window->OfferCancel([&cancels] { ++cancels; });
+    EXPECT_EQ(cancel->text(), QStringLiteral("Abbrechen"));
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_TRUE(window->rect().contains(cancel->geometry()));
+    EXPECT_GT(window->height(), heightBefore);
+    // Shown again as a modal window, so it takes clicks over a modal dialog.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    cancel->click();
+    cancel->click();
+    EXPECT_EQ(cancels, 1);
+
+    window->OfferCancel([&cancels] { cancels += 10; });
+    window->WithdrawCancel();
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(cancel->isEnabled());
+    cancel->click();
+    EXPECT_EQ(cancels, 1);
+    window.reset();
+    EXPECT_EQ(TfrmWaitMsgWindow::Current(), nullptr);
 }
 
 TEST_F(WaitWindowTest, NullFormatGivesAnEmptyMessage) {

@@ -78,7 +78,7 @@ protected:
 std::vector<std::string> Names(const std::vector<StoreEntry>& entries) {
     std::vector<std::string> names;
     for (const StoreEntry& entry : entries) {
-        names.push_back(entry.name + (entry.kind == StoreEntryKind::Folder ? "/" : ":" + std::to_string(entry.size)));
+        names.push_back(entry.name + (entry.kind == StoreEntryKind::Folder ? "/" : ':' + std::to_string(entry.size)));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -195,8 +195,11 @@ TEST_F(CurlStoreClientTest, CertificateIsVerified) {
     CurlStoreClient client;
     std::unique_ptr<IStoreSession> session;
     const StoreResult result = client.Open(Address(), "anna", kPassword, session);
-    EXPECT_EQ(result.error, StoreError::Other);
+    EXPECT_EQ(result.error, StoreError::Untrusted);
+    // The certificate's subject, read without a request, for the teacher.
+    EXPECT_EQ(result.certificate, "CN = 127.0.0.1");
     EXPECT_EQ(session, nullptr);
+    server_.Stop();  // finishes the log
     EXPECT_TRUE(server_.AccessLog().empty());
 }
 
@@ -211,14 +214,14 @@ TEST(CurlStoreClientUnreachable, EndsWithinTheBound) {
     const std::string closed = WebWeaverStoreAddress("https://127.0.0.1:" + std::to_string(port.port()), "anna", "");
     std::unique_ptr<IStoreSession> session;
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.Open(closed, "anna", kPassword, session).error, StoreError::Transient);
+    EXPECT_EQ(client.Open(closed, "anna", kPassword, session).error, StoreError::Unreachable);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
     ASSERT_TRUE(port.Listen());
     start = std::chrono::steady_clock::now();
     const StoreResult silent = client.Open(closed, "anna", kPassword, session);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(silent.error, StoreError::Transient) << silent.detail;
+    EXPECT_EQ(silent.error, StoreError::TimedOut) << silent.detail;
     EXPECT_GE(took, std::chrono::milliseconds(900));
     EXPECT_LT(took, std::chrono::seconds(4));
 }

@@ -27,7 +27,8 @@ TEST(FakeStore, OpenChecksScriptThenPasswordThenFolder) {
         {kRoot + "/Fehlt", "pw", StoreError::NotFound},
         {kRoot + "/Kurse", "falsch", StoreError::RefusedPassword},
         {kRoot + "/Kaputt", "pw", StoreError::Transient},
-        {"ftp://ww.schule.de/x", "pw", StoreError::Other},
+        {"ftp://ww.schule.de/x", "pw", StoreError::NotSecure},
+        {"http://ww.schule.de/webdav.php/anna/storage", "pw", StoreError::NotSecure},
     };
     for (const Case& c : cases) {
         std::unique_ptr<IStoreSession> session;

@@ -35,6 +35,8 @@ TEST(PropfindAnswer, ApacheListingGivesPathsNamesKindsAndSizes) {
     EXPECT_EQ(items[1].name, "Blatt 1.txt");
     EXPECT_FALSE(items[1].folder);
     EXPECT_EQ(items[1].size, 1234);
+    EXPECT_TRUE(items[1].sizeKnown);
+    EXPECT_FALSE(items[0].sizeKnown);  // a folder has none
     EXPECT_EQ(items[2].path, "/webdav.php/anna/storage/Austeilen/Lösungen");
     EXPECT_EQ(items[2].name, "Lösungen");
     EXPECT_TRUE(items[2].folder);
@@ -56,6 +58,7 @@ TEST(PropfindAnswer, OnlyResourcesAndPropertiesWithStatus200Count) {
     EXPECT_EQ(items[0].name, "f");
     EXPECT_FALSE(items[0].folder);
     EXPECT_EQ(items[0].size, 7);
+    EXPECT_TRUE(items[0].sizeKnown);
 }
 
 TEST(PropfindAnswer, NamesThatAreNoSinglePathSegmentAreUnusable) {
@@ -88,6 +91,9 @@ TEST(PropfindAnswer, BadSizesCountAsNoSize) {
         ASSERT_TRUE(ParsePropfindAnswer(xml, items));
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].size, 0) << size;
+        // A size that cannot be read is unknown, not an empty file: a
+        // download of it is bounded by the maximum instead.
+        EXPECT_FALSE(items[0].sizeKnown) << size;
     }
 }
 

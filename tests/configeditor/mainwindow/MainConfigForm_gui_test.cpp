@@ -6,12 +6,14 @@
 
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "configeditor/startup/EditorApplication.h"
+#include "base/StringFunctions.h"
 #include "configeditor/startup/FileVersion.h"
 #include "platform/ProgramPath.h"
 #include "schooldata/ConfigFiles.h"
 #include "tests/configeditor/EditorFixture.h"
 #include "tests/support/GuiApplication.h"
-#include "tests/support/RecordingProgramStarter.h"
+#include "tests/support/FakeOpener.h"
+#include "tests/support/HostileText.h"
 #include "tests/support/ShownTitle.h"
 #include "tests/support/Screenshots.h"
 #include "ui/QtMessageBoxPresenter.h"
@@ -54,6 +56,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        RemoveMarkupGuard();
         plat::SetExecutablePathForTesting("");
         EditorFixture::TearDown();
     }
@@ -269,20 +272,19 @@ TEST_F(MainConfigFormTest, ListClicksShowTheEntryAndDoubleClicksOpenThePageBelow
     EXPECT_EQ(Schools()->currentItem()->text(), QStringLiteral("Gymnasium"));
 }
 
-TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfWhenItExists) {
-    orvtest::RecordingProgramStarter starter;
+TEST_F(MainConfigFormTest, F1OpensTheProgramsPdfOrNamesWhereItWasLookedFor) {
+    orvtest::FakeOpener opener;
     root().WriteFile("prog/OrvVandelK.pdf", "%PDF");
     plat::SetExecutablePathForTesting(root().Path("prog/OrvVandelK"));
     Show();
     Child<QAction>("miInhalt")->trigger();
-    ASSERT_FALSE(starter.calls.empty());
-    EXPECT_EQ(starter.calls.back().path, "/usr/bin/xdg-open");
-    EXPECT_EQ(starter.calls.back().parameters, "\"" + root().Path("prog/OrvVandelK.pdf") + "\"");
-    EXPECT_FALSE(starter.calls.back().wait);
+    EXPECT_EQ(opener.WaitForCalls(1), std::vector<std::vector<std::string>>{{root().Path("prog/OrvVandelK.pdf")}});
+    EXPECT_TRUE(boxes().Shown().empty());
     std::filesystem::remove(root().Path("prog/OrvVandelK.pdf"));
-    starter.calls.clear();
     Child<QAction>("miInhalt")->trigger();
-    EXPECT_TRUE(starter.calls.empty());
+    EXPECT_EQ(opener.Calls().size(), 1u);
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].text, "Die Hilfedatei wurde nicht gefunden:\r\n" + root().Path("prog/OrvVandelK.pdf"));
 }
 
 // At the window's smallest size every button shows its whole caption and
@@ -345,6 +347,44 @@ TEST_F(MainConfigFormTest, ScreenshotsOfTheThreePages) {
     Save("editor_students");
     for (const char* name : {"editor_schools", "editor_classes", "editor_students"})
         EXPECT_TRUE(QFile::exists(orvtest::ScreenshotPath(name))) << name;
+}
+
+// Each school, its one class and its one student carry a name that looks
+// like markup: the lists, the edits and memos and the headers of the class
+// and student pages show it as given and load nothing, with the first wall
+// alone and then with the guard the editor runs with.
+TEST_F(MainConfigFormTest, ListsEditsAndHeadersShowNamesThatLookLikeMarkupAsGiven) {
+    orvtest::ForBothWalls([this](const std::vector<QString>& names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string name = names[i].toStdString();
+            const std::string info = "<Info>" + EscapeHtml(name) + "</Info>";
+            AddSchool("s" + std::to_string(i), name, {{name, {{name, name}}, info}}, "        " + info + "\r\n");
+        }
+        Show();
+        auto shown = [this](const char* label) { return orvtest::ShownLabelText(*Child<QLabel>(label)); };
+        auto edit = [this](const char* name) { return Child<QLineEdit>(name)->text(); };
+        auto memo = [this](const char* name) { return Child<QPlainTextEdit>(name)->toPlainText(); };
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            Choose(Schools(), name);
+            EXPECT_EQ(edit("edSchulName"), name);
+            EXPECT_EQ(memo("MemoSchule"), name);
+            Click("btnSchuleBearbeiten");
+            EXPECT_EQ(shown("tabKlassenHeader"), QStringLiteral("Klassen/Kurse verwalten ") + name);
+            Choose(Child<QListWidget>("KlassenListBox"), name);
+            EXPECT_EQ(edit("edKlassenName"), name);
+            EXPECT_EQ(memo("MemoKlasse"), name);
+            Click("btnKlasseBearbeiten");
+            EXPECT_EQ(shown("tabSchuelerHeader"), QString::fromUtf8("Schüler verwalten ") + name + " - " + name);
+            Choose(Child<QListWidget>("lbSchueler"), name + QStringLiteral(", ") + name);
+            EXPECT_EQ(edit("edSchuelerName"), name);
+            EXPECT_EQ(edit("edSchuelerVorname"), name);
+            window->grab();  // paints the page as the teacher sees it
+            Click("btnSchuelerBack");
+            Click("btnKlasseBack");
+        }
+        window.reset();
+    });
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The files tab's transfer engine over a class on a loopback server: names
 // that the student PCs cannot receive (they take Windows-1252 only) refuse
 // a transfer before anything is sent, while such names inside a package
-// travel, and the collect goes to the selected students only.
+// travel and a return holds back only the file with such a name; the
+// collect goes to the selected students only.
 #include "console/files/ConsoleTransferEngine.h"
 
+#include "base/FileFunctions.h"
 #include "base/ZipArchiv.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/TransferConstants.h"
+#include "classroom/TransferReport.h"
+#include "console/files/FilesTabTexts.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "schooldata/SettingsCatalogue.h"
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -140,7 +145,9 @@ TEST_F(ConsoleTransferEngineTest, CollectGoesToTheSelectedAndRefusesANameTheStud
     EXPECT_EQ(room->Student(0).Count("ListFile"), 1u);
 }
 
-TEST_F(ConsoleTransferEngineTest, ReturnRefusesAFileWhosePathTheStudentsCannotReceive) {
+// One file whose name cannot travel stays behind with its reason; the
+// others still go back to their owners.
+TEST_F(ConsoleTransferEngineTest, ReturnHoldsBackOnlyAFileWhoseNameTheStudentsCannotReceive) {
     ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
     const std::string folder = glbKemXml->GetZurueckgebenDir();
     EXPECT_EQ(engine.Return(folder, steps).exchange.result, TExchangeResult::NoReturnFiles);
@@ -152,9 +159,25 @@ TEST_F(ConsoleTransferEngineTest, ReturnRefusesAFileWhosePathTheStudentsCannotRe
     EXPECT_EQ(outcome.exchange.count, 1);
 
     const std::string bad = Write(folder, "Lösung-ş_(Berg,Anna).txt");
+    const std::string good = Write(folder, "Brief_(Berg,Anna).txt");
     outcome = engine.Return(folder, steps);
-    EXPECT_TRUE(outcome.refused);
-    EXPECT_EQ(outcome.path, bad);
+    EXPECT_FALSE(outcome.refused);
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    ASSERT_TRUE(outcome.exchange.report);
+    const std::vector<TTransferRefusal> refused = outcome.exchange.report->Refusals();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].file, "Lösung-ş_(Berg,Anna).txt");
+    EXPECT_EQ(refused[0].reason, kUnsendableReason);
+    EXPECT_TRUE(outcome.exchange.report->HasProblems());
+    // Aufsatz (not yet through) and Brief go; the other stays where it is.
+    EXPECT_EQ(outcome.exchange.count, 2);
+    CKemUser* anna = room->List().FindByComputer("PC01");
+    ASSERT_TRUE(anna);
+    std::vector<std::string> sources;
+    for (int i = 0; i < anna->FileList->Count(); ++i) sources.push_back(anna->FileList->ItemInfo(i)->source);
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), good), 1);
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), bad), 0);
+    EXPECT_TRUE(IsExistingFile(bad));
 }
 
 TEST(CanSendToStudentsTest, WindowsCodePageCharactersOnly) {

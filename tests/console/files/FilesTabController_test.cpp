@@ -4,7 +4,9 @@
 #include "console/files/FilesTabController.h"
 
 #include "classroom/FileList.h"
+#include "classroom/TransferReport.h"
 #include "console/files/FilesTabTexts.h"
+#include "console/files/TransferReportText.h"
 #include "console/studentlist/StudentListTexts.h"
 #include "tests/support/FilesTabFakes.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -217,7 +219,11 @@ TEST_F(FilesTabControllerTest, EveryOutcomeOfAStartHasItsMessage) {
         files.SetTransferActive(0);
         ShowFilesTab(c.action);
         files.AddFileLine("/k/b.txt");
-        engine.outcome = {{c.result, 1, ""}, c.refused, c.path, c.student};
+        engine.outcome.exchange.result = c.result;
+        engine.outcome.exchange.count = 1;
+        engine.outcome.refused = c.refused;
+        engine.outcome.path = c.path;
+        engine.outcome.student = c.student;
         boxes.Clear();
         files.StartTransferClick();
         EXPECT_EQ(Boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
@@ -250,6 +256,82 @@ TEST_F(FilesTabControllerTest, CancelAsksAndCancelsEveryKind) {
         EXPECT_EQ(files.TransferActive(), 0);
         EXPECT_EQ(host.state.transferCaption, kTransferStartCaption);
     }
+}
+
+// However a transfer ends (the last student done, or the teacher's cancel),
+// the distribution's package goes at once, and a report with something in
+// it is shown once, after the event that ended the transfer: an error box
+// for files that failed, an information for names that changed.
+TEST_F(FilesTabControllerTest, TheEndOfATransferRemovesThePackageAndShowsItsReportOnce) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool cancel;
+        bool failed, renamed;
+        const char* caption;  // of the box, none when nullptr
+    };
+    const Case cases[] = {
+        {"distribution ends", kTransferDistribute, false, true, false, kErrorCaption},
+        {"distribution cancelled", kTransferDistribute, true, true, false, kErrorCaption},
+        {"distribution clean", kTransferDistribute, false, false, false, nullptr},
+        {"collect renamed", kTransferCollect, false, false, true, kInfoCaption},
+        {"collect cancelled", kTransferCollect, true, true, true, kErrorCaption},
+        {"return ends", kTransferReturn, false, true, false, kErrorCaption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = std::make_shared<CTransferReport>();
+        if (c.failed) report->Failed("Anna Berg", "Aufsatz.txt", "keine Antwort");
+        if (c.renamed) report->Renamed("Anna Berg", "a?.txt", "a__(Berg,Anna).txt");
+        engine.outcome.exchange.report = report;
+        StartRunning(c.kind);
+        engine.outcome.exchange.report.reset();
+        if (c.cancel) {
+            boxes.Answer(kIdYes);
+            files.btnTransferClick();
+            boxes.Clear();
+        } else {
+            files.SetTransferActive(0);
+        }
+        EXPECT_EQ(Called("DeletePackage"), c.kind == kTransferDistribute);
+        // Not inside the list's refresh that ended it.
+        EXPECT_TRUE(boxes.Shown().empty());
+        host.RunPosted();
+        if (c.caption == nullptr) {
+            EXPECT_TRUE(boxes.Shown().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].caption, c.caption);
+        EXPECT_EQ(boxes.Shown()[0].text, TransferReportText(*report));
+        // Once: the next end of nothing shows nothing.
+        files.SetTransferActive(0);
+        host.RunPosted();
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+}
+
+TEST_F(FilesTabControllerTest, APackageThatCouldNotBePreparedNamesTheFiles) {
+    ShowFilesTab();
+    files.AddFileLine("/k/b.txt");
+    engine.outcome.exchange = {TExchangeResult::PackageFailed, 0, "", {"/k/b.txt", "/k/Mappe/gesperrt.txt"}, nullptr};
+    files.StartTransferClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(kPackageFailed) +
+                                                "\r\n\r\n/k/b.txt\r\n/k/Mappe/gesperrt.txt"});
+    EXPECT_EQ(files.TransferActive(), 0);
+}
+
+// Every file there was for the selected students stayed behind: the box
+// says which and why, not that nobody could receive them.
+TEST_F(FilesTabControllerTest, AReturnWhoseFilesAllStayedBehindShowsWhy) {
+    auto report = std::make_shared<CTransferReport>();
+    report->Refused("Lösung-ş_(Berg,Anna).txt", kUnsendableReason);
+    engine.outcome.exchange = {TExchangeResult::NoRecipient, 0, "", {}, report};
+    ShowFilesTab(kActionReturn);
+    files.StartTransferClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{TransferReportText(*report)});
+    EXPECT_EQ(boxes.Shown()[0].caption, kErrorCaption);
+    EXPECT_EQ(files.TransferActive(), 0);
 }
 
 TEST_F(FilesTabControllerTest, NothingChangesUnderARunningTransfer) {

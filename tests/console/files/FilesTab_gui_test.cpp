@@ -11,6 +11,7 @@
 #include "classroom/ListChange.h"
 #include "classroom/TransferConstants.h"
 #include "console/files/FilesTabTexts.h"
+#include "console/studentlist/StudentListTexts.h"
 #include "console/studentlist/StudentListView.h"
 #include "schooldata/KemXml.h"
 #include "tests/console/MainWindowGuiFixture.h"
@@ -20,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
 #include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +129,33 @@ protected:
     FilesTabController& Files() { return window->filesTab().controller(); }
     bool Ended() { return Files().TransferActive() == 0; }
 
+    // The student's row as the list shows it now.
+    const StudentRow* Row(const std::string& pc) {
+        for (const StudentRow& row : window->studentList().Rows())
+            if (row.pc == pc) return &row;
+        return nullptr;
+    }
+    CellVisual StatusCell(const std::string& pc) {
+        StudentListView& view = window->studentList();
+        return view.Presenter().Cell(*Row(pc), kStatusColumn, static_cast<int>(view.Rows().size()), false);
+    }
+    std::string StatusHint(const std::string& pc) {
+        return window->studentList().Presenter().Hint(Row(pc), kStatusColumn).value_or("");
+    }
+    // The texts of the boxes shown so far.
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes().Shown()) texts.push_back(box.text);
+        return texts;
+    }
+    bool Shown(const std::string& text) {
+        const std::vector<std::string> texts = BoxTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // "Transferstatus" in the files tab.
+    static constexpr int kStatusColumn = 3;
+
     std::unique_ptr<ServerFixture> server;
     std::vector<std::unique_ptr<SimulatedStudent>> students;
 };
@@ -149,13 +179,15 @@ TEST_F(FilesTabTest, DistributesAFolderWithForeignNamesAndTheCaptionFollows) {
     for (const auto& box : boxes().Shown()) ADD_FAILURE() << box.text;
     EXPECT_EQ(Caption(), kTransferCancelCaption);
     EXPECT_EQ(Files().TransferActive(), kTransferDistribute);
+    const std::string package = ReadBytes(GetPackagePath(kPackagePrefix));
+    ASSERT_FALSE(package.empty());
     ASSERT_TRUE(Pump([&] { return Entry("PC01")->GetTransferProgress() > 0; }));
     orvtest::SaveScreenshot(*window, "files_tab_transfer");
 
     ASSERT_TRUE(Pump([&] { return Ended(); }, 60s)) << "the distribution did not end";
     EXPECT_EQ(Caption(), kTransferStartCaption);
-    const std::string package = ReadBytes(GetPackagePath(kPackagePrefix));
-    ASSERT_FALSE(package.empty());
+    // Nobody reads the package any more: it does not wait for the next start.
+    EXPECT_FALSE(fs::exists(GetPackagePath(kPackagePrefix)));
     for (const char* pc : {"PC01", "PC02"}) {
         EXPECT_EQ(ReadBytes(root().Path(std::string("pc/") + pc + "/KEM-Dateiaustausch/AusteilenKemPackTmp.zip")), package)
             << pc;
@@ -251,10 +283,102 @@ TEST_F(FilesTabTest, AChosenFileThatIsGoneSendsNothingAndSaysSo) {
     fs::remove(gone);
     TransferButton()->click();
     ASSERT_EQ(boxes().Shown().size(), 1u);
-    EXPECT_EQ(boxes().Shown()[0].text, kPackageFailed);
+    EXPECT_EQ(boxes().Shown()[0].text, std::string(kPackageFailed) + "\r\n\r\n" + gone);
     EXPECT_EQ(Caption(), kTransferStartCaption);
     Pump([] { return false; }, 300ms);
     EXPECT_EQ(anna.Count("WriteFile"), 0u);
+}
+
+// The teacher's file disappears while the students still read it: every
+// row keeps the failure with a mark beside a bar of what arrived, and one
+// box at the end lists each student's file with the reason.
+TEST_F(FilesTabTest, ASourceThatDisappearsMidWayShowsInEveryRowAndInOneBox) {
+    const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
+    std::ofstream(file, std::ios::binary) << Bytes(3000000, 'g');
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
+    anna.SetReplyDelay(20ms);
+    carl.SetReplyDelay(20ms);
+    ShowFilesTab();
+    Files().FileMenuItemClick(file);
+    TransferButton()->click();
+    ASSERT_TRUE(Pump([&] { return anna.Count("WriteFile") >= 3 && carl.Count("WriteFile") >= 3; }));
+    fs::remove(file);
+    ASSERT_TRUE(Pump([&] { return Ended() && !boxes().Shown().empty(); }, 30s)) << "the distribution did not end";
+    window->RefreshUserList();
+    orvtest::SaveScreenshot(*window, "files_tab_failed");
+
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].caption, kErrorCaption);
+    EXPECT_EQ(BoxTexts()[0],
+              "Nicht übertragen:\r\n"
+              "Anna Berg\r\n"
+              "    gross.zip: während der Übertragung geändert\r\n"
+              "Carl Adler\r\n"
+              "    gross.zip: während der Übertragung geändert");
+    for (const char* pc : {"PC01", "PC02"}) {
+        const CellVisual cell = StatusCell(pc);
+        EXPECT_EQ(cell.kind, CellKind::Progress) << pc;
+        EXPECT_TRUE(cell.failed) << pc;
+        EXPECT_EQ(cell.text, kTransferFailedMark) << pc;
+        EXPECT_GT(cell.progress, 0) << pc;
+        EXPECT_LT(cell.progress, 100) << pc;
+    }
+    EXPECT_EQ(StatusHint("PC01"), "Dateitransfer von \"Anna Berg\" fehlgeschlagen: 1 Datei(en)");
+}
+
+// A student PC that stops reading (halted) holds nobody up: the others
+// finish, it fails within the deadline, the transfer ends with a box, and
+// the student stays connected. A compressed file goes as it is, so the end
+// of the transfer must leave the teacher's own file alone.
+TEST_F(FilesTabTest, AStudentThatStopsReadingEndsTheDistributionWithinTheDeadline) {
+    const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
+    const std::string bytes = Bytes(400000, 'h');
+    std::ofstream(file, std::ios::binary) << bytes;
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
+    carl.SetReading(false);
+    ShowFilesTab();
+    Files().FileMenuItemClick(file);
+    TransferButton()->click();
+    ASSERT_EQ(Files().TransferActive(), kTransferDistribute);
+    // Only Carl is left; the deadline, shortened now, ends the transfer.
+    ASSERT_TRUE(Pump([&] { return Entry("PC01")->IsTransferEnded(); }, 30s));
+    EXPECT_EQ(Files().TransferActive(), kTransferDistribute);
+    server->Server().SetTransferStallMs(1000);
+    ASSERT_TRUE(Pump([&] { return Ended() && !boxes().Shown().empty(); }, 30s)) << "the distribution did not end";
+
+    EXPECT_TRUE(ReadBytes(root().Path("pc/PC01/KEM-Dateiaustausch/gross.zip")) == bytes);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nicht übertragen:\r\nCarl Adler\r\n    gross.zip: keine Antwort"});
+    EXPECT_FALSE(StatusCell("PC01").failed);
+    EXPECT_EQ(StatusCell("PC01").progress, 100);
+    EXPECT_TRUE(StatusCell("PC02").failed);
+    EXPECT_TRUE(Row("PC02")->LoggedOn());
+    EXPECT_FALSE(carl.IsClosedByPeer());
+    EXPECT_TRUE(ReadBytes(file) == bytes);
+    EXPECT_EQ(anna.Count("WriteFile"), bytes.size() / 32768 + 2);
+}
+
+// The student's own error names the file; the row keeps the failure and
+// the box at the end lists it with the student's message.
+TEST_F(FilesTabTest, ACollectWithAStudentErrorShowsItInTheRowAndBothBoxes) {
+    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+    AddStudent("Adler", "Carl", "PC02");
+    root().WriteFile("pc/PC01/Aufsatz.txt", "Annas Aufsatz");
+    root().WriteFile("pc/PC02/Aufsatz.txt", "Carls Aufsatz");
+    anna.SetListExtraLines({"FILE|fehlt.txt|10"});
+    ShowFilesTab();
+    ChooseAction(kActionCollect);
+    TransferButton()->click();
+    ASSERT_TRUE(Pump([&] { return Ended() && boxes().Shown().size() == 2; }, 30s)) << "the collect did not end";
+
+    EXPECT_TRUE(Shown("Fehler von Anna Berg\r\nDatei nicht gefunden\r\nDatei: fehlt.txt")) << BoxTexts()[0];
+    EXPECT_TRUE(Shown("Nicht übertragen:\r\nAnna Berg\r\n    fehlt.txt: Meldung des Schülers: Datei nicht gefunden"));
+    EXPECT_TRUE(StatusCell("PC01").failed);
+    EXPECT_LT(StatusCell("PC01").progress, 100);
+    EXPECT_FALSE(StatusCell("PC02").failed);
+    EXPECT_EQ(StatusCell("PC02").progress, 100);
+    EXPECT_TRUE(fs::exists(glbKemXml->GetEinsammelnDir() + "/Aufsatz_(Berg,Anna).txt"));
 }
 
 TEST_F(FilesTabTest, SelectMenuIsRebuiltFromTheClassFolders) {
@@ -311,6 +435,25 @@ TEST_F(FilesTabTest, ARebuiltSelectMenuKeepsNoSubMenuOfTheLastBuild) {
     for (QAction* action : menu->actions()) shown += action->menu() != nullptr ? 1 : 0;
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(menu->findChildren<QMenu*>().size(), 2);
+}
+
+// The actions are bold, wider than the box measures them: the pop-up shows
+// each whole ("Zurückgeben", not "Zurü…eben").
+TEST_F(FilesTabTest, TheActionListShowsEveryActionWhole) {
+    Child<QTabBar>("TabSet1")->setCurrentIndex(kTabFiles);
+    auto* actions = Child<QComboBox>("cbFileAction");
+    ASSERT_TRUE(WaitFor([&] { return actions->isVisible(); }));
+    actions->showPopup();
+    QAbstractItemView* popup = actions->view();
+    ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+    for (int row = 0; row < actions->count(); ++row) {
+        const QModelIndex index = popup->model()->index(row, 0);
+        // The width the style asks for the item in its own font.
+        EXPECT_GE(popup->viewport()->width(), popup->sizeHintForIndex(index).width())
+            << actions->itemText(row).toStdString();
+    }
+    orvtest::SaveScreenshot(*popup->window(), "files_action_list");
+    actions->hidePopup();
 }
 
 }  // namespace

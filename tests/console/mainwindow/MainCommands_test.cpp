@@ -9,7 +9,7 @@
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/XmlTools.h"
 #include "tests/console/mainwindow/MainCommandsFakes.h"
-#include "tests/support/RecordingProgramStarter.h"
+#include "tests/support/FakeOpener.h"
 #include "ui/HelpFile.h"
 
 #include <gtest/gtest.h>
@@ -353,21 +353,44 @@ TEST_F(HelpFileTest, HelpOpensTheProgramPdfThroughTheDesktopOpenerWithOneArgumen
     root().WriteFile("Lehrer \"A\" dir/OrvVandelL.pdf", "%PDF-1.4\n");
     plat::SetExecutablePathForTesting(folder + "/OrvVandelL");
     EXPECT_EQ(HelpFilePath(), folder + "/OrvVandelL.pdf");
-    orvtest::RecordingProgramStarter starter;
+    orvtest::FakeOpener opener;
     commands.miHelpClick();
-    ASSERT_EQ(starter.calls.size(), 1u);
-    EXPECT_EQ(starter.calls[0].path, "/usr/bin/xdg-open");
-    EXPECT_EQ(plat::SplitCommandLine(starter.calls[0].parameters), Names{folder + "/OrvVandelL.pdf"});
-    EXPECT_FALSE(starter.calls[0].wait);
+    EXPECT_EQ(opener.WaitForCalls(1), std::vector<Names>{{folder + "/OrvVandelL.pdf"}});
+    EXPECT_TRUE(boxes().Shown().empty());
 }
 
-TEST_F(HelpFileTest, MissingHelpFileStartsNothingAndShowsNothing) {
+TEST_F(HelpFileTest, MissingHelpFileStartsNothingAndNamesWhereItWasLookedFor) {
     OpenClass({});
     plat::SetExecutablePathForTesting(root().Path("bin") + "/OrvVandelL");
-    orvtest::RecordingProgramStarter starter;
+    orvtest::FakeOpener opener;
     commands.miHelpClick();
-    EXPECT_TRUE(starter.calls.empty());
-    EXPECT_TRUE(boxes().Shown().empty());
+    EXPECT_TRUE(opener.Calls().empty());
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    EXPECT_EQ(boxes().Shown()[0].caption, "Fehler");
+    EXPECT_EQ(boxes().Shown()[0].text, "Die Hilfedatei wurde nicht gefunden:\r\n" + root().Path("bin") + "/OrvVandelL.pdf");
+}
+
+TEST_F(HelpFileTest, HelpFileThatDoesNotOpenIsNamedInTheBox) {
+    OpenClass({});
+    root().WriteFile("bin/OrvVandelL.pdf", "%PDF-1.4\n");
+    plat::SetExecutablePathForTesting(root().Path("bin") + "/OrvVandelL");
+    const std::string pdf = root().Path("bin") + "/OrvVandelL.pdf";
+    struct Case {
+        int exitCode;
+        const char* why;
+    };
+    const Case cases[] = {
+        {orvtest::FakeOpener::kMissing, "Das Programm xdg-open wurde nicht gefunden."},
+        {1, "xdg-open meldet den Fehler 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        boxes().Clear();
+        orvtest::FakeOpener opener(c.exitCode);
+        commands.miHelpClick();
+        ASSERT_EQ(boxes().Shown().size(), 1u);
+        EXPECT_EQ(boxes().Shown()[0].text, "Die Datei konnte nicht geöffnet werden:\r\n" + pdf + "\r\n" + c.why);
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(MainControllerTest, FirstChoiceDependsOnTheNumberOfSchoolsAndClasses) {
         for (const auto& [school, classes] : c.schools) {
             std::vector<ClassSpec> specs;
             for (const std::string& name : classes) specs.push_back({name, {{"Anna", "Berg"}}, ""});
-            AddSchool("s" + std::to_string(folder++), school, specs);
+            AddSchool('s' + std::to_string(folder++), school, specs);
         }
         StartWith();
         controller->StartConsole();

@@ -119,6 +119,8 @@ TEST_F(ScreenFormGeometryTest, APictureAsHighAsTheScreenGoesFullScreen) {
     EXPECT_FALSE(form->IsFullScreen());
     EXPECT_TRUE(form->menuBar()->isVisible());
     EXPECT_EQ(QSize(480, 270), Area());
+    // The widget learns its frame back from the window system's answer.
+    QCoreApplication::processEvents();
     EXPECT_EQ(windowed.topLeft(), form->frameGeometry().topLeft());
 }
 

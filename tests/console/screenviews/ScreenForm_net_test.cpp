@@ -311,6 +311,8 @@ TEST_F(ScreenFormTest, DoubleClickTogglesFullScreenAndAsksForTheWholeScreen) {
     Form().Image1DblClick();
     EXPECT_FALSE(Form().IsFullScreen());
     EXPECT_TRUE(Form().menuBar()->isVisible());
+    // The widget learns its frame back from the window system's answer.
+    QCoreApplication::processEvents();
     EXPECT_EQ(windowed, Form().frameGeometry());
 
     // Closing in full screen stores the windowed bounds.

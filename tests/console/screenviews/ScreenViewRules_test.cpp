@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,35 @@ TEST(ScreenViewRules, WindowsOpenInsideTheDesktop) {
         {"desktop below a panel", {0, 900, 320, 240}, {0, 32, 1920, 1048}, {0, 840, 320, 240}},
         {"second screen", {2500, 100, 320, 240}, {1920, 0, 1280, 1024}, {2500, 100, 320, 240}},
         {"past the second screen", {3100, 100, 320, 240}, {1920, 0, 1280, 1024}, {2880, 100, 320, 240}},
+        {"title bar under a panel", {40, 0, 320, 240}, {0, 32, 1920, 1048}, {40, 32, 320, 240}},
+        {"left of a screen left of the first", {-2000, 50, 320, 240}, {-1280, 0, 1280, 1024}, {-1280, 50, 320, 240}},
+        {"far off every edge", {INT32_MIN, INT32_MAX, 320, 240}, {0, 0, 1920, 1080}, {0, 840, 320, 240}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.placed, PlaceOnDesktop(c.wanted, kScreenFormMinWidth, kScreenFormMinHeight, c.desktop)) << c.what;
     }
+}
+
+TEST(ScreenViewRules, TheTitleBarStartsOnTheDesktopThatHoldsTheTopLeftCorner) {
+    const std::vector<ViewBounds> desktops{{0, 32, 1920, 1048}, {1920, 0, 1280, 1024}, {-1280, 0, 1280, 1024}};
+    struct Case {
+        const char* what;
+        ViewBounds bounds;
+        int desktop;
+    };
+    const Case cases[] = {
+        {"on the first", {100, 100, 640, 480}, 0},
+        {"at the first's corner", {0, 32, 640, 480}, 0},
+        {"in the first's panel", {100, 0, 640, 480}, -1},
+        {"on the second", {1920, 500, 640, 480}, 1},
+        {"reaching into the second", {1900, 500, 640, 480}, 0},
+        {"on the one to the left", {-1280, 0, 640, 480}, 2},
+        {"above all", {100, -20, 640, 480}, -1},
+        {"below all", {100, 1080, 640, 480}, -1},
+        {"far away", {INT32_MAX, INT32_MIN, 640, 480}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.desktop, DesktopUnderTitleBar(c.bounds, desktops)) << c.what;
+    EXPECT_EQ(-1, DesktopUnderTitleBar({0, 0, 10, 10}, {}));
 }
 
 TEST(ScreenViewRules, WindowForAPictureAddsTheFrameAndStaysInside) {

@@ -2,16 +2,21 @@
 // machine-wide place in a temporary folder, watched through its exit code,
 // its log file and its registry store.
 
+#include "platform/ResourceLimits.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/ConsoleProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -107,6 +112,57 @@ TEST_F(ConsoleProcessTest, FreshDataFolderStartsStaysUpAndEndsInOrderOnSigterm) 
     EXPECT_TRUE(LogContains("Termination requested (signal 15)")) << Log();
     EXPECT_NE(LastLogRecord().find("--- LogEnd"), std::string::npos) << Log();
     EXPECT_FALSE(ConsoleMarkerSet());
+}
+
+// The soft limit on open descriptors of a running process, from
+// /proc/PID/limits; nullopt when it cannot be read.
+std::optional<uint64_t> SoftDescriptorLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    const std::string prefix = "Max open files";
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::istringstream values(line.substr(prefix.size()));
+        uint64_t soft = 0;
+        if (values >> soft) return soft;
+    }
+    return std::nullopt;
+}
+
+// Sets this process's soft descriptor limit for a scope; a program started
+// meanwhile inherits it.
+class ScopedSoftDescriptorLimit {
+public:
+    explicit ScopedSoftDescriptorLimit(uint64_t soft) {
+        plat::GetDescriptorLimit(saved_);
+        EXPECT_TRUE(plat::SetDescriptorSoftLimit(soft));
+    }
+    ~ScopedSoftDescriptorLimit() { plat::SetDescriptorSoftLimit(saved_.soft); }
+    ScopedSoftDescriptorLimit(const ScopedSoftDescriptorLimit&) = delete;
+    ScopedSoftDescriptorLimit& operator=(const ScopedSoftDescriptorLimit&) = delete;
+
+private:
+    plat::DescriptorLimit saved_;
+};
+
+// A class and its transfers need more descriptors than the soft limit that
+// a desktop session usually gives (1024): the console raises it to the hard
+// limit as it starts.
+TEST_F(ConsoleProcessTest, StartRaisesTheDescriptorLimitToTheHardOne) {
+    WriteLoopbackSystemConfig();
+    plat::DescriptorLimit limit;
+    ASSERT_TRUE(plat::GetDescriptorLimit(limit));
+    ASSERT_GE(limit.hard, 256u);
+    std::unique_ptr<ConsoleProcess> console;
+    {
+        // Started below the hard limit, whatever this machine gives a process.
+        ScopedSoftDescriptorLimit lowered(std::min(limit.soft, limit.hard / 2));
+        console = Start();
+    }
+    ASSERT_TRUE(WaitForLog(kLoopRuns)) << Log() << Output();
+    EXPECT_EQ(SoftDescriptorLimitOf(console->Pid()), limit.hard);
+
+    console->Signal(SIGTERM);
+    EXPECT_EQ(console->WaitForExit(kEndLimit), 0) << Output();
 }
 
 TEST_F(ConsoleProcessTest, SecondInstanceEndsWithCode0AndLeavesTheFirstAlone) {

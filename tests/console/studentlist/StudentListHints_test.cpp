@@ -160,6 +160,19 @@ TEST_F(HintTest, FilesTabTexts) {
     }
 }
 
+// A failed transfer says so, with the number of files, also for a student
+// whose connection it lost; his other cells still say he is gone.
+TEST_F(HintTest, AFailedTransferSaysSoAlsoForAStudentWhoIsGone) {
+    orvtest::TransferStates transfers;
+    transfers.ConnectionLost(*plain->FileList, 100, 50);
+    EXPECT_EQ("Dateitransfer von \"Jörg Meier\" fehlgeschlagen: 1 Datei(en)", HintOf(2, plain.Get(), 3).value());
+    plain->State = kUserNotConnected;
+    EXPECT_EQ("Dateitransfer von \"Jörg Meier\" fehlgeschlagen: 1 Datei(en)", HintOf(2, plain.Get(), 3).value());
+    EXPECT_EQ("\"Jörg Meier\" ist nicht angemeldet", HintOf(2, plain.Get(), 1).value());
+    plain->FileList->Clear();
+    EXPECT_EQ("\"Jörg Meier\" ist nicht angemeldet", HintOf(2, plain.Get(), 3).value());
+}
+
 TEST_F(HintTest, SystemTabTextsAlsoForAbsentEntries) {
     struct Case {
         CKemUser* user;

@@ -272,6 +272,51 @@ TEST_F(PresenterTest, FilesCellsShowSelectionShareAndProgress) {
     EXPECT_FALSE(locked.enabled);
 }
 
+// A transfer in which files failed keeps its mark and the bar of what
+// arrived until the next transfer: also when the student has since gone
+// (his PC went down half way) or was taken out of the selection.
+TEST_F(PresenterTest, AFailedTransferKeepsItsMarkInTheRow) {
+    struct Case {
+        const char* name;
+        bool loggedOn, selected, failed;
+        CellKind kind;
+    };
+    const Case cases[] = {
+        {"failed", true, true, true, CellKind::Progress},
+        {"failed, gone since", false, true, true, CellKind::Progress},
+        {"failed, no longer selected", true, false, true, CellKind::Progress},
+        {"complete", true, true, false, CellKind::Progress},
+        {"complete, gone since", false, true, false, CellKind::Empty},
+    };
+    orvtest::TransferStates transfers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.clear();
+        rows.push_back(Row({.name = "Alle", .isAll = true}));
+        rows.push_back(Row({.name = "Berg", .vorname = "Anna", .pc = "P1"}));
+        CKemUser& anna = *users.back();
+        if (c.failed)
+            transfers.ConnectionLost(*anna.FileList, 300, 100);
+        else
+            transfers.Distribution(*anna.FileList, 300, 300);
+        anna.State = c.loggedOn ? kUserLoggedOn : kUserNotConnected;
+        anna.TransferSelected = c.selected;
+        rows[1] = MakeStudentRow(anna, NameStyle::Full);
+        Build(kTabFiles);
+        const CellVisual cell = presenter.Cell(rows[1], 3, 2, false);
+        EXPECT_EQ(c.kind, cell.kind);
+        EXPECT_EQ(c.failed, cell.failed);
+        if (c.failed) {
+            EXPECT_EQ(33, cell.progress);
+            EXPECT_EQ(kTransferFailedMark, cell.text);
+        }
+        // The other cells of an absent row stay empty.
+        if (!c.loggedOn) {
+            EXPECT_EQ(CellKind::Empty, presenter.Cell(rows[1], 1, 2, false).kind);
+        }
+    }
+}
+
 TEST_F(PresenterTest, SystemCellsByKindStateAndListSize) {
     const StudentRow all = Row({.name = "Alle", .pc = "Computer", .isAll = true});
     const StudentRow member = Row({.name = "Mit", .vorname = "Glied", .pc = "P1"});

@@ -135,7 +135,7 @@ TEST_F(StudentListViewTest, TabBarChangesByProgramKeepTheClickedTabInStep) {
 }
 
 TEST_F(StudentListViewTest, SecondDisplayColumnHitsTheSameColumns) {
-    for (int i = 0; i < 20; ++i) AddStudent(("S" + std::to_string(100 + i)).c_str(), true);
+    for (int i = 0; i < 20; ++i) AddStudent(('S' + std::to_string(100 + i)).c_str(), true);
     view.RefreshUserList();
     view.resize(2 * view.GetRowWidth() + 40, 8 * view.Presenter().ItemHeight());
     view.SetDisplayColumns(2);

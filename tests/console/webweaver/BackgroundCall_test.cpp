@@ -44,4 +44,20 @@ TEST(BackgroundCall, RunsOffTheGuiThreadWhileItsEventsAreServed) {
     EXPECT_EQ(calls, 20);
 }
 
+TEST(BackgroundCall, EachStoreCallStartsWithTheCancelTakenBack) {
+    StoreCancel cancel;
+    const BackgroundRunner run = StoreCallRunner(cancel);
+    cancel.Cancel();  // the last call's "Abbrechen"
+    bool cancelledAtStart = true;
+    run([&] { cancelledAtStart = cancel.IsCancelled(); });
+    EXPECT_FALSE(cancelledAtStart);
+    // A cancel during a call stays for the rest of it.
+    bool cancelledLater = false;
+    run([&] {
+        cancel.Cancel();
+        cancelledLater = cancel.WaitFor(std::chrono::milliseconds(0));
+    });
+    EXPECT_TRUE(cancelledLater);
+}
+
 }  // namespace

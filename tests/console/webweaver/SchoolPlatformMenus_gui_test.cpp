@@ -8,8 +8,7 @@
 #include "console/webweaver/WebWeaverConnectDialog.h"
 #include "tests/console/MainWindowGuiFixture.h"
 #include "tests/console/webweaver/ModalDriver.h"
-#include "tests/support/RecordingProgramStarter.h"
-#include "ui/HelpFile.h"
+#include "tests/support/FakeOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +86,12 @@ TEST_F(SchoolPlatformMenusTest, WebWeaverShowsOnTheFilesTabTimeForKidsAlwaysComm
 
 TEST_F(SchoolPlatformMenusTest, PageItemsOpenTheClassesPages) {
     OpenClassFace();
-    orvtest::RecordingProgramStarter starter;
+    orvtest::FakeOpener opener;
     Item("ZumServergehen1")->trigger();
+    opener.WaitForCalls(1);
     Item("miTfKSchulfilterPlus")->trigger();
-    ASSERT_EQ(starter.calls.size(), 2u);
-    EXPECT_EQ(starter.calls[0].path, kDocumentOpener);
-    EXPECT_EQ(starter.calls[0].parameters, QuoteArgument("https://ww.schule.de"));
-    EXPECT_EQ(starter.calls[1].parameters, QuoteArgument("http://filter.schule.de"));
+    EXPECT_EQ(opener.WaitForCalls(2, [] { QCoreApplication::processEvents(); }),
+              (std::vector<std::vector<std::string>>{{"https://ww.schule.de"}, {"http://filter.schule.de"}}));
     // "WebWeaver starten" opens the page without showing the connect dialog.
     EXPECT_FALSE(window->commands().platform().connectDialog().isVisible());
 }

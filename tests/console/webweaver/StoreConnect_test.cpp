@@ -139,11 +139,13 @@ TEST_F(StoreConnectTest, MissingFieldsAreFoundBeforeAnyAttempt) {
 // clock that only the attempts move.
 class SlowStore : public IStoreClient {
 public:
+    using IStoreClient::Open;
     StoreResult Open(const std::string& address, const std::string& user, const std::string& password,
-                     std::unique_ptr<IStoreSession>& session) override {
+                     std::unique_ptr<IStoreSession>& session, std::chrono::milliseconds within) override {
         now += std::chrono::seconds(10);
-        return store.Open(address, user, password, session);
+        return store.Open(address, user, password, session, within);
     }
+    StoreCancel& Cancellation() override { return store.Cancellation(); }
     orvtest::FakeStore store;
     std::chrono::steady_clock::time_point now{};
 };
@@ -159,10 +161,66 @@ TEST_F(StoreConnectTest, NoAttemptStartsAfterTheBound) {
     EXPECT_EQ(outcome.session, nullptr);
     EXPECT_TRUE(outcome.outOfTime);
     EXPECT_EQ(outcome.last.error, StoreError::Transient);
-    // Started at 0, 10, 20, 30 and 40 seconds.
+    // Started at 0, 10, 20, 30 and 40 seconds, each with only the rest of the bound.
     ASSERT_EQ(slow.store.Attempts().size(), 5u);
     EXPECT_EQ(slow.store.Attempts()[2].address, kRoot + "/a/b");
     EXPECT_EQ(slow.store.Attempts()[3].address, kRoot + "/a");
+    std::vector<long long> within;
+    for (const auto& attempt : slow.store.Attempts()) within.push_back(attempt.within.count());
+    EXPECT_EQ(within, (std::vector<long long>{45000, 35000, 25000, 15000, 5000}));
+}
+
+TEST_F(StoreConnectTest, TheWholeConnectIsBoundToFifteenSeconds) {
+    SlowStore slow;
+    slow.store.AddAccount(kRoot, "anna", "geheim");
+    for (const char* folder : {"/a", ""}) slow.store.FailOpen(kRoot + folder, StoreError::TimedOut);
+    ConnectLimits limits;
+    limits.clock = [&slow] { return slow.now; };
+    const ConnectOutcome outcome = ConnectWithFolderWalk(slow, {kServer, "anna", "a", "geheim"}, limits);
+    EXPECT_TRUE(outcome.outOfTime);
+    ASSERT_EQ(slow.store.Attempts().size(), 2u);
+    EXPECT_EQ(slow.store.Attempts()[0].within, std::chrono::seconds(15));
+    EXPECT_EQ(slow.store.Attempts()[1].within, std::chrono::seconds(5));
+    EXPECT_EQ(ConnectFailureText(outcome), "Die Verbindung konnte nicht hergestellt werden!\r\n"
+                                           "Der Server hat nicht innerhalb der Frist geantwortet.");
+}
+
+TEST_F(StoreConnectTest, PlainHttpIsRefusedBeforeAnyAttempt) {
+    for (const char* server : {"http://ww.schule.de", "HTTP://WW.Schule.de"}) {
+        const ConnectOutcome outcome = ConnectWithFolderWalk(store_, {server, "anna", "Kurse", "geheim"});
+        EXPECT_EQ(outcome.session, nullptr);
+        EXPECT_EQ(outcome.last.error, StoreError::NotSecure) << server;
+        EXPECT_EQ(outcome.attempts, 0);
+    }
+    EXPECT_TRUE(store_.Attempts().empty());
+}
+
+TEST(StoreConnect, FailureTextKeepsTheLineAndAddsWhy) {
+    struct Case {
+        StoreError error;
+        const char* detail;
+        bool outOfTime;
+        const char* text;  // "" : no box
+    };
+    const std::string line = "Die Verbindung konnte nicht hergestellt werden!\r\n";
+    const Case cases[] = {
+        {StoreError::Cancelled, "cancelled", false, ""},
+        {StoreError::RefusedPassword, "HTTP 401", false, "Der Server hat den Benutzernamen oder das Kennwort abgelehnt."},
+        {StoreError::Unreachable, "Connection refused", false, "Der Server ist nicht erreichbar."},
+        // A walk that ran out of time had no answer in time, whatever its last try found.
+        {StoreError::NotFound, "HTTP 404", true, "Der Server hat nicht innerhalb der Frist geantwortet."},
+        {StoreError::NotFound, "HTTP 404", false, "Der Speicher des Benutzers wurde auf dem Server nicht gefunden."},
+        {StoreError::Transient, "HTTP 503", false, "Der Server ist gestört oder hat die Verbindung abgebrochen."},
+        {StoreError::Other, "HTTP 403", false, "Der Server hat die Anmeldung abgelehnt (HTTP 403)."},
+        // A refusal is not made a time-out by the bound.
+        {StoreError::RefusedPassword, "HTTP 401", true, "Der Server hat den Benutzernamen oder das Kennwort abgelehnt."},
+    };
+    for (const Case& c : cases) {
+        ConnectOutcome outcome;
+        outcome.last = {c.error, c.detail};
+        outcome.outOfTime = c.outOfTime;
+        EXPECT_EQ(ConnectFailureText(outcome), *c.text == '\0' ? std::string() : line + c.text) << c.detail;
+    }
 }
 
 TEST(StoreConnect, CutLastFolderDropsOneLevel) {

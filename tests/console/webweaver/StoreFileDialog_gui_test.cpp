@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <chrono>
+
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
@@ -123,6 +125,23 @@ TEST_F(StoreFileDialogTest, Screenshot) {
         dialog_->reject();
     });
     dialog_->Choose();
+}
+
+TEST_F(StoreFileDialogTest, ASlowListingOffersAbbrechenInAWaitWindowOfItsOwn) {
+    store_.Hang("abgaben");
+    TStoreFileDialog dialog(*session_, "Dateien austeilen", nullptr, StoreCallRunner(store_.Cancellation()));
+    std::chrono::steady_clock::time_point clicked;
+    orvtest::WhenCancelOffered("WebWeaver", [&](QWidget*, QPushButton* cancel) {
+        clicked = std::chrono::steady_clock::now();
+        cancel->click();
+    });
+    EXPECT_FALSE(dialog.OpenFolder("abgaben"));
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_NE(clicked, std::chrono::steady_clock::time_point{}) << "Abbrechen was never offered";
+    EXPECT_LT(ended - clicked, std::chrono::seconds(1));
+    EXPECT_EQ(orvtest::VisibleWindow("frmWaitMsgWindow"), nullptr);
+    // The next listing runs again.
+    EXPECT_TRUE(dialog.OpenFolder("Material"));
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +50,9 @@ TEST_F(StoreTransferTest, ImportCopiesEachFileOverwritingAndTellsEachFailure) {
     const std::vector<std::string> files = {"Material/Blatt 1.txt", "Material/fehlt.txt", "Material/Lösung.txt",
                                             "Material/weg.txt"};
     int inLine = 0;
-    const int imported = ImportStoreFiles(*session_, files, local_.Path("Austeilen"),
-                                          [&](const std::function<void()>& call) { ++inLine, call(); });
-    EXPECT_EQ(imported, 2);
+    const ImportOutcome outcome = ImportStoreFiles(*session_, files, local_.Path("Austeilen"),
+                                                   [&](const std::function<void()>& call) { ++inLine, call(); });
+    EXPECT_EQ(outcome.imported, 2);
     EXPECT_EQ(inLine, 4);
     EXPECT_EQ(local_.ReadFile("Austeilen/Blatt 1.txt"), "neues Blatt");
     EXPECT_EQ(local_.ReadFile("Austeilen/Lösung.txt"), "Lösung");
@@ -59,11 +63,131 @@ TEST_F(StoreTransferTest, ImportCopiesEachFileOverwritingAndTellsEachFailure) {
 TEST_F(StoreTransferTest, ImportNamesTheFileAsAFileNameOfTheFolder) {
     store_.AddFile(kRoot + "/Material/Blatt%3F%20%2A.txt", "x");  // "Blatt? *.txt"
     local_.MakeFolder("Austeilen");
-    EXPECT_EQ(ImportStoreFiles(*session_, {"Material/Blatt? *.txt"}, local_.Path("Austeilen")), 1);
+    EXPECT_EQ(ImportStoreFiles(*session_, {"Material/Blatt? *.txt"}, local_.Path("Austeilen")).imported, 1);
     EXPECT_EQ(local_.ReadFile("Austeilen/Blatt_ _.txt"), "x");
     EXPECT_EQ(LastPathPart("Material\\a/b.txt"), "b.txt");
     EXPECT_EQ(LastPathPart("/home/x/Einsammeln/c.txt"), "c.txt");
     EXPECT_EQ(LastPathPart("c.txt"), "c.txt");
+}
+
+TEST(StoreTransfer, NamesTheStudentPcsCannotTakeAreRefusedWithTheReason) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<std::string> existing;
+        std::vector<std::string> refused;  // "name: reason"
+    };
+    const std::string dot = "': Der Name beginnt mit einem Punkt.";
+    const auto differs = [](const std::string& other) {
+        return "': Der Name unterscheidet sich von '" + other + "' nur in der Groß- und Kleinschreibung.";
+    };
+    const Case cases[] = {
+        {{"Blatt.txt", "Lösung.pdf"}, {"Blatt.txt", "alt.doc"}, {}},
+        {{".bashrc", "a.txt", ".versteckt.pdf"}, {}, {"'.bashrc" + dot, "'.versteckt.pdf" + dot}},
+        // Chosen together: both go, each naming the other.
+        {{"Case.txt", "ok.txt", "case.txt"}, {}, {"'Case.txt" + differs("case.txt"), "'case.txt" + differs("Case.txt")}},
+        // Beside a file already in the folder; the same name replaces it.
+        {{"README.txt", "notes.txt"}, {"Readme.TXT", "notes.txt"}, {"'README.txt" + differs("Readme.TXT")}},
+        // The umlauts fold as the other letters do.
+        {{"ÜBUNG.txt"}, {"übung.txt"}, {"'ÜBUNG.txt" + differs("übung.txt")}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> refused;
+        for (const RefusedImport& r : RefusedImportNames(c.names, c.existing)) {
+            EXPECT_TRUE(r.reason.starts_with("'" + r.name + "'"));
+            refused.push_back(r.reason);
+        }
+        EXPECT_EQ(refused, c.refused) << c.names.front();
+    }
+}
+
+TEST_F(StoreTransferTest, ImportLeavesRefusedNamesOutAndNamesThemInTheEndBox) {
+    for (const char* name : {".bashrc", "Case.txt", "case.txt", "ok.txt", "Notizen.txt"})
+        store_.AddFile(kRoot + "/Material/" + PercentEncodeSegment(name), name);
+    local_.WriteFile("Austeilen/notizen.TXT", "schon da");
+    const ImportOutcome outcome = ImportStoreFiles(
+        *session_, {"Material/.bashrc", "Material/Case.txt", "Material/case.txt", "Material/ok.txt", "Material/Notizen.txt"},
+        local_.Path("Austeilen"));
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_EQ(local_.ReadFile("Austeilen/ok.txt"), "ok.txt");
+    for (const char* name : {".bashrc", "Case.txt", "case.txt", "Notizen.txt"}) EXPECT_FALSE(Exists(std::string("Austeilen/") + name));
+    EXPECT_EQ(local_.ReadFile("Austeilen/notizen.TXT"), "schon da");
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{
+                  "Diese Dateien wurden nicht importiert:\r\n"
+                  "'.bashrc': Der Name beginnt mit einem Punkt.\r\n"
+                  "'Case.txt': Der Name unterscheidet sich von 'case.txt' nur in der Groß- und Kleinschreibung.\r\n"
+                  "'case.txt': Der Name unterscheidet sich von 'Case.txt' nur in der Groß- und Kleinschreibung.\r\n"
+                  "'Notizen.txt': Der Name unterscheidet sich von 'notizen.TXT' nur in der Groß- und Kleinschreibung."});
+}
+
+TEST_F(StoreTransferTest, CancelledImportStopsAndSaysHowFarItCame) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) store_.AddFile(kRoot + "/Material/" + name, name);
+    local_.MakeFolder("Austeilen");
+    store_.Hang("b.txt");
+    int calls = 0;
+    // As the console's runner does: each call starts with the cancel reset;
+    // the teacher clicks "Abbrechen" while b.txt hangs.
+    const ImportOutcome outcome =
+        ImportStoreFiles(*session_, {"Material/a.txt", "Material/b.txt", "Material/c.txt"}, local_.Path("Austeilen"),
+                         [&](const std::function<void()>& call) {
+                             store_.Cancellation().Reset();
+                             std::thread teacher;
+                             if (++calls == 2) {
+                                 teacher = std::thread([this] {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                     store_.Cancellation().Cancel();
+                                 });
+                             }
+                             call();
+                             if (teacher.joinable()) teacher.join();
+                         });
+    store_.Cancellation().Reset();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_TRUE(Exists("Austeilen/a.txt"));
+    EXPECT_FALSE(Exists("Austeilen/b.txt"));
+    EXPECT_FALSE(Exists("Austeilen/c.txt"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Der Import wurde abgebrochen: 1 von 3 Dateien importiert."});
+}
+
+TEST_F(StoreTransferTest, ExportKeepsAFileReplacedOrChangedWhileItWasSent) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> meanwhile;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"same.txt", [](const std::string&) {}, true},
+        {"renamed.txt",
+         [](const std::string& path) {
+             std::ofstream(path + ".neu") << "neue Abgabe";
+             std::filesystem::rename(path + ".neu", path);
+         },
+         false},
+        {"appended.txt", [](const std::string& path) { std::ofstream(path, std::ios::app) << " mehr"; }, false},
+        {"gone.txt", [](const std::string& path) { std::filesystem::remove(path); }, false},
+    };
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        const std::string path = local_.Path(std::string("Einsammeln/") + c.name);
+        local_.WriteFile(std::string("Einsammeln/") + c.name, "alte Abgabe");
+        store_.DuringUpload(c.name, [path, &c] { c.meanwhile(path); });
+        files.push_back(path);
+    }
+    const ExportCounts counts = ExportFilesToStore(*session_, files, "Abgabe");
+    EXPECT_EQ(counts.exported, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Sent is what was opened, whatever came after.
+        EXPECT_EQ(store_.FileContent(kRoot + "/Abgabe/" + c.name), "alte Abgabe");
+        EXPECT_EQ(Exists(std::string("Einsammeln/") + c.name), !c.deleted && std::string(c.name) != "gone.txt");
+    }
+    EXPECT_EQ(local_.ReadFile("Einsammeln/renamed.txt"), "neue Abgabe");
+    EXPECT_EQ(local_.ReadFile("Einsammeln/appended.txt"), "alte Abgabe mehr");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Datei 'renamed.txt' konnte nicht exportiert werden.",
+                                                    "Datei 'appended.txt' konnte nicht exportiert werden.",
+                                                    "Datei 'gone.txt' konnte nicht exportiert werden."}));
 }
 
 TEST_F(StoreTransferTest, ExportDeletesOnlyConfirmedFiles) {

@@ -1,9 +1,10 @@
 // The addresses of the platform's and the filter's pages, and how they are
-// opened: the desktop's opener with the address as one argument.
+// opened: the desktop's opener (a fake one on the PATH) with the address as
+// one argument, and a box naming the address when it is missing or fails.
 #include "console/webweaver/WebPages.h"
 
-#include "tests/support/RecordingProgramStarter.h"
-#include "ui/HelpFile.h"
+#include "tests/support/FakeOpener.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,38 @@ TEST(WebPages, WebWeaverAddressGetsTheSecureSchemeUnlessItHasOne) {
 }
 
 TEST(WebPages, PagesOpenWithTheDesktopOpenerAsOneArgument) {
-    orvtest::RecordingProgramStarter starter;
+    orvtest::RecordingMessageBoxes boxes;
+    orvtest::FakeOpener opener;
     EXPECT_FALSE(OpenTfkPage("  "));
-    EXPECT_TRUE(starter.calls.empty());
+    EXPECT_TRUE(opener.Calls().empty());
     EXPECT_TRUE(OpenTfkPage(" Filter.Example/a b\"; rm -rf ~ "));
-    ASSERT_EQ(starter.calls.size(), 1u);
-    EXPECT_EQ(starter.calls[0].path, kDocumentOpener);
-    EXPECT_EQ(starter.calls[0].parameters, QuoteArgument("http://filter.example/a b\"; rm -rf ~"));
-    EXPECT_FALSE(starter.calls[0].wait);
+    using Calls = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(opener.WaitForCalls(1), (Calls{{"http://filter.example/a b\"; rm -rf ~"}}));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST(WebPages, AMissingOrFailingOpenerIsToldWithTheAddress) {
+    struct Case {
+        int exitCode;
+        bool started;
+        const char* why;
+    };
+    const Case cases[] = {
+        {orvtest::FakeOpener::kMissing, false, "Das Programm xdg-open wurde nicht gefunden."},
+        {4, true, "xdg-open meldet den Fehler 4."},
+        {3, true, "xdg-open meldet den Fehler 3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        orvtest::RecordingMessageBoxes boxes;
+        orvtest::FakeOpener opener(c.exitCode);
+        EXPECT_TRUE(OpenTfkPage("filter.schule.de"));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Fehler");
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  std::string("Die Seite konnte nicht geöffnet werden:\r\nhttp://filter.schule.de\r\n") + c.why);
+        EXPECT_EQ(opener.Calls().size(), c.started ? 1u : 0u);
+    }
 }
 
 }  // namespace

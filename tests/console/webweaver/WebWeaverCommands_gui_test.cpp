@@ -10,8 +10,8 @@
 #include "tests/console/webweaver/ScriptedStoreChoosers.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"
-#include "tests/support/RecordingProgramStarter.h"
-#include "ui/HelpFile.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/FakeOpener.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ protected:
     orvtest::FakeStore store_;
     orvtest::ScriptedStoreChoosers choosers_;
     FakeConnector connector_{store_, [this] { return boxes().Shown().size(); }};
-    TWebWeaverCommands commands_{connector_, choosers_};
+    TWebWeaverCommands commands_{connector_, choosers_, nullptr, StoreCallRunner(store_.Cancellation())};
 };
 
 TEST_F(WebWeaverCommandsTest, ImportIntoTheDistributeFolderCopiesOverwritesAndRebuildsTheMenu) {
@@ -200,13 +200,24 @@ TEST_F(WebWeaverCommandsTest, ExportCancelledKeepsTheFilesAndSaysSo) {
 }
 
 TEST_F(WebWeaverCommandsTest, PagesOpenTheClassesServers) {
-    orvtest::RecordingProgramStarter starter;
+    orvtest::FakeOpener opener;
     commands_.ZumServergehen1Click();
     EXPECT_EQ(connector_.log, std::vector<std::string>{"page"});
     commands_.miTfKSchulfilterPlusClick();
-    ASSERT_EQ(starter.calls.size(), 1u);
-    EXPECT_EQ(starter.calls[0].path, kDocumentOpener);
-    EXPECT_EQ(starter.calls[0].parameters, QuoteArgument("http://filter.schule.de"));
+    EXPECT_EQ(opener.WaitForCalls(1, [] { QCoreApplication::processEvents(); }),
+              std::vector<std::vector<std::string>>{{"http://filter.schule.de"}});
+}
+
+TEST_F(WebWeaverCommandsTest, AFailingOpenerIsToldWithTheAddress) {
+    orvtest::FakeOpener opener(4);
+    commands_.miTfKSchulfilterPlusClick();
+    // The opener's end is watched from the event loop.
+    EXPECT_TRUE(orvtest::WaitUntil([this] {
+        QCoreApplication::processEvents();
+        return !boxes().Shown().empty();
+    }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler!: Die Seite konnte nicht geöffnet werden:\r\n"
+                                                "http://filter.schule.de\r\nxdg-open meldet den Fehler 4."});
 }
 
 }  // namespace

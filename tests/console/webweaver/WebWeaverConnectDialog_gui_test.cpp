@@ -9,9 +9,8 @@
 #include "tests/support/FakeStore.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/RecordingProgramStarter.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/Screenshots.h"
-#include "ui/HelpFile.h"
 #include "webstore/WebWeaverAddress.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +105,48 @@ TEST_F(WebWeaverConnectDialogTest, RefusedPasswordIsOneAttemptAndTheDialogStaysO
     });
     EXPECT_FALSE(dialog_.ConnectWith(kServer, "anna", "Kurse\\Mathe"));
     EXPECT_EQ(store_.Attempts().size(), 1u);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Die Verbindung konnte nicht hergestellt werden!"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Die Verbindung konnte nicht hergestellt werden!\r\n"
+                                                   "Der Server hat den Benutzernamen oder das Kennwort abgelehnt."});
     EXPECT_EQ(dialog_.Session(), nullptr);
+}
+
+TEST_F(WebWeaverConnectDialogTest, EveryFailureKeepsTheLineAndAddsItsReason) {
+    struct Case {
+        const char* server;
+        StoreError error;
+        const char* certificate;
+        size_t attempts;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"ww.schule.de", StoreError::Unreachable, "", 3, "Der Server ist nicht erreichbar."},
+        {"ww.schule.de", StoreError::TimedOut, "", 3, "Der Server hat nicht innerhalb der Frist geantwortet."},
+        {"ww.schule.de", StoreError::Untrusted, "C = DE, O = Schule, CN = ww.schule.de", 1,
+         "Dem Zertifikat des Servers wird nicht vertraut: C = DE, O = Schule, CN = ww.schule.de"},
+        {"ww.schule.de", StoreError::Untrusted, "", 1, "Dem Zertifikat des Servers wird nicht vertraut."},
+        {"ww.schule.de", StoreError::NotFound, "", 3, "Der Speicher des Benutzers wurde auf dem Server nicht gefunden."},
+        // The password would go out in clear: refused before any request.
+        {"http://ww.schule.de", StoreError::None, "", 0,
+         "Die Adresse des Servers beginnt nicht mit https://; das Kennwort würde ungeschützt gesendet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        orvtest::FakeStore store;
+        store.AddAccount(kRoot, "anna", "geheim");
+        if (c.error != StoreError::None) store.FailOpen(kRoot, c.error, c.certificate);
+        orvtest::RecordingMessageBoxes boxes;
+        TfrmWebWeaverConnect dialog(store);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.findChild<QLineEdit*>("edPwd")->setText("geheim");
+            dialog.findChild<QPushButton*>("btnConnect")->click();
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.reject();
+        });
+        EXPECT_FALSE(dialog.ConnectWith(c.server, "anna", ""));
+        EXPECT_EQ(store.Attempts().size(), c.attempts);
+        EXPECT_EQ(orvtest::ErrorBoxTexts(boxes),
+                  std::vector<std::string>{std::string("Die Verbindung konnte nicht hergestellt werden!\r\n") + c.reason});
+    }
 }
 
 TEST_F(WebWeaverConnectDialogTest, ConnectsAtTheNearestExistingLevelAndDisconnects) {
@@ -152,20 +191,21 @@ TEST_F(WebWeaverConnectDialogTest, RootConnectHidesTheFolderRowAndReturnsTheFiel
 }
 
 TEST_F(WebWeaverConnectDialogTest, ToServerOpensThePlatformPage) {
-    orvtest::RecordingProgramStarter starter;
-    WhenShown([this] {
+    orvtest::FakeOpener opener;
+    WhenShown([this, &opener] {
         Child<QPushButton>("btnToServer")->click();
+        opener.WaitForCalls(1);
+        // A page of the platform is the browser's business: http stays.
         Type("edSrv", "HTTP://ww.schule.de");
         Child<QPushButton>("btnToServer")->click();
         Type("edSrv", "");
         Child<QPushButton>("btnToServer")->click();
     });
     dialog_.ConnectWith("ww.schule.de", "anna", "");
-    ASSERT_EQ(starter.calls.size(), 2u);
-    EXPECT_EQ(starter.calls[0].path, kDocumentOpener);
-    EXPECT_EQ(starter.calls[0].parameters, QuoteArgument("https://ww.schule.de"));
-    EXPECT_EQ(starter.calls[1].parameters, QuoteArgument("HTTP://ww.schule.de"));
+    EXPECT_EQ(opener.WaitForCalls(2, [] { QCoreApplication::processEvents(); }),
+              (std::vector<std::vector<std::string>>{{"https://ww.schule.de"}, {"HTTP://ww.schule.de"}}));
     EXPECT_TRUE(store_.Attempts().empty());
+    EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 TEST_F(WebWeaverConnectDialogTest, ScreenshotsWithAndWithoutTheFolderRow) {

@@ -64,15 +64,6 @@ std::vector<std::string> FolderNames(const QTreeWidgetItem* item) {
     return names;
 }
 
-// Fills in the password and connects, once the connect dialog shows.
-void AnswerConnect(const std::string& password) {
-    orvtest::WhenWindowShows("frmWebWeaverConnect", [password](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>("edPwd")->setText(QString::fromUtf8(password.c_str()));
-        dialog->findChild<QPushButton*>("btnConnect")->click();
-        if (dialog->isVisible()) dialog->findChild<QPushButton*>("btnCancel")->click();
-    });
-}
-
 class WebWeaverStoreTest : public orvtest::MainCommandsFixture {
 protected:
     void SetUp() override {
@@ -149,7 +140,7 @@ TEST_F(WebWeaverStoreTest, ConnectsUpTheFolderListsAndImportsTwoFilesOneOverwrit
     int rebuilt = 0;
     platform_->commands().hooks().rebuildSelectMenu = [&rebuilt] { ++rebuilt; };
 
-    AnswerConnect(kPassword);
+    orvtest::AnswerConnect(kPassword);
     orvtest::WhenWindowShows("frmStoreFiles", [](QWidget* dialog) {
         auto* list = dialog->findChild<QListWidget*>("lvFiles");
         std::vector<std::string> shown;
@@ -183,7 +174,7 @@ TEST_F(WebWeaverStoreTest, ExportsThreeFilesOfWhichTheServerRefusesOne) {
     Write(collected + "/b_(Ohm,Ben).bin", std::string(200 * 1024, 'b'));  // beyond the quota
     Write(collected + "/c_(Zorn,Cem).txt", "Abgabe von Cem");
 
-    AnswerConnect(kPassword);
+    orvtest::AnswerConnect(kPassword);
     // The folder chooser over the store: a new folder below "Abgabe", chosen.
     std::vector<std::string> shown;
     orvtest::WhenWindowShows("frmSelectDir", [&shown](QWidget* window) {
@@ -214,9 +205,10 @@ TEST_F(WebWeaverStoreTest, ExportsThreeFilesOfWhichTheServerRefusesOne) {
 TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndTheNoConnectionBox) {
     Put("Kurse/5a/Blatt.txt", "b");
     ASSERT_NO_FATAL_FAILURE(Start("Kurse\\5a\\Mathe"));
-    AnswerConnect("falsch");
+    orvtest::AnswerConnect("falsch");
     platform_->commands().miWebWeaverImportAusteilenClick();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!\r\n"
+                                                "Der Server hat den Benutzernamen oder das Kennwort abgelehnt."});
     EXPECT_EQ(Propfinds(), std::vector<std::string>{"anna PROPFIND /webdav.php/anna/storage/Kurse/5a/Mathe/ 401"});
 }
 
@@ -230,14 +222,16 @@ TEST_F(WebWeaverStoreTest, ServerThatNeverAnswersEndsWithinTheBound) {
     limits.bound = std::chrono::seconds(3);
     platform_->connectDialog().SetConnectLimits(limits);
 
-    AnswerConnect(kPassword);
+    orvtest::AnswerConnect(kPassword);
     const auto start = std::chrono::steady_clock::now();
     platform_->commands().miWebWeaverImportAusteilenClick();
     const auto took = std::chrono::steady_clock::now() - start;
-    // The bound, one attempt's time-outs past it, and the wait window's second.
-    EXPECT_LT(took, std::chrono::milliseconds(3000 + 1500 + 1000 + 1500));
+    // The bound holds the attempts, the walk included; past it only the
+    // wait window's second and some slack.
+    EXPECT_LT(took, std::chrono::milliseconds(3000 + 1000 + 1500));
     EXPECT_GE(took, std::chrono::seconds(3));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!\r\n"
+                                                "Der Server hat nicht innerhalb der Frist geantwortet."});
 }
 
 }  // namespace

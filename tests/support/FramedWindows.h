@@ -1,0 +1,116 @@
+#pragma once
+// Windows on the test program's own X server with a window manager
+// (WindowManagerDisplay.h): the application on that display, a wait until
+// the window manager has done everything asked of it so far, and pictures
+// of the whole screen, frames and title bars included. Include only from
+// tests that link Qt Widgets, from the one test file of a program.
+
+#include "tests/support/GuiApplication.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/WindowManagerDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+// Places and bounds in the tests' messages as "x,y wxh".
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
+inline void PrintTo(const QPoint& point, std::ostream* out) { *out << point.x() << "," << point.y(); }
+QT_END_NAMESPACE
+
+// Fontconfig keeps its configuration until the process ends, and Qt's X11
+// platform leaves D-Bus a buffer when it looks for a session bus that the
+// test server has not; neither is a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+namespace orvtest {
+
+// The wait for the window manager: generous, it only runs out when a window
+// never shows.
+inline constexpr int kWindowManagerWaitMs = 10000;
+
+// A test on the framed display. Its tests fail at once, with the reason,
+// when the display could not be started.
+class FramedWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (StartWindowManagerDisplay(DisplayError())) GuiApplication();
+    }
+
+    void SetUp() override { ASSERT_TRUE(DisplayError().empty()) << DisplayError(); }
+
+    static std::string& DisplayError() {
+        static std::string error;
+        return error;
+    }
+};
+
+// Runs the events until done() or the wait is over.
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = kWindowManagerWaitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Everything asked of the window manager so far is done and its answers are
+// in: a small window of our own is mapped through the window manager, which
+// handles our requests in order, and its exposure reaches us only after the
+// events that the earlier requests caused.
+inline bool SettleWindowManager() {
+    QWidget probe;
+    probe.setWindowFlag(Qt::Window);
+    probe.setGeometry(kFramedScreenWidth - 40, kFramedScreenHeight - 40, 10, 10);
+    probe.show();
+    const bool exposed =
+        PumpUntil([&] { return probe.windowHandle() != nullptr && probe.windowHandle()->isExposed(); });
+    probe.hide();
+    return exposed;
+}
+
+// The window's outer bounds as the window system has them now. The
+// widget's own frameGeometry() keeps the frame it learnt with the last move
+// or resize, which a window manager may report only after the frame.
+inline QRect ShownFrame(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr ? handle->frameGeometry() : window.frameGeometry();
+}
+
+// Waits until the window is shown in its frame (or hidden, as asked), then
+// until the window manager is done with it; twice, since what the window
+// does when it first shows asks the window manager again.
+inline bool SettleWindow(QWidget& window) {
+    const bool shown = PumpUntil([&] {
+        if (!window.isVisible()) return true;
+        const QWindow* handle = window.windowHandle();
+        if (handle == nullptr || !handle->isExposed()) return false;
+        return window.isFullScreen() || ShownFrame(window) != window.geometry();
+    });
+    return shown && SettleWindowManager() && SettleWindowManager();
+}
+
+// The whole screen as the window manager shows it.
+inline void SaveScreenPicture(const std::string& name) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(nullptr, screen);
+    SaveScreenshot(screen->grabWindow(0), name);
+}
+
+}  // namespace orvtest

@@ -1,0 +1,291 @@
+// The store client against a server that misbehaves on purpose (the tests'
+// own, TLS on loopback): downloads that do not end, lengths that lie, a
+// trickle, a refused password, silence, an untrusted certificate, a plain
+// http address and the teacher's cancel. Every one ends, within its
+// deadline, and leaves nothing of a download behind.
+#include "webstore/CurlStoreClient.h"
+
+#include "tests/support/HostileDavServer.h"
+#include "tests/support/TempDir.h"
+#include "webstore/WebWeaverAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <thread>
+
+namespace {
+
+using orvtest::HostileDavServer;
+using Clock = std::chrono::steady_clock;
+
+const std::string kStore = "/webdav.php/anna/storage";
+// "anna:geheim" in Base64, as the client must send it.
+const std::string kAuthorization = "Basic YW5uYTpnZWhlaW0=";
+
+// What the server does for one file: the size it lists, and its answer to GET.
+struct ServedFile {
+    int64_t listed = 0;
+    std::function<bool(HostileDavServer::Reply&)> get;
+};
+
+// Sends chunks of 64 KiB until the client goes.
+bool Endless(HostileDavServer::Reply& reply) {
+    if (!reply.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return false;
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    while (reply.Send(chunk)) {
+    }
+    return false;
+}
+
+// One byte every half second, of a length that is told honestly.
+bool Trickle(HostileDavServer::Reply& reply) {
+    if (!reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")) return false;
+    for (int i = 0; i < 10; ++i) {
+        if (!reply.Pause(500) || !reply.Send("t")) return false;
+    }
+    return true;
+}
+
+class HostileStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+    }
+
+    // The store's root is a folder; each file is listed and served as given.
+    bool Answer(const HostileDavServer::Request& request, HostileDavServer::Reply& reply) {
+        if (request.authorization != kAuthorization) return reply.Send(HostileDavServer::Answer(401, "Unauthorized"));
+        const auto file = files_.find(request.path.substr(std::min(request.path.size(), kStore.size() + 1)));
+        if (request.method == "PROPFIND" && request.path == kStore + "/")
+            return reply.Send(HostileDavServer::PropfindAnswer(request.path, true, 0));
+        if (!request.path.starts_with(kStore + "/") || file == files_.end())
+            return reply.Send(HostileDavServer::Answer(404, "Not Found"));
+        if (request.method == "PROPFIND")
+            return reply.Send(HostileDavServer::PropfindAnswer(request.path, false, file->second.listed));
+        if (request.method == "GET") return file->second.get(reply);
+        return reply.Send(HostileDavServer::Answer(405, "Method Not Allowed"));
+    }
+
+    bool StartServer() {
+        std::string error;
+        const bool started = server_.Start(error);
+        if (!started) ADD_FAILURE() << error;
+        return started;
+    }
+
+    CurlStoreOptions Options() const {
+        CurlStoreOptions options;
+        options.caFile = server_.CaFile();
+        options.timeouts.connectMs = 2000;
+        options.timeouts.requestMs = 2000;
+        options.timeouts.stallSeconds = 2;
+        return options;
+    }
+
+    std::string Address() const { return WebWeaverStoreAddress(server_.BaseUrl(), "anna", ""); }
+
+    std::unique_ptr<IStoreSession> Open(CurlStoreClient& client) {
+        std::unique_ptr<IStoreSession> session;
+        const StoreResult result = client.Open(Address(), "anna", "geheim", session);
+        EXPECT_TRUE(result.Ok()) << StoreErrorText(result.error) << ": " << result.detail;
+        return session;
+    }
+
+    // The names in the import folder: a download that failed leaves none
+    // but the file that was there before.
+    std::vector<std::string> Left() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(local_.Path("import")))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::map<std::string, ServedFile> files_;  // set before the server starts
+    HostileDavServer server_{[this](const auto& request, auto& reply) { return Answer(request, reply); },
+                             "Schule am Hang"};
+    orvtest::TempDir local_;
+};
+
+TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
+    struct Case {
+        const char* name;
+        int64_t listed;
+        std::function<bool(HostileDavServer::Reply&)> get;
+        StoreError error;
+        bool fetched;  // a GET was sent
+    };
+    const Case cases[] = {
+        {"endless.txt", 10, Endless, StoreError::TooLarge, true},
+        // 64 MiB announced for a file listed with 10 bytes: refused at the header.
+        {"lying.txt", 10,
+         [](HostileDavServer::Reply& reply) {
+             return reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 67108864\r\n\r\n") &&
+                    reply.Send(std::string(1 << 20, 'l'));
+         },
+         StoreError::TooLarge, true},
+        // Listed beyond the maximum: not even asked for.
+        {"huge.iso", int64_t{3} << 20, Endless, StoreError::TooLarge, false},
+        // Half of an honest length, then the connection ends.
+        {"short.txt", 100,
+         [](HostileDavServer::Reply& reply) {
+             reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 's'));
+             return false;
+         },
+         StoreError::Transient, true},
+    };
+    for (const Case& c : cases) files_[c.name] = {c.listed, c.get};
+    ASSERT_TRUE(StartServer());
+    CurlStoreOptions options = Options();
+    options.download.maxBytes = int64_t{2} << 20;
+    CurlStoreClient client(options);
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        local_.WriteFile(std::string("import/") + c.name, "alt");
+        const auto start = Clock::now();
+        const StoreResult result = session->Download(c.name, local_.Path(std::string("import/") + c.name));
+        EXPECT_EQ(result.error, c.error) << result.detail;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(local_.ReadFile(std::string("import/") + c.name), "alt");
+        EXPECT_EQ(Left().size(), 1u);
+        std::filesystem::remove(local_.Path(std::string("import/") + c.name));
+        const auto requests = server_.Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "GET " + kStore + "/" + c.name), c.fetched ? 1 : 0);
+    }
+}
+
+TEST_F(HostileStoreTest, TrickleEndsAtTheTransfersDeadline) {
+    files_["trickle.txt"] = {10, Trickle};
+    ASSERT_TRUE(StartServer());
+    CurlStoreClient client(Options());
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+    local_.MakeFolder("import");
+    const auto start = Clock::now();
+    const StoreResult result = session->Download("trickle.txt", local_.Path("import/trickle.txt"));
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
+    // The request's two seconds and one for ten bytes at the slowest rate,
+    // where the whole trickle would take five; some slack for a loaded machine.
+    EXPECT_GE(took, std::chrono::milliseconds(2500));
+    EXPECT_LT(took, std::chrono::milliseconds(4500));
+    EXPECT_TRUE(Left().empty());
+}
+
+TEST_F(HostileStoreTest, RefusedPasswordIsOneRequest) {
+    ASSERT_TRUE(StartServer());
+    CurlStoreClient client(Options());
+    std::unique_ptr<IStoreSession> session;
+    const StoreResult result = client.Open(Address(), "anna", "falsch", session);
+    EXPECT_EQ(result.error, StoreError::RefusedPassword);
+    EXPECT_EQ(session, nullptr);
+    EXPECT_EQ(server_.Requests(), std::vector<std::string>{"PROPFIND " + kStore + "/"});
+}
+
+TEST_F(HostileStoreTest, SilentServerEndsAtTheTimeGiven) {
+    HostileDavServer silent(HostileDavServer::Silent());
+    std::string error;
+    ASSERT_TRUE(silent.Start(error)) << error;
+    CurlStoreOptions options = Options();
+    options.caFile = silent.CaFile();
+    CurlStoreClient client(options);
+    const std::string address = WebWeaverStoreAddress(silent.BaseUrl(), "anna", "");
+    struct Case {
+        std::chrono::milliseconds within;
+        std::chrono::milliseconds atLeast;
+    };
+    // The log-on's own bound, and the request's time-out without one.
+    const Case cases[] = {{std::chrono::milliseconds(1200), std::chrono::milliseconds(1200)},
+                          {kNoStoreTimeLimit, std::chrono::milliseconds(2000)}};
+    for (const Case& c : cases) {
+        std::unique_ptr<IStoreSession> session;
+        const auto start = Clock::now();
+        const StoreResult result = client.Open(address, "anna", "geheim", session, c.within);
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
+        EXPECT_GE(took, c.atLeast - std::chrono::milliseconds(50));
+        EXPECT_LT(took, c.atLeast + std::chrono::milliseconds(1500));
+    }
+}
+
+TEST_F(HostileStoreTest, UntrustedCertificateIsNamedAndGetsNoRequest) {
+    ASSERT_TRUE(StartServer());
+    CurlStoreOptions options = Options();
+    options.caFile.clear();  // the system's store, which does not know this server
+    CurlStoreClient client(options);
+    std::unique_ptr<IStoreSession> session;
+    const StoreResult result = client.Open(Address(), "anna", "geheim", session);
+    EXPECT_EQ(result.error, StoreError::Untrusted);
+    EXPECT_EQ(result.certificate, "O = Schule am Hang, CN = 127.0.0.1");
+    EXPECT_EQ(session, nullptr);
+    // Connected to (the log-on and the look at the certificate), never asked.
+    EXPECT_GE(server_.Connections(), 1);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(HostileStoreTest, PlainHttpIsRefusedBeforeAnyConnection) {
+    ASSERT_TRUE(StartServer());
+    CurlStoreClient client(Options());
+    std::unique_ptr<IStoreSession> session;
+    const std::string address = WebWeaverStoreAddress("http://127.0.0.1:" + std::to_string(server_.port()), "anna", "");
+    EXPECT_EQ(client.Open(address, "anna", "geheim", session).error, StoreError::NotSecure);
+    EXPECT_EQ(session, nullptr);
+    EXPECT_EQ(server_.Connections(), 0);
+}
+
+TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
+    files_["endless.txt"] = {int64_t{1} << 30, [](HostileDavServer::Reply& reply) {
+                                 if (!reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n")) return false;
+                                 while (reply.Pause(200) && reply.Send("e")) {
+                                 }
+                                 return false;
+                             }};
+    ASSERT_TRUE(StartServer());
+    CurlStoreClient client(Options());
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+    local_.MakeFolder("import");
+    Clock::time_point cancelled;
+    std::thread teacher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancelled = Clock::now();
+        client.Cancellation().Cancel();
+    });
+    const StoreResult result = session->Download("endless.txt", local_.Path("import/endless.txt"));
+    const auto ended = Clock::now();
+    teacher.join();
+    EXPECT_EQ(result.error, StoreError::Cancelled) << result.detail;
+    EXPECT_LT(ended - cancelled, std::chrono::seconds(1));
+    EXPECT_TRUE(Left().empty());
+    // Every call fails at once until the cancel is taken back.
+    std::vector<StoreEntry> entries;
+    EXPECT_EQ(session->List("", entries).error, StoreError::Cancelled);
+    client.Cancellation().Reset();
+    EXPECT_TRUE(session->List("", entries).Ok());
+}
+
+TEST_F(HostileStoreTest, DownloadKeepsTheDisksFreeSpaceFloor) {
+    files_["gross.bin"] = {int64_t{1} << 20, Endless};
+    ASSERT_TRUE(StartServer());
+    CurlStoreOptions options = Options();
+    // More than any disk has: the download may not even start.
+    options.download.freeSpaceFloor = std::numeric_limits<int64_t>::max() / 4;
+    CurlStoreClient client(options);
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+    local_.MakeFolder("import");
+    EXPECT_EQ(session->Download("gross.bin", local_.Path("import/gross.bin")).error, StoreError::NoSpace);
+    EXPECT_TRUE(Left().empty());
+    const auto requests = server_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "GET " + kStore + "/gross.bin"), 0);
+}
+
+}  // namespace
