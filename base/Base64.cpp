@@ -1,5 +1,7 @@
 #include "base/Base64.h"
 
+#include "base/Base64Encoders.h"
+
 #include <array>
 #include <cassert>
 #include <climits>
@@ -8,8 +10,6 @@
 #include <new>
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Decoding classes, stored above the 64 character values so that one
 // comparison (value > 63) separates data from everything else.
@@ -21,7 +21,7 @@ constexpr unsigned char kEnd = 0x63;
 constexpr std::array<unsigned char, 256> MakeClassTable() {
     std::array<unsigned char, 256> table{};
     for (auto& entry : table) entry = kBad;
-    for (unsigned char value = 0; value < 64; ++value) table[static_cast<unsigned char>(kAlphabet[value])] = value;
+    for (unsigned char value = 0; value < 64; ++value) table[static_cast<unsigned char>(kBase64Alphabet[value])] = value;
     table['='] = kPad;
     table['\t'] = kSkip;
     table['\n'] = kSkip;
@@ -79,23 +79,7 @@ int ExpectedSize(const Scan& scan) {
 }
 
 // Writes the 4 * ceil(length / 3) characters of the encoding, no NUL.
-void EncodeInto(char* out, const unsigned char* in, size_t length) {
-    size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        const uint32_t group = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
-        *out++ = kAlphabet[group >> 18];
-        *out++ = kAlphabet[(group >> 12) & 63];
-        *out++ = kAlphabet[(group >> 6) & 63];
-        *out++ = kAlphabet[group & 63];
-    }
-    const size_t rest = length - i;
-    if (rest == 0) return;
-    const uint32_t group = (uint32_t{in[i]} << 16) | (rest == 2 ? uint32_t{in[i + 1]} << 8 : 0u);
-    *out++ = kAlphabet[group >> 18];
-    *out++ = kAlphabet[(group >> 12) & 63];
-    *out++ = rest == 2 ? kAlphabet[(group >> 6) & 63] : '=';
-    *out = '=';
-}
+void EncodeInto(char* out, const unsigned char* in, size_t length) { Base64EncodeFast(out, in, length); }
 
 size_t EncodedChars(size_t length) { return (length + 2) / 3 * 4; }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <netinet/in.h>
@@ -132,6 +133,10 @@ public:
         return true;
     }
     uint64_t Received() const { return m_received.load(); }
+    // When the last block of a file arrived (steady clock, ns), the block
+    // that ends at the size the element names; 0 before any.
+    int64_t FinishedAt() const { return m_finishedAt.load(); }
+    void ForgetFinish() { m_finishedAt = 0; }
 
 private:
     bool SendText(const std::string& text) { return SendAll(m_fd, text.data(), text.size()); }
@@ -158,6 +163,10 @@ private:
         } else if (e.name == "WriteFile") {
             const int64_t next = e.AttrInt("pos", 0) + static_cast<int64_t>(element.bodyBytes);
             m_received += element.bodyBytes;
+            if (next == e.AttrInt("size", -1))
+                m_finishedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
             SendText(WriteWireElement("ReadFile", {{"from", e.Attr("from")},
                                                    {"pos", std::to_string(next)},
                                                    {"count", std::to_string(kLeanRequestBlock)}}));
@@ -168,6 +177,7 @@ private:
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_received{0};
+    std::atomic<int64_t> m_finishedAt{0};
     std::thread m_thread;
 };
 

@@ -167,14 +167,21 @@ private:
     std::thread m_thread;
 };
 
+// The wait at the given share (0..1) of the sorted waits.
+double Quantile(const std::vector<double>& sorted, double share) {
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * share))];
+}
+
 // How long an honest student waits for its Pong, beside an idle console
 // (stalled 0, the baseline) and beside a student that floods pings and never
-// reads (stalled 1). Pings go out every 2 ms for three seconds, so that the
-// run sees the flooder fill its queue, be closed after the send time-out and
-// come back. The goal: the second's worst answer later than the first's
-// median by no more than 50 ms.
+// reads (stalled 1). Pings go out every 2 ms for two seconds a run, so that
+// each run sees the flooder fill its queue, be closed after the send
+// time-out and come back. The figures are taken over the waits of all runs
+// together: the median, the 99th percentile and the longest; the goal is a
+// 99th percentile beside the flooder of at most 1 ms.
 void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
-    constexpr auto kRun = std::chrono::seconds(3);
+    constexpr auto kRun = std::chrono::seconds(2);
     CMainThreadInvoker invoker;
     TKemCmdHandler table;
     table.AddHandler("Ping", SrvPingHandler);
@@ -192,7 +199,9 @@ void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
     }
     const std::string ping = "<Ping />";
     std::vector<double> waits;
+    std::vector<double> runP99;
     for (auto _ : state) {
+        std::vector<double> run;
         const auto end = std::chrono::steady_clock::now() + kRun;
         while (std::chrono::steady_clock::now() < end) {
             const auto start = std::chrono::steady_clock::now();
@@ -201,15 +210,22 @@ void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
                 state.SkipWithError("the honest student lost its connection");
                 break;
             }
-            waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            run.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        waits.insert(waits.end(), run.begin(), run.end());
+        std::sort(run.begin(), run.end());
+        runP99.push_back(Quantile(run, 0.99));
     }
     if (!waits.empty()) {
         std::sort(waits.begin(), waits.end());
-        state.counters["median_ms"] = waits[waits.size() / 2];
-        state.counters["p99_ms"] = waits[waits.size() * 99 / 100];
+        std::sort(runP99.begin(), runP99.end());
+        state.counters["p50_ms"] = Quantile(waits, 0.5);
+        state.counters["p99_ms"] = Quantile(waits, 0.99);
         state.counters["max_ms"] = waits.back();
+        // How much the 99th percentile moves from run to run.
+        state.counters["run_p99_min_ms"] = runP99.front();
+        state.counters["run_p99_max_ms"] = runP99.back();
         state.counters["answers"] = static_cast<double>(waits.size());
         if (flooder) state.counters["flooder_connections"] = flooder->Connections();
     }
@@ -224,6 +240,6 @@ void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
 
 BENCHMARK(BM_PlainEcho)->Arg(1)->Arg(10)->Arg(50)->UseRealTime();
 BENCHMARK(BM_StudentServer)->Arg(1)->Arg(10)->Arg(50)->UseRealTime();
-BENCHMARK(BM_AnswerBesideAStudentThatNeverReads)->ArgName("stalled")->Arg(0)->Arg(1)->Iterations(1)->Unit(
+BENCHMARK(BM_AnswerBesideAStudentThatNeverReads)->ArgName("stalled")->Arg(0)->Arg(1)->Iterations(5)->Unit(
     benchmark::kMillisecond);
 BENCHMARK_MAIN();

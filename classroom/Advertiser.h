@@ -61,6 +61,9 @@ struct AdvertiserEnvironment {
     CMainThreadInvoker* invoker = nullptr;
     TKemCmdHandler* handlerTable = nullptr;
     std::function<void(const TListChange&)> changedHandler;
+    // Tells the teacher, on the main thread, of an address whose connections
+    // the ControlServer refuses (once per address).
+    std::function<void(const std::string& address)> refusedHandler;
     // The monotonic clock that ages other consoles' adverts.
     AdvClock clock;
     // Turns a host name in AdvertiseIP into an address (0: unknown); the

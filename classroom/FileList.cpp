@@ -288,7 +288,7 @@ std::shared_ptr<const std::string> TFileList::Start(std::string* logSource) {
         const int length = static_cast<int>(std::min<int64_t>(kFirstBlockSize, item->m_size));
         int read = 0;
         std::shared_ptr<const std::string> block =
-            item->m_reader->Block(item->m_target, item->m_size, 0, length, read, why);
+            item->m_reader->Block(item, item->m_target, item->m_size, 0, length, read, why);
         if (block) {
             item->m_sent = std::max<int64_t>(item->m_sent, read);
             if (logSource) *logSource = item->m_source;

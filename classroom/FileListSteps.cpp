@@ -136,7 +136,7 @@ void TFileList::ReadBlocks(TFileItem* item, std::string from, int64_t pos, int64
         if (!failed && item->m_done < item->m_size) {
             const int length = static_cast<int>(std::min<int64_t>(count, item->m_size - item->m_done));
             int read = 0;
-            reply.send = item->m_reader->Block(item->m_target, item->m_size, item->m_done, length, read, why);
+            reply.send = item->m_reader->Block(item, item->m_target, item->m_size, item->m_done, length, read, why);
             reply.notice = true;
             if (reply.send) {
                 item->m_sent = std::max(item->m_sent, item->m_done + read);
@@ -159,9 +159,16 @@ void TFileList::ReadBlocks(TFileItem* item, std::string from, int64_t pos, int64
 
 void TFileList::EndReadItem(TFileItem& item, const TTransferPeer& peer) {
     if (!item.CanDeleteSource()) return;
+    // Only the file that was handed out goes: one saved anew under its name
+    // meanwhile is the teacher's new work.
+    if (!item.m_reader || !item.m_reader->StillAtPath()) {
+        LogWarning("Austeilen/Zurückgeben( %s %s) <%s> geändert, nicht gelöscht", peer.vorname.c_str(),
+                   peer.display.c_str(), item.m_source.c_str());
+        return;
+    }
     LogDebug("Austeilen/Zurückgeben( %s %s) Delete(%s)", peer.vorname.c_str(), peer.display.c_str(),
              item.m_source.c_str());
-    if (item.m_reader) item.m_reader->Close();
+    item.m_reader->Close();
     if (!plat::RemoveFile(item.m_source) && errno != ENOENT)
         LogError("SrvFileReadHandler: %s nicht gelöscht", item.m_source.c_str());
 }

@@ -1,12 +1,13 @@
+// One element of the student protocol: its text read from a receive buffer
+// and written for sending, and the changes of its attributes and body. What
+// a handler reads of a received element is in KemCmdLookup.cpp.
+
 #include "classroom/KemCmd.h"
 
 #include "base/Base64.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <limits>
 
 namespace {
 
@@ -27,192 +28,8 @@ std::string_view TrimView(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-// The Base64 of an entry's value: one leading quote dropped, and the next
-// quote too when it is the value's last character.
-std::string_view EncodedValue(std::string_view attrs, size_t equals, size_t end) {
-    if (equals == npos)
-        return {};
-    std::string_view value = attrs.substr(equals + 1, end - equals - 1);
-    if (!value.empty() && value.front() == '"')
-        value.remove_prefix(1);
-    const size_t quote = value.find('"');
-    if (quote != npos && quote == value.size() - 1)
-        value.remove_suffix(1);
-    return value;
-}
-
-// Wire texts are Windows-1252 and end at their first zero byte; plain ASCII,
-// the common case (numbers, flags, most names), reads the same in UTF-8 and
-// is taken as it is. One pass finds both.
-std::string WireText(std::string_view bytes) {
-    bool ascii = true;
-    size_t used = 0;
-    for (; used < bytes.size(); ++used) {
-        const auto c = static_cast<unsigned char>(bytes[used]);
-        if (c == 0)
-            break;
-        ascii = ascii && c < 0x80;
-    }
-    if (ascii)
-        return std::string(bytes.data(), used);
-    return plat::Cp1252ToUtf8(bytes.substr(0, used));
-}
-
-// The text up to its first zero byte.
-std::string_view UpToZero(std::string_view bytes) {
-    size_t used = 0;
-    while (used < bytes.size() && bytes[used] != '\0')
-        ++used;
-    return bytes.substr(0, used);
-}
-
-}  // namespace
-
-// Decodes the Base64 of a value where it lies (a view into the receive
-// text); the callers cut the result at its first zero byte. Values are short: they are
-// decoded on the stack, so that reading one costs no allocation beyond its
-// result; longer ones go through the heap.
-std::string_view TKemCmd::DecodeBase64(std::string_view base64, DecodeBuffer& out) {
-    if (base64.empty())
-        return {};
-    char* target = out.stack;
-    int length = static_cast<int>(sizeof out.stack);
-    if (base64.size() >= kStackValue) {
-        out.heap.resize(base64.size());
-        target = out.heap.data();
-        length = static_cast<int>(out.heap.size());
-    }
-    if (TBase64::DecodeToBuffer(target, length, base64) == TBase64::kInvalid)
-        length = 0;
-    return std::string_view(target, static_cast<size_t>(std::max(length, 0)));
-}
-
-namespace {
-
 std::string EncodeText(std::string_view text) {
     return TBase64::EncodeString(plat::Utf8ToCp1252(text));
-}
-
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-bool IsCSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Decimal text read like strtol: leading white space, an optional sign, the
-// digits up to the first other character; no digits give 0, and a number
-// beyond the type's range is clamped instead of overflowing.
-template <typename Int>
-Int ParseDecimal(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const uint64_t max = static_cast<uint64_t>(std::numeric_limits<Int>::max());
-    const uint64_t limit = negative ? max + 1 : max;
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const unsigned digit = static_cast<unsigned>(text[i] - '0');
-        if (value > (limit - digit) / 10) {
-            value = limit;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    if (!negative)
-        return static_cast<Int>(value);
-    if (value == max + 1)
-        return std::numeric_limits<Int>::min();
-    return static_cast<Int>(-static_cast<Int>(value));
-}
-
-// The position of the next character from which on an entry of attribute
-// text reads differently: a quote always, a blank outside quotes, an "=" while
-// the entry has none yet; the text's size when there is none. Inside a quoted
-// value whose entry has its "=" only the closing quote matters, so the value
-// is stepped over with a single test per character. (Values are mostly a few
-// characters long, too short for memchr's set-up to pay off.)
-size_t NextAttrSyntax(std::string_view attrs, size_t from, bool quoted, bool wantEquals) {
-    size_t i = from;
-    if (quoted && !wantEquals) {
-        while (i < attrs.size() && attrs[i] != '"')
-            ++i;
-        return i;
-    }
-    for (; i < attrs.size(); ++i) {
-        const char c = attrs[i];
-        if (c == '"' || (c == ' ' && !quoted) || (c == '=' && wantEquals))
-            return i;
-    }
-    return i;
-}
-
-// The entry at begin when it has the form that every sender writes,
-// name="value" followed by a blank or the end, which the general rules read
-// the same way: found with a few tight scans instead of a test of every
-// character against the quote state.
-constexpr std::array<bool, 256> MakeNameStops() {
-    std::array<bool, 256> stops{};
-    stops['='] = true;
-    stops['"'] = true;
-    stops[' '] = true;
-    return stops;
-}
-constexpr std::array<bool, 256> kNameStops = MakeNameStops();
-
-bool WellFormedEntry(std::string_view attrs, size_t begin, size_t& equalsAt, size_t& endAt) {
-    const size_t size = attrs.size();
-    size_t i = begin;
-    while (i < size && !kNameStops[static_cast<unsigned char>(attrs[i])])
-        ++i;
-    if (i == begin || i + 1 >= size || attrs[i] != '=' || attrs[i + 1] != '"')
-        return false;
-    const size_t equals = i;
-    // Values are mostly a few characters: a plain loop finds their end
-    // sooner than a call would.
-    size_t close = i + 2;
-    const size_t shortEnd = std::min(size, close + 16);
-    while (close < shortEnd && attrs[close] != '"')
-        ++close;
-    if (close == shortEnd && close < size) {
-        const void* found = std::memchr(attrs.data() + close, '"', size - close);
-        if (found == nullptr)
-            return false;
-        close = static_cast<size_t>(static_cast<const char*>(found) - attrs.data());
-    }
-    if (close >= size)
-        return false;
-    const size_t end = close + 1;
-    if (end < size && attrs[end] != ' ')
-        return false;
-    equalsAt = equals;
-    endAt = end;
-    return true;
-}
-
-uint32_t NameSignature(std::string_view name) {
-    if (name.empty())
-        return 0;
-    return static_cast<uint32_t>(name.size() << 16) | static_cast<uint32_t>(static_cast<unsigned char>(name.front()) << 8) |
-           static_cast<unsigned char>(name.back());
 }
 
 void BuildFallback(ParseProgress& progress) {
@@ -332,91 +149,16 @@ void TKemCmd::ClearElement() {
     m_entryCount = 0;
     m_moreEntries.clear();
     m_indexed = false;
+    m_cursor = 0;
+    m_passedCount = 0;
 }
 
 std::string& TKemCmd::OwnAttrText() {
     Detach();
     m_indexed = false;
+    m_cursor = 0;
+    m_passedCount = 0;
     return m_attrText;
-}
-
-const TKemCmd::AttrEntry& TKemCmd::Entry(size_t index) const {
-    return index < kInlineEntries ? m_inlineEntries[index] : m_moreEntries[index - kInlineEntries];
-}
-
-// Entries are separated by blanks outside double quotes; an entry's name is
-// its text before its first "=". A quote left open carries over into the
-// entries that follow.
-void TKemCmd::IndexAttrText() const {
-    m_moreEntries.clear();
-    m_indexed = true;
-    const std::string_view attrs = AttrText();
-    size_t count = 0;
-    const auto add = [&](size_t begin, size_t equals, size_t end, std::string_view value) {
-        AttrEntry entry;
-        entry.begin = static_cast<uint32_t>(begin);
-        entry.end = static_cast<uint32_t>(end);
-        entry.nameEnd = static_cast<uint32_t>(equals == npos ? end : equals);
-        entry.valueBegin = static_cast<uint32_t>(value.empty() ? end : value.data() - attrs.data());
-        entry.valueEnd = static_cast<uint32_t>(entry.valueBegin + value.size());
-        entry.signature = NameSignature(attrs.substr(begin, entry.nameEnd - begin));
-        if (count < kInlineEntries)
-            m_inlineEntries[count] = entry;
-        else
-            m_moreEntries.push_back(entry);
-        ++count;
-    };
-    bool quoted = false;
-    size_t i = 0;
-    while (i < attrs.size()) {
-        if (attrs[i] == ' ') {
-            ++i;
-            continue;
-        }
-        const size_t begin = i;
-        size_t equals = npos;
-        size_t end = 0;
-        if (!quoted && WellFormedEntry(attrs, i, equals, end)) {
-            add(begin, equals, end, attrs.substr(equals + 2, end - equals - 3));
-            i = end;
-            continue;
-        }
-        for (;; ++i) {
-            i = NextAttrSyntax(attrs, i, quoted, equals == npos);
-            if (i == attrs.size())
-                break;
-            const char c = attrs[i];
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == ' ')
-                break;
-            else if (equals == npos)
-                equals = i;
-        }
-        add(begin, equals, i, EncodedValue(attrs, equals, i));
-    }
-    m_entryCount = count;
-}
-
-// The first entry whose name is exactly name.
-const TKemCmd::AttrEntry* TKemCmd::FindAttr(std::string_view name) const {
-    if (!m_indexed)
-        IndexAttrText();
-    const char* attrs = AttrText().data();
-    const uint32_t signature = NameSignature(name);
-    for (size_t index = 0; index < m_entryCount; ++index) {
-        const AttrEntry& entry = Entry(index);
-        if (entry.signature != signature || entry.nameEnd - entry.begin != name.size())
-            continue;
-        // Names are a few characters: compared in place, without a call.
-        const char* candidate = attrs + entry.begin;
-        size_t same = 0;
-        while (same < name.size() && candidate[same] == name[same])
-            ++same;
-        if (same == name.size())
-            return &entry;
-    }
-    return nullptr;
 }
 
 std::string TKemCmd::GetText() const {
@@ -580,59 +322,6 @@ bool TKemCmd::ParseBody(std::string_view text, size_t& consumed, ParseProgress* 
     return false;
 }
 
-bool TKemCmd::HasAttr(std::string_view name) const {
-    return FindAttr(name) != nullptr;
-}
-
-std::string_view TKemCmd::DecodeValue(const AttrEntry& entry, DecodeBuffer& out) const {
-    return DecodeBase64(AttrText().substr(entry.valueBegin, entry.valueEnd - entry.valueBegin), out);
-}
-
-std::string TKemCmd::GetAttr(std::string_view name) const {
-    const AttrEntry* entry = FindAttr(name);
-    if (!entry)
-        return {};
-    DecodeBuffer bytes;
-    return WireText(DecodeValue(*entry, bytes));
-}
-
-bool TKemCmd::GetAttrBool(std::string_view name, bool defaultValue) const {
-    static constexpr std::string_view kTrueWords[] = {"1", "j", "y", "on", "an", "ein"};
-    static constexpr std::string_view kFalseWords[] = {"0", "n", "off", "aus"};
-    const AttrEntry* entry = FindAttr(name);
-    if (!entry)
-        return defaultValue;
-    DecodeBuffer bytes;
-    // The words are ASCII: a value with other bytes matches none of them,
-    // in the code page as in UTF-8.
-    const std::string_view value = UpToZero(DecodeValue(*entry, bytes));
-    for (std::string_view word : kTrueWords) {
-        if (EqualsNoCaseAscii(value, word))
-            return true;
-    }
-    for (std::string_view word : kFalseWords) {
-        if (EqualsNoCaseAscii(value, word))
-            return false;
-    }
-    return defaultValue;
-}
-
-int32_t TKemCmd::GetAttrInt(std::string_view name, int32_t defaultValue) const {
-    const AttrEntry* entry = FindAttr(name);
-    if (!entry)
-        return defaultValue;
-    DecodeBuffer bytes;
-    return ParseDecimal<int32_t>(DecodeValue(*entry, bytes));
-}
-
-int64_t TKemCmd::GetAttrInt64(std::string_view name, int64_t defaultValue) const {
-    const AttrEntry* entry = FindAttr(name);
-    if (!entry)
-        return defaultValue;
-    DecodeBuffer bytes;
-    return ParseDecimal<int64_t>(DecodeValue(*entry, bytes));
-}
-
 void TKemCmd::SetAttr(std::string_view name, std::string_view value) {
     name = TrimView(name);
     if (name.empty())
@@ -699,28 +388,3 @@ void TKemCmd::SetBodyBytes(const void* bytes, int length) {
     m_body = TBase64::EncodeToString(bytes, length);
 }
 
-std::string TKemCmd::GetBodyText() const {
-    DecodeBuffer bytes;
-    return WireText(DecodeBase64(Body(), bytes));
-}
-
-int TKemCmd::GetBodyBytes(void* buffer, int& length) const {
-    const std::string_view body = Body();
-    if (body.empty()) {
-        length = 0;
-        return 0;
-    }
-    // Blocks are long: the NUL-terminated form, whose scan has one test per
-    // character less, wherever the body ends in a zero byte.
-    int result = 0;
-    if (!m_bodyIsView)
-        result = TBase64::DecodeToBuffer(buffer, length, m_body.c_str());
-    else if (m_bodyViewTerminated)
-        result = TBase64::DecodeToBuffer(buffer, length, m_bodyView.data());
-    else
-        result = TBase64::DecodeToBuffer(buffer, length, body);
-    // Invalid Base64 gives nothing, never the bytes decoded before the fault.
-    if (result == TBase64::kInvalid)
-        length = 0;
-    return result;
-}

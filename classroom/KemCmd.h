@@ -135,6 +135,12 @@ private:
     void IndexAttrText() const;
     const AttrEntry& Entry(size_t index) const;
     const AttrEntry* FindAttr(std::string_view name) const;
+    // The entry of that name when it is the next one in the text after those
+    // read so far in order, and no entry before it can have its name: the
+    // handlers read attributes in the order that senders write them, so most
+    // look-ups read one entry and compare one name, and the index is built
+    // only for the others.
+    const AttrEntry* NextInOrder(std::string_view name) const;
     // Where a value is decoded: values shorter than kStackValue on the stack.
     static constexpr size_t kStackValue = 256;
     struct DecodeBuffer {
@@ -167,4 +173,10 @@ private:
     mutable std::vector<AttrEntry> m_moreEntries;  // entries after the inline ones
     mutable size_t m_entryCount = 0;
     mutable bool m_indexed = false;
+    // Reading in order: where the next entry begins, the name signatures of
+    // the entries passed, and the entry found last.
+    mutable uint32_t m_cursor = 0;
+    mutable std::array<uint32_t, kInlineEntries> m_passed;
+    mutable size_t m_passedCount = 0;
+    mutable AttrEntry m_cursorEntry;
 };

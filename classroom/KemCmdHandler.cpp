@@ -7,6 +7,8 @@
 #include "classroom/KemCmdList.h"
 #include "classroom/TcpConn.h"
 
+#include <cstdint>
+
 void UnknownCommandHandler(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {
     if (cmd == nullptr) return;
     LogError("Unknown command=<%s> ", CleanNetText(cmd->Name).c_str());
@@ -42,16 +44,23 @@ void TKemCmdHandler::Dispatch(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* command
 }
 
 void TKemCmdHandler::DispatchAll(TTcpConn* conn, TKemCmdList* commands) {
-    if (commands == nullptr) return;
+    DispatchSome(conn, commands, SIZE_MAX);
+}
+
+bool TKemCmdHandler::DispatchSome(TTcpConn* conn, TKemCmdList* commands, size_t limit) {
+    if (commands == nullptr) return false;
     // A handler that waits for the teacher's answer holds the connection:
     // its later elements keep their turn until the answer has been handled.
     // Nothing after an element that closed the connection is handled.
-    while (!(conn && (conn->IsHeld() || conn->IsClosing()))) {
+    for (size_t handled = 0; handled < limit; ++handled) {
+        if (conn && conn->IsClosing()) return false;
+        if (conn && conn->IsHeld()) return true;
         std::unique_ptr<TKemCmd> cmd = commands->Pop();
-        if (!cmd) return;
+        if (!cmd) return false;
         Dispatch(conn, cmd.get(), commands);
         commands->Recycle(std::move(cmd));
     }
+    return true;
 }
 
 TKemCmdHandler& glbKemCmdHandler() {

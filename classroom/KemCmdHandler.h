@@ -2,6 +2,7 @@
 // The table that runs the console's handler for each element a student sends,
 // chosen by the element's name without regard to case.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // Runs every queued element in arrival order, each before the next is
     // taken from the queue.
     virtual void DispatchAll(TTcpConn* conn, TKemCmdList* commands);
+    // The same for at most limit elements; true when it stopped with
+    // elements possibly left (the limit reached, or the connection held).
+    bool DispatchSome(TTcpConn* conn, TKemCmdList* commands, size_t limit);
 
 private:
     // Filled on the main thread before any server exists and only read

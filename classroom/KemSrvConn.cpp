@@ -7,6 +7,7 @@
 #include "classroom/ServerConstants.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -44,12 +45,14 @@ void TKemSrvConn::UnlinkUser() {
 int TKemSrvConn::OnConnect() {
     LogDebug("TKemSrvConn::OnConnect");
     m_commands.Clear();
+    m_moreWaiting = false;
     return 0;
 }
 
 int TKemSrvConn::OnDisconnect() {
     UnlinkUser();
     m_commands.Clear();
+    m_moreWaiting = false;
     return 0;
 }
 
@@ -62,12 +65,19 @@ int TKemSrvConn::OnReceive(const char* bytes, int count) {
     return 0;
 }
 
+int TKemSrvConn::OnWaitingWork() {
+    Dispatch(m_server ? m_server->HandlerTable() : &glbKemCmdHandler());
+    return 0;
+}
+
 void TKemSrvConn::Dispatch(TKemCmdHandler* table) {
+    m_moreWaiting = false;
     if (table == nullptr) {
         m_commands.Clear();
         return;
     }
-    table->DispatchAll(this, &m_commands);
+    // Without a server no later turn would come for the rest.
+    m_moreWaiting = table->DispatchSome(this, &m_commands, m_server ? kElementsPerTurn : SIZE_MAX);
 }
 
 int TKemSrvConn::OnRecvTimeout() {

@@ -28,10 +28,13 @@ public:
     // Server thread: unlinks the user and drops the queued elements.
     int OnDisconnect() override;
     int OnReceive(const char* bytes, int count) override;
+    bool HasWaitingWork() const override { return m_moreWaiting; }
+    int OnWaitingWork() override;
     // Pings the student and never gives up on it for silence.
     int OnRecvTimeout() override;
-    // Runs every queued element through table; without a table the queue is
-    // dropped.
+    // Runs the next share of the queued elements (kElementsPerTurn) through
+    // table; the server runs the rest in its next turns. Without a table the
+    // queue is dropped.
     virtual void Dispatch(TKemCmdHandler* table);
 
     // Any thread (the teacher's disconnect): unlinks the user and closes; the
@@ -54,6 +57,7 @@ private:
     mutable std::mutex m_userLock;  // guards m_user: the main thread reads it
     CKemUser* m_user = nullptr;
     // Server thread only: the received text not yet parsed and the queue of
-    // complete elements.
+    // complete elements, and whether the last share left some of them.
     TKemCmdList m_commands;
+    bool m_moreWaiting = false;
 };

@@ -7,6 +7,7 @@
 #include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferWatch.h"
+#include "platform/Net.h"
 
 #include <algorithm>
 #include <atomic>
@@ -130,3 +131,19 @@ void TKemTcpServer::Queue(TListChange&& change) {
 }
 
 void TKemTcpServer::SetChangedHandler(TListChangedHandler handler) { m_changedHandler = std::move(handler); }
+
+void TKemTcpServer::SetAddressRefusedHandler(TAddressRefusedHandler handler) { m_refusedHandler = std::move(handler); }
+
+size_t TKemTcpServer::MaxIdentifiedPerAddress() const {
+    CKemUserList* list = glbKemUserList;
+    // Row 0 is the row for all.
+    if (list == nullptr) return TTcpServerThread::MaxIdentifiedPerAddress();
+    const int rows = list->Count();
+    return rows > 1 ? static_cast<size_t>(rows - 1) : 0;
+}
+
+void TKemTcpServer::OnAddressRefused(const CSockAddrIn& peer) {
+    if (!m_refusedHandler) return;
+    // A copy: the post may run after the server is gone.
+    Invoker().Post([handler = m_refusedHandler, address = plat::FormatIpv4(peer.sin_addr.s_addr)] { handler(address); });
+}

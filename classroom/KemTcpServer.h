@@ -14,12 +14,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CKemUser;
 class TKemCmdHandler;
 
 // What ConnectionsChanged runs on the main thread: the list's refresh.
 using TListChangedHandler = std::function<void(const TListChange&)>;
+// What runs on the main thread when connections from an address (dotted)
+// are first refused: the teacher is told.
+using TAddressRefusedHandler = std::function<void(const std::string& address)>;
 
 class TKemTcpServer : public TTcpServerThread {
 public:
@@ -47,6 +51,9 @@ public:
     // Main thread, before Listen: what ConnectionsChanged runs (the main
     // form's list refresh).
     void SetChangedHandler(TListChangedHandler handler);
+    // Main thread, before Listen: what tells the teacher of an address whose
+    // connections are refused.
+    void SetAddressRefusedHandler(TAddressRefusedHandler handler);
     TKemCmdHandler* HandlerTable() const { return m_table; }
     // Server thread: the teacher's questions and error boxes, shown without
     // stopping the server.
@@ -61,6 +68,11 @@ protected:
     // The transfers' deadline, against the entries of glbKemUserList.
     int64_t RunTimers(int64_t nowMs) override;
 
+    // As many as the class has students: that many may sit behind one
+    // address.
+    size_t MaxIdentifiedPerAddress() const override;
+    void OnAddressRefused(const CSockAddrIn& peer) override;
+
 private:
     struct Notice;
 
@@ -68,6 +80,7 @@ private:
     void Queue(TListChange&& change);
 
     TListChangedHandler m_changedHandler;  // main thread only
+    TAddressRefusedHandler m_refusedHandler;  // set before the thread runs
     std::shared_ptr<Notice> m_notice;
     std::unique_ptr<CTeacherQuestions> m_questions;
     std::atomic<int64_t> m_transferStallMs;

@@ -34,6 +34,11 @@ inline constexpr int kAcceptPauseMs = 250;
 // Connections accepted in one wake-up at most, so that a flood of them does
 // not keep the others waiting.
 inline constexpr int kAcceptsPerWake = 256;
+// Elements of one connection handled in one turn at most: one receive may
+// carry thousands of small elements, and a peer that floods must delay the
+// others' answers by one share, not by all it sent. No honest student sends
+// more than a few at a time.
+inline constexpr size_t kElementsPerTurn = 16;
 
 // One receive buffer serves every connection; one read takes one byte less,
 // for the terminating zero.

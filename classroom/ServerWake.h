@@ -15,8 +15,9 @@ public:
     CServerWake& operator=(const CServerWake&) = delete;
 
     int Fd() const { return m_fd; }
-    // The server thread builds its poll set afresh after every turn, so a
-    // signal from the server thread itself is not needed and not made.
+    // The server thread looks at what every connection waits for before
+    // each wait, so a signal from the server thread itself is not needed
+    // and not made.
     void SetOwner(std::thread::id owner) { m_owner.store(owner); }
     void Signal();
     void Drain();

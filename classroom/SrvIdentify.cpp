@@ -296,7 +296,7 @@ void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     if (RegisterSelf(conn, cmd, commands, SrvIdentifyHandler)) return;
     if (cmd == nullptr) return;
     // It has identified itself: it may stay (also while the teacher thinks).
-    if (conn != nullptr) conn->SetLogonDeadline(0);
+    if (conn != nullptr) conn->MarkIdentified();
     const IdentifyRequest request = ReadIdentify(*cmd);
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     CKemUserList* list = glbKemUserList;

@@ -61,8 +61,15 @@ public:
 
     virtual int OnConnect() { return 0; }
     virtual int OnDisconnect() { return 0; }
-    // Non-zero asks for disconnection.
+    // Non-zero asks for disconnection. What was received may be handled in
+    // shares, one per turn of the server (HasWaitingWork).
     virtual int OnReceive(const char* bytes, int count);
+    // Server thread only: part of what was received is still to be handled;
+    // meanwhile nothing more is read from the peer.
+    virtual bool HasWaitingWork() const { return false; }
+    // Server thread only: handles the next share of it; non-zero asks for
+    // disconnection.
+    virtual int OnWaitingWork() { return 0; }
     virtual int OnError(int code);
     virtual int OnRecvTimeout();
     // Server thread only: the graceful close of the descriptor.
@@ -95,6 +102,13 @@ public:
     // server closes the connection; 0: none (identified, or not asked).
     int64_t LogonDeadline() const { return m_logonDeadlineMs.load(); }
     void SetLogonDeadline(int64_t ms) { m_logonDeadlineMs.store(ms); }
+    // The peer has identified itself: it may stay without a deadline, and it
+    // no longer counts among its address's connections that have not.
+    void MarkIdentified() {
+        m_identified.store(true);
+        m_logonDeadlineMs.store(0);
+    }
+    bool IsIdentified() const { return m_identified.load(); }
 
     // True once a close was asked for or the descriptor is gone: no sends
     // are taken any more.
@@ -126,6 +140,8 @@ protected:
     ~TTcpConn() noexcept(false) override;
 
 private:
+    friend class TTcpServerThread;
+
     // One element (or its rest) waiting to go out.
     struct Pending {
         std::shared_ptr<const std::string> text;
@@ -149,8 +165,17 @@ private:
     std::atomic<uint32_t> m_recvTimeout;
     std::atomic<int64_t> m_deadlineMs{0};
     std::atomic<int64_t> m_logonDeadlineMs{0};
+    std::atomic<bool> m_identified{false};
     uint32_t m_timeoutCount = 0;  // server thread only
     int m_holds = 0;              // server thread only
+    // The server's registration of the descriptor: whether it is registered
+    // and for what, what the current turn wants, and the turn that last saw
+    // the connection listed. Server thread only (and the thread that deletes
+    // the connection after the server ended).
+    bool m_pollRegistered = false;
+    unsigned m_pollEvents = 0;
+    unsigned m_pollWanted = 0;
+    uint64_t m_pollTurn = 0;
 
     // Serialises sends and the queue, and orders them against the shut-down
     // and the close of the descriptor, so no thread ever uses a descriptor

@@ -18,6 +18,13 @@ namespace {
 // starts afresh (a host that keeps crowding is logged again, rarely).
 constexpr size_t kCrowdedAddressesRemembered = 1024;
 
+// The keys of the two registrations that are no connection; a connection's
+// key is its address, never this small.
+constexpr uint64_t kWakeKey = 1;
+constexpr uint64_t kListenerKey = 2;
+
+uint64_t KeyOf(const TTcpConn& conn) { return reinterpret_cast<uintptr_t>(&conn); }
+
 void Earliest(int64_t& earliest, int64_t deadline) {
     if (deadline != 0 && (earliest == 0 || deadline < earliest)) earliest = deadline;
 }
@@ -29,7 +36,9 @@ TTcpServerThread::TTcpServerThread(uint16_t port, CMainThreadInvoker& invoker)
       m_invoker(invoker),
       m_buffer(new char[kRecvBufferSize]),
       m_port(port),
-      m_wake(std::make_shared<CServerWake>()) {}
+      m_wake(std::make_shared<CServerWake>()) {
+    if (m_wake->Fd() >= 0) m_poll.Add(m_wake->Fd(), plat::kPollRead, kWakeKey);
+}
 
 TTcpServerThread::~TTcpServerThread() {
     DeleteAll();
@@ -53,7 +62,7 @@ void TTcpServerThread::RaiseDescriptorLimit() {
 
 bool TTcpServerThread::Listen(int backlog, const CSockAddrIn& local) {
     m_listenError = 0;
-    if (m_everStarted.load() || m_wake->Fd() < 0) return false;
+    if (m_everStarted.load() || m_wake->Fd() < 0 || !m_poll.IsOpen()) return false;
     m_stop = false;
     if (!m_listener.Create()) {
         m_listenError = errno;
@@ -69,6 +78,12 @@ bool TTcpServerThread::Listen(int backlog, const CSockAddrIn& local) {
         m_listener.Close();
         return false;
     }
+    if (!m_poll.Add(m_listener.GetHandle(), plat::kPollRead, kListenerKey)) {
+        m_listenError = errno;
+        m_listener.Close();
+        return false;
+    }
+    m_listenerWatched = true;
     m_port = m_listener.GetLocalPort();
     m_everStarted = true;
     if (!StartThread(false)) {
@@ -148,6 +163,7 @@ void TTcpServerThread::DeleteConnection(TTcpConn* conn) {
     if (conn == nullptr) return;
     try {
         RemoveEntry(conn);
+        Unregister(*conn);
         conn->CloseSocket();
         conn->Release();
     } catch (...) {
@@ -276,29 +292,66 @@ unsigned TTcpServerThread::EventsOf(const TTcpConn& conn, int64_t& deadline) {
         Earliest(deadline, conn.SendDeadline());
     }
     if (conn.IsClosing()) return events;  // only what waits still goes out
-    // A peer whose answers pile up, or whose log-on waits for the teacher,
-    // is not read from meanwhile; its further elements wait in the system.
-    if (!conn.IsHeld() && !conn.IsSendBacklogged()) events |= plat::kPollRead;
+    // A peer whose answers pile up, whose log-on waits for the teacher, or
+    // whose elements wait for their share, is not read from meanwhile; its
+    // further elements wait in the system.
+    if (!conn.IsHeld() && !conn.IsSendBacklogged() && !conn.HasWaitingWork()) events |= plat::kPollRead;
     Earliest(deadline, conn.Deadline());
     if (!conn.IsHeld()) Earliest(deadline, conn.LogonDeadline());
     return events;
 }
 
+bool TTcpServerThread::HasShareDue(const TTcpConn& conn) {
+    return conn.HasWaitingWork() && !conn.IsHeld() && !conn.IsClosing() && !conn.IsSendBacklogged();
+}
+
+void TTcpServerThread::Register(TTcpConn& conn) {
+    const int fd = conn.GetHandle();
+    if (fd == kNoSocketHandle) return;
+    const unsigned wanted = conn.m_pollWanted;
+    bool ok = true;
+    if (!conn.m_pollRegistered) {
+        ok = m_poll.Add(fd, wanted, KeyOf(conn));
+        conn.m_pollRegistered = ok;
+    } else if (wanted != conn.m_pollEvents) {
+        ok = m_poll.Change(fd, wanted, KeyOf(conn));
+    }
+    if (ok) {
+        conn.m_pollEvents = wanted;
+        return;
+    }
+    // A connection the server cannot watch would never be served.
+    if (!m_registerFailureLogged) {
+        LogError("SelectRead: conn=%p cannot be watched, errno %d; closed", static_cast<void*>(&conn), errno);
+        m_registerFailureLogged = true;
+    }
+    conn.Close();
+}
+
+void TTcpServerThread::Unregister(TTcpConn& conn) {
+    if (!conn.m_pollRegistered) return;
+    conn.m_pollRegistered = false;
+    const int fd = conn.GetHandle();
+    if (fd != kNoSocketHandle) m_poll.Remove(fd);
+}
+
+void TTcpServerThread::WatchListener(bool watch) {
+    if (watch == m_listenerWatched || !m_listener.IsOpen()) return;
+    if (m_poll.Change(m_listener.GetHandle(), watch ? plat::kPollRead : 0u, kListenerKey)) m_listenerWatched = watch;
+}
+
 int TTcpServerThread::SelectRead() {
     const int64_t now = TTcpConn::NowMs();
     int64_t earliest = 0;
+    bool busy = false;
     std::vector<std::pair<int, TTcpConn*>> finished;
-    m_pollSet.Clear();
     m_polled.clear();
+    m_ready.clear();
     m_listenerReady = false;
-    m_pollSet.Add(m_wake->Fd(), plat::kPollRead);
+    ++m_turn;
     if (m_acceptPausedUntil != 0 && m_acceptPausedUntil <= now) m_acceptPausedUntil = 0;
-    if (m_acceptPausedUntil == 0) {
-        m_pollSet.Add(m_listener.GetHandle(), plat::kPollRead);
-    } else {
-        Earliest(earliest, m_acceptPausedUntil);
-    }
-    m_firstConnEntry = m_pollSet.Size();
+    WatchListener(m_acceptPausedUntil == 0);
+    Earliest(earliest, m_acceptPausedUntil);
     Earliest(earliest, m_timersDueMs);
     {
         CAutoCritSec lock(&m_lock);
@@ -310,11 +363,12 @@ int TTcpServerThread::SelectRead() {
                 continue;
             }
             int64_t deadline = 0;
-            const unsigned events = EventsOf(*conn, deadline);
+            conn->m_pollWanted = EventsOf(*conn, deadline);
+            conn->m_pollTurn = m_turn;
             // A deadline already due still counts: the wait is then 0.
             Earliest(earliest, deadline);
+            busy = busy || HasShareDue(*conn);
             m_polled.push_back(conn);
-            m_pollSet.Add(conn->GetHandle(), events);
             ++index;
         }
     }
@@ -330,8 +384,15 @@ int TTcpServerThread::SelectRead() {
         ReleaseAll(m_polled);
         return 0;
     }
-    const int waitMs = earliest == 0 ? -1 : static_cast<int>(std::clamp<int64_t>(earliest - now, 0, 24 * 3600 * 1000));
-    const int n = m_pollSet.Wait(waitMs);
+    for (TTcpConn* conn : m_polled) Register(*conn);
+    // Elements that wait for their share are handled without waiting.
+    int waitMs = -1;
+    if (busy) {
+        waitMs = 0;
+    } else if (earliest != 0) {
+        waitMs = static_cast<int>(std::clamp<int64_t>(earliest - now, 0, 24 * 3600 * 1000));
+    }
+    const int n = m_poll.Wait(waitMs);
     if (n < 0) {
         if (errno != EINTR && !m_pollFailureLogged) {
             LogError("SelectRead: poll failed, errno %d", errno);
@@ -340,25 +401,63 @@ int TTcpServerThread::SelectRead() {
         return -1;
     }
     m_pollFailureLogged = false;
-    if (m_pollSet.Ready(0) != 0) m_wake->Drain();
-    m_listenerReady = m_firstConnEntry == 2 && (m_pollSet.Ready(1) & plat::kPollRead) != 0;
-    return n;
+    return CollectReady(n, busy);
+}
+
+int TTcpServerThread::CollectReady(int found, bool busy) {
+    int count = 0;
+    for (size_t i = 0; i < static_cast<size_t>(found); ++i) {
+        const uint64_t key = m_poll.Key(i);
+        const unsigned events = m_poll.Ready(i);
+        if (key == kWakeKey) {
+            m_wake->Drain();
+            ++count;
+        } else if (key == kListenerKey) {
+            m_listenerReady = (events & plat::kPollRead) != 0;
+            ++count;
+        } else {
+            // Every registered descriptor is that of a connection alive now:
+            // the descriptor closes only with its connection, and its
+            // registration with it. Only those listed this turn hold a
+            // reference for the turn.
+            auto* conn = reinterpret_cast<TTcpConn*>(static_cast<uintptr_t>(key));
+            if (conn->m_pollTurn != m_turn) continue;
+            m_ready.push_back({conn, events});
+            ++count;
+        }
+    }
+    if (!busy) return count;
+    for (TTcpConn* conn : m_polled) {
+        if (!HasShareDue(*conn)) continue;
+        const auto listed = std::find_if(m_ready.begin(), m_ready.end(), [conn](const Ready& r) { return r.conn == conn; });
+        if (listed != m_ready.end()) continue;
+        m_ready.push_back({conn, 0});
+        ++count;
+    }
+    return count;
 }
 
 bool TTcpServerThread::AdmitAddress(const CSockAddrIn& peer) {
-    const size_t limit = m_maxPerAddress.load();
-    size_t count = 0;
+    size_t waiting = 0;
+    size_t identified = 0;
     {
         CAutoCritSec lock(&m_lock);
         for (const TTcpConn* conn : m_connections) {
-            if (conn->Peer().sin_addr.s_addr == peer.sin_addr.s_addr && !conn->IsClosing()) ++count;
+            if (conn->Peer().sin_addr.s_addr != peer.sin_addr.s_addr || conn->IsClosing()) continue;
+            if (conn->IsIdentified()) {
+                ++identified;
+            } else {
+                ++waiting;
+            }
         }
     }
-    if (count < limit) return true;
+    const size_t waitingLimit = m_maxPerAddress.load();
+    if (waiting < waitingLimit && identified < std::max(MaxIdentifiedPerAddress(), waitingLimit)) return true;
     if (m_crowdedAddressesLogged.size() >= kCrowdedAddressesRemembered) m_crowdedAddressesLogged.clear();
     if (m_crowdedAddressesLogged.insert(peer.sin_addr.s_addr).second) {
-        LogWarning("HandleAccept: %s has %zu connections, further ones are refused",
-                   plat::FormatIpv4(peer.sin_addr.s_addr).c_str(), count);
+        LogWarning("HandleAccept: %s has %zu connections (%zu not identified), further ones are refused",
+                   plat::FormatIpv4(peer.sin_addr.s_addr).c_str(), waiting + identified, waiting);
+        OnAddressRefused(peer);
     }
     return false;
 }
@@ -427,22 +526,29 @@ void TTcpServerThread::HandleAccept() {
 }
 
 void TTcpServerThread::HandleWrite() {
-    for (size_t i = 0; i < m_polled.size(); ++i) {
-        if ((m_pollSet.Ready(m_firstConnEntry + i) & (plat::kPollWrite | plat::kPollError)) == 0) continue;
-        TTcpConn* conn = m_polled[i];
+    for (const Ready& ready : m_ready) {
+        // A peer that hung up is reported again and again until its queue
+        // is given up: the send finds out.
+        if ((ready.events & (plat::kPollWrite | plat::kPollError | plat::kPollHangup)) == 0) continue;
+        TTcpConn* conn = ready.conn;
         CPeerLogScope peer(&conn->LogRation());
         if (conn->HasQueued()) conn->FlushQueue();
     }
 }
 
 void TTcpServerThread::HandleRead() {
-    for (size_t i = 0; i < m_polled.size(); ++i) {
-        const unsigned ready = m_pollSet.Ready(m_firstConnEntry + i);
-        if ((ready & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) continue;
-        TTcpConn* conn = m_polled[i];
+    for (const Ready& ready : m_ready) {
+        TTcpConn* conn = ready.conn;
         if (conn->IsClosing()) continue;  // deleted once its queue is out
         // Whatever the peer's bytes make the handlers log is its ration.
         CPeerLogScope peer(&conn->LogRation());
+        if (conn->HasWaitingWork()) {
+            // What it sent before comes first; it is read again once that is
+            // handled.
+            if (HasShareDue(*conn)) HandleShare(conn);
+            continue;
+        }
+        if ((ready.events & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) continue;
         const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
         bool disconnect = false;
         if (r == kSocketTimedOut) {
@@ -478,6 +584,19 @@ void TTcpServerThread::HandleRead() {
         }
         if (disconnect) Disconnect(conn);
     }
+}
+
+void TTcpServerThread::HandleShare(TTcpConn* conn) {
+    int result = 0;
+    try {
+        result = conn->OnWaitingWork();
+    } catch (...) {
+        LogError("HandleRead: exception in OnWaitingWork conn=%p, disconnect", static_cast<void*>(conn));
+        result = -1;
+    }
+    if (result == 0) return;
+    LogError("HandleRead: OnWaitingWork != 0 do disconnect");
+    Disconnect(conn);
 }
 
 void TTcpServerThread::HandleRecvTimeout() {

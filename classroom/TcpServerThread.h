@@ -1,11 +1,14 @@
 #pragma once
-// The server thread: one poll over a wake-up descriptor, the listening socket
-// and every connection; accepts, receives, writes what waits in the send
-// queues, runs the handlers and the tasks that other threads hand it, and
-// wakes at the earliest deadline (keep-alive, send, log-on). It never waits
-// on one connection or on the teacher: only the poll waits. The thread alone
-// closes descriptors and deletes connections; other threads ask for a close
-// (TTcpConn::Close).
+// The server thread: one wait over a wake-up descriptor, the listening socket
+// and every connection, each registered once with the system and changed
+// only when what it waits for changes; accepts, receives, writes what waits
+// in the send queues, runs the handlers and the tasks that other threads
+// hand it, and wakes at the earliest deadline (keep-alive, send, log-on). It
+// never waits on one connection or on the teacher: only the poll waits. Each
+// connection gets a bounded share of its elements handled per turn, so a
+// peer that sends a flood delays the others by one share, not by all it
+// sent. The thread alone closes descriptors and deletes connections; other
+// threads ask for a close (TTcpConn::Close).
 //
 // Reference counted (CThread): the owner releases it after Stop; a thread
 // abandoned by Stop keeps the object alive until its body returns.
@@ -16,7 +19,7 @@
 #include "base/Thread.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
-#include "platform/PollSet.h"
+#include "platform/EventPoll.h"
 
 #include <atomic>
 #include <functional>
@@ -78,8 +81,10 @@ public:
     CMainThreadInvoker& Invoker() { return m_invoker; }
     // Connections beyond this many are accepted and closed at once.
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
-    // So many connections from one address at most; further ones are
-    // accepted and closed at once (logged once per address).
+    // So many connections from one address that have not identified
+    // themselves at most (those that never do are what the bound is for);
+    // further ones are accepted and closed at once (logged once per
+    // address, and OnAddressRefused).
     void SetMaxConnectionsPerAddress(size_t count) { m_maxPerAddress = count; }
     // How long a new connection may take to identify itself before it is
     // closed (0: for ever). Read when a connection is made.
@@ -94,7 +99,8 @@ protected:
     virtual void HandleAccept();
     virtual void HandleRead();
     virtual void HandleRecvTimeout();
-    // One poll; returns its result (-1 on failure).
+    // One wait; the number of connections, listener and wake-up included,
+    // that have something to do (0: only deadlines), -1 on failure.
     int SelectRead();
     // Server thread, at the end of the first turn at or after the time it
     // last returned (and of every turn while that is 0): timed work of a
@@ -105,8 +111,18 @@ protected:
     // asked to be run (its work may be due earlier now).
     void RescheduleTimers() { m_timersDueMs = 0; }
 
+    // Identified connections from one address at most (several students
+    // behind one address, a terminal server or NAT); base: no bound but the
+    // total. Server thread.
+    virtual size_t MaxIdentifiedPerAddress() const { return m_maxConnections.load(); }
+    // The first refusal of a connection from this address. Server thread.
+    virtual void OnAddressRefused(const CSockAddrIn& peer) { (void)peer; }
+
     // OnDisconnect, then DeleteConnection.
     void Disconnect(TTcpConn* conn);
+    // The next share of what the connection received; disconnects it when
+    // that asks for it.
+    void HandleShare(TTcpConn* conn);
 
 private:
     enum class AcceptResult { Taken, Refused, Nothing };
@@ -123,6 +139,15 @@ private:
     static void ReleaseAll(std::vector<TTcpConn*>& conns);
     // The poll events of one connection, and its earliest deadline (0: none).
     static unsigned EventsOf(const TTcpConn& conn, int64_t& deadline);
+    // Received elements wait for their next share, and may be handled now.
+    static bool HasShareDue(const TTcpConn& conn);
+    // Brings the connection's registration in line with what this turn
+    // wants of it (a system call only when that changed).
+    void Register(TTcpConn& conn);
+    void Unregister(TTcpConn& conn);
+    void WatchListener(bool watch);
+    // This turn's findings of the last wait.
+    int CollectReady(int found, bool busy);
 
     CMainThreadInvoker& m_invoker;
     std::unique_ptr<char[]> m_buffer;  // the receive buffer, server thread only
@@ -149,13 +174,22 @@ private:
 
     // Server thread only: when RunTimers is due (0: every turn).
     int64_t m_timersDueMs = 0;
-    // Server thread only. The last poll's view: the set, and beside each
-    // connection's entry the connection (with a reference for the turn).
-    plat::PollSet m_pollSet;
+    // The registrations of the wake-up, the listener and the connections
+    // (key: the connection's address; only the server thread changes them).
+    plat::EventPoll m_poll;
+    bool m_listenerWatched = false;
+    // Server thread only. This turn's view: every connection (with a
+    // reference for the turn), and those with something to do and what.
+    struct Ready {
+        TTcpConn* conn;
+        unsigned events;
+    };
     std::vector<TTcpConn*> m_polled;
-    size_t m_firstConnEntry = 0;
+    std::vector<Ready> m_ready;
+    uint64_t m_turn = 0;
     bool m_listenerReady = false;
     bool m_pollFailureLogged = false;
+    bool m_registerFailureLogged = false;
     // While the process has no descriptor left, the listener is not watched
     // until then (monotonic ms), so that a pending connection does not wake
     // the loop again and again; the shortage is logged once.

@@ -7,11 +7,25 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
-CTransferSource::CTransferSource(std::string path, bool cacheBlocks)
-    : m_path(std::move(path)), m_cacheBlocks(cacheBlocks) {}
+namespace {
+
+std::atomic<uint64_t> g_allBuilt{0};
+std::atomic<size_t> g_allPeakKept{0};
+
+int64_t SteadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+CTransferSource::CTransferSource(std::string path, bool cacheBlocks, CBlockCache::Limits limits)
+    : m_path(std::move(path)), m_cacheBlocks(cacheBlocks), m_blocks(limits) {}
 
 CTransferSource::~CTransferSource() { Close(); }
 
@@ -19,7 +33,7 @@ void CTransferSource::Close() {
     std::lock_guard lock(m_mutex);
     plat::CloseDescriptor(m_fd);
     m_fd = -1;
-    m_cache.clear();
+    m_blocks.Clear();
 }
 
 uint64_t CTransferSource::Built() {
@@ -31,6 +45,15 @@ uint64_t CTransferSource::Served() {
     std::lock_guard lock(m_mutex);
     return m_served;
 }
+
+size_t CTransferSource::PeakKeptBytes() {
+    std::lock_guard lock(m_mutex);
+    return m_blocks.PeakBytes();
+}
+
+uint64_t CTransferSource::AllBuilt() { return g_allBuilt.load(); }
+
+size_t CTransferSource::AllPeakKeptBytes() { return g_allPeakKept.load(); }
 
 int64_t CTransferSource::OpenSize(std::string& why) {
     std::lock_guard lock(m_mutex);
@@ -60,77 +83,55 @@ bool CTransferSource::OpenLocked(std::string& why) {
     return true;
 }
 
-// The path must still name the file that was opened, unchanged, and that file
-// must be as long as the student was told: a file saved anew under the name
-// (another file) or written in place (another time or size) would give
-// students that are not done yet a mix of two versions.
-bool CTransferSource::StillTheSameLocked(int64_t size, std::string& why) {
+// Written in place (another time or size) the file would give the students
+// still to come a mix of two versions; deleted or saved anew under its name
+// (no name left for the open file), it is no longer what the teacher hands
+// out.
+bool CTransferSource::UnchangedLocked(std::string& why) {
     plat::FileStatus now;
-    const bool same = plat::DescribePath(m_path, now) && now.device == m_device && now.inode == m_inode &&
-                      now.size == m_size && now.modifiedSeconds == m_mtimeSeconds &&
-                      now.modifiedNanoseconds == m_mtimeNanoseconds;
-    if (!same) {
-        m_failed = true;
-        m_failure = "während der Übertragung geändert";
-        plat::CloseDescriptor(m_fd);
-        m_fd = -1;
-        m_cache.clear();
-        why = m_failure;
-        return false;
-    }
-    if (size != m_size) {
-        why = "Größe geändert";
-        return false;
-    }
-    return true;
+    const bool same = plat::DescribeDescriptor(m_fd, now) && now.links > 0 && now.size == m_size &&
+                      now.modifiedSeconds == m_mtimeSeconds && now.modifiedNanoseconds == m_mtimeNanoseconds;
+    if (same) return true;
+    m_failed = true;
+    m_failure = "während der Übertragung geändert";
+    plat::CloseDescriptor(m_fd);
+    m_fd = -1;
+    m_blocks.Clear();
+    why = m_failure;
+    return false;
 }
 
-std::shared_ptr<const std::string> CTransferSource::FindLocked(const std::string& target, int64_t size, int64_t pos,
-                                                               int length) {
-    for (Cached& entry : m_cache) {
-        if (entry.pos == pos && entry.length == length && entry.size == size && entry.target == target) {
-            entry.lastUse = ++m_clock;
-            return entry.text;
-        }
-    }
-    return nullptr;
+bool CTransferSource::StillAtPath() {
+    std::lock_guard lock(m_mutex);
+    if (m_device == 0 && m_inode == 0) return false;
+    plat::FileStatus now;
+    return plat::DescribePath(m_path, now) && now.device == m_device && now.inode == m_inode &&
+           now.size == m_size && now.modifiedSeconds == m_mtimeSeconds &&
+           now.modifiedNanoseconds == m_mtimeNanoseconds;
 }
 
-void CTransferSource::KeepLocked(const std::string& target, int64_t size, int64_t pos, int length,
-                                 const std::shared_ptr<const std::string>& text) {
-    Cached* slot = nullptr;
-    if (m_cache.size() < kCachedBlocks) {
-        slot = &m_cache.emplace_back();
-    } else {
-        // The block used longest ago: the students have passed it.
-        slot = &m_cache.front();
-        for (Cached& entry : m_cache)
-            if (entry.lastUse < slot->lastUse) slot = &entry;
-    }
-    slot->pos = pos;
-    slot->length = length;
-    slot->size = size;
-    slot->target = target;
-    slot->text = text;
-    slot->lastUse = ++m_clock;
-}
-
-std::shared_ptr<const std::string> CTransferSource::Block(const std::string& target, int64_t size, int64_t pos,
-                                                          int length, int& read, std::string& why) {
+std::shared_ptr<const std::string> CTransferSource::Block(const void* reader, const std::string& target, int64_t size,
+                                                          int64_t pos, int length, int& read, std::string& why) {
     read = 0;
     std::lock_guard lock(m_mutex);
-    if (!OpenLocked(why) || !StillTheSameLocked(size, why)) return nullptr;
+    if (!OpenLocked(why)) return nullptr;
+    if (size != m_size) {
+        why = "Größe geändert";
+        return nullptr;
+    }
     if (pos < 0 || length < 0 || pos > size || length > size - pos) {
         why = "Position außerhalb der Datei";
         return nullptr;
     }
-    if (m_cacheBlocks) {
-        if (std::shared_ptr<const std::string> text = FindLocked(target, size, pos, length)) {
+    const bool shared = m_cacheBlocks && (m_blocksTarget.empty() || m_blocksTarget == target);
+    if (shared) {
+        if (CBlockCache::Text text = m_blocks.Find(reader, pos, length, SteadyNowMs())) {
             ++m_served;
             read = length;
             return text;
         }
     }
+    if (!UnchangedLocked(why)) return nullptr;
     m_buffer.resize(static_cast<size_t>(length));
     const ssize_t got = length == 0 ? 0 : plat::ReadAt(m_fd, m_buffer.data(), m_buffer.size(), pos);
     if (got != length) {
@@ -141,7 +142,14 @@ std::shared_ptr<const std::string> CTransferSource::Block(const std::string& tar
         BuildWriteFileCmd(m_path, target, false, pos, size, m_buffer.data(), length));
     ++m_built;
     ++m_served;
-    if (m_cacheBlocks) KeepLocked(target, size, pos, length, text);
+    ++g_allBuilt;
+    if (shared) {
+        m_blocksTarget = target;
+        m_blocks.Keep(pos, length, text);
+        size_t peak = g_allPeakKept.load();
+        while (m_blocks.PeakBytes() > peak && !g_allPeakKept.compare_exchange_weak(peak, m_blocks.PeakBytes())) {
+        }
+    }
     read = length;
     return text;
 }
@@ -153,7 +161,7 @@ std::string BuildFirstWriteFileCmd(const std::string& source, const std::string&
     int read = 0;
     if (size >= 0) {
         const int length = static_cast<int>(std::min<int64_t>(kFirstBlockSize, size));
-        if (std::shared_ptr<const std::string> block = reader.Block(target, size, 0, length, read, why)) {
+        if (std::shared_ptr<const std::string> block = reader.Block(nullptr, target, size, 0, length, read, why)) {
             if (sent) *sent = read;
             return *block;
         }

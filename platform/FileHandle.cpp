@@ -48,6 +48,7 @@ void FillStatus(const struct stat& info, FileStatus& out) {
     out.ownerWritable = (info.st_mode & S_IWUSR) != 0;
     out.device = info.st_dev;
     out.inode = info.st_ino;
+    out.links = info.st_nlink;
 }
 
 }  // namespace

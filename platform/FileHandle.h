@@ -53,6 +53,9 @@ struct FileStatus {
     bool ownerWritable = true;
     uint64_t device = 0;
     uint64_t inode = 0;
+    // Names the file has; 0 for an open file that was deleted or replaced
+    // under its name.
+    uint64_t links = 1;
 };
 bool DescribeDescriptor(int fd, FileStatus& out);
 // Follows links.

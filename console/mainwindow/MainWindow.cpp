@@ -612,6 +612,10 @@ void UserListChanged(const TListChange& change) {
     if (frmUserList) frmUserList->RepaintUserEntries(change.entries);
 }
 
+void ConnectionsRefused(const std::string& address) {
+    if (frmUserList) frmUserList->SetStatusText(kConnectionsRefusedBegin + address + kConnectionsRefusedEnd);
+}
+
 std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,
                                                ViewWindows viewWindows) {
     return std::make_unique<TfrmUserList>(context, services, std::move(viewWindows));

@@ -29,6 +29,10 @@ inline constexpr const char* kChooseClassHeader =
     "<FONT SIZE=\"+2\"><CENTER><b>Klasse/Kurs auswählen</b></CENTER></FONT>";
 inline constexpr const char* kParentItem = "..";
 inline constexpr const char* kLockStatus = "PC Sperren einstellen";
+// The status line when the student server refuses connections from an
+// address: the first text, the address, the second.
+inline constexpr const char* kConnectionsRefusedBegin = "Zu viele Verbindungen von ";
+inline constexpr const char* kConnectionsRefusedEnd = ": weitere werden abgewiesen.";
 
 inline constexpr const char* kBackQuit = "Beenden";
 inline constexpr const char* kBackReturn = "Zurück";

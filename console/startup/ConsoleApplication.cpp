@@ -49,6 +49,7 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     environment.invoker = &MainThreadInvoker();
     environment.handlerTable = &glbKemCmdHandler();
     environment.changedHandler = UserListChanged;
+    environment.refusedHandler = ConnectionsRefused;
     return environment;
 }
 

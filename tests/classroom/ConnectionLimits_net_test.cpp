@@ -112,6 +112,33 @@ TEST(ConnectionLimits, AHostGetsSoManyConnectionsAndIsLoggedOnceWhenItAsksForMor
     close(other);
 }
 
+// A host that opens connection after connection and never identifies on any
+// keeps only the few that wait for their log-on; the teacher is told once.
+TEST(ConnectionLimits, ThousandsOfConnectionsThatNeverIdentifyAreRefusedAndTheTeacherToldOnce) {
+    constexpr size_t kConnections = 1030;
+    TTcpServerThread::RaiseDescriptorLimit();
+    LogCapture log;
+    ServerFixture server;
+    server.Server().SetMaxConnectionsPerAddress(kMaxConnectionsPerAddress);
+    std::vector<std::string> told;  // main thread only
+    server.Server().SetAddressRefusedHandler([&told](const std::string& address) { told.push_back(address); });
+    ASSERT_TRUE(server.Start());
+    std::vector<int> fds;
+    for (size_t i = 0; i < kConnections; ++i) {
+        fds.push_back(NewSocket());
+        ASSERT_TRUE(ConnectFrom(fds.back(), "127.0.0.7", server.Port())) << i;
+    }
+    for (size_t i = kMaxConnectionsPerAddress; i < kConnections; ++i) ASSERT_TRUE(ClosedByServer(fds[i])) << i;
+    for (size_t i = 0; i < kMaxConnectionsPerAddress; ++i) EXPECT_FALSE(ClosedByServer(fds[i], 100ms)) << i;
+    EXPECT_EQ(static_cast<int>(kMaxConnectionsPerAddress), server.Server().ConnectionCount());
+    EXPECT_TRUE(server.PumpUntil([&] { return !told.empty(); }));
+    server.PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.7"}, told);
+    EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.7 has"));
+    server.Stop();
+    for (int fd : fds) close(fd);
+}
+
 TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereAreSome) {
     LogCapture log;
     ServerFixture server;

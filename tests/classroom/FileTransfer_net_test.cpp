@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,18 +84,23 @@ struct RecordingSteps : IExchangeSteps {
 };
 
 // The students of a distribution share each block's text; a file saved anew
-// while one of them lags behind must fail that student's item, not serve it
-// the old blocks, and leave everything else alone.
+// while one of them lags behind must fail that student's item as soon as it
+// needs a block built after the change, never serve it new blocks after old
+// ones, and leave everything else alone. A lagging student whose blocks were
+// all built before the change gets the one version the others got, or
+// fails: never a mix reported as done.
 TEST_F(FileTransferNetTest, FileChangedMidWayFailsItsItemNotTheOthers) {
     constexpr int kStudents = 30;
     std::vector<std::string> early;
-    for (int i = 1; i < kStudents; ++i) {
+    for (int i = 1; i < kStudents - 1; ++i) {
         const std::string pc = "PC" + std::to_string(100 + i);
         AddStudent("Name" + std::to_string(i), "Vorname", pc);
         early.push_back(pc);
     }
     SimulatedStudent& late = AddStudent("Zuletzt", "Lena", "PC200");
     late.SetSilent(true);
+    SimulatedStudent& lagging = AddStudent("Spaet", "Ulf", "PC201");
+    lagging.SetSilent(true);
     WaitLoggedOn(kStudents);
     const std::string oldA = RandomBytes(200000, 21);
     const std::string b = RandomBytes(70000, 22);
@@ -106,13 +112,18 @@ TEST_F(FileTransferNetTest, FileChangedMidWayFailsItsItemNotTheOthers) {
     list->StartTransfersAll();
     ASSERT_TRUE(WaitEnded(early));
     ASSERT_TRUE(late.WaitFor("WriteFile", 1));
+    ASSERT_TRUE(lagging.WaitFor("WriteFile", 1));
 
-    // The teacher saves a new a.bin while the last student is still on it.
+    // The teacher saves a new a.bin while the last two are still on it.
     root().WriteFile("teacher/neu.bin", RandomBytes(200000, 23));
     std::filesystem::rename(root().Path("teacher/neu.bin"), pathA);
-    late.SetSilent(false);  // from now on it answers as the student program does
-    ASSERT_TRUE(late.Send("ReadFile", {{"from", pathA}, {"pos", "1024"}, {"count", "32768"}}));
-    ASSERT_TRUE(WaitEnded({"PC200"}));
+    // From now on they answer as the student program does; the first asks
+    // for a block that nobody asked for before, so it is built now.
+    late.SetSilent(false);
+    ASSERT_TRUE(late.Send("ReadFile", {{"from", pathA}, {"pos", "1024"}, {"count", "1000"}}));
+    lagging.SetSilent(false);
+    ASSERT_TRUE(lagging.Send("ReadFile", {{"from", pathA}, {"pos", "1024"}, {"count", "32768"}}));
+    ASSERT_TRUE(WaitEnded({"PC200", "PC201"}));
 
     CKemUser* lateEntry = Entry("PC200");
     EXPECT_TRUE(lateEntry->FileList->ItemInfo(0)->error);
@@ -123,6 +134,16 @@ TEST_F(FileTransferNetTest, FileChangedMidWayFailsItsItemNotTheOthers) {
     EXPECT_FALSE(ReadWholeFile(Home("PC200") + "/" + kExchange + "/a.bin", got) && got == oldA);
     ASSERT_TRUE(ReadWholeFile(Home("PC200") + "/" + kExchange + "/b.bin", got));
     EXPECT_EQ(b, got);
+
+    CKemUser* laggingEntry = Entry("PC201");
+    if (!laggingEntry->FileList->ItemInfo(0)->error) {
+        ASSERT_TRUE(ReadWholeFile(Home("PC201") + "/" + kExchange + "/a.bin", got));
+        EXPECT_EQ(oldA, got) << "done, so it must be the version the others got";
+    }
+    EXPECT_FALSE(laggingEntry->FileList->ItemInfo(1)->error);
+    ASSERT_TRUE(ReadWholeFile(Home("PC201") + "/" + kExchange + "/b.bin", got));
+    EXPECT_EQ(b, got);
+
     for (const std::string& pc : early) {
         for (int i = 0; i < 2; ++i) EXPECT_FALSE(Entry(pc)->FileList->ItemInfo(i)->error) << pc;
         ASSERT_TRUE(ReadWholeFile(Home(pc) + "/" + kExchange + "/a.bin", got));
@@ -359,6 +380,27 @@ TEST_F(ScriptedStudentTest, ReturnPositionBeyondWhatWasSentIsRefusedAndKeepsTheT
     EXPECT_TRUE(ItemCopy(0).error);
     EXPECT_TRUE(IsExistingFile(file));
     EXPECT_TRUE(log.Contains("ungültig"));
+}
+
+// A corrected file that the teacher saved anew while it went back: the
+// student got the version that was read, and the new one stays.
+TEST_F(ScriptedStudentTest, AReturnedFileSavedAnewMeanwhileIsNotDeleted) {
+    const std::string file = glbKemXml->GetZurueckgebenDir() + "/Aufsatz_(Meier,Anna).txt";
+    ASSERT_TRUE(WriteWholeFile(file, RandomBytes(5000, 6)));
+    EXPECT_EQ(1, list->InitReturn({file}));
+    list->StartTransfersAll();
+    Nth("WriteFile", 1);
+    Say("ReadFile", {{"from", file}, {"pos", "1024"}, {"count", "32768"}});
+    EXPECT_EQ("1024", Nth("WriteFile", 2).Attr("pos"));
+    const std::string saved = file + ".neu";
+    ASSERT_TRUE(WriteWholeFile(saved, "die neue Fassung"));
+    ASSERT_EQ(0, std::rename(saved.c_str(), file.c_str()));
+    Say("ReadFile", {{"from", file}, {"pos", "5000"}, {"count", "32768"}});
+    EXPECT_TRUE(entry->IsTransferEnded());
+    EXPECT_FALSE(ItemCopy(0).error);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(file, kept));
+    EXPECT_EQ("die neue Fassung", kept);
 }
 
 // A source that shrank after it was measured ends its item instead of

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +172,50 @@ TEST(KemCmd, FindsAttributesByExactName) {
         const TKemCmd cmd = Received(c.attrs);
         EXPECT_EQ(cmd.HasAttr(c.name), c.present) << c.attrs << " / " << c.name;
         EXPECT_EQ(cmd.GetAttr(c.name), c.value) << c.attrs << " / " << c.name;
+    }
+}
+
+// Handlers read attributes mostly in the order they are written, which is
+// read entry by entry; any other order, a name read twice, a name written
+// twice or an entry of another form must give what the rules give.
+TEST(KemCmd, AttributesReadInAnyOrderAreWhatTheRulesGive) {
+    const char* const texts[] = {
+        R"(a="QQ==" b="Qg==" c="Qw==")",
+        R"(a="QQ==" a="Qg==" b="Qw==")",
+        R"(a="QQ==" b=Qg== a="Qw==")",
+        R"(b="QQ==" a="Y WJj" b="Qg==")",
+        R"(pc="MQ==" p="MA==" pcx="MQ==" c="MA==")",
+        R"(a="QQ==" ab="Qg==" ba="Qw==")",
+        R"(a="QQ==" x="=" a=="Qw==")",
+        R"(a="QQ=="  b="Qg==" a"="Qw==")",
+        R"(a="QQ==" b="Q"g==" c="Qw==")",
+        R"(a0="MA==" a1="MQ==" a2="Mg==" a3="Mw==" a4="NA==" a5="NQ==" a6="Ng==" a7="Nw==" a8="OA==" a9="OQ==")",
+    };
+    const std::vector<std::vector<std::string>> orders = {
+        {"a", "b", "c"},
+        {"c", "b", "a"},
+        {"a", "a", "b", "b"},
+        {"b", "a", "b", "a"},
+        {"a", "x", "a", "a="},
+        {"pc", "p", "pcx", "c", "pc"},
+        {"a", "ab", "ba", "b"},
+        {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a0"},
+        {"a0", "a2", "a1", "a9"},
+        {"", "a", "b"},
+    };
+    for (const char* text : texts) {
+        for (const auto& order : orders) {
+            const TKemCmd values = Received(text);
+            const TKemCmd presence = Received(text);
+            // Asking for no name first makes the element read by the rules
+            // alone.
+            const TKemCmd byRules = Received(text);
+            EXPECT_FALSE(byRules.HasAttr(""));
+            for (const std::string& name : order) {
+                EXPECT_EQ(byRules.GetAttr(name), values.GetAttr(name)) << text << " / " << name;
+                EXPECT_EQ(byRules.HasAttr(name), presence.HasAttr(name)) << text << " / " << name;
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/LockTypes.h"
+#include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
@@ -18,11 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +189,48 @@ TEST_F(LogonNetTest, ClassMemberAtRoomComputerGetsGreetingShareStateAndLocksInOr
     // The member's own row went: the name now finds the computer's row.
     EXPECT_EQ("PC01", Locked([&] { return ByName("Meyer", "Anna"); }).pc);
     EXPECT_TRUE(Wait([&] { return server->Changes() >= 1; }));
+}
+
+// Several students behind one address (a terminal server, NAT): the bound
+// on connections per address holds only those that have not identified, so
+// all of them log on; connections that never identify are still held to it.
+TEST_F(LogonNetTest, FiveStudentsBehindOneAddressAllLogOn) {
+    server->Server().SetMaxConnectionsPerAddress(kMaxConnectionsPerAddress);
+    const std::vector<std::string> names = {"Adam", "Berg", "Cramer", "Dorn", "Ernst"};
+    Locked([&] {
+        for (const std::string& name : names) {
+            glbKemUserList->AddKnownName(name, "Kim");
+            glbKemUserList->AddOrUpdate(name, "Kim", "", "");
+        }
+        return 0;
+    });
+    for (size_t i = 0; i < names.size(); ++i) LogOn(Student("TS" + std::to_string(i), names[i], "Kim"));
+    for (const std::string& name : names) {
+        const EntryView entry = Locked([&] { return ByName(name, "Kim"); });
+        EXPECT_EQ(kUserLoggedOn, entry.state) << name;
+        EXPECT_TRUE(entry.linked) << name;
+    }
+    for (const auto& student : students) EXPECT_FALSE(student->IsClosedByPeer()) << student->Identity().pc;
+
+    // Beside them, connections from the same address that never identify:
+    // so many wait, the next is closed at once.
+    std::vector<int> silent;
+    for (size_t i = 0; i <= kMaxConnectionsPerAddress; ++i) {
+        silent.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server->Port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, connect(silent.back(), reinterpret_cast<sockaddr*>(&address), sizeof address));
+    }
+    pollfd last{silent.back(), POLLIN, 0};
+    ASSERT_EQ(1, poll(&last, 1, 5000));
+    char byte = 0;
+    EXPECT_EQ(0, recv(silent.back(), &byte, 1, 0)) << "the one too many is closed";
+    EXPECT_TRUE(Wait([&] {
+        return server->Server().ConnectionCount() == static_cast<int>(names.size() + kMaxConnectionsPerAddress);
+    }));
+    for (int fd : silent) close(fd);
 }
 
 TEST_F(LogonNetTest, OpenShareIsSentWhenTheShareIsOpenForTheStudent) {

@@ -8,11 +8,14 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
+#include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,12 +57,30 @@ void Ask(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
 
 void Throw(TTcpConn*, TKemCmd*, TKemCmdList*) { throw std::runtime_error("handler failed"); }
 
+// Notes who sent each element, in the order they are handled; each takes a
+// millisecond, so that a flood of them lasts.
+std::mutex g_handledLock;  // guards g_handled
+std::vector<std::string> g_handled;
+
+void Note(TTcpConn*, TKemCmd* cmd, TKemCmdList*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard lock(g_handledLock);
+    g_handled.push_back(cmd->GetAttr("who"));
+}
+
+size_t HandledCount() {
+    std::lock_guard lock(g_handledLock);
+    return g_handled.size();
+}
+
 class TcpServerTest : public testing::Test {
 protected:
     void SetUp() override {
         g_identified = 0;
         g_answers = 0;
         g_defaultAnswers = 0;
+        std::lock_guard lock(g_handledLock);
+        g_handled.clear();
     }
 
     void StartServer(uint32_t recvTimeoutSec = 30) {
@@ -69,6 +90,7 @@ protected:
         server->Table().AddHandler("Echo", Echo);
         server->Table().AddHandler("Ask", Ask);
         server->Table().AddHandler("Throw", Throw);
+        server->Table().AddHandler("Note", Note);
         ASSERT_TRUE(server->Start());
         ASSERT_NE(server->Port(), 0);
     }
@@ -249,6 +271,30 @@ TEST_F(TcpServerTest, APeersFloodOfUnknownElementsIsLoggedSparinglyAndOthersGoOn
     ASSERT_TRUE(flooder->SendRaw("<Hello />"));
     ASSERT_TRUE(RoundTrip(*flooder, "once more"));
     EXPECT_TRUE(log.Contains("lines caused by student PCs were dropped"));
+}
+
+// One receive of a flooding peer carries hundreds of elements; another
+// student's element that arrives meanwhile waits for one share of them, not
+// for all.
+TEST_F(TcpServerTest, AFloodDelaysAnotherStudentByAShareNotByAllItSent) {
+    StartServer();
+    auto flooder = Connect({"FLOOD"});
+    auto other = Connect({"OTHER"});
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 2; }));
+    constexpr size_t kFlood = 400;
+    std::string flood;
+    for (size_t i = 0; i < kFlood; ++i) flood += WriteWireElement("Note", {{"who", "flood"}});
+    ASSERT_TRUE(flooder->SendRaw(flood));
+    ASSERT_TRUE(server->PumpUntil([] { return HandledCount() >= 1; }));
+    ASSERT_TRUE(other->Send("Note", {{"who", "other"}}));
+    ASSERT_TRUE(server->PumpUntil([] { return HandledCount() == kFlood + 1; }, 20s));
+    std::lock_guard lock(g_handledLock);
+    const auto at = std::find(g_handled.begin(), g_handled.end(), "other");
+    ASSERT_NE(g_handled.end(), at);
+    // Handled all at once, the flood would come first whole; in shares the
+    // other's element is in long before its end.
+    EXPECT_LT(static_cast<size_t>(at - g_handled.begin()), kFlood / 2);
+    EXPECT_EQ(kFlood, static_cast<size_t>(std::count(g_handled.begin(), g_handled.end(), "flood")));
 }
 
 }  // namespace

@@ -25,17 +25,19 @@ TEST(TransferSource, EachBlockIsBuiltOnceForEveryStudent) {
     const std::string bytes(100000, 'x');
     dir.WriteFile("a.bin", bytes);
     CTransferSource source(dir.Path("a.bin"), true);
+    const int students[30] = {};
     std::string why;
     int read = 0;
-    const auto first = source.Block(kTarget, 100000, 1024, 32768, read, why);
+    const auto first = source.Block(&students[0], kTarget, 100000, 1024, 32768, read, why);
     ASSERT_TRUE(first) << why;
     EXPECT_EQ(32768, read);
     EXPECT_EQ(BuildWriteFileCmd(dir.Path("a.bin"), kTarget, false, 1024, 100000, bytes.data(), 32768), *first);
-    for (int student = 0; student < 29; ++student) EXPECT_EQ(first, source.Block(kTarget, 100000, 1024, 32768, read, why));
+    for (int student = 1; student < 30; ++student)
+        EXPECT_EQ(first, source.Block(&students[student], kTarget, 100000, 1024, 32768, read, why));
     EXPECT_EQ(1u, source.Built());
     EXPECT_EQ(30u, source.Served());
     // Another block, or another length at the same place, is another text.
-    EXPECT_NE(first, source.Block(kTarget, 100000, 1024, 1000, read, why));
+    EXPECT_NE(first, source.Block(&students[0], kTarget, 100000, 1024, 1000, read, why));
     EXPECT_EQ(1000, read);
     EXPECT_EQ(2u, source.Built());
 }
@@ -46,14 +48,17 @@ TEST(TransferSource, ReturnSourcesKeepNothing) {
     CTransferSource source(dir.Path("r.txt"), false);
     std::string why;
     int read = 0;
-    ASSERT_TRUE(source.Block(kTarget, 10, 0, 10, read, why));
-    ASSERT_TRUE(source.Block(kTarget, 10, 0, 10, read, why));
+    ASSERT_TRUE(source.Block(nullptr, kTarget, 10, 0, 10, read, why));
+    ASSERT_TRUE(source.Block(nullptr, kTarget, 10, 0, 10, read, why));
     EXPECT_EQ(2u, source.Built());
 }
 
-// A file that changes while it is handed out fails every later block, also
-// those already built: a student behind the others must not get the old
-// blocks after the new ones, nor the old file whole once it is replaced.
+// A file that changes while it is handed out fails from the first block
+// built after the change on, and every block after that, also those built
+// before: a student behind the others must not get new blocks after old
+// ones. The file is looked at through its open descriptor, so a file saved
+// anew under its name or deleted counts as changed too (it has no name any
+// more).
 TEST(TransferSource, AChangedOrReplacedFileFailsFromThenOn) {
     struct Case {
         const char* how;
@@ -76,18 +81,36 @@ TEST(TransferSource, AChangedOrReplacedFileFailsFromThenOn) {
         {"deleted", [](const TempDir& dir) { std::remove(dir.Path("a.bin").c_str()); }},
         {"shorter", [](const TempDir& dir) { dir.WriteFile("a.bin", "kurz"); }},
     };
+    const int student = 0;
     for (const Case& c : cases) {
         TempDir dir;
         dir.WriteFile("a.bin", std::string(70000, 'x'));
         CTransferSource source(dir.Path("a.bin"), true);
         std::string why;
         int read = 0;
-        ASSERT_TRUE(source.Block(kTarget, 70000, 0, 32768, read, why)) << c.how;
+        ASSERT_TRUE(source.Block(&student, kTarget, 70000, 0, 32768, read, why)) << c.how;
         c.change(dir);
-        EXPECT_FALSE(source.Block(kTarget, 70000, 0, 32768, read, why)) << c.how;
-        EXPECT_FALSE(source.Block(kTarget, 70000, 32768, 32768, read, why)) << c.how;
+        EXPECT_FALSE(source.Block(&student, kTarget, 70000, 32768, 32768, read, why)) << c.how;
         EXPECT_FALSE(why.empty()) << c.how;
+        EXPECT_FALSE(source.Block(&student, kTarget, 70000, 0, 32768, read, why)) << c.how;
+        EXPECT_FALSE(source.Block(&student, kTarget, 70000, 65536, 4464, read, why)) << c.how;
     }
+}
+
+// A return deletes the teacher's copy only while its name still leads to
+// the file that was handed out.
+TEST(TransferSource, TheFileStillAtItsPathIsTheOneThatWasRead) {
+    TempDir dir;
+    dir.WriteFile("r.txt", "korrigiert");
+    CTransferSource source(dir.Path("r.txt"), false);
+    EXPECT_FALSE(source.StillAtPath()) << "not read yet";
+    std::string why;
+    int read = 0;
+    ASSERT_TRUE(source.Block(nullptr, kTarget, 10, 0, 10, read, why));
+    EXPECT_TRUE(source.StillAtPath());
+    dir.WriteFile("neu.txt", "neue Arbeit");
+    std::rename(dir.Path("neu.txt").c_str(), dir.Path("r.txt").c_str());
+    EXPECT_FALSE(source.StillAtPath());
 }
 
 TEST(TransferSource, MissingFileAndWrongSizeGiveNoBlock) {
@@ -95,14 +118,14 @@ TEST(TransferSource, MissingFileAndWrongSizeGiveNoBlock) {
     CTransferSource missing(dir.Path("fehlt.bin"), true);
     std::string why;
     int read = 0;
-    EXPECT_FALSE(missing.Block(kTarget, 10, 0, 10, read, why));
+    EXPECT_FALSE(missing.Block(nullptr, kTarget, 10, 0, 10, read, why));
     EXPECT_LT(missing.OpenSize(why), 0);
     dir.WriteFile("b.bin", "0123456789");
     CTransferSource source(dir.Path("b.bin"), true);
     EXPECT_EQ(10, source.OpenSize(why));
-    EXPECT_FALSE(source.Block(kTarget, 20, 0, 10, read, why));   // the student was told another size
-    EXPECT_FALSE(source.Block(kTarget, 10, 5, 10, read, why));   // past the end
-    EXPECT_TRUE(source.Block(kTarget, 10, 0, 0, read, why));     // an empty block
+    EXPECT_FALSE(source.Block(nullptr, kTarget, 20, 0, 10, read, why));  // the student was told another size
+    EXPECT_FALSE(source.Block(nullptr, kTarget, 10, 5, 10, read, why));  // past the end
+    EXPECT_TRUE(source.Block(nullptr, kTarget, 10, 0, 0, read, why));    // an empty block
     EXPECT_EQ(0, read);
 }
 

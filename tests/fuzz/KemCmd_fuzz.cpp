@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -46,7 +47,37 @@ void CheckRoundTrip(const TKemCmd& cmd) {
     Check(copy->Body() == cmd.Body());
 }
 
+// The names that the attribute text seems to carry (the text before each
+// "=" after a blank), first to last and back, read from one copy entry by
+// entry and from another by the rules alone: the same answers.
+void CompareReadingOrders(const TKemCmd& cmd) {
+    std::vector<std::string> names;
+    const std::string_view attrs = cmd.AttrText();
+    for (size_t begin = 0; begin < attrs.size() && names.size() < 8;) {
+        const size_t equals = attrs.find('=', begin);
+        if (equals == std::string_view::npos)
+            break;
+        names.emplace_back(attrs.substr(begin, equals - begin));
+        const size_t blank = attrs.find(' ', equals);
+        if (blank == std::string_view::npos)
+            break;
+        begin = blank + 1;
+    }
+    const size_t forward = names.size();
+    for (size_t i = forward; i > 0; --i)
+        names.push_back(names[i - 1]);
+    const TKemCmd values = cmd;
+    const TKemCmd presence = cmd;
+    const TKemCmd byRules = cmd;
+    (void)byRules.HasAttr("");
+    for (const std::string& name : names) {
+        Check(values.GetAttr(name) == byRules.GetAttr(name));
+        Check(presence.HasAttr(name) == byRules.HasAttr(name));
+    }
+}
+
 void Exercise(const TKemCmd& cmd) {
+    CompareReadingOrders(cmd);
     static std::vector<unsigned char> block(65536);
     int length = static_cast<int>(block.size());
     const int result = cmd.GetBodyBytes(block.data(), length);

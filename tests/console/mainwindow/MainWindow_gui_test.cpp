@@ -6,6 +6,7 @@
 #include "console/studentlist/UserListColumns.h"
 #include "schooldata/MessageBoxes.h"
 #include "tests/console/MainWindowGuiFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,19 @@ TEST_F(MainWindowGuiTest, TabClickAfterChangingClassShowsThatTabsColumns) {
     EXPECT_EQ(tabs->currentIndex(), kTabFiles);
     EXPECT_EQ(ShownColumns(*list), files);
     EXPECT_EQ(Child<QLabel>("StatusText")->text().toStdString(), "  Dateien Austeilen, Einsammeln und Zurückgeben");
+}
+
+// The student server refuses connections from one address: the teacher
+// reads it in the status line of the class face.
+TEST_F(MainWindowGuiTest, RefusedConnectionsOfAnAddressAreToldInTheStatusLine) {
+    AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}});
+    CreateWindow();
+    window->show();
+    ASSERT_TRUE(WaitFor([&] { return CurrentPanel()->objectName() == "usrListPanel"; }));
+    ConnectionsRefused("10.0.0.5");
+    EXPECT_EQ(Child<QLabel>("StatusText")->text().toStdString(),
+              "  Zu viele Verbindungen von 10.0.0.5: weitere werden abgewiesen.");
+    orvtest::SaveScreenshot(window->grab(), "MainWindow_connections_refused");
 }
 
 TEST_F(MainWindowGuiTest, FirstShowStartsTheChoiceOnceAndDoubleClickOpensTheClass) {
