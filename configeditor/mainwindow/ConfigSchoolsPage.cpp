@@ -160,8 +160,10 @@ void TConfigController::ChangeSchoolName(IXMLSchuleType& school, const TNameEntr
     const bool move = !sameFolder && IsExistingDirectory(oldFolder) && IsChangeableSchoolPath(oldFolder) &&
                       !glbKemXml->IsSchuleFileSharedAt(line);
     if (move && IsPathTaken(newFolder)) {
-        // Another school's folder is never given up for this one.
-        if (SchoolFolderIsListed(newFolder)) {
+        // Another school's folder is never given up for this one, also when
+        // the list does not show its file (its only school has no name, or
+        // it cannot be read).
+        if (SchoolFolderIsListed(newFolder) || IsPathTaken(newFolder + "/" + kSchuleFileName)) {
             Refuse(FolderTakenMessage(newFolder), kName);
             return;
         }

@@ -147,6 +147,36 @@ TEST_F(ConfigSchoolsPageTest, RenameOntoAnOrphanFolderAsksBeforeDeletingIt) {
     }
 }
 
+// A folder holding a school file that the list does not show (one whose
+// only school has no name, or one that cannot be read) is another school's:
+// a rename does not offer to delete it, as an add does not make a school there.
+TEST_F(ConfigSchoolsPageTest, RenameOntoAFolderWithAnUnlistedSchoolFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"only a school without a name", SchoolsFile({{nullptr, {"5a"}}})},
+        {"unreadable", "<Root><Data><Schulen><Schule name=\"Kaputt\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(SchulenDir());
+        AddSchool("Alt", "Alt", {});
+        AddSchoolFile("Neu", c.file);
+        root().WriteFile("data/Schulen/Neu/5a/Einsammeln/arbeit.txt", "a");
+        Start();
+        // "Ja" to every question, the offer to delete the folder included.
+        boxes().Answer(kIdYes);
+        Rename("Alt", "Neu");
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kSaveChangesQuestion, FolderTakenMessage(SchulenDir() + "/Neu")}));
+        EXPECT_EQ(Read(SchulenDir() + "/Neu/Schule.xml"), c.file);
+        EXPECT_EQ(root().ReadFile("data/Schulen/Neu/5a/Einsammeln/arbeit.txt"), "a");
+        EXPECT_TRUE(Exists(SchulenDir() + "/Alt/Schule.xml"));
+        EXPECT_EQ(items(P::Schools), std::vector<std::string>{"Alt"});
+    }
+}
+
 TEST_F(ConfigSchoolsPageTest, AChangeThatCannotBeWrittenIsReportedAndNotKept) {
     struct Case {
         const char* what;
