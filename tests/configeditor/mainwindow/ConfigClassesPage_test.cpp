@@ -84,7 +84,7 @@ TEST_F(ConfigClassesPageTest, RenameMovesTheFolderAndSelectsTheFirstClass) {
     EXPECT_EQ(selected(P::Classes), "10a");  // the first, since the old name is gone
 }
 
-TEST_F(ConfigClassesPageTest, RenameKeepsEveryFileWhereThePartWouldDeleteAFolder) {
+TEST_F(ConfigClassesPageTest, RenameKeepsEveryFileWhenTheNewNameMeetsAnExistingFolder) {
     struct Case {
         const char* what;
         const char* from;
