@@ -199,7 +199,6 @@ void TConfigController::KeepClassWithItsFolder(int index, const TNameEntry& old,
 }
 
 void TConfigController::ChangeClassName(int index, const TNameEntry& old, const std::string& newName) {
-    IXMLKlasseType klasse = glbKemXml->GetKlasse(index);
     const std::string oldFolder = glbKemXml->GetKlasseDir(old.key);
     const std::string newFolder = glbKemXml->GetKlasseDir(newName);
     // "5a/b" and "5a:b" share a folder: only the name changes.
@@ -224,18 +223,27 @@ void TConfigController::ChangeClassName(int index, const TNameEntry& old, const 
         }
     }
     // A folder that no class uses is deleted only when the teacher agrees.
-    if (move && IsPathTaken(newFolder) &&
-        (!ConfirmDeleteBox(kFolderBegin + newFolder + kFolderExistsEnd) ||
-         !DeleteChildFolder(newFolder, glbKemXml->GetSchuleDir()))) {
-        ErrorBox(RenameFailedMessage(oldFolder, newFolder));
-        FillClassList();
-        return;
+    if (move && IsPathTaken(newFolder)) {
+        if (!ConfirmDeleteBox(kFolderBegin + newFolder + kFolderExistsEnd) ||
+            !DeleteChildFolder(newFolder, glbKemXml->GetSchuleDir())) {
+            ErrorBox(RenameFailedMessage(oldFolder, newFolder));
+            FillClassList();
+            return;
+        }
+        // Read again: the console may have saved the file while the question
+        // was open, and saving the copy read before would take that back.
+        index = ReopenForChange() ? ClassIndexOf(old) : -1;
+        if (index < 0) {
+            WriteFailed(ClassMessage(old.display, kCouldNotChangeEnd));
+            return;
+        }
     }
     if (move && !RenameFolder(newFolder, oldFolder)) {
         ErrorBox(RenameFailedMessage(oldFolder, newFolder));
         FillClassList();
         return;
     }
+    IXMLKlasseType klasse = glbKemXml->GetKlasse(index);
     if (!WriteClass(klasse, newName)) {
         // The class keeps its name in the file, and so its folder.
         if (move && !RenameFolder(oldFolder, newFolder))

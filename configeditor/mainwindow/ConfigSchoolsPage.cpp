@@ -173,6 +173,13 @@ void TConfigController::ChangeSchoolName(IXMLSchuleType& school, const TNameEntr
             RescanSchools();
             return;
         }
+        // Read again: the console may have saved the file while the question
+        // was open, and saving the copy read before would take that back.
+        school = ReopenSchool(old);
+        if (!school) {
+            WriteFailed(SchoolMessage(old.display, kCouldNotChangeEnd));
+            return;
+        }
     }
     // The folder is renamed only once the file holds the new name.
     if (!WriteSchool(school)) {

@@ -5,6 +5,7 @@
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "configeditor/mainwindow/FolderMessages.h"
 #include "tests/configeditor/mainwindow/ConfigControllerFixture.h"
+#include "tests/support/BoxHook.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,27 @@ TEST_F(ConfigClassesPageTest, OrphanFolderIsDeletedOnlyWhenTheTeacherAgrees) {
                   "a");
         EXPECT_EQ(StoredClasses(), std::vector<std::string>{c.renamed ? "neu" : "5a"});
     }
+}
+
+// The console saves the school file while the question about an orphan
+// folder is open (a student taken into another class): the rename is made
+// to the file as it is then, and the console's change stays.
+TEST_F(ConfigClassesPageTest, RenameKeepsWhatAnotherProgramSavedWhileTheFolderQuestionWasOpen) {
+    root().WriteFile("data/Schulen/s/5a/Austeilen/a.txt", "a");
+    root().WriteFile("data/Schulen/s/neu/verwaist.txt", "v");
+    OpenClasses({{"5a", {}, ""}, {"6b", {}, ""}});
+    orvtest::BoxHook console(kFolderBegin + ClassDir("neu") + kFolderExistsEnd,
+                             [&] { AddSchool("s", "S", {{"5a", {}, ""}, {"6b", {{"Anna", "Meier"}}, ""}}); });
+    boxes().Answer(kIdYes);
+    boxes().Answer(kIdYes);
+    Rename("5a", "neu");
+    EXPECT_TRUE(console.Ran());
+    EXPECT_EQ(root().ReadFile("data/Schulen/s/neu/Austeilen/a.txt"), "a");
+    EXPECT_EQ(StoredClasses(), (std::vector<std::string>{"neu", "6b"}));
+    TKemXml reader;
+    ASSERT_TRUE(reader.GetSchule("S"));
+    ASSERT_TRUE(reader.SelectKlasse("6b"));
+    EXPECT_TRUE(reader.FindMember("AnnaMeier"));
 }
 
 // A name whose folder cannot be made is refused, saying why, instead of a

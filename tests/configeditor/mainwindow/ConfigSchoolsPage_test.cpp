@@ -5,6 +5,7 @@
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "configeditor/mainwindow/FolderMessages.h"
 #include "tests/configeditor/mainwindow/ConfigControllerFixture.h"
+#include "tests/support/BoxHook.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,25 @@ TEST_F(ConfigSchoolsPageTest, RenameOntoAnOrphanFolderAsksBeforeDeletingIt) {
         EXPECT_EQ(Exists(SchulenDir() + "/Alt"), !c.renamed);
         EXPECT_EQ(items(P::Schools), std::vector<std::string>{c.renamed ? "Neu" : "Alt"});
     }
+}
+
+// The console saves the school file while the question about an orphan
+// folder is open (a student taken into a class): the rename is made to the
+// file as it is then, and the console's change stays.
+TEST_F(ConfigSchoolsPageTest, RenameKeepsWhatAnotherProgramSavedWhileTheFolderQuestionWasOpen) {
+    AddSchool("Alt", "Alt", {{"5a", {}, ""}});
+    root().WriteFile("data/Schulen/Neu/alt.txt", "verwaist");
+    Start();
+    orvtest::BoxHook console(kFolderBegin + SchulenDir() + "/Neu" + kFolderExistsEnd,
+                             [&] { AddSchool("Alt", "Alt", {{"5a", {{"Anna", "Meier"}}, ""}}); });
+    boxes().Answer(kIdYes);
+    Rename("Alt", "Neu");
+    EXPECT_TRUE(console.Ran());
+    EXPECT_EQ(items(P::Schools), std::vector<std::string>{"Neu"});
+    TKemXml reader;
+    ASSERT_TRUE(reader.GetSchule("Neu"));
+    ASSERT_TRUE(reader.SelectKlasse("5a"));
+    EXPECT_TRUE(reader.FindMember("AnnaMeier"));
 }
 
 // A folder holding a school file that the list does not show (one whose
