@@ -1,10 +1,10 @@
 #include "console/webweaver/StoreTransfer.h"
 
-#include "base/FileDeletion.h"
 #include "base/Logger.h"
 #include "base/StringFunctions.h"
 #include "console/webweaver/WebWeaverTexts.h"
 #include "platform/DirectoryTree.h"
+#include "platform/FileSystem.h"
 #include "platform/HeldFile.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/TextHelpers.h"
@@ -46,7 +46,10 @@ StoreResult ExportOne(IStoreSession& session, const std::string& local, const st
     if (!source.StillAt(local)) {
         return {StoreError::Other, "replaced or changed while it was sent; the file there now was not"};
     }
-    if (!DeleteFileOrDefer(local)) LogError("ExportFilesToStore: '%s' exported but not deleted", local.c_str());
+    // Not put off to the next start: by then the name may hold a newer
+    // delivery that was never sent.
+    if (!plat::RemoveFile(local) && errno != ENOENT)
+        LogError("ExportFilesToStore: '%s' exported but not deleted: %s", local.c_str(), std::strerror(errno));
     return {};
 }
 
