@@ -67,14 +67,19 @@ void RunOffGuiThread(const std::function<void()>& call, const std::function<void
     // Windows need the widget application; a bare core application has none.
     if (onCancel && qobject_cast<QApplication*>(app) != nullptr) offer.emplace(onCancel, loop);
     std::atomic<bool> done{false};
+    // Handed to the GUI thread: a call that failed this way has set no
+    // result, and its caller must not go on as if it had ended.
+    std::exception_ptr failure;
     std::thread worker([&] {
         plat::SetCurrentThreadName("orv-store-call");
         try {
             call();
         } catch (const std::exception& error) {
             LogError("RunOffGuiThread: the call failed: %s", error.what());
+            failure = std::current_exception();
         } catch (...) {
             LogError("RunOffGuiThread: the call failed");
+            failure = std::current_exception();
         }
         done = true;
         // Queued to the loop's thread; dropped with the loop if it is gone.
@@ -85,6 +90,7 @@ void RunOffGuiThread(const std::function<void()>& call, const std::function<void
         loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     worker.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 BackgroundRunner OffGuiThreadRunner() {

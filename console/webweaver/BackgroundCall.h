@@ -7,7 +7,8 @@
 // the wait window (the one on screen, or one of its own shown when the call
 // takes more than a moment), whose click runs onCancel on the GUI thread.
 // Returns when the call has ended; the call's own time-outs, or the cancel,
-// bound the wait.
+// bound the wait. An exception that ends the call is thrown again here, as
+// when the call runs in line.
 //
 // Without a Qt application (unit tests) the call runs on the calling thread.
 

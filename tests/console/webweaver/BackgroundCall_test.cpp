@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -42,6 +44,12 @@ TEST(BackgroundCall, RunsOffTheGuiThreadWhileItsEventsAreServed) {
     const BackgroundRunner run = OffGuiThreadRunner();
     for (int i = 0; i < 20; ++i) run([&calls] { ++calls; });
     EXPECT_EQ(calls, 20);
+
+    // A call that fails with an exception fails for its caller too, as it
+    // does in line: its result was never set, and taken as it was it would
+    // read as a success (an export would then delete the file it never sent).
+    EXPECT_THROW(RunOffGuiThread([] { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_THROW(run([] { throw std::runtime_error("kaputt"); }), std::runtime_error);
 }
 
 TEST(BackgroundCall, EachStoreCallStartsWithTheCancelTakenBack) {

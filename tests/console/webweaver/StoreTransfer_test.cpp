@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,22 @@ TEST_F(StoreTransferTest, ExportKeepsAFileReplacedOrChangedWhileItWasSent) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Datei 'renamed.txt' konnte nicht exportiert werden.",
                                                     "Datei 'appended.txt' konnte nicht exportiert werden.",
                                                     "Datei 'gone.txt' konnte nicht exportiert werden."}));
+}
+
+// An upload that ends in an exception on the call's own thread has no
+// result: the file was not sent and stays.
+TEST_F(StoreTransferTest, ExportKeepsAFileWhoseUploadEndedInAnException) {
+    int argc = 1;
+    char name[] = "store_transfer_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);  // so the runner uses a thread of its own
+    local_.WriteFile("Einsammeln/a.txt", "Abgabe");
+    store_.DuringUpload("a.txt", [] { throw std::bad_alloc(); });
+    ExportSteps steps;
+    steps.run = OffGuiThreadRunner();
+    EXPECT_THROW(ExportFilesToStore(*session_, {local_.Path("Einsammeln/a.txt")}, "Abgabe", steps), std::bad_alloc);
+    EXPECT_EQ(local_.ReadFile("Einsammeln/a.txt"), "Abgabe");
+    EXPECT_FALSE(store_.HasFile(kRoot + "/Abgabe/a.txt"));
 }
 
 TEST_F(StoreTransferTest, ExportDeletesOnlyConfirmedFiles) {
