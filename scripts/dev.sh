@@ -22,6 +22,10 @@ packages=(
   qt6-translations-l10n
   # The tests' own hostile store speaks TLS through OpenSSL.
   libssl-dev
+  # The system's certificate store, which libcurl only recommends: without
+  # it a server that the store does not know fails as a set-up error, not
+  # as an untrusted certificate, and the store tests look for the latter.
+  ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
