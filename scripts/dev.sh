@@ -220,6 +220,13 @@ case "${1:-}" in
   test) run_tests ;;
   bench)
     build_release
-    for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done ;;
+    # One benchmark that fails does not keep the others from running; the
+    # command fails at the end and names it.
+    failed=()
+    for b in build/release/bench/*_bench; do
+      [ -x "$b" ] || continue
+      "$b" || failed+=("${b##*/}")
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "Benchmarks FAILED: ${failed[*]}" >&2; exit 1; } ;;
   *) sed -n '2,12p' "$0"; exit 2 ;;
 esac
