@@ -171,6 +171,10 @@ bool TFileList::Cancel() {
     // The half-received file goes now, not at the student's next answer,
     // which may never come.
     if (TFileItem* item = Item(m_current)) item->m_partial.Discard();
+    // Nothing is read any more: a distribution's shared source closes (and
+    // frees the blocks it kept) with the last list that lets go of it, not
+    // with the next transfer.
+    for (const std::unique_ptr<TFileItem>& item : m_items) item->m_reader.reset();
     return true;
 }
 

@@ -545,8 +545,14 @@ void TTcpServerThread::HandleRead() {
         if (conn->HasWaitingWork()) {
             // What it sent before comes first; it is read again once that is
             // handled.
-            if (HasShareDue(*conn)) HandleShare(conn);
-            continue;
+            if (HasShareDue(*conn)) {
+                HandleShare(conn);
+                continue;
+            }
+            // Held for the teacher: a peer that reset or hung up is reported
+            // by every wait, whatever it waits for, until the receive finds
+            // the end; what it still sent joins the queue, unhandled.
+            if ((ready.events & (plat::kPollHangup | plat::kPollError)) == 0) continue;
         }
         if ((ready.events & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) continue;
         const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);

@@ -214,5 +214,10 @@ void WaitAndFree(std::unique_ptr<TfrmWaitMsgWindow> window) {
     QEventLoop loop;
     // Queued, so the window's own handler has set the flag when the loop ends.
     QObject::connect(window->Timer(), &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    while (!window->IsDone()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!window->IsDone()) {
+        // Once the program leaves its event loops (the system ends it), a
+        // loop returns at once without running the timer; nobody is left to
+        // read the message, and waiting on would spin for ever.
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) != 0) return;
+    }
 }

@@ -91,5 +91,6 @@ std::unique_ptr<TfrmWaitMsgWindow> ShowWaitWindowMs(int ms, int animation, const
 
 // Waits, still painting windows and serving queued calls but taking no user
 // input (so no second command starts meanwhile), until the window's time has
-// run out; then frees it. Null is accepted.
+// run out or the program leaves its event loops to end; then frees it. Null
+// is accepted.
 void WaitAndFree(std::unique_ptr<TfrmWaitMsgWindow> window);

@@ -82,7 +82,13 @@ void RunOffGuiThread(const std::function<void()>& call, const std::function<void
     });
     while (!done) {
         const bool input = offer && offer->TakesInput();
-        loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) != 0) {
+            // The program is leaving its event loops (a termination signal):
+            // no loop runs any more, so the call is ended where it can be and
+            // waited for here instead of spinning until its own deadline.
+            if (onCancel) onCancel();
+            break;
+        }
     }
     worker.join();
 }

@@ -4,6 +4,7 @@
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferReport.h"
+#include "classroom/TransferSource.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TransferStates.h"
 
@@ -273,6 +274,43 @@ TEST(FileListTest, TheTeachersBoxAboutAStudentErrorStopsTheDeadline) {
     EXPECT_EQ(Failures(*two.report),
               (std::vector<std::string>{"Anna Meier|a.txt|Meldung des Schülers: Festplatte voll",
                                         "Anna Meier|b.txt|keine Antwort"}));
+}
+
+// A distribution's students share one open source, which keeps the blocks
+// built for them. However a student's transfer ends, its list lets go of the
+// source at once: the last to let go closes the file (whose name the console
+// removes as the transfer ends) and frees the kept blocks, instead of holding
+// both until the next transfer.
+TEST(FileListTest, EveryEndOfATransferLetsGoOfTheSharedSource) {
+    struct Case {
+        const char* name;
+        std::function<void(TFileList&)> end;
+    };
+    const Case cases[] = {
+        {"cancelled", [](TFileList& l) { EXPECT_TRUE(l.Cancel()); }},
+        {"connection lost", [](TFileList& l) { l.PeerGone(); }},
+        {"no answer",
+         [](TFileList& l) {
+             int64_t due = 0;
+             EXPECT_TRUE(l.ExpireIfStalled(TFileList::NowMs() + 3600000, 60000, due));
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.WriteFile("paket.zip", std::string(100000, 'p'));
+        const std::string path = dir.Path("paket.zip");
+        const auto source = std::make_shared<CTransferSource>(path, true);
+        TFileList first, second;
+        for (TFileList* list : {&first, &second})
+            list->AddOrFind(path, "{HOME}\\KEM-Dateiaustausch\\paket.zip", 0, kTransferDistribute, source);
+        ASSERT_TRUE(first.Start()) << c.name;
+        ASSERT_TRUE(second.Start()) << c.name;
+        ASSERT_TRUE(first.AnswerRead(TReadRequest{path, 1024, kTransferBlockSize, ""}, TTransferPeer{}).send) << c.name;
+        c.end(first);
+        c.end(second);
+        EXPECT_TRUE(first.IsEnded()) << c.name;
+        EXPECT_EQ(1, source.use_count()) << c.name;
+    }
 }
 
 // A collect whose listing never came has no file to name: the student

@@ -57,6 +57,13 @@ void Ask(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
 
 void Throw(TTcpConn*, TKemCmd*, TKemCmdList*) { throw std::runtime_error("handler failed"); }
 
+// Holds the connection as a question to the teacher does, and never lets go.
+std::atomic<int> g_holds{0};
+void HoldForTeacher(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
+    conn->Hold();
+    ++g_holds;
+}
+
 // Notes who sent each element, in the order they are handled; each takes a
 // millisecond, so that a flood of them lasts.
 std::mutex g_handledLock;  // guards g_handled
@@ -79,6 +86,7 @@ protected:
         g_identified = 0;
         g_answers = 0;
         g_defaultAnswers = 0;
+        g_holds = 0;
         std::lock_guard lock(g_handledLock);
         g_handled.clear();
     }
@@ -91,6 +99,7 @@ protected:
         server->Table().AddHandler("Ask", Ask);
         server->Table().AddHandler("Throw", Throw);
         server->Table().AddHandler("Note", Note);
+        server->Table().AddHandler("Hold", HoldForTeacher);
         ASSERT_TRUE(server->Start());
         ASSERT_NE(server->Port(), 0);
     }
@@ -209,6 +218,20 @@ TEST_F(TcpServerTest, SeveralChangesBeforeTheMainThreadLooksCauseOneRefresh) {
     ASSERT_TRUE(server->PumpUntil([&] { return server->Changes() > before; }));
     server->Invoker().Pump();
     EXPECT_EQ(server->Changes(), before + 1);
+}
+
+// A student that waits for the teacher is not read from; one that resets
+// meanwhile is reported by every wait until it is looked at. It must be
+// dropped then, not left (and woken for) until the teacher answers.
+TEST_F(TcpServerTest, AStudentThatResetsWhileHeldForTheTeacherIsDroppedAtOnce) {
+    StartServer();
+    auto student = Connect();
+    ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 1; }));
+    ASSERT_TRUE(student->Send("Hold"));
+    ASSERT_TRUE(student->Send("Echo", {{"seq", "waits"}}));
+    ASSERT_TRUE(server->PumpUntil([] { return g_holds.load() == 1; }));
+    student->Reset();
+    EXPECT_TRUE(server->PumpUntil([&] { return server->Server().ConnectionCount() == 0; }));
 }
 
 TEST_F(TcpServerTest, TeacherDisconnectClosesTheStudentAndTheServerDropsIt) {

@@ -60,4 +60,27 @@ TEST(BackgroundCall, EachStoreCallStartsWithTheCancelTakenBack) {
     EXPECT_TRUE(cancelledLater);
 }
 
+// The system ends the program (the termination handler leaves every event
+// loop) while a store call runs: the call is cancelled and waited for, so
+// the program ends at once instead of spinning until the call's deadline.
+TEST(BackgroundCall, AStoreCallIsEndedWhenTheProgramLeavesItsEventLoops) {
+    int argc = 1;
+    char name[] = "background_call_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    StoreCancel cancel;
+    const BackgroundRunner run = StoreCallRunner(cancel);
+    bool cancelled = false;
+    bool returned = false;
+    QTimer::singleShot(0, &app, [&] {
+        QTimer::singleShot(50, &app, [] { QCoreApplication::exit(0); });
+        // A silent server: the call ends only by its cancel or its deadline.
+        run([&] { cancelled = cancel.WaitFor(std::chrono::seconds(20)); });
+        returned = true;
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(cancelled);
+}
+
 }  // namespace
