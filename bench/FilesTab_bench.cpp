@@ -26,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -210,6 +211,13 @@ void BM_FilesTabDistribution(benchmark::State& state) {
             state.SkipWithError("the distribution did not start");
             return;
         }
+        // Measured while the transfer runs: its end removes the package.
+        std::error_code noPackage;
+        packageBytes = static_cast<size_t>(fs::file_size(GetPackagePath(kPackagePrefix), noPackage));
+        if (noPackage) {
+            state.SkipWithError("the distribution made no package");
+            return;
+        }
         // The list refresh ends the transfer when nothing runs any more.
         const bool ended = room.server->PumpUntil([&] { return room.list->CountTransferRunning() == 0; },
                                                   std::chrono::duration_cast<std::chrono::milliseconds>(kTransferTimeout));
@@ -222,7 +230,6 @@ void BM_FilesTabDistribution(benchmark::State& state) {
         ours += elapsed;
         packing += host.packing;
         initialising += host.initialising;
-        packageBytes = static_cast<size_t>(fs::file_size(GetPackagePath(kPackagePrefix)));
         state.SetIterationTime(elapsed);
     }
     uint64_t received = 0;

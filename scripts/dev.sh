@@ -22,6 +22,10 @@ packages=(
   qt6-translations-l10n
   # The tests' own hostile store speaks TLS through OpenSSL.
   libssl-dev
+  # The system's certificate store, which libcurl only recommends: without
+  # it a server that the store does not know fails as a set-up error, not
+  # as an untrusted certificate, and the store tests look for the latter.
+  ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
@@ -216,6 +220,13 @@ case "${1:-}" in
   test) run_tests ;;
   bench)
     build_release
-    for b in build/release/bench/*_bench; do [ -x "$b" ] && "$b"; done ;;
+    # One benchmark that fails does not keep the others from running; the
+    # command fails at the end and names it.
+    failed=()
+    for b in build/release/bench/*_bench; do
+      [ -x "$b" ] || continue
+      "$b" || failed+=("${b##*/}")
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "Benchmarks FAILED: ${failed[*]}" >&2; exit 1; } ;;
   *) sed -n '2,12p' "$0"; exit 2 ;;
 esac

@@ -104,6 +104,12 @@ void JpegDecodeQueue::Work() {
             result = JpegImage{QImage(), JpegStatus::Damaged, error.what()};
         }
         job.bytes.reset();
+        // Posted under the lock that HandOver takes on the GUI thread, so the
+        // decode is ordered before every use of its result also for
+        // ThreadSanitizer, which cannot see the lock of Qt's event queue; a
+        // GUI thread that takes the event without waiting for its wake-up
+        // would otherwise seem to race with the worker.
+        std::lock_guard guard(m_lock);
         QMetaObject::invokeMethod(
             &m_context,
             [this, key, generation = job.generation, done = std::move(job.done),

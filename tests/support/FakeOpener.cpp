@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 namespace orvtest {
 
@@ -22,11 +23,15 @@ FakeOpener::FakeOpener(int exitCode) {
     folder_.MakeFolder("calls");
     if (exitCode != kMissing) {
         // Shell built-ins only: the PATH leads nowhere else. A start is
-        // complete once its "done" mark is there.
+        // complete once its "done" mark is there; the mark carries the
+        // number of starts completed before it, since process ids wrap
+        // around and say nothing of the order.
         const std::string calls = folder_.Path("calls");
         folder_.WriteFile("bin/xdg-open", "#!/bin/sh\n"
                                           "printf '%s\\0' \"$@\" > '" + calls + "/call.'$$\n"
-                                          ": > '" + calls + "/done.'$$\n"
+                                          "n=0\n"
+                                          "for mark in '" + calls + "'/done.*; do [ -e \"$mark\" ] && n=$((n+1)); done\n"
+                                          ": > '" + calls + "/done.'$n.$$\n"
                                           "exit " + std::to_string(exitCode) + "\n");
         std::filesystem::permissions(folder_.Path("bin/xdg-open"), std::filesystem::perms::owner_all);
     }
@@ -42,14 +47,19 @@ FakeOpener::~FakeOpener() {
 
 std::vector<std::vector<std::string>> FakeOpener::Calls() const {
     std::vector<std::vector<std::string>> calls;
-    // In the order of the starts: by process id.
-    std::vector<long> done;
+    // In the order of the starts: by the starts completed before each
+    // ("done.<count>.<process id>"); the process id only parts starts that
+    // overlapped.
+    std::vector<std::pair<long, long>> done;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path("calls"))) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("done.")) done.push_back(std::stol(name.substr(5)));
+        if (!name.starts_with("done.")) continue;
+        const size_t dot = name.find('.', 5);
+        if (dot == std::string::npos) continue;
+        done.emplace_back(std::stol(name.substr(5, dot - 5)), std::stol(name.substr(dot + 1)));
     }
     std::sort(done.begin(), done.end());
-    for (const long process : done) {
+    for (const auto& [before, process] : done) {
         const std::string pid = std::to_string(process);
         std::ifstream in(folder_.Path("calls/call." + pid), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -341,7 +341,11 @@ TEST_F(MosaicFormTest, RefusedAndSilentStudentsDoNotHoldTheCycle) {
     // from then on he is asked, and waited for, in every cycle again.
     cls.Student(2).SetSilent(false);
     ASSERT_TRUE(PumpToPauseAfter(3, 11, cem, waitedForCem));
+    // Not waited for, his request may still be on its way to his PC when
+    // Derya's has come: it must come before Derya's of the next cycle.
+    ASSERT_TRUE(Pump([&] { return Requests(2) >= 3 || Requests(3) > 11; }));
     EXPECT_EQ(3u, Requests(2));
+    EXPECT_EQ(11u, Requests(3));
     EXPECT_FALSE(waitedForCem);
     ASSERT_TRUE(Pump([&] { return !Tiles().At(2)->Decoded().isNull(); }));
     EXPECT_TRUE(Tiles().At(2)->NoPictureText().isEmpty());
