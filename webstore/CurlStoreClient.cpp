@@ -263,7 +263,7 @@ private:
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::min(m_options.timeouts.connectMs, limitMs));
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limitMs);
         if (transfer) {
-            curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, std::max(m_options.timeouts.stallBytesPerSecond, 1L));
             curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_options.timeouts.stallSeconds);
         }
         if (!m_options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, m_options.caFile.c_str());

@@ -19,8 +19,12 @@ struct StoreTimeouts {
     long connectMs = 10000;
     // The whole of a listing, a check or a delete; the base of a transfer's deadline.
     long requestMs = 30000;
-    // A download or upload also ends when no byte moves for this long.
+    // A download or upload also ends when fewer than stallBytesPerSecond
+    // move for this long: a server that trickles a file whose size it does
+    // not list would otherwise hold the teacher until the deadline of the
+    // largest file taken.
     long stallSeconds = 30;
+    long stallBytesPerSecond = 1024;
     // A transfer's deadline: requestMs and the time its bytes take at this
     // rate, the slowest a school's network is taken to be.
     int64_t slowestBytesPerSecond = 32 * 1024;

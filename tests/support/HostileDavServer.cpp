@@ -166,7 +166,8 @@ std::string HostileDavServer::Answer(int status, const std::string& reason, cons
 std::string HostileDavServer::PropfindAnswer(const std::string& href, bool folder, int64_t size) {
     const std::string prop =
         folder ? "<D:resourcetype><D:collection/></D:resourcetype>"
-               : "<D:resourcetype/><D:getcontentlength>" + std::to_string(size) + "</D:getcontentlength>";
+               : size < 0 ? std::string("<D:resourcetype/>")
+                          : "<D:resourcetype/><D:getcontentlength>" + std::to_string(size) + "</D:getcontentlength>";
     const std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:multistatus xmlns:D=\"DAV:\"><D:response>"
                              "<D:href>" + href + "</D:href><D:propstat><D:prop>" + prop +
                              "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>";

@@ -52,6 +52,15 @@ bool Trickle(HostileDavServer::Reply& reply) {
     return true;
 }
 
+// One byte every half second for ten seconds, of a length not told.
+bool UntoldTrickle(HostileDavServer::Reply& reply) {
+    if (!reply.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return false;
+    for (int i = 0; i < 20; ++i) {
+        if (!reply.Pause(500) || !reply.Send("1\r\nt\r\n")) return false;
+    }
+    return reply.Send("0\r\n\r\n");
+}
+
 class HostileStoreTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -165,7 +174,9 @@ TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
 TEST_F(HostileStoreTest, TrickleEndsAtTheTransfersDeadline) {
     files_["trickle.txt"] = {10, Trickle};
     ASSERT_TRUE(StartServer());
-    CurlStoreClient client(Options());
+    CurlStoreOptions options = Options();
+    options.timeouts.stallBytesPerSecond = 1;  // the deadline, not the slowness, is what this test shows
+    CurlStoreClient client(options);
     const auto session = Open(client);
     ASSERT_NE(session, nullptr);
     local_.MakeFolder("import");
@@ -177,6 +188,24 @@ TEST_F(HostileStoreTest, TrickleEndsAtTheTransfersDeadline) {
     // where the whole trickle would take five; some slack for a loaded machine.
     EXPECT_GE(took, std::chrono::milliseconds(2500));
     EXPECT_LT(took, std::chrono::milliseconds(4500));
+    EXPECT_TRUE(Left().empty());
+}
+
+// Without a listed size the deadline is that of the largest file taken,
+// hours away: the trickle ends because too little moves.
+TEST_F(HostileStoreTest, TrickleOfAnUnlistedSizeEndsWhenTooLittleMoves) {
+    files_["trickle.txt"] = {-1, UntoldTrickle};
+    ASSERT_TRUE(StartServer());
+    CurlStoreClient client(Options());
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+    local_.MakeFolder("import");
+    const auto start = Clock::now();
+    const StoreResult result = session->Download("trickle.txt", local_.Path("import/trickle.txt"));
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
+    // Two seconds of too little, where the whole trickle would take ten.
+    EXPECT_LT(took, std::chrono::milliseconds(7000));
     EXPECT_TRUE(Left().empty());
 }
 
