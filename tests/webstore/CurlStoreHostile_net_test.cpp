@@ -171,42 +171,44 @@ TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
     }
 }
 
-TEST_F(HostileStoreTest, TrickleEndsAtTheTransfersDeadline) {
-    files_["trickle.txt"] = {10, Trickle};
+// A listed size gives the transfer its deadline; without one the deadline
+// is that of the largest file taken, hours away, and the trickle ends
+// because too little moves.
+TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
+    struct Case {
+        const char* what;
+        ServedFile served;
+        long stallBytesPerSecond;
+        std::chrono::milliseconds atLeast, below;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        // The request's two seconds and one for ten bytes at the slowest
+        // rate, where the whole trickle would take five; the slowness alone
+        // would not end it. Some slack for a loaded machine.
+        {"listed", {10, Trickle}, 1, milliseconds(2500), milliseconds(4500)},
+        // Two seconds of too little, where the whole trickle would take ten.
+        {"unlisted", {-1, UntoldTrickle}, 1024, milliseconds(0), milliseconds(7000)},
+    };
+    for (const Case& c : cases) files_[std::string(c.what) + ".txt"] = c.served;
     ASSERT_TRUE(StartServer());
-    CurlStoreOptions options = Options();
-    options.timeouts.stallBytesPerSecond = 1;  // the deadline, not the slowness, is what this test shows
-    CurlStoreClient client(options);
-    const auto session = Open(client);
-    ASSERT_NE(session, nullptr);
     local_.MakeFolder("import");
-    const auto start = Clock::now();
-    const StoreResult result = session->Download("trickle.txt", local_.Path("import/trickle.txt"));
-    const auto took = Clock::now() - start;
-    EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
-    // The request's two seconds and one for ten bytes at the slowest rate,
-    // where the whole trickle would take five; some slack for a loaded machine.
-    EXPECT_GE(took, std::chrono::milliseconds(2500));
-    EXPECT_LT(took, std::chrono::milliseconds(4500));
-    EXPECT_TRUE(Left().empty());
-}
-
-// Without a listed size the deadline is that of the largest file taken,
-// hours away: the trickle ends because too little moves.
-TEST_F(HostileStoreTest, TrickleOfAnUnlistedSizeEndsWhenTooLittleMoves) {
-    files_["trickle.txt"] = {-1, UntoldTrickle};
-    ASSERT_TRUE(StartServer());
-    CurlStoreClient client(Options());
-    const auto session = Open(client);
-    ASSERT_NE(session, nullptr);
-    local_.MakeFolder("import");
-    const auto start = Clock::now();
-    const StoreResult result = session->Download("trickle.txt", local_.Path("import/trickle.txt"));
-    const auto took = Clock::now() - start;
-    EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
-    // Two seconds of too little, where the whole trickle would take ten.
-    EXPECT_LT(took, std::chrono::milliseconds(7000));
-    EXPECT_TRUE(Left().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurlStoreOptions options = Options();
+        options.timeouts.stallBytesPerSecond = c.stallBytesPerSecond;
+        CurlStoreClient client(options);
+        const auto session = Open(client);
+        ASSERT_NE(session, nullptr);
+        const std::string name = std::string(c.what) + ".txt";
+        const auto start = Clock::now();
+        const StoreResult result = session->Download(name, local_.Path("import/" + name));
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.below);
+        EXPECT_TRUE(Left().empty());
+    }
 }
 
 TEST_F(HostileStoreTest, RefusedPasswordIsOneRequest) {
