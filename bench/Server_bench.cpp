@@ -72,9 +72,11 @@ void BM_StudentServer(benchmark::State& state) {
         server->Release();
         return;
     }
-    // Every client comes from 127.0.0.1: the cap per address, meant for a
-    // classroom's PCs, would refuse all but the first few.
-    server->SetMaxConnectionsPerAddress(static_cast<size_t>(state.range(0)));
+    // Every client comes from 127.0.0.1 and none logs on: the caps on
+    // connections that wait to log on, meant for a classroom's PCs, would
+    // refuse most of them.
+    server->SetMaxPendingPerAddress(static_cast<size_t>(state.range(0)));
+    server->SetMaxPending(static_cast<size_t>(state.range(0)));
     std::vector<int> clients;
     for (int i = 0; i < state.range(0); ++i) clients.push_back(ConnectLoopback(server->GetPort()));
     RunRounds(state, clients);

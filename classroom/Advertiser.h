@@ -62,8 +62,8 @@ struct AdvertiserEnvironment {
     TKemCmdHandler* handlerTable = nullptr;
     std::function<void(const TListChange&)> changedHandler;
     // Tells the teacher, on the main thread, of an address whose connections
-    // the ControlServer refuses (once per address).
-    std::function<void(const std::string& address)> refusedHandler;
+    // the ControlServer refuses (crowded true), and that it gets in again.
+    std::function<void(const std::string& address, bool crowded)> crowdingHandler;
     // The monotonic clock that ages other consoles' adverts.
     AdvClock clock;
     // Turns a host name in AdvertiseIP into an address (0: unknown); the

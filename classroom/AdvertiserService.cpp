@@ -96,8 +96,8 @@ bool TglbAdvertiser::StartControlServer(int port) {
         auto* server = new TKemTcpServer(static_cast<uint16_t>(port), invoker, m_env.handlerTable);
         if (m_env.changedHandler)
             server->SetChangedHandler(m_env.changedHandler);
-        if (m_env.refusedHandler)
-            server->SetAddressRefusedHandler(m_env.refusedHandler);
+        if (m_env.crowdingHandler)
+            server->SetAddressCrowdingHandler(m_env.crowdingHandler);
         if (!server->ListenAny(TTcpServerThread::SystemBacklog())) {
             m_serverError = server->ListenError();
             LogInfo("ControlServer listen failed.");

@@ -60,6 +60,8 @@ void TKemTcpServer::Stop(uint32_t timeoutMs) {
 
 void TKemTcpServer::DeleteConnection(TTcpConn* conn) {
     if (conn == nullptr) return;
+    // What it asked the teacher is not asked any more, and lets it go now.
+    if (auto* student = dynamic_cast<TKemSrvConn*>(conn)) m_questions->Forget(student);
     TTcpServerThread::DeleteConnection(conn);
     NotifyChanged();
 }
@@ -132,18 +134,30 @@ void TKemTcpServer::Queue(TListChange&& change) {
 
 void TKemTcpServer::SetChangedHandler(TListChangedHandler handler) { m_changedHandler = std::move(handler); }
 
-void TKemTcpServer::SetAddressRefusedHandler(TAddressRefusedHandler handler) { m_refusedHandler = std::move(handler); }
+void TKemTcpServer::SetAddressCrowdingHandler(TAddressCrowdingHandler handler) {
+    m_crowdingHandler = std::move(handler);
+}
 
-size_t TKemTcpServer::MaxIdentifiedPerAddress() const {
+size_t TKemTcpServer::MaxLoggedOnPerAddress() const {
     CKemUserList* list = glbKemUserList;
     // Row 0 is the row for all.
-    if (list == nullptr) return TTcpServerThread::MaxIdentifiedPerAddress();
+    if (list == nullptr) return TTcpServerThread::MaxLoggedOnPerAddress();
     const int rows = list->Count();
     return rows > 1 ? static_cast<size_t>(rows - 1) : 0;
 }
 
-void TKemTcpServer::OnAddressRefused(const CSockAddrIn& peer) {
-    if (!m_refusedHandler) return;
+size_t TKemTcpServer::MaxPendingPerAddress() const {
+    if (const size_t setting = PendingPerAddressSetting(); setting != 0) return setting;
+    CKemUserList* list = glbKemUserList;
+    const int count = list != nullptr ? list->Count() : 0;
+    const size_t rows = count > 1 ? static_cast<size_t>(count - 1) : 0;
+    return std::clamp(rows, kMinPendingPerAddress, kMaxPendingPerAddress);
+}
+
+void TKemTcpServer::OnAddressCrowding(const CSockAddrIn& peer, bool crowded) {
+    if (!m_crowdingHandler) return;
     // A copy: the post may run after the server is gone.
-    Invoker().Post([handler = m_refusedHandler, address = plat::FormatIpv4(peer.sin_addr.s_addr)] { handler(address); });
+    Invoker().Post([handler = m_crowdingHandler, address = plat::FormatIpv4(peer.sin_addr.s_addr), crowded] {
+        handler(address, crowded);
+    });
 }

@@ -22,8 +22,9 @@ class TKemCmdHandler;
 // What ConnectionsChanged runs on the main thread: the list's refresh.
 using TListChangedHandler = std::function<void(const TListChange&)>;
 // What runs on the main thread when connections from an address (dotted)
-// are first refused: the teacher is told.
-using TAddressRefusedHandler = std::function<void(const std::string& address)>;
+// are refused (crowded true: the teacher is told), and when one is admitted
+// again after that (false: what was told is no longer so).
+using TAddressCrowdingHandler = std::function<void(const std::string& address, bool crowded)>;
 
 class TKemTcpServer : public TTcpServerThread {
 public:
@@ -52,8 +53,8 @@ public:
     // form's list refresh).
     void SetChangedHandler(TListChangedHandler handler);
     // Main thread, before Listen: what tells the teacher of an address whose
-    // connections are refused.
-    void SetAddressRefusedHandler(TAddressRefusedHandler handler);
+    // connections are refused, and when it gets in again.
+    void SetAddressCrowdingHandler(TAddressCrowdingHandler handler);
     TKemCmdHandler* HandlerTable() const { return m_table; }
     // Server thread: the teacher's questions and error boxes, shown without
     // stopping the server.
@@ -68,10 +69,11 @@ protected:
     // The transfers' deadline, against the entries of glbKemUserList.
     int64_t RunTimers(int64_t nowMs) override;
 
-    // As many as the class has students: that many may sit behind one
-    // address.
-    size_t MaxIdentifiedPerAddress() const override;
-    void OnAddressRefused(const CSockAddrIn& peer) override;
+    // As many as the class has students may sit behind one address, and
+    // connect there at the same moment.
+    size_t MaxLoggedOnPerAddress() const override;
+    size_t MaxPendingPerAddress() const override;
+    void OnAddressCrowding(const CSockAddrIn& peer, bool crowded) override;
 
 private:
     struct Notice;
@@ -80,7 +82,7 @@ private:
     void Queue(TListChange&& change);
 
     TListChangedHandler m_changedHandler;  // main thread only
-    TAddressRefusedHandler m_refusedHandler;  // set before the thread runs
+    TAddressCrowdingHandler m_crowdingHandler;  // set before the thread runs
     std::shared_ptr<Notice> m_notice;
     std::unique_ptr<CTeacherQuestions> m_questions;
     std::atomic<int64_t> m_transferStallMs;

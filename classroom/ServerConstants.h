@@ -24,11 +24,28 @@ inline constexpr uint32_t kDefaultRecvTimeoutSec = 30;
 inline constexpr size_t kSendQueueSoftBytes = 256 * 1024;
 inline constexpr size_t kSendQueueMaxBytes = 1024 * 1024;
 
-// How long a new student connection may take to send its Identify.
+// How long a new student connection may take to be logged on (the time the
+// teacher's question about it is open not counted).
 inline constexpr int64_t kLogonTimeoutMs = 30000;
-// A student PC needs one or two connections (a second while its old one is
-// not yet found dead).
-inline constexpr size_t kMaxConnectionsPerAddress = 4;
+// Connections from one address that wait to log on, at most. The PCs of a
+// room behind one address (NAT, a terminal server) connect at the same
+// moment, so the bound follows the class's size, never below the first
+// (a small class still admits a whole room at once) nor above the second
+// (what one address can make the server hold).
+inline constexpr size_t kMinPendingPerAddress = 64;
+inline constexpr size_t kMaxPendingPerAddress = 128;
+// Connections that wait to log on, in all. Spread over many addresses they
+// still cannot fill the server: when this many wait, a newcomer takes the
+// place of the oldest waiting connection of the address that holds most.
+inline constexpr size_t kMaxPendingConnections = 512;
+// An address whose connections are refused is told to the teacher at most
+// once in this time, however often it crowds and gets in again.
+inline constexpr int64_t kCrowdedRetellMs = 60000;
+// Questions and error boxes that wait for the teacher: at most so many from
+// one address, and in all. A peer that sends log-on after log-on with names
+// on no list must not queue boxes without end; an honest class needs a few.
+inline constexpr size_t kMaxQuestionsPerAddress = 16;
+inline constexpr size_t kMaxQuestionsWaiting = 64;
 // Out of descriptors: the listener is left alone for this long.
 inline constexpr int kAcceptPauseMs = 250;
 // Connections accepted in one wake-up at most, so that a flood of them does

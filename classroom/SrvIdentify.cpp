@@ -60,11 +60,12 @@ void NotifyChanged(TKemSrvConn* conn) {
 
 void SendGetIdentify(TKemSrvConn* conn) { conn->SendText(BuildGetIdentifyCmd(true), kSendTimeoutMs); }
 
-// Links entry and connection under the list's lock. A connection linked to
-// the entry before (the same PC logged on again before its old connection
-// was found dead) loses its link and is closed, so that its end cannot log
-// off the entry; an entry linked to this connection before (a second log-on
-// on one connection) is unlinked and handed back to the list.
+// Links entry and connection under the list's lock; from now on the
+// connection is logged on. A connection linked to the entry before (the same
+// PC logged on again before its old connection was found dead) loses its
+// link and is closed, so that its end cannot log off the entry; an entry
+// linked to this connection before (a second log-on on one connection) is
+// unlinked and handed back to the list.
 void Link(CKemUserList& list, CKemUser* entry, TKemSrvConn* conn) {
     RefPtr<TKemSrvConn> old;
     {
@@ -78,6 +79,7 @@ void Link(CKemUserList& list, CKemUser* entry, TKemSrvConn* conn) {
         conn->SetUser(entry);
         entry->State = kUserLoggedOn;
     }
+    conn->MarkLoggedOn();
     if (old && old.Get() != conn) {
         LogInfo("Identify: previous connection of '%s' closed", old->PeerText().c_str());
         if (old->GetUser() == entry) old->SetUser(nullptr);
@@ -254,8 +256,8 @@ void FinishLogon(const LogonPtr& logon) {
     {
         CAutoCritSec guard(&list.LockSection());
         logon->found.logon->SetNames(request.name, request.vorname, request.user, request.pc);
-        LogInfo("Anmeldung von %s erfolgreich.", logon->found.logon->GetFirstNameName().c_str());
     }
+    // AcceptIdentify logs the log-on, with the greeting it sends.
     AcceptIdentify(logon->found.logon.Get(), logon->conn.Get());
     NotifyChanged(logon->conn.Get());
 }
@@ -295,8 +297,9 @@ void IdentifyInList(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest
 void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     if (RegisterSelf(conn, cmd, commands, SrvIdentifyHandler)) return;
     if (cmd == nullptr) return;
-    // It has identified itself: it may stay (also while the teacher thinks).
-    if (conn != nullptr) conn->MarkIdentified();
+    // Saying who it is does not let it stay: only the accepted log-on does
+    // (Link), until then it keeps its log-on time and counts among the
+    // connections that wait to log on.
     const IdentifyRequest request = ReadIdentify(*cmd);
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     CKemUserList* list = glbKemUserList;

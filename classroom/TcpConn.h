@@ -98,17 +98,19 @@ public:
     }
     bool IsHeld() const { return m_holds > 0; }
 
-    // Monotonic ms by which the peer must have identified itself, else the
-    // server closes the connection; 0: none (identified, or not asked).
+    // Monotonic ms by which the peer must be logged on, else the server
+    // closes the connection; 0: none (logged on, or not asked).
     int64_t LogonDeadline() const { return m_logonDeadlineMs.load(); }
     void SetLogonDeadline(int64_t ms) { m_logonDeadlineMs.store(ms); }
-    // The peer has identified itself: it may stay without a deadline, and it
-    // no longer counts among its address's connections that have not.
-    void MarkIdentified() {
-        m_identified.store(true);
+    // The peer's log-on was accepted (it took a row of the class): it may
+    // stay without a deadline, and it no longer counts among its address's
+    // connections that wait to log on. Saying who it is does not count: any
+    // peer can send an Identify, only an accepted one is bounded by the class.
+    void MarkLoggedOn() {
+        m_loggedOn.store(true);
         m_logonDeadlineMs.store(0);
     }
-    bool IsIdentified() const { return m_identified.load(); }
+    bool IsLoggedOn() const { return m_loggedOn.load(); }
 
     // True once a close was asked for or the descriptor is gone: no sends
     // are taken any more.
@@ -165,7 +167,7 @@ private:
     std::atomic<uint32_t> m_recvTimeout;
     std::atomic<int64_t> m_deadlineMs{0};
     std::atomic<int64_t> m_logonDeadlineMs{0};
-    std::atomic<bool> m_identified{false};
+    std::atomic<bool> m_loggedOn{false};
     uint32_t m_timeoutCount = 0;  // server thread only
     int m_holds = 0;              // server thread only
     // The server's registration of the descriptor: whether it is registered

@@ -1,6 +1,7 @@
 #include "classroom/TcpServerThread.h"
 
 #include "base/Logger.h"
+#include "base/RefPtr.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/ServerWake.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-// At most this many addresses are remembered as logged; then the memory
-// starts afresh (a host that keeps crowding is logged again, rarely).
+// At most this many addresses are remembered as told; then the memory
+// starts afresh (a host that keeps crowding is told again, rarely).
 constexpr size_t kCrowdedAddressesRemembered = 1024;
 
 // The keys of the two registrations that are no connection; a connection's
@@ -437,29 +438,101 @@ int TTcpServerThread::CollectReady(int found, bool busy) {
     return count;
 }
 
-bool TTcpServerThread::AdmitAddress(const CSockAddrIn& peer) {
-    size_t waiting = 0;
-    size_t identified = 0;
+size_t TTcpServerThread::MaxPendingPerAddress() const {
+    const size_t setting = m_maxPendingPerAddress.load();
+    return setting != 0 ? setting : kMinPendingPerAddress;
+}
+
+bool TTcpServerThread::Admit(const CSockAddrIn& peer) {
+    const uint32_t address = peer.sin_addr.s_addr;
+    size_t pendingHere = 0;
+    size_t loggedOnHere = 0;
+    size_t pendingAll = 0;
     {
         CAutoCritSec lock(&m_lock);
         for (const TTcpConn* conn : m_connections) {
-            if (conn->Peer().sin_addr.s_addr != peer.sin_addr.s_addr || conn->IsClosing()) continue;
-            if (conn->IsIdentified()) {
-                ++identified;
-            } else {
-                ++waiting;
+            if (conn->IsClosing()) continue;
+            const bool here = conn->Peer().sin_addr.s_addr == address;
+            if (conn->IsLoggedOn()) {
+                loggedOnHere += here ? 1 : 0;
+                continue;
             }
+            ++pendingAll;
+            pendingHere += here ? 1 : 0;
         }
     }
-    const size_t waitingLimit = m_maxPerAddress.load();
-    if (waiting < waitingLimit && identified < std::max(MaxIdentifiedPerAddress(), waitingLimit)) return true;
-    if (m_crowdedAddressesLogged.size() >= kCrowdedAddressesRemembered) m_crowdedAddressesLogged.clear();
-    if (m_crowdedAddressesLogged.insert(peer.sin_addr.s_addr).second) {
-        LogWarning("HandleAccept: %s has %zu connections (%zu not identified), further ones are refused",
-                   plat::FormatIpv4(peer.sin_addr.s_addr).c_str(), waiting + identified, waiting);
-        OnAddressRefused(peer);
+    const size_t pendingLimit = MaxPendingPerAddress();
+    const bool crowded = pendingHere >= pendingLimit ||
+                         loggedOnHere >= std::max(MaxLoggedOnPerAddress(), pendingLimit) ||
+                         (pendingAll >= m_maxPending.load() && !MakeRoomFor(address, pendingHere));
+    if (crowded) {
+        Crowded(peer, pendingHere + loggedOnHere, pendingHere);
+        return false;
     }
-    return false;
+    AdmittedAgain(peer);
+    return true;
+}
+
+// Every place for a connection that waits to log on is taken: the address
+// that holds most of them gives up its oldest one that does not wait for the
+// teacher, unless the newcomer's own address would then hold as many. So a
+// flood spread over many addresses keeps out no one from an address of its
+// own, and an address that floods only ever pushes out itself.
+bool TTcpServerThread::MakeRoomFor(uint32_t address, size_t pendingThere) {
+    struct Holder {
+        size_t pending = 0;
+        TTcpConn* oldest = nullptr;  // the first in the list that may go
+    };
+    std::unordered_map<uint32_t, Holder> holders;
+    uint32_t most = 0;
+    size_t mostPending = 0;
+    RefPtr<TTcpConn> victim;
+    {
+        CAutoCritSec lock(&m_lock);
+        for (TTcpConn* conn : m_connections) {
+            if (conn->IsClosing() || conn->IsLoggedOn()) continue;
+            Holder& holder = holders[conn->Peer().sin_addr.s_addr];
+            ++holder.pending;
+            if (holder.oldest == nullptr && !conn->IsHeld()) holder.oldest = conn;
+        }
+        const Holder* chosen = nullptr;
+        for (const auto& [holderAddress, holder] : holders) {
+            if (holder.oldest == nullptr || holderAddress == address) continue;
+            if (chosen == nullptr || holder.pending > chosen->pending) {
+                chosen = &holder;
+                most = holderAddress;
+            }
+        }
+        if (chosen == nullptr || chosen->pending <= pendingThere + 1) return false;
+        mostPending = chosen->pending;
+        victim = RefPtr<TTcpConn>::Share(chosen->oldest);
+    }
+    LogInfo("HandleAccept: %s holds %zu of the connections that wait to log on; its oldest is closed for %s",
+            plat::FormatIpv4(most).c_str(), mostPending, plat::FormatIpv4(address).c_str());
+    victim->Close();
+    return true;
+}
+
+void TTcpServerThread::Crowded(const CSockAddrIn& peer, size_t connections, size_t pending) {
+    const uint32_t address = peer.sin_addr.s_addr;
+    if (m_crowding.size() >= kCrowdedAddressesRemembered && m_crowding.count(address) == 0) m_crowding.clear();
+    Crowding& crowding = m_crowding[address];
+    if (crowding.told) return;
+    const int64_t now = TTcpConn::NowMs();
+    if (crowding.toldMs != 0 && now - crowding.toldMs < kCrowdedRetellMs) return;
+    crowding.told = true;
+    crowding.toldMs = now;
+    LogWarning("HandleAccept: %s has %zu connections (%zu not logged on), further ones are refused",
+               plat::FormatIpv4(address).c_str(), connections, pending);
+    OnAddressCrowding(peer, true);
+}
+
+void TTcpServerThread::AdmittedAgain(const CSockAddrIn& peer) {
+    if (m_crowding.empty()) return;
+    const auto it = m_crowding.find(peer.sin_addr.s_addr);
+    if (it == m_crowding.end() || !it->second.told) return;
+    it->second.told = false;
+    OnAddressCrowding(peer, false);
 }
 
 TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
@@ -489,7 +562,7 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         plat::CloseSocket(handle);
         return AcceptResult::Refused;
     }
-    if (!AdmitAddress(peer)) {
+    if (!Admit(peer)) {
         plat::CloseSocket(handle);
         return AcceptResult::Refused;
     }
@@ -616,7 +689,7 @@ void TTcpServerThread::HandleRecvTimeout() {
         if (conn->IsClosing()) continue;
         const int64_t logonDeadline = conn->LogonDeadline();
         if (logonDeadline != 0 && logonDeadline <= now && !conn->IsHeld()) {
-            LogInfo("HandleRecvTimeout: %s did not identify itself in time, closed", conn->PeerText().c_str());
+            LogInfo("HandleRecvTimeout: %s did not log on in time, closed", conn->PeerText().c_str());
             conn->SetLogonDeadline(0);
             conn->Close();
             continue;

@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -81,12 +81,13 @@ public:
     CMainThreadInvoker& Invoker() { return m_invoker; }
     // Connections beyond this many are accepted and closed at once.
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
-    // So many connections from one address that have not identified
-    // themselves at most (those that never do are what the bound is for);
-    // further ones are accepted and closed at once (logged once per
-    // address, and OnAddressRefused).
-    void SetMaxConnectionsPerAddress(size_t count) { m_maxPerAddress = count; }
-    // How long a new connection may take to identify itself before it is
+    // So many connections from one address that wait to log on at most
+    // (0: MaxPendingPerAddress decides); further ones are accepted and
+    // closed at once (logged, and OnAddressCrowding).
+    void SetMaxPendingPerAddress(size_t count) { m_maxPendingPerAddress = count; }
+    // So many connections that wait to log on, in all.
+    void SetMaxPending(size_t count) { m_maxPending = count; }
+    // How long a new connection may take to be logged on before it is
     // closed (0: for ever). Read when a connection is made.
     void SetLogonTimeoutMs(int64_t ms) { m_logonTimeoutMs = ms; }
     int64_t LogonTimeoutMs() const { return m_logonTimeoutMs.load(); }
@@ -111,12 +112,18 @@ protected:
     // asked to be run (its work may be due earlier now).
     void RescheduleTimers() { m_timersDueMs = 0; }
 
-    // Identified connections from one address at most (several students
+    // Connections from one address that wait to log on, at most: the
+    // setting, else kMinPendingPerAddress. Server thread.
+    virtual size_t MaxPendingPerAddress() const;
+    size_t PendingPerAddressSetting() const { return m_maxPendingPerAddress.load(); }
+    // Logged-on connections from one address at most (several students
     // behind one address, a terminal server or NAT); base: no bound but the
     // total. Server thread.
-    virtual size_t MaxIdentifiedPerAddress() const { return m_maxConnections.load(); }
-    // The first refusal of a connection from this address. Server thread.
-    virtual void OnAddressRefused(const CSockAddrIn& peer) { (void)peer; }
+    virtual size_t MaxLoggedOnPerAddress() const { return m_maxConnections.load(); }
+    // Connections from this address are refused from now on (crowded), or
+    // one was admitted again after that. Told once a crowding, at most once
+    // every kCrowdedRetellMs. Server thread.
+    virtual void OnAddressCrowding(const CSockAddrIn& peer, bool crowded) { (void)peer, (void)crowded; }
 
     // OnDisconnect, then DeleteConnection.
     void Disconnect(TTcpConn* conn);
@@ -128,7 +135,13 @@ private:
     enum class AcceptResult { Taken, Refused, Nothing };
 
     AcceptResult AcceptOne();
-    bool AdmitAddress(const CSockAddrIn& peer);
+    // Whether a new connection from peer may stay; closes a waiting one of
+    // the address that holds most when all places for waiting ones are
+    // taken.
+    bool Admit(const CSockAddrIn& peer);
+    bool MakeRoomFor(uint32_t address, size_t pendingThere);
+    void Crowded(const CSockAddrIn& peer, size_t connections, size_t pending);
+    void AdmittedAgain(const CSockAddrIn& peer);
     void HandleWrite();
     void RunTasks();
     void RunDueTimers();
@@ -166,7 +179,8 @@ private:
     std::vector<std::function<void()>> m_tasks;
 
     std::atomic<size_t> m_maxConnections{kMaxConnections};
-    std::atomic<size_t> m_maxPerAddress{kMaxConnectionsPerAddress};
+    std::atomic<size_t> m_maxPendingPerAddress{0};
+    std::atomic<size_t> m_maxPending{kMaxPendingConnections};
     std::atomic<int64_t> m_logonTimeoutMs{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};
@@ -195,5 +209,11 @@ private:
     // the loop again and again; the shortage is logged once.
     int64_t m_acceptPausedUntil = 0;
     bool m_descriptorShortageLogged = false;
-    std::set<uint32_t> m_crowdedAddressesLogged;
+    // Addresses whose refusal was told, and when (monotonic ms); server
+    // thread only. Forgotten all at once when it grows too large.
+    struct Crowding {
+        int64_t toldMs = 0;
+        bool told = false;  // and not yet admitted again since
+    };
+    std::unordered_map<uint32_t, Crowding> m_crowding;
 };

@@ -4,6 +4,7 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/MainThreadInvoker.h"
+#include "classroom/ServerConstants.h"
 #include "schooldata/MessageBoxes.h"
 
 #include <atomic>
@@ -33,15 +34,42 @@ void CTeacherQuestions::Stop() {
     m_shared->owner = nullptr;
 }
 
-void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
-    if (conn == nullptr) return;
+bool CTeacherQuestions::HasRoomFor(const TKemSrvConn& conn) const {
+    if (m_waiting.size() >= kMaxQuestionsWaiting) return false;
+    const uint32_t address = conn.Peer().sin_addr.s_addr;
+    size_t fromThere = 0;
+    for (const Question& question : m_waiting) {
+        if (question.conn->Peer().sin_addr.s_addr == address) ++fromThere;
+    }
+    return fromThere < kMaxQuestionsPerAddress;
+}
+
+void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
     conn->Hold();
     m_waiting.push_back({RefPtr<TKemSrvConn>::Share(conn), std::move(show), std::move(answered)});
     if (!m_open) ShowNext();
 }
 
+void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
+    if (conn == nullptr) return;
+    if (!HasRoomFor(*conn)) {
+        LogWarning("CTeacherQuestions: too many questions wait for the teacher; %s closed unasked",
+                   conn->PeerText().c_str());
+        conn->Close();
+        return;
+    }
+    Queue(conn, std::move(show), std::move(answered));
+}
+
 void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
-    Ask(
+    if (conn == nullptr) return;
+    if (!HasRoomFor(*conn)) {
+        LogError("CTeacherQuestions: too many boxes wait for the teacher; not shown (%s): %s",
+                 conn->PeerText().c_str(), text.c_str());
+        if (then) then();
+        return;
+    }
+    Queue(
         conn,
         [text] {
             ErrorBox(text, true);
@@ -50,6 +78,10 @@ void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::fu
         [then = std::move(then)](bool) {
             if (then) then();
         });
+}
+
+void CTeacherQuestions::Forget(TKemSrvConn* conn) {
+    std::erase_if(m_waiting, [conn](const Question& question) { return question.conn.Get() == conn; });
 }
 
 void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then) {
@@ -131,6 +163,10 @@ void CTeacherQuestions::Answered(bool yes) {
     CPeerLogScope peer(&conn->LogRation());
     conn->Unhold();
     if (!conn->IsClosing()) {
+        // The time the teacher took is not the student's: what the answer
+        // leads to (a request for the names, say) gets a full log-on time.
+        const int64_t logonTimeout = m_server.LogonTimeoutMs();
+        if (logonTimeout > 0 && !conn->IsLoggedOn()) conn->SetLogonDeadline(TTcpConn::NowMs() + logonTimeout);
         try {
             question.answered(yes);
             // What the student sent meanwhile has waited its turn.

@@ -4,6 +4,11 @@
 // serving every other student. The connection concerned is held meanwhile:
 // its further elements wait, unread, until the answer has been handled on
 // the server thread.
+//
+// What waits is bounded, per address and in all (kMaxQuestionsPerAddress,
+// kMaxQuestionsWaiting), and what waits for a connection that is gone is
+// dropped at once: however long the teacher leaves a box open, peers that
+// come and go cannot make the console hold more.
 
 #include "base/RefPtr.h"
 
@@ -32,11 +37,17 @@ public:
     CTeacherQuestions& operator=(const CTeacherQuestions&) = delete;
 
     // Server thread. A question that cannot be shown (the program closes,
-    // the server stops) counts as No.
+    // the server stops) counts as No. One that finds too many waiting is not
+    // asked: the connection is closed unanswered, as one refused when it
+    // connects (the student program tries again later).
     void Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
     // Server thread: an error box about the student; then runs once it is
-    // closed (or could not be shown).
+    // closed (or could not be shown). One that finds too many waiting is
+    // only logged, and then runs at once.
     void Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
+    // Server thread, or any thread once the server thread has ended: the
+    // connection is gone, its questions waiting are dropped unasked.
+    void Forget(TKemSrvConn* conn);
     // Any thread: from now on no box is shown any more.
     void Stop();
     // Server thread: questions asked and not yet answered.
@@ -50,6 +61,9 @@ private:
     };
     struct Shared;
 
+    // Whether one more question about conn may wait.
+    bool HasRoomFor(const TKemSrvConn& conn) const;
+    void Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
     void ShowNext();
     void Answered(bool yes);
 

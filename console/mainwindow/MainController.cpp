@@ -16,6 +16,9 @@
 
 namespace {
 
+// The status line's texts keep a little distance from the window's edge.
+std::string StatusLine(const std::string& text) { return "  " + text; }
+
 // Items of the menus that only one of the two full faces shows.
 const std::vector<const char*> kClassOnlyMenus = {"mmAnzeigenamen", "mmKleineSymbole", "mmMinimieren",
                                                   "mmMitNamenAnmelden", "miSchueler", "menuOptions",
@@ -391,7 +394,9 @@ void MainController::UpdateListHeader() {
                          "SIZE=\"+2\"><CENTER><b>" + EscapeHtml(title) + "</b></CENTER></FONT>";
 }
 
-void MainController::SetStatusText(const std::string& text) { m_state.statusText = "  " + text; }
+void MainController::SetStatusText(const std::string& text) { m_state.statusText = StatusLine(text); }
+
+bool MainController::ShowsStatusText(const std::string& text) const { return m_state.statusText == StatusLine(text); }
 
 void MainController::RefreshUserList() {
     // Only the class and bar faces show the list; a notice that arrives

@@ -66,6 +66,8 @@ public:
     void UpdateCaption();
     void UpdateListHeader();
     void SetStatusText(const std::string& text);
+    // Whether the status line shows text, as SetStatusText put it there.
+    bool ShowsStatusText(const std::string& text) const;
     // The list refresh after any change (the server's change notice among
     // them): caption, header and rows.
     void RefreshUserList();

@@ -612,8 +612,14 @@ void UserListChanged(const TListChange& change) {
     if (frmUserList) frmUserList->RepaintUserEntries(change.entries);
 }
 
-void ConnectionsRefused(const std::string& address) {
-    if (frmUserList) frmUserList->SetStatusText(kConnectionsRefusedBegin + address + kConnectionsRefusedEnd);
+void ConnectionsCrowding(const std::string& address, bool crowded) {
+    if (!frmUserList) return;
+    const std::string notice = kConnectionsRefusedBegin + address + kConnectionsRefusedEnd;
+    if (crowded) {
+        frmUserList->SetStatusText(notice);
+        return;
+    }
+    if (frmUserList->controller().ShowsStatusText(notice)) frmUserList->SetStatusText("");
 }
 
 std::unique_ptr<TfrmUserList> CreateMainWindow(ConsoleContext& context, ISessionServices& services,

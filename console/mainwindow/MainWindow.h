@@ -199,8 +199,10 @@ void RefreshUserListForm();
 // The server's change notice, on the main thread: rebuilds the list when its
 // structure changed, else repaints the changed entries' rows.
 void UserListChanged(const TListChange& change);
-// The server refuses connections from address: the status line says so.
-void ConnectionsRefused(const std::string& address);
+// The server refuses connections from address (crowded): the status line
+// says so; it admitted one again: the status line no longer says so, unless
+// another text has taken its place meanwhile.
+void ConnectionsCrowding(const std::string& address, bool crowded);
 
 // Creates the main window (frmUserList) over the console's context and
 // services with the program's view windows; the program shows it and runs

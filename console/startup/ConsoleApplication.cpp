@@ -49,7 +49,7 @@ AdvertiserEnvironment MakeAdvertiserEnvironment() {
     environment.invoker = &MainThreadInvoker();
     environment.handlerTable = &glbKemCmdHandler();
     environment.changedHandler = UserListChanged;
-    environment.refusedHandler = ConnectionsRefused;
+    environment.crowdingHandler = ConnectionsCrowding;
     return environment;
 }
 

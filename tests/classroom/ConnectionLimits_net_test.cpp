@@ -87,56 +87,92 @@ long ServerThreadTicks() {
     return ticks;
 }
 
-TEST(ConnectionLimits, AHostGetsSoManyConnectionsAndIsLoggedOnceWhenItAsksForMore) {
+// What the crowding handler was told, on the main thread.
+struct Told {
+    std::string address;
+    bool crowded = false;
+    bool operator==(const Told&) const = default;
+};
+
+TEST(ConnectionLimits, AHostIsToldOnceWhenItAsksForMoreAndUntoldWhenItGetsInAgain) {
+    constexpr size_t kBound = 4;
     LogCapture log;
     ServerFixture server;
-    server.Server().SetMaxConnectionsPerAddress(kMaxConnectionsPerAddress);
+    server.Server().SetMaxPendingPerAddress(kBound);
+    std::vector<Told> told;  // main thread only
+    server.Server().SetAddressCrowdingHandler(
+        [&told](const std::string& address, bool crowded) { told.push_back({address, crowded}); });
     ASSERT_TRUE(server.Start());
     std::vector<int> fds;
-    for (size_t i = 0; i < kMaxConnectionsPerAddress + 2; ++i) {
+    for (size_t i = 0; i < kBound + 2; ++i) {
         fds.push_back(NewSocket());
         ASSERT_TRUE(ConnectFrom(fds.back(), "127.0.0.3", server.Port()));
     }
     // The last two are closed; those before stay.
-    EXPECT_TRUE(ClosedByServer(fds[kMaxConnectionsPerAddress]));
-    EXPECT_TRUE(ClosedByServer(fds[kMaxConnectionsPerAddress + 1]));
+    EXPECT_TRUE(ClosedByServer(fds[kBound]));
+    EXPECT_TRUE(ClosedByServer(fds[kBound + 1]));
     EXPECT_FALSE(ClosedByServer(fds[0], 200ms));
-    EXPECT_EQ(static_cast<int>(kMaxConnectionsPerAddress), server.Server().ConnectionCount());
+    EXPECT_EQ(static_cast<int>(kBound), server.Server().ConnectionCount());
     // Another PC is still let in.
     const int other = NewSocket();
     ASSERT_TRUE(ConnectFrom(other, "127.0.0.4", server.Port()));
     EXPECT_FALSE(ClosedByServer(other, 200ms));
     EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.3 has"));
+    EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 1; }));
+
+    // One place frees, the host gets in again: what the teacher was told is
+    // no longer so.
+    close(fds[0]);
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == static_cast<int>(kBound); }));
+    fds[0] = NewSocket();
+    ASSERT_TRUE(ConnectFrom(fds[0], "127.0.0.3", server.Port()));
+    EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ((std::vector<Told>{{"127.0.0.3", true}, {"127.0.0.3", false}}), told);
     server.Stop();
     for (int fd : fds) close(fd);
     close(other);
 }
 
-// A host that opens connection after connection and never identifies on any
-// keeps only the few that wait for their log-on; the teacher is told once.
-TEST(ConnectionLimits, ThousandsOfConnectionsThatNeverIdentifyAreRefusedAndTheTeacherToldOnce) {
+// A host that opens connection after connection and never sends a byte
+// keeps only the few that wait for their log-on, and those only for the
+// log-on time; the teacher is told once, and a PC elsewhere still gets in.
+TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForTheLogOnTimeOnly) {
     constexpr size_t kConnections = 1030;
     TTcpServerThread::RaiseDescriptorLimit();
     LogCapture log;
     ServerFixture server;
-    server.Server().SetMaxConnectionsPerAddress(kMaxConnectionsPerAddress);
-    std::vector<std::string> told;  // main thread only
-    server.Server().SetAddressRefusedHandler([&told](const std::string& address) { told.push_back(address); });
+    // The bounds of the console itself, not the fixture's.
+    server.Server().SetMaxPendingPerAddress(0);
+    server.Server().SetMaxPending(kMaxPendingConnections);
+    std::vector<Told> told;  // main thread only
+    server.Server().SetAddressCrowdingHandler(
+        [&told](const std::string& address, bool crowded) { told.push_back({address, crowded}); });
     ASSERT_TRUE(server.Start());
+    const auto start = std::chrono::steady_clock::now();
     std::vector<int> fds;
     for (size_t i = 0; i < kConnections; ++i) {
         fds.push_back(NewSocket());
         ASSERT_TRUE(ConnectFrom(fds.back(), "127.0.0.7", server.Port())) << i;
     }
-    for (size_t i = kMaxConnectionsPerAddress; i < kConnections; ++i) ASSERT_TRUE(ClosedByServer(fds[i])) << i;
-    for (size_t i = 0; i < kMaxConnectionsPerAddress; ++i) EXPECT_FALSE(ClosedByServer(fds[i], 100ms)) << i;
-    EXPECT_EQ(static_cast<int>(kMaxConnectionsPerAddress), server.Server().ConnectionCount());
+    for (size_t i = kMinPendingPerAddress; i < kConnections; ++i) ASSERT_TRUE(ClosedByServer(fds[i])) << i;
+    EXPECT_EQ(static_cast<int>(kMinPendingPerAddress), server.Server().ConnectionCount());
     EXPECT_TRUE(server.PumpUntil([&] { return !told.empty(); }));
+
+    // Beside them a PC elsewhere connects and stays.
+    const int other = NewSocket();
+    ASSERT_TRUE(ConnectFrom(other, "127.0.0.8", server.Port()));
+    EXPECT_FALSE(ClosedByServer(other, 200ms));
+
+    // Once the log-on time is over, they are gone.
+    std::this_thread::sleep_until(start + 45s);
+    EXPECT_EQ(0, server.Server().ConnectionCount());
+    for (size_t i = 0; i < kMinPendingPerAddress; ++i) EXPECT_TRUE(ClosedByServer(fds[i], 100ms)) << i;
     server.PumpUntil([] { return false; }, 200ms);
-    EXPECT_EQ(std::vector<std::string>{"127.0.0.7"}, told);
+    EXPECT_EQ((std::vector<Told>{{"127.0.0.7", true}}), told);
     EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.7 has"));
     server.Stop();
     for (int fd : fds) close(fd);
+    close(other);
 }
 
 TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereAreSome) {

@@ -1,10 +1,12 @@
-// Sixty student PCs that hear the same advert connect at once: every one is
-// accepted and logs on, and the listen queue drops none (a dropped
+// Sixty student PCs that hear the same advert connect at once, all from one
+// address as behind NAT or on a terminal server: every one is accepted and
+// logs on at the first try, and the listen queue drops none (a dropped
 // connection would wait a second for its retry). The storm runs in a network
 // namespace of its own where the system allows one, so that the kernel's
 // overflow counter counts this test alone.
 
 #include "classroom/KemTcpServer.h"
+#include "classroom/ServerConstants.h"
 #include "tests/support/NetworkNamespace.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/StormClass.h"
@@ -30,6 +32,10 @@ int RunStorm() {
     int result = 1;
     {
         ServerFixture server;
+        // The console's own bounds on connections that wait to log on: they
+        // must not shut out a room behind one address.
+        server.Server().SetMaxPendingPerAddress(0);
+        server.Server().SetMaxPending(kMaxPendingConnections);
         StormClass::RegisterHandlers(server.Table());
         if (!server.Start()) return 3;
         const long overflowsBefore = ListenOverflows();

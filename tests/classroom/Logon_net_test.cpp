@@ -192,10 +192,11 @@ TEST_F(LogonNetTest, ClassMemberAtRoomComputerGetsGreetingShareStateAndLocksInOr
 }
 
 // Several students behind one address (a terminal server, NAT): the bound
-// on connections per address holds only those that have not identified, so
-// all of them log on; connections that never identify are still held to it.
+// on connections per address holds only those that wait to log on, so all
+// of them log on; connections that never log on are still held to it.
 TEST_F(LogonNetTest, FiveStudentsBehindOneAddressAllLogOn) {
-    server->Server().SetMaxConnectionsPerAddress(kMaxConnectionsPerAddress);
+    constexpr size_t kBound = 4;
+    server->Server().SetMaxPendingPerAddress(kBound);
     const std::vector<std::string> names = {"Adam", "Berg", "Cramer", "Dorn", "Ernst"};
     Locked([&] {
         for (const std::string& name : names) {
@@ -215,7 +216,7 @@ TEST_F(LogonNetTest, FiveStudentsBehindOneAddressAllLogOn) {
     // Beside them, connections from the same address that never identify:
     // so many wait, the next is closed at once.
     std::vector<int> silent;
-    for (size_t i = 0; i <= kMaxConnectionsPerAddress; ++i) {
+    for (size_t i = 0; i <= kBound; ++i) {
         silent.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -228,7 +229,7 @@ TEST_F(LogonNetTest, FiveStudentsBehindOneAddressAllLogOn) {
     char byte = 0;
     EXPECT_EQ(0, recv(silent.back(), &byte, 1, 0)) << "the one too many is closed";
     EXPECT_TRUE(Wait([&] {
-        return server->Server().ConnectionCount() == static_cast<int>(names.size() + kMaxConnectionsPerAddress);
+        return server->Server().ConnectionCount() == static_cast<int>(names.size() + kBound);
     }));
     for (int fd : silent) close(fd);
 }
@@ -377,20 +378,28 @@ TEST_F(LogonNetTest, WhileTheTeacherThinksTheOthersLogOnAndEachAnswerStillDecide
     EXPECT_TRUE(Locked([&] { return ByComputer("FREMD2"); }).accepted);
 }
 
-TEST_F(LogonNetTest, AConnectionThatDoesNotIdentifyInTimeIsClosedTheOthersStay) {
+// Only a log-on lets a connection stay: one that says nothing, one asked for
+// names that never come, and one that keeps sending Identify without names
+// are all closed when the log-on time is over; the logged-on one stays.
+TEST_F(LogonNetTest, AConnectionThatIsNotLoggedOnInTimeIsClosedTheOthersStay) {
     server->Server().SetLogonTimeoutMs(300);
     SimulatedStudent& member = LogOn(Student("PC01", "Meyer", "Anna"));
-    // Asked for its names, it has identified itself: it may take its time.
     SimulatedStudent& nameless = Connect(Student("FREMD-PC"), true);
     ASSERT_TRUE(WaitCount(nameless, "GetIdentify"));
+    SimulatedStudent& repeating = Connect(Student("FREMD-PC2"), true);
+    ASSERT_TRUE(WaitCount(repeating, "GetIdentify"));
     students.push_back(std::make_unique<SimulatedStudent>(Student("STUMM")));
     SimulatedStudent& silent = *students.back();
     ASSERT_TRUE(silent.Connect(server->Port(), false));
 
+    for (int i = 0; i < 10 && !repeating.IsClosedByPeer(); ++i) {
+        repeating.SendIdentify();
+        std::this_thread::sleep_for(50ms);
+    }
     EXPECT_TRUE(Wait([&] { return silent.IsClosedByPeer(); }));
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(Wait([&] { return nameless.IsClosedByPeer(); }));
+    EXPECT_TRUE(Wait([&] { return repeating.IsClosedByPeer(); }));
     EXPECT_FALSE(member.IsClosedByPeer());
-    EXPECT_FALSE(nameless.IsClosedByPeer());
     ASSERT_TRUE(member.Send("Ping"));
     EXPECT_TRUE(WaitCount(member, "Pong"));
 }

@@ -17,6 +17,7 @@ void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     entry->ExchangeConn(srv);
     srv->SetUser(entry);
     entry->State = kUserLoggedOn;
+    srv->MarkLoggedOn();
 }
 
 CKemUserList* NewStudentList() {
@@ -36,8 +37,10 @@ ServerFixture::ServerFixture(uint32_t recvTimeoutSec) : m_oldRecvTimeout(TTcpCon
         if (change.structure) ++m_structureChanges;
         m_rowChanges += static_cast<int>(change.entries.size());
     });
-    // Every simulated student comes from 127.0.0.1.
-    m_server->SetMaxConnectionsPerAddress(kMaxConnections);
+    // Every simulated student comes from 127.0.0.1; tests of the bounds on
+    // connections that wait to log on set their own.
+    m_server->SetMaxPendingPerAddress(kMaxConnections);
+    m_server->SetMaxPending(kMaxConnections);
 }
 
 ServerFixture::~ServerFixture() {

@@ -81,16 +81,26 @@ TEST_F(MainWindowGuiTest, TabClickAfterChangingClassShowsThatTabsColumns) {
 }
 
 // The student server refuses connections from one address: the teacher
-// reads it in the status line of the class face.
-TEST_F(MainWindowGuiTest, RefusedConnectionsOfAnAddressAreToldInTheStatusLine) {
+// reads it in the status line of the class face, until that address gets in
+// again; a text that took its place meanwhile stays.
+TEST_F(MainWindowGuiTest, RefusedConnectionsOfAnAddressAreToldInTheStatusLineWhileSo) {
     AddSchool("a", "Gym", {{"5a", {{"Anna", "Berg"}}, ""}});
     CreateWindow();
     window->show();
     ASSERT_TRUE(WaitFor([&] { return CurrentPanel()->objectName() == "usrListPanel"; }));
-    ConnectionsRefused("10.0.0.5");
-    EXPECT_EQ(Child<QLabel>("StatusText")->text().toStdString(),
-              "  Zu viele Verbindungen von 10.0.0.5: weitere werden abgewiesen.");
+    const auto status = [&] { return Child<QLabel>("StatusText")->text().toStdString(); };
+    ConnectionsCrowding("10.0.0.5", true);
+    EXPECT_EQ(status(), "  Zu viele Verbindungen von 10.0.0.5: weitere werden abgewiesen.");
     orvtest::SaveScreenshot(window->grab(), "MainWindow_connections_refused");
+    ConnectionsCrowding("10.0.0.6", false);
+    EXPECT_EQ(status(), "  Zu viele Verbindungen von 10.0.0.5: weitere werden abgewiesen.");
+    ConnectionsCrowding("10.0.0.5", false);
+    EXPECT_EQ(status(), "  ");
+
+    ConnectionsCrowding("10.0.0.5", true);
+    window->SetStatusText("Sperren");
+    ConnectionsCrowding("10.0.0.5", false);
+    EXPECT_EQ(status(), "  Sperren");
 }
 
 TEST_F(MainWindowGuiTest, FirstShowStartsTheChoiceOnceAndDoubleClickOpensTheClass) {
