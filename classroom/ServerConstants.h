@@ -24,8 +24,8 @@ inline constexpr uint32_t kDefaultRecvTimeoutSec = 30;
 inline constexpr size_t kSendQueueSoftBytes = 256 * 1024;
 inline constexpr size_t kSendQueueMaxBytes = 1024 * 1024;
 
-// How long a new student connection may take to be logged on (the time the
-// teacher's question about it is open not counted).
+// How long a new student connection may take to be logged on; it is not
+// closed for it while the teacher's question about it is open.
 inline constexpr int64_t kLogonTimeoutMs = 30000;
 // Connections from one address that wait to log on, at most. The PCs of a
 // room behind one address (NAT, a terminal server) connect at the same

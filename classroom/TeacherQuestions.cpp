@@ -163,10 +163,6 @@ void CTeacherQuestions::Answered(bool yes) {
     CPeerLogScope peer(&conn->LogRation());
     conn->Unhold();
     if (!conn->IsClosing()) {
-        // The time the teacher took is not the student's: what the answer
-        // leads to (a request for the names, say) gets a full log-on time.
-        const int64_t logonTimeout = m_server.LogonTimeoutMs();
-        if (logonTimeout > 0 && !conn->IsLoggedOn()) conn->SetLogonDeadline(TTcpConn::NowMs() + logonTimeout);
         try {
             question.answered(yes);
             // What the student sent meanwhile has waited its turn.

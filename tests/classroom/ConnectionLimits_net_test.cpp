@@ -5,6 +5,7 @@
 #include "classroom/TcpServerThread.h"
 #include "platform/ResourceLimits.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackClient.h"
 #include "tests/support/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 int NewSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
-
-// Connects fd, bound first to the loopback address from (127.x.y.z), to the
-// server; false when the connect fails.
-bool ConnectFrom(int fd, const char* from, uint16_t port) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
 
 // True when the server closed the connection within the limit.
 bool ClosedByServer(int fd, std::chrono::milliseconds limit = 5000ms) {
@@ -106,7 +93,7 @@ TEST(ConnectionLimits, AHostIsToldOnceWhenItAsksForMoreAndUntoldWhenItGetsInAgai
     std::vector<int> fds;
     for (size_t i = 0; i < kBound + 2; ++i) {
         fds.push_back(NewSocket());
-        ASSERT_TRUE(ConnectFrom(fds.back(), "127.0.0.3", server.Port()));
+        ASSERT_TRUE(ConnectSocketFrom(fds.back(), server.Port(), "127.0.0.3"));
     }
     // The last two are closed; those before stay.
     EXPECT_TRUE(ClosedByServer(fds[kBound]));
@@ -115,7 +102,7 @@ TEST(ConnectionLimits, AHostIsToldOnceWhenItAsksForMoreAndUntoldWhenItGetsInAgai
     EXPECT_EQ(static_cast<int>(kBound), server.Server().ConnectionCount());
     // Another PC is still let in.
     const int other = NewSocket();
-    ASSERT_TRUE(ConnectFrom(other, "127.0.0.4", server.Port()));
+    ASSERT_TRUE(ConnectSocketFrom(other, server.Port(), "127.0.0.4"));
     EXPECT_FALSE(ClosedByServer(other, 200ms));
     EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.3 has"));
     EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 1; }));
@@ -125,7 +112,7 @@ TEST(ConnectionLimits, AHostIsToldOnceWhenItAsksForMoreAndUntoldWhenItGetsInAgai
     close(fds[0]);
     ASSERT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == static_cast<int>(kBound); }));
     fds[0] = NewSocket();
-    ASSERT_TRUE(ConnectFrom(fds[0], "127.0.0.3", server.Port()));
+    ASSERT_TRUE(ConnectSocketFrom(fds[0], server.Port(), "127.0.0.3"));
     EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 2; }));
     EXPECT_EQ((std::vector<Told>{{"127.0.0.3", true}, {"127.0.0.3", false}}), told);
     server.Stop();
@@ -152,7 +139,7 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
     std::vector<int> fds;
     for (size_t i = 0; i < kConnections; ++i) {
         fds.push_back(NewSocket());
-        ASSERT_TRUE(ConnectFrom(fds.back(), "127.0.0.7", server.Port())) << i;
+        ASSERT_TRUE(ConnectSocketFrom(fds.back(), server.Port(), "127.0.0.7")) << i;
     }
     for (size_t i = kMinPendingPerAddress; i < kConnections; ++i) ASSERT_TRUE(ClosedByServer(fds[i])) << i;
     EXPECT_EQ(static_cast<int>(kMinPendingPerAddress), server.Server().ConnectionCount());
@@ -160,7 +147,7 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
 
     // Beside them a PC elsewhere connects and stays.
     const int other = NewSocket();
-    ASSERT_TRUE(ConnectFrom(other, "127.0.0.8", server.Port()));
+    ASSERT_TRUE(ConnectSocketFrom(other, server.Port(), "127.0.0.8"));
     EXPECT_FALSE(ClosedByServer(other, 200ms));
 
     // Once the log-on time is over, they are gone.
@@ -193,7 +180,7 @@ TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereA
     // Gaps below the limit are taken too.
     std::vector<int> fillers;
     for (int fd = dup(0); fd >= 0; fd = dup(0)) fillers.push_back(fd);
-    for (int fd : clients) ASSERT_TRUE(ConnectFrom(fd, "127.0.0.5", server.Port()));
+    for (int fd : clients) ASSERT_TRUE(ConnectSocketFrom(fd, server.Port(), "127.0.0.5"));
     std::this_thread::sleep_for(100ms);
     const long ticksBefore = ServerThreadTicks();
     std::this_thread::sleep_for(1000ms);

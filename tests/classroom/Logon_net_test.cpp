@@ -378,6 +378,49 @@ TEST_F(LogonNetTest, WhileTheTeacherThinksTheOthersLogOnAndEachAnswerStillDecide
     EXPECT_TRUE(Locked([&] { return ByComputer("FREMD2"); }).accepted);
 }
 
+// While the teacher has a box open, log-ons with names on no list from one
+// address queue their questions up to a bound; beyond it a connection is
+// closed unasked. A connection that goes away takes its question with it, so
+// its place is free at once, box or no box.
+TEST_F(LogonNetTest, QuestionsWaitingForTheTeacherAreBoundedAndGoWithTheirConnection) {
+    LogCapture log;
+    // The main thread does not pump until the end: it is as good as inside
+    // the teacher's box. Each guest is connected once the server has taken
+    // the one before, so the order is known.
+    int next = 0;
+    const auto ask = [&]() -> SimulatedStudent& {
+        const std::string pc = "GAST" + std::to_string(next++);
+        SimulatedStudent& s = Connect(Student(pc, "Gast" + pc, "Gina"), true);
+        const std::string seen = "Identify: from pc=" + pc + " ";
+        for (int i = 0; i < 10000 && !log.Contains(seen); ++i) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(log.Contains(seen)) << pc;
+        return s;
+    };
+    // The first is the question on its way to the teacher; so many wait.
+    std::vector<SimulatedStudent*> waiting;
+    for (size_t i = 0; i <= kMaxQuestionsPerAddress; ++i) waiting.push_back(&ask());
+    SimulatedStudent& tooMany = ask();
+    EXPECT_TRUE(tooMany.WaitForClosed());
+    EXPECT_EQ(0u, tooMany.Count("Identify"));
+    for (SimulatedStudent* s : waiting) EXPECT_FALSE(s->IsClosedByPeer());
+
+    // Ten of those that wait go away: ten others may ask.
+    for (size_t i = 1; i <= 10; ++i) waiting[i]->Reset();
+    for (int i = 0; i < 10000 && server->Server().ConnectionCount() > static_cast<int>(waiting.size() - 10); ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(static_cast<int>(waiting.size() - 10), server->Server().ConnectionCount());
+    std::vector<SimulatedStudent*> later;
+    for (int i = 0; i < 10; ++i) later.push_back(&ask());
+    SimulatedStudent& tooManyAgain = ask();
+    EXPECT_TRUE(tooManyAgain.WaitForClosed());
+    for (SimulatedStudent* s : later) EXPECT_FALSE(s->IsClosedByPeer());
+
+    // The teacher answers every question that is still asked, one by one.
+    const size_t asked = 1 + (kMaxQuestionsPerAddress - 10) + later.size();
+    EXPECT_TRUE(Wait([&] { return boxes().Shown().size() == asked && later.back()->IsClosedByPeer(); }));
+    EXPECT_EQ(asked, boxes().Shown().size());
+}
+
 // Only a log-on lets a connection stay: one that says nothing, one asked for
 // names that never come, and one that keeps sending Identify without names
 // are all closed when the log-on time is over; the logged-on one stays.

@@ -1,5 +1,6 @@
 #include "tests/support/LoopbackClient.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -20,4 +21,24 @@ int ConnectLoopback(uint16_t port, int receiveBuffer) {
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
+}
+
+bool ConnectSocketFrom(int fd, uint16_t port, const char* source) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return inet_pton(AF_INET, source, &local.sin_addr) == 1 &&
+           bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+           connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+int ConnectLoopbackFrom(uint16_t port, const char* source) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (ConnectSocketFrom(fd, port, source)) return fd;
+    close(fd);
+    return -1;
 }

@@ -8,3 +8,11 @@
 // is set before the connect (a small one makes a peer that does not read
 // fill its buffers soon). The descriptor, or -1.
 int ConnectLoopback(uint16_t port, int receiveBuffer = 0);
+
+// As ConnectLoopback, but from the loopback address source ("127.0.0.7"),
+// so that one machine can stand for many PCs: bound to it before the
+// connect. The descriptor, or -1.
+int ConnectLoopbackFrom(uint16_t port, const char* source);
+// The same with a socket made before (a test that runs short of descriptors
+// makes its sockets first); false when the bind or the connect fails.
+bool ConnectSocketFrom(int fd, uint16_t port, const char* source);
