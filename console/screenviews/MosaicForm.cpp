@@ -68,9 +68,7 @@ void TfrmMosaik::ScreenshotFailed(CKemUser* user) {
 }
 
 void TfrmMosaik::AnswerCame(CKemUser* user) {
-    if (!m_asked || user != m_asked.Get()) return;
-    m_asked.Reset();
-    m_cycle.RequestNextTile();
+    if (m_asked.Take(user)) m_cycle.RequestNextTile();
 }
 
 void TfrmMosaik::Show() {
@@ -88,14 +86,14 @@ void TfrmMosaik::RestartCycle() {
 void TfrmMosaik::Timer1Timer() {
     Timer1->stop();
     // The wait is over: a picture that still comes only fills its tile.
-    if (TPanelWin* tile = m_asked ? FTiles->FindTile(m_asked.Get()) : nullptr) {
+    const CKemUserRef missed = m_asked.Drop();
+    if (TPanelWin* tile = missed ? FTiles->FindTile(missed.Get()) : nullptr) {
         tile->MarkFailed();
         if (tile->Pacing().MissedAnswer()) {
             LogWarning("TfrmMosaik: no answer from %s within %d ms; asked in every %dth cycle only until he answers",
                        FirstNameNameOf(*tile->User()).c_str(), kTileWaitMs, kSilentAskEvery);
         }
     }
-    m_asked.Reset();
     if (isVisible()) m_cycle.RequestNextTile();
 }
 
@@ -108,7 +106,7 @@ void TfrmMosaik::SetClientSize(int w, int h) {
 void TfrmMosaik::SyncTiles() { FTiles->SyncTiles(); }
 int TfrmMosaik::TileCount() { return FTiles->Count(); }
 bool TfrmMosaik::RequestTile(int index) {
-    m_asked.Reset();
+    m_asked.Drop();
     TPanelWin* tile = FTiles->At(index);
     if (tile == nullptr || !tile->Pacing().TakeTurn()) return false;
     if (!FTiles->RequestTile(index)) {
@@ -117,7 +115,7 @@ bool TfrmMosaik::RequestTile(int index) {
     }
     // A silent student is asked, but the others do not wait for him.
     if (!tile->Pacing().WaitForAnswer()) return false;
-    m_asked = CKemUserRef::Share(tile->User());
+    m_asked.Await(tile->User());
     return true;
 }
 void TfrmMosaik::StopTimer() { Timer1->stop(); }
@@ -135,7 +133,7 @@ void TfrmMosaik::FormShow() {
 void TfrmMosaik::FormClose() {
     FShown = false;
     Timer1->stop();
-    m_asked.Reset();
+    m_asked.Drop();
     FTiles->Clear();
     const ViewBounds bounds = OuterBounds(*this);
     WriteViewSetting(m_services, settings::MosaikShowX, bounds.left);

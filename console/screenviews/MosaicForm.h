@@ -8,6 +8,7 @@
 // Main thread only: finished pictures reach ShowScreenshot as copies queued
 // by the screenshot hand-over.
 
+#include "console/screenviews/AwaitedAnswer.h"
 #include "console/screenviews/MosaicCycle.h"
 #include "console/screenviews/MosaicTiles.h"
 #include "console/screenviews/ScreenViewRules.h"
@@ -53,7 +54,7 @@ public:
     int32_t CycleIndex() const { return m_cycle.CycleIndex(); }
     // The student whose answer the cycle waits for; null when it waits for
     // none.
-    CKemUser* AwaitedStudent() const { return m_asked.Get(); }
+    CKemUser* AwaitedStudent() const { return m_asked.Student(); }
     QTimer* Timer() const { return Timer1; }
 
 protected:
@@ -76,9 +77,8 @@ private:
     std::unique_ptr<CPanelWinList> FTiles;
     MosaicCycle m_cycle;
     // The student whose picture the cycle waits for; empty once it came or
-    // the wait is over. A student who could advance the cycle with every
-    // picture he sends would flood the others with requests.
-    CKemUserRef m_asked;
+    // the wait is over.
+    AwaitedAnswer m_asked;
     // The answer of the student in his tile, and the end of the wait.
     void AnswerCame(CKemUser* user);
     bool FShown = false;

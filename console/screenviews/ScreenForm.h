@@ -9,7 +9,14 @@
 // by the screenshot hand-over, so the form needs no lock of its own. They
 // are decoded on the form's own decode thread, and the refresh goes on when
 // the decoded picture is shown.
+//
+// What is shown is what the caption says: the picture area holds a picture
+// of the student the caption names, or none. When the view moves on to
+// another student, the last one's picture goes in the same step as his
+// name, and the area stays empty until the new student's picture comes, or
+// says that none comes.
 
+#include "console/screenviews/AwaitedAnswer.h"
 #include "console/screenviews/PictureRefusals.h"
 #include "console/screenviews/ScreenViewRules.h"
 #include "console/screenviews/ViewStudents.h"
@@ -51,7 +58,9 @@ private:
 
 class TScreenForm : public QMainWindow, public IScreenView {
 public:
-    explicit TScreenForm(ScreenViewServices services, QWidget* parent = nullptr);
+    // decoder: DecodeJpegImage unless a test puts its own.
+    explicit TScreenForm(ScreenViewServices services, QWidget* parent = nullptr,
+                         JpegDecodeQueue::Decoder decoder = {});
     ~TScreenForm() override;
 
     // The teacher starts viewing one student, or with null the marked ones
@@ -63,8 +72,10 @@ public:
     // (a late answer, or one nobody asked for) is dropped. A picture that
     // cannot be decoded is logged here, with the reason.
     bool ShowScreenshot(CKemUser* user, const std::string& jpeg) override;
-    // The answer of user was refused or his connection ended: the view says
-    // so while it has no picture of him, and its wait runs on.
+    // The answer of user was refused or his connection ended: when the view
+    // waits for him, his turn ends at once, as with a picture: the view says
+    // that no picture of him comes, and asks the next student after the
+    // interval.
     void ScreenshotFailed(CKemUser* user) override;
     // Set while the form is shown; the student list asks it.
     bool IsShown() const override { return FShown; }
@@ -85,6 +96,9 @@ public:
     void LeaveFullScreen();
 
     CKemUser* CurrentUser() const { return FCurrentUser.Get(); }
+    // The student whose answer the view waits for; null when it waits for
+    // none.
+    CKemUser* AwaitedStudent() const { return m_asked.Student(); }
     int32_t Interval() const { return FInterval; }
     bool IsFullScreen() const { return FFullScreen; }
     // The area the picture fills, which is the size a picture is asked for.
@@ -111,12 +125,20 @@ private:
     void ReleaseUser();
     void NextUser();
     void RequestScreenshot();
+    // The caption names the current student (or none), and the picture area
+    // holds his picture or nothing.
+    void NameCurrent();
     void UpdateCaption();
     bool DecodeScreenshot(const std::string& jpeg, CKemUser* user);
     void PictureDecoded(CKemUser* user, JpegImage decoded);
+    // The current student's answer will not come or cannot be shown: the
+    // view says so, and the show goes on after the interval.
+    void TurnFailed(CKemUser* user);
     // The student's pictures fail: without a picture of his in the view,
     // the view says so.
     void ShowNoPicture(CKemUser* user);
+    // The interval from an answer to the next request.
+    void StartInterval();
     void SaveBounds();
 
     ScreenViewServices m_services;
@@ -129,14 +151,12 @@ private:
     // the view lets him go.
     CKemUserRef FCurrentUser;
     // The student whose answer the view waits for (the current one); empty
-    // once it came, the wait is over or he was let go. A picture that could
-    // restart the refresh without being waited for would start a second
-    // round of requests beside the first.
-    CKemUserRef m_asked;
+    // once it came, the wait is over or he was let go.
+    AwaitedAnswer m_asked;
     // The size he was asked for.
     PictureSize m_askedSize;
-    // Whose picture Image1 shows.
-    CKemUserRef m_pictureOf;
+    // The student the caption names: Image1 holds his picture or none.
+    CKemUserRef m_named;
     JpegDecodeQueue m_decoder;
     RefusedPictureLog m_refusals;
     int32_t FInterval = kDefaultInterval;

@@ -105,6 +105,8 @@ TEST_F(ScreenFormTest, AStudentWhoLeavesIsSkippedAndTheLastOneLeavingClosesTheVi
     EXPECT_EQ(refreshesBefore + 1, refreshes);
 }
 
+// A student who does not answer costs one wait; then the view says so for
+// an interval, as it would show his picture, and moves on.
 TEST_F(ScreenFormTest, ASilentStudentCostsOneWaitAndTheShowGoesOn) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
@@ -112,10 +114,19 @@ TEST_F(ScreenFormTest, ASilentStudentCostsOneWaitAndTheShowGoesOn) {
     views->ShowScreenView(nullptr);
     ASSERT_NE(-1, RequestedSize(0, 1).first);
     EXPECT_EQ(Form().CurrentUser(), anna);
+    EXPECT_EQ(Form().AwaitedStudent(), anna);
     EXPECT_TRUE(Form().Timer()->isActive());
     EXPECT_EQ(kScreenAnswerTimeoutMs, Form().Timer()->interval());
 
     Form().Timer1Timer();  // the wait for Anna's answer is over
+    EXPECT_EQ(anna, Form().CurrentUser());
+    EXPECT_EQ(nullptr, Form().AwaitedStudent());
+    EXPECT_EQ("Kein Bild von Anna Meier", Form().NoPictureText().toStdString());
+    EXPECT_EQ(CaptionFor("Anna Meier"), Caption());
+    EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
+    EXPECT_TRUE(Form().Timer()->isActive());
+
+    Form().Timer1Timer();  // the interval is over
     ASSERT_TRUE(WaitForPictureOf(ben));
     EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
 }

@@ -6,6 +6,7 @@
 #include "tests/console/screenviews/ScreenViewsFixture.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -34,6 +35,7 @@ TEST_F(ScreenViewScreenshots, ScreenView) {
     CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     views->ShowScreenView(anna);
     TScreenForm& form = ScreenForm();
+    ASSERT_TRUE(Pump([&] { return !form.Picture().isNull(); }));
     form.SetImageSize(640, 400);
     form.Timer1Timer();  // asks again at the new size
     ASSERT_TRUE(Pump([&] { return form.Picture().size() == QSize(640, 400); }));
@@ -52,6 +54,29 @@ TEST_F(ScreenViewScreenshots, ScreenViewWithoutAPicture) {
     form.Timer1Timer();  // the wait for her answer is over
     ASSERT_EQ("Kein Bild von Anna Meier", form.NoPictureText().toStdString());
     Save(form, "screen_view_no_picture");
+}
+
+// A slide show that has moved on from Anna to Ben, whose PC does not
+// answer: while he is waited for, the area is empty under his name; once
+// his wait is over it says that no picture of his comes.
+TEST_F(ScreenViewScreenshots, SlideShowOnAStudentWithoutAPicture) {
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* ben = AddViewedStudent("Arndt", "Ben", "PC02");
+    cls.Student(1).SetSilent(true);
+    views->ShowScreenView(nullptr);
+    TScreenForm& form = ScreenForm();
+    ASSERT_TRUE(Pump([&] { return !form.Picture().isNull(); }));
+    form.miSizeClick(form.findChild<QAction*>("N480x270"));  // asks Anna again at this size
+    ASSERT_TRUE(Pump([&] { return form.CurrentUser() == anna && form.Picture().size() == QSize(480, 270); }));
+    Save(form, "slide_show_1_anna");
+    form.Timer1Timer();  // Anna's interval is over: on to Ben
+    ASSERT_EQ(ben, form.AwaitedStudent());
+    EXPECT_TRUE(form.Picture().isNull());
+    EXPECT_EQ("Desktop von Ben Arndt (480 x 270)", form.windowTitle().toStdString());
+    Save(form, "slide_show_2_ben_waited_for");
+    form.Timer1Timer();  // his wait is over
+    ASSERT_EQ("Kein Bild von Ben Arndt", form.NoPictureText().toStdString());
+    Save(form, "slide_show_3_ben_no_picture");
 }
 
 TEST_F(ScreenViewScreenshots, MosaicWithSixTilesAndItsZoom) {

@@ -50,7 +50,7 @@ protected:
         ScreenViewServices services = ListScreenViewServices([this] { ++refreshes; });
         services.settings = [this] { return IXMLNode(settingsRoot.Config()); };
         ViewWindows windows;
-        auto screenForm = std::make_unique<TScreenForm>(services);
+        auto screenForm = std::make_unique<TScreenForm>(services, nullptr, screenDecoder);
         auto mosaic = std::make_unique<TfrmMosaik>(services);
         m_screenForm = screenForm.get();
         m_mosaic = mosaic.get();
@@ -148,6 +148,9 @@ protected:
 
     int Setting(const char* key) { return XmlReadInt(IXMLNode(settingsRoot.Config()), key, -99999); }
 
+    // Set in a derived fixture's constructor: the single-screen view decodes
+    // with it instead of the real decoder.
+    JpegDecodeQueue::Decoder screenDecoder;
     ClassFixture cls;
     IXMLRootType settingsRoot = NewRoot();
     int refreshes = 0;
