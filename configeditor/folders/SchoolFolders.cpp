@@ -106,6 +106,10 @@ TFolderCheck MakeFolder(const std::string& folder, const std::vector<std::string
     return {};
 }
 
+int FilesDeletedWith(const std::string& folder) {
+    return IsExistingDirectory(folder) && IsChangeableSchoolPath(folder) ? CountFilesBelow(folder) : 0;
+}
+
 int CountFilesBelow(const std::string& folder) {
     int count = 0;
     plat::WalkDirectory(TrimTrailingSlashes(folder), [&](const plat::WalkEntry& found) {

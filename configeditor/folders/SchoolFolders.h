@@ -68,3 +68,8 @@ TFolderCheck MakeFolder(const std::string& folder, const std::vector<std::string
 // The entries below folder that are not folders (files, links and the like),
 // counted without following a link; 0 when it cannot be read.
 int CountFilesBelow(const std::string& folder);
+
+// The files that deleting folder takes with it: CountFilesBelow of an
+// existing folder that DeleteChildFolder would delete (no link on its way),
+// else 0.
+int FilesDeletedWith(const std::string& folder);

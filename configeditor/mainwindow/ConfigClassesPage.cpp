@@ -270,9 +270,9 @@ void TConfigController::btnKlasseDeleteClick() {
     // goes: not when another class uses it too.
     const std::string folder = glbKemXml->GetKlasseDir(klasse.key);
     const int before = ClassIndexOf(klasse);
-    const bool folderGoes = before >= 0 && IsExistingDirectory(folder) && IsChangeableSchoolPath(folder) &&
+    const bool folderGoes = before >= 0 && IsExistingDirectory(folder) &&
                             !IsFolderUsedByOtherClass(folder, SchoolFiles(), PlaceOfClass(before));
-    const int files = folderGoes ? CountFilesBelow(folder) : 0;
+    const int files = folderGoes ? FilesDeletedWith(folder) : 0;
     if (!ConfirmDeleteBox(DeleteClassQuestion(klasse.display, folder, files)))
         return;
     // Read again: the file may have changed while the question was open.

@@ -13,7 +13,8 @@ std::string FolderTakenMessage(const std::string& folder);
 // The folder of the name cannot be made, and on a second line why.
 std::string FolderProblemMessage(const std::string& folder, const TFolderCheck& check);
 
-// The question before a class is deleted: "Klasse/Kurs <name> löschen?",
-// and when its folder goes with it and holds files, how many on a second
-// line.
+// The question before a class or a school is deleted: "Klasse/Kurs <name>
+// löschen?" or "Die Schule <name> löschen?", and when its folder goes with
+// it and holds files, how many on a second line.
 std::string DeleteClassQuestion(const std::string& display, const std::string& folder, int files);
+std::string DeleteSchoolQuestion(const std::string& display, const std::string& folder, int files);
