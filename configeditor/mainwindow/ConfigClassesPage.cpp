@@ -296,13 +296,10 @@ void TConfigController::DeleteClassFolder(const std::string& folder) {
     // A folder that another class still uses stays.
     if (folder.empty() || !IsPathTaken(folder) || !ClassesUsingFolder(folder, SchoolFiles()).empty())
         return;
-    if (IsChangeableSchoolPath(folder) && DeleteChildFolder(folder, glbKemXml->GetSchuleDir()))
+    if (DeleteChildFolder(folder, glbKemXml->GetSchuleDir()))
         return;
     Apply();
-    std::string message = kFolderBegin + folder + kCouldNotDeleteEnd;
-    if (!IsChangeableSchoolPath(folder))
-        message += std::string("\r\n") + kWhyThroughLink;
-    ErrorBox(message);
+    ErrorBox(NotDeletedMessage(kFolderBegin + folder + kCouldNotDeleteEnd, folder));
 }
 
 void TConfigController::btnKlasseBearbeitenClick() {

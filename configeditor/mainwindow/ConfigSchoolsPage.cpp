@@ -220,6 +220,7 @@ void TConfigController::btnSchuleDeleteClick() {
 
 void TConfigController::DeleteSchool(const TNameEntry& school) {
     bool deleted = true;
+    std::string folder;
     // A school that is gone already leaves nothing to delete.
     const int line = SchoolLineOf(school);
     if (line >= 0 && glbKemXml->IsSchuleFileSharedAt(line)) {
@@ -227,7 +228,7 @@ void TConfigController::DeleteSchool(const TNameEntry& school) {
         // folder.
         deleted = glbKemXml->DeleteSchuleElementAt(line);
     } else if (line >= 0) {
-        const std::string folder = SchoolFolderAt(line);
+        folder = SchoolFolderAt(line);
         glbKemXml->RemoveSchuleAt(line);
         if (!folder.empty() && IsPathTaken(folder))
             deleted = DeleteChildFolder(folder, glbSchulenDir);
@@ -235,7 +236,7 @@ void TConfigController::DeleteSchool(const TNameEntry& school) {
     if (!deleted) {
         LogError("DeleteSchool: school '%s' could not be deleted", school.key.c_str());
         Apply();
-        ErrorBox(SchoolMessage(school.display, kCouldNotDeleteEnd));
+        ErrorBox(NotDeletedMessage(SchoolMessage(school.display, kCouldNotDeleteEnd), folder));
     }
     // Also without a folder: the list shows what is left on disk.
     RescanSchools();

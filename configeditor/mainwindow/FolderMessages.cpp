@@ -57,3 +57,9 @@ std::string DeleteClassQuestion(const std::string& display, const std::string& f
 std::string DeleteSchoolQuestion(const std::string& display, const std::string& folder, int files) {
     return WithFilesLine(kSchoolBegin + display + kDeleteQuestionEnd, folder, files);
 }
+
+std::string NotDeletedMessage(const std::string& message, const std::string& folder) {
+    if (folder.empty() || IsChangeableSchoolPath(folder))
+        return message;
+    return message + "\r\n" + kWhyThroughLink;
+}

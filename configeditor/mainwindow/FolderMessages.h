@@ -18,3 +18,7 @@ std::string FolderProblemMessage(const std::string& folder, const TFolderCheck& 
 // it and holds files, how many on a second line.
 std::string DeleteClassQuestion(const std::string& display, const std::string& folder, int files);
 std::string DeleteSchoolQuestion(const std::string& display, const std::string& folder, int files);
+
+// message, which says that something was not deleted, and when folder,
+// which was to go with it, is reached through a link, why on a second line.
+std::string NotDeletedMessage(const std::string& message, const std::string& folder);

@@ -379,7 +379,7 @@ TEST_F(ConfigSchoolsPageTest, FoldersOfOtherSchoolsStayWhateverTheSchoolFilesHol
          {d + "n/5a/x.txt"}, 0, "Nord", Act::Memo, "", {kIdYes}, {save}, {d + "n/5a/x.txt"}, {}, {"Nord"}},
         {"linked school folder: nothing deleted through it", Layout::Linked, {}, {"draussen/wichtig.txt"}, 0,
          "Verlinkt", Act::Delete, "", {kIdYes},
-         {question("Verlinkt"), kSchoolBegin + std::string("Verlinkt") + kCouldNotDeleteEnd},
+         {question("Verlinkt"), kSchoolBegin + std::string("Verlinkt") + kCouldNotDeleteEnd + "\r\n" + kWhyThroughLink},
          {"draussen/wichtig.txt", "draussen/Schule.xml"}, {}, {"Verlinkt"}},
         {"linked school folder: a rename moves nothing through it", Layout::Linked, {}, {"draussen/wichtig.txt"}, 0,
          "Verlinkt", Act::Rename, "Anders", {kIdYes}, {save}, {"draussen/wichtig.txt"}, {d + "Anders"}, {"Anders"}},

@@ -396,6 +396,26 @@ TEST_F(MainConfigFormTest, DeletingASchoolSaysHowManyFilesGoAndEnterKeepsThem) {
     EXPECT_EQ(Schools()->count(), 1);
 }
 
+// A school whose folder is a link is not deleted through it, and the box
+// says why, as the class page does for a class folder.
+TEST_F(MainConfigFormTest, ASchoolWhoseFolderIsALinkIsRefusedWithTheReason) {
+    root().WriteFile("draussen/Schule.xml", orvtest::MakeSchoolFileBytes("Verlinkt", {{"5a", {}, ""}}));
+    root().WriteFile("draussen/5a/Einsammeln/arbeit.txt", "Abgabe");
+    std::filesystem::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/link");
+    Show();
+    Choose(Schools(), QStringLiteral("Verlinkt"));
+    boxes().Answer(kIdYes);
+    Click("btnSchuleDelete");
+    ASSERT_EQ(boxes().Shown().size(), 2u);
+    EXPECT_EQ(boxes().Shown()[0].text, "Die Schule <Verlinkt> löschen?");
+    EXPECT_EQ(boxes().Shown()[1].caption, kErrorCaption);
+    EXPECT_EQ(boxes().Shown()[1].text, "Die Schule <Verlinkt> konnte nicht gelöscht werden.\r\n"
+                                       "Der Weg zum Verzeichnis führt über eine symbolische Verknüpfung.");
+    EXPECT_EQ(root().ReadFile("draussen/5a/Einsammeln/arbeit.txt"), "Abgabe");
+    EXPECT_TRUE(std::filesystem::is_symlink(SchulenDir() + "/link"));
+    EXPECT_EQ(Schools()->count(), 1);
+}
+
 // Each school, its one class and its one student carry a name that looks
 // like markup: the lists, the edits and memos and the headers of the class
 // and student pages show it as given and load nothing, with the first wall
