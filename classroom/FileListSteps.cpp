@@ -161,11 +161,16 @@ void TFileList::EndReadItem(TFileItem& item, const TTransferPeer& peer) {
     // Only the file that was handed out goes, checked in the same step as
     // the deletion: one saved anew under its name at any moment is the
     // teacher's new work.
-    if (!item.m_reader) return;
+    if (!item.m_reader) {
+        LogWarning("Austeilen/Zurückgeben( %s %s) <%s> nicht gelesen, nicht gelöscht", peer.vorname.c_str(),
+                   peer.display.c_str(), item.m_source.c_str());
+        return;
+    }
     item.m_reader->Close();
     const plat::SameFileRemovalResult removal = item.m_reader->RemoveFromPath();
     if (!removal.keptAs.empty())
-        LogError("SrvFileReadHandler: <%s> bekam seinen Namen nicht zurück und liegt jetzt als <%s> daneben",
+        LogError("SrvFileReadHandler: die Datei unter <%s> bekam ihren Namen nicht zurück, sie liegt jetzt als <%s> "
+                 "daneben",
                  item.m_source.c_str(), removal.keptAs.c_str());
     switch (removal.outcome) {
     case plat::SameFileRemoval::Removed:

@@ -47,8 +47,8 @@ StoreResult ExportOne(IStoreSession& session, const std::string& local, const st
     // then the name may hold a newer delivery that was never sent.
     const plat::SameFileRemovalResult removal = source.RemoveAt(local);
     if (!removal.keptAs.empty())
-        LogError("ExportFilesToStore: '%s' could not be given back its name; it is kept as '%s'", local.c_str(),
-                 removal.keptAs.c_str());
+        LogError("ExportFilesToStore: the file found under '%s' could not be given back its name and is kept as '%s'",
+                 local.c_str(), removal.keptAs.c_str());
     switch (removal.outcome) {
     case plat::SameFileRemoval::Removed: return {};
     case plat::SameFileRemoval::NotRemoved:
