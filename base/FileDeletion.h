@@ -27,8 +27,9 @@ bool DeleteFileOrDefer(const std::string& path);
 bool DeleteAtRestart(const std::string& path);
 
 // Renames existingName to newName, replacing a file of that name in one step
-// (a reader sees the old or the new file, never none). False across file
-// systems, as the original refuses to copy.
+// (a reader sees the old or the new file, never none). False (EXDEV) across
+// file systems: a copy there would not be one step, and a reader could meet a
+// half-written file under newName.
 bool MoveFileReplace(const std::string& newName, const std::string& existingName);
 
 // Deletes the file; when that fails, frees the backup name "<path>.1.orvold"

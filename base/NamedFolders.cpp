@@ -120,8 +120,9 @@ bool GetNamedFolder(std::string& out, const std::string& keyword, bool create) {
     if (const NamedFolder* row = Find(kFunctionFolders, key)) {
         out = Resolve(*row, create);
         if (row->place == SpecialFolder::Temp) {
-            // The temporary folder ends in a separator; without one the
-            // current folder serves, as the original falls back to it.
+            // The temporary folder ends in a separator. When none is known
+            // the current folder serves, so that a caller that puts a file
+            // name after it still gets a path it can write to.
             if (out.empty()) out = plat::SpecialFolderPath(SpecialFolder::Current);
             if (!out.empty()) out = AddBackslash(out);
         }

@@ -65,8 +65,10 @@ std::string ModuleLogPath();
 // create, a missing folder is made with its parents.
 bool GetNamedFolder(std::string& out, const std::string& keyword, bool create = false);
 
-// The version test of the Windows original; every supported Linux counts as
-// new enough.
+// Whether the system is at least the given Windows version, for callers that
+// choose between an older and a newer way by it (a started program gets the
+// user's default desktop on newer systems). Every Linux this system runs on
+// offers what the newer ways need, so the answer is always true.
 bool IsWindowsVersionAtLeast(unsigned major, unsigned minor, unsigned servicePackMajor);
 bool IsVistaOrLater();
 

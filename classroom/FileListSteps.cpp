@@ -15,11 +15,10 @@
 #include "classroom/TransferNames.h"
 #include "classroom/TransferReport.h"
 #include "classroom/TransferSource.h"
-#include "platform/FileSystem.h"
 #include "platform/PartialFile.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -159,18 +158,34 @@ void TFileList::ReadBlocks(TFileItem* item, std::string from, int64_t pos, int64
 
 void TFileList::EndReadItem(TFileItem& item, const TTransferPeer& peer) {
     if (!item.CanDeleteSource()) return;
-    // Only the file that was handed out goes: one saved anew under its name
-    // meanwhile is the teacher's new work.
-    if (!item.m_reader || !item.m_reader->StillAtPath()) {
-        LogWarning("Austeilen/Zurückgeben( %s %s) <%s> geändert, nicht gelöscht", peer.vorname.c_str(),
+    // Only the file that was handed out goes, checked in the same step as
+    // the deletion: one saved anew under its name at any moment is the
+    // teacher's new work.
+    if (!item.m_reader) {
+        LogWarning("Austeilen/Zurückgeben( %s %s) <%s> nicht gelesen, nicht gelöscht", peer.vorname.c_str(),
                    peer.display.c_str(), item.m_source.c_str());
         return;
     }
-    LogDebug("Austeilen/Zurückgeben( %s %s) Delete(%s)", peer.vorname.c_str(), peer.display.c_str(),
-             item.m_source.c_str());
     item.m_reader->Close();
-    if (!plat::RemoveFile(item.m_source) && errno != ENOENT)
-        LogError("SrvFileReadHandler: %s nicht gelöscht", item.m_source.c_str());
+    const plat::SameFileRemovalResult removal = item.m_reader->RemoveFromPath();
+    if (!removal.keptAs.empty())
+        LogError("SrvFileReadHandler: die Datei unter <%s> bekam ihren Namen nicht zurück, sie liegt jetzt als <%s> "
+                 "daneben",
+                 item.m_source.c_str(), removal.keptAs.c_str());
+    switch (removal.outcome) {
+    case plat::SameFileRemoval::Removed:
+        LogDebug("Austeilen/Zurückgeben( %s %s) Delete(%s)", peer.vorname.c_str(), peer.display.c_str(),
+                 item.m_source.c_str());
+        break;
+    case plat::SameFileRemoval::Missing: break;
+    case plat::SameFileRemoval::Replaced:
+        LogWarning("Austeilen/Zurückgeben( %s %s) <%s> geändert, nicht gelöscht", peer.vorname.c_str(),
+                   peer.display.c_str(), item.m_source.c_str());
+        break;
+    case plat::SameFileRemoval::NotRemoved:
+        LogError("SrvFileReadHandler: %s nicht gelöscht (%s)", item.m_source.c_str(), std::strerror(removal.error));
+        break;
+    }
 }
 
 // ----- collection ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -108,6 +109,22 @@ bool CTransferSource::StillAtPath() {
     return plat::DescribePath(m_path, now) && now.device == m_device && now.inode == m_inode &&
            now.size == m_size && now.modifiedSeconds == m_mtimeSeconds &&
            now.modifiedNanoseconds == m_mtimeNanoseconds;
+}
+
+plat::SameFileRemovalResult CTransferSource::RemoveFromPath() {
+    std::lock_guard lock(m_mutex);
+    if (m_device == 0 && m_inode == 0) {
+        plat::SameFileRemovalResult never;
+        never.error = EBADF;
+        return never;
+    }
+    plat::FileStatus read;
+    read.device = m_device;
+    read.inode = m_inode;
+    read.size = m_size;
+    read.modifiedSeconds = m_mtimeSeconds;
+    read.modifiedNanoseconds = m_mtimeNanoseconds;
+    return plat::RemoveIfSameFile(m_path, read);
 }
 
 std::shared_ptr<const std::string> CTransferSource::Block(const void* reader, const std::string& target, int64_t size,

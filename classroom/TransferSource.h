@@ -17,6 +17,7 @@
 // lock, nothing is taken under it).
 
 #include "classroom/BlockCache.h"
+#include "platform/HeldFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,9 +47,14 @@ public:
     // -1 when it cannot be opened, why then says why.
     int64_t OpenSize(std::string& why);
     const std::string& Path() const { return m_path; }
-    // The path still names the file that was read, as it was (a return may
-    // then delete it); false when it was never opened.
+    // The path still names the file that was read, as it was; false when it
+    // was never opened. Only a look: a deletion goes through RemoveFromPath.
     bool StillAtPath();
+    // Deletes the file from its path only when the path still names the
+    // file that was read, as it was, checked in the same step
+    // (plat::RemoveIfSameFile): a file saved anew under the name at any
+    // moment stays. NotRemoved (EBADF) when it was never opened.
+    plat::SameFileRemovalResult RemoveFromPath();
     // Closes the file (a return's source before it is deleted).
     void Close();
     // Elements built and served so far, and the most text kept at one time

@@ -207,4 +207,42 @@ bool RemoveDirectoryTree(const std::string& folder) {
     return true;
 }
 
+bool RemoveDirectoryTreeBelow(const std::string& base, const std::string& relative) {
+    std::vector<std::string> parts;
+    for (size_t from = 0; from <= relative.size();) {
+        size_t slash = relative.find('/', from);
+        if (slash == std::string::npos) slash = relative.size();
+        std::string part = relative.substr(from, slash - from);
+        from = slash + 1;
+        if (part.empty()) continue;
+        if (part == "." || part == "..") {
+            errno = EINVAL;
+            return false;
+        }
+        parts.push_back(std::move(part));
+    }
+    if (parts.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; fd >= 0 && i + 1 < parts.size(); ++i) {
+        const int next = openat(fd, parts[i].c_str(), kOpenFolder);
+        CloseDescriptor(fd);
+        fd = next;
+    }
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstatat(fd, parts.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (ok && !S_ISDIR(info.st_mode)) {
+        errno = S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+        ok = false;
+    }
+    if (ok) ok = RemoveSubfolderAt(fd, parts.back(), info.st_mode, 0);
+    const int error = errno;
+    CloseDescriptor(fd);
+    errno = error;
+    return ok;
+}
+
 }  // namespace plat

@@ -66,4 +66,12 @@ bool ClearDirectory(const std::string& folder, bool recursive);
 // ClearDirectory with recursion, then the folder itself.
 bool RemoveDirectoryTree(const std::string& folder);
 
+// RemoveDirectoryTree of the folder relative (names separated by "/") below
+// base, where every folder on the way and the folder itself are opened
+// without following a link (base itself may be one), so that a folder
+// swapped for a link at any moment cannot lead the removal elsewhere. False
+// with errno: ELOOP or ENOTDIR for a link on the way or in the folder's
+// place, EINVAL for an empty relative path or a "." or ".." step.
+bool RemoveDirectoryTreeBelow(const std::string& base, const std::string& relative);
+
 }  // namespace plat

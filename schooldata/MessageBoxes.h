@@ -12,8 +12,10 @@
 
 #include <string>
 
-// Windows message box flags, kept so that a presenter can tell the kinds and
-// the top-most request apart exactly as the boxes were specified.
+// Message box flags in the Windows encoding: one number carries a box's
+// buttons, icon, default button and top-most request, so a box's kind passes
+// through every layer as one value and a presenter reads each part back from
+// it.
 inline constexpr unsigned kMbOk = 0x0;
 inline constexpr unsigned kMbYesNo = 0x4;
 inline constexpr unsigned kMbIconError = 0x10;

@@ -66,7 +66,19 @@ bool DeleteChildFolder(const std::string& folder, const std::string& parent) {
         LogError("DeleteChildFolder( %s): not a folder directly in %s; left alone", path.c_str(), parent.c_str());
         return false;
     }
-    return DeleteDirectoryTree(path);
+    // A parent that is a link (or leads through one) would take the deletion
+    // to a folder elsewhere; so would one swapped for a link now, which the
+    // deletion below the schools folder refuses by itself.
+    if (!IsChangeableSchoolPath(path)) {
+        LogError("DeleteChildFolder( %s): the way to it leads through a link; left alone", path.c_str());
+        errno = ELOOP;
+        return false;
+    }
+    const std::string schools = TrimTrailingSlashes(glbSchulenDir);
+    if (plat::RemoveDirectoryTreeBelow(schools, path.substr(schools.size() + 1)))
+        return true;
+    LogError("DeleteChildFolder( %s) failed: %s", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool IsChangeableSchoolPath(const std::string& path) { return IsLinkFreeBelow(path, glbSchulenDir); }
@@ -92,6 +104,10 @@ TFolderCheck MakeFolder(const std::string& folder, const std::vector<std::string
     for (const std::string& sub : subFolders)
         ForceDir(path + "/" + sub);
     return {};
+}
+
+int FilesDeletedWith(const std::string& folder) {
+    return IsExistingDirectory(folder) && IsChangeableSchoolPath(folder) ? CountFilesBelow(folder) : 0;
 }
 
 int CountFilesBelow(const std::string& folder) {

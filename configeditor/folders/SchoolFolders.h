@@ -45,8 +45,10 @@ bool RenameFolder(const std::string& newPath, const std::string& oldPath);
 bool IsPathTaken(const std::string& path);
 
 // Deletes folder with everything in it, but only a real folder (not a link)
-// that sits directly in parent; true when no such folder is left. A folder
-// elsewhere is refused (false, logged) and left alone.
+// that sits directly in parent, below the schools folder, with no link on
+// the way (IsChangeableSchoolPath; checked again folder by folder while it is
+// deleted); true when no such folder is left. A folder elsewhere or behind a
+// link is refused (false, logged) and left alone.
 bool DeleteChildFolder(const std::string& folder, const std::string& parent);
 
 // True when path lies below the schools folder and no part of it below that
@@ -66,3 +68,8 @@ TFolderCheck MakeFolder(const std::string& folder, const std::vector<std::string
 // The entries below folder that are not folders (files, links and the like),
 // counted without following a link; 0 when it cannot be read.
 int CountFilesBelow(const std::string& folder);
+
+// The files that deleting folder takes with it: CountFilesBelow of an
+// existing folder that DeleteChildFolder would delete (no link on its way),
+// else 0.
+int FilesDeletedWith(const std::string& folder);

@@ -270,9 +270,9 @@ void TConfigController::btnKlasseDeleteClick() {
     // goes: not when another class uses it too.
     const std::string folder = glbKemXml->GetKlasseDir(klasse.key);
     const int before = ClassIndexOf(klasse);
-    const bool folderGoes = before >= 0 && IsExistingDirectory(folder) && IsChangeableSchoolPath(folder) &&
+    const bool folderGoes = before >= 0 && IsExistingDirectory(folder) &&
                             !IsFolderUsedByOtherClass(folder, SchoolFiles(), PlaceOfClass(before));
-    const int files = folderGoes ? CountFilesBelow(folder) : 0;
+    const int files = folderGoes ? FilesDeletedWith(folder) : 0;
     if (!ConfirmDeleteBox(DeleteClassQuestion(klasse.display, folder, files)))
         return;
     // Read again: the file may have changed while the question was open.
@@ -296,13 +296,10 @@ void TConfigController::DeleteClassFolder(const std::string& folder) {
     // A folder that another class still uses stays.
     if (folder.empty() || !IsPathTaken(folder) || !ClassesUsingFolder(folder, SchoolFiles()).empty())
         return;
-    if (IsChangeableSchoolPath(folder) && DeleteChildFolder(folder, glbKemXml->GetSchuleDir()))
+    if (DeleteChildFolder(folder, glbKemXml->GetSchuleDir()))
         return;
     Apply();
-    std::string message = kFolderBegin + folder + kCouldNotDeleteEnd;
-    if (!IsChangeableSchoolPath(folder))
-        message += std::string("\r\n") + kWhyThroughLink;
-    ErrorBox(message);
+    ErrorBox(NotDeletedMessage(kFolderBegin + folder + kCouldNotDeleteEnd, folder));
 }
 
 void TConfigController::btnKlasseBearbeitenClick() {

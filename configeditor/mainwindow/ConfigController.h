@@ -168,6 +168,8 @@ private:
     // when it could not be written.
     bool WriteSchool(IXMLSchuleType& school);
     bool SchoolFolderIsListed(const std::string& folder);
+    // The folder of the school file of school list line line.
+    std::string SchoolFolderAt(int line);
     // The rename, with the folder when it holds this school alone; a refusal
     // leaves the edits as they are, with the focus on the name.
     void ChangeSchoolName(IXMLSchuleType& school, const TNameEntry& old, const std::string& newName);

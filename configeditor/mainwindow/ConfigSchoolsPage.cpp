@@ -70,6 +70,10 @@ bool TConfigController::WriteSchool(IXMLSchuleType& school) {
     return true;
 }
 
+std::string TConfigController::SchoolFolderAt(int line) {
+    return TrimTrailingSlashes(ExtractDirectory(glbKemXml->GetSchuleFile(line)));
+}
+
 bool TConfigController::SchoolFolderIsListed(const std::string& folder) {
     for (int i = 0; i < glbKemXml->GetSchuleCount(); ++i)
         if (IsSameFolder(ExtractDirectory(glbKemXml->GetSchuleFile(i)), folder))
@@ -144,7 +148,7 @@ void TConfigController::btnSchuleSaveClick() {
 
 void TConfigController::ChangeSchoolName(IXMLSchuleType& school, const TNameEntry& old, const std::string& newName) {
     const int line = SchoolLineOf(old);
-    const std::string oldFolder = TrimTrailingSlashes(ExtractDirectory(glbKemXml->GetSchuleFile(line)));
+    const std::string oldFolder = SchoolFolderAt(line);
     const std::string newFolder = SchoolFolderPath(newName);
     // When the cleaned names give one folder, only the name changes.
     const bool sameFolder = IsSameFolder(oldFolder, newFolder);
@@ -203,13 +207,20 @@ void TConfigController::btnSchuleDeleteClick() {
     const TNameEntry school = *entry;
     ShowSelectedSchool();
     Apply();
-    if (!ConfirmDeleteBox(SchoolMessage(school.display, kDeleteQuestionEnd)))
+    // The question says how many files go with the school's folder, every
+    // class's collected and returned work among them, when it goes: not
+    // when its file holds other schools too.
+    const int line = SchoolLineOf(school);
+    const std::string folder = line >= 0 ? SchoolFolderAt(line) : std::string();
+    const int files = line >= 0 && !glbKemXml->IsSchuleFileSharedAt(line) ? FilesDeletedWith(folder) : 0;
+    if (!ConfirmDeleteBox(DeleteSchoolQuestion(school.display, folder, files)))
         return;
     DeleteSchool(school);
 }
 
 void TConfigController::DeleteSchool(const TNameEntry& school) {
     bool deleted = true;
+    std::string folder;
     // A school that is gone already leaves nothing to delete.
     const int line = SchoolLineOf(school);
     if (line >= 0 && glbKemXml->IsSchuleFileSharedAt(line)) {
@@ -217,7 +228,7 @@ void TConfigController::DeleteSchool(const TNameEntry& school) {
         // folder.
         deleted = glbKemXml->DeleteSchuleElementAt(line);
     } else if (line >= 0) {
-        const std::string folder = TrimTrailingSlashes(ExtractDirectory(glbKemXml->GetSchuleFile(line)));
+        folder = SchoolFolderAt(line);
         glbKemXml->RemoveSchuleAt(line);
         if (!folder.empty() && IsPathTaken(folder))
             deleted = DeleteChildFolder(folder, glbSchulenDir);
@@ -225,7 +236,7 @@ void TConfigController::DeleteSchool(const TNameEntry& school) {
     if (!deleted) {
         LogError("DeleteSchool: school '%s' could not be deleted", school.key.c_str());
         Apply();
-        ErrorBox(SchoolMessage(school.display, kCouldNotDeleteEnd));
+        ErrorBox(NotDeletedMessage(SchoolMessage(school.display, kCouldNotDeleteEnd), folder));
     }
     // Also without a folder: the list shows what is left on disk.
     RescanSchools();

@@ -37,12 +37,29 @@ std::string FolderProblemMessage(const std::string& folder, const TFolderCheck& 
     return kFolderBegin + folder + kCannotBeMadeEnd + "\r\n" + Why(check);
 }
 
-std::string DeleteClassQuestion(const std::string& display, const std::string& folder, int files) {
-    std::string question = kClassBegin + display + kDeleteQuestionEnd;
+namespace {
+
+std::string WithFilesLine(std::string question, const std::string& folder, int files) {
     if (files == 1)
         question += std::string("\r\n") + kDeletesOneFile + folder + kDeletesFilesEnd;
     else if (files > 1)
         question += "\r\n" + (kDeletesFilesBegin + std::to_string(files)) + kDeletesFilesMiddle + folder +
                     kDeletesFilesEnd;
     return question;
+}
+
+}  // namespace
+
+std::string DeleteClassQuestion(const std::string& display, const std::string& folder, int files) {
+    return WithFilesLine(kClassBegin + display + kDeleteQuestionEnd, folder, files);
+}
+
+std::string DeleteSchoolQuestion(const std::string& display, const std::string& folder, int files) {
+    return WithFilesLine(kSchoolBegin + display + kDeleteQuestionEnd, folder, files);
+}
+
+std::string NotDeletedMessage(const std::string& message, const std::string& folder) {
+    if (folder.empty() || IsChangeableSchoolPath(folder))
+        return message;
+    return message + "\r\n" + kWhyThroughLink;
 }

@@ -4,7 +4,6 @@
 #include "base/StringFunctions.h"
 #include "console/webweaver/WebWeaverTexts.h"
 #include "platform/DirectoryTree.h"
-#include "platform/FileSystem.h"
 #include "platform/HeldFile.h"
 #include "schooldata/MessageBoxes.h"
 #include "schooldata/TextHelpers.h"
@@ -43,14 +42,23 @@ StoreResult ExportOne(IStoreSession& session, const std::string& local, const st
     const StoreResult result =
         RunStoreCall(run, [&] { return session.UploadFrom({source.Fd(), source.Size()}, target); });
     if (!result.Ok()) return result;
-    if (!source.StillAt(local)) {
-        return {StoreError::Other, "replaced or changed while it was sent; the file there now was not"};
+    // Checked and deleted in one step: a collect may rename a newer delivery
+    // over the file at any moment. Not put off to the next start either: by
+    // then the name may hold a newer delivery that was never sent.
+    const plat::SameFileRemovalResult removal = source.RemoveAt(local);
+    if (!removal.keptAs.empty())
+        LogError("ExportFilesToStore: the file found under '%s' could not be given back its name and is kept as '%s'",
+                 local.c_str(), removal.keptAs.c_str());
+    switch (removal.outcome) {
+    case plat::SameFileRemoval::Removed: return {};
+    case plat::SameFileRemoval::NotRemoved:
+        LogError("ExportFilesToStore: '%s' exported but not deleted: %s", local.c_str(),
+                 std::strerror(removal.error));
+        return {};
+    case plat::SameFileRemoval::Missing:
+    case plat::SameFileRemoval::Replaced: break;
     }
-    // Not put off to the next start: by then the name may hold a newer
-    // delivery that was never sent.
-    if (!plat::RemoveFile(local) && errno != ENOENT)
-        LogError("ExportFilesToStore: '%s' exported but not deleted: %s", local.c_str(), std::strerror(errno));
-    return {};
+    return {StoreError::Other, "replaced or changed while it was sent; the file there now was not"};
 }
 
 }  // namespace

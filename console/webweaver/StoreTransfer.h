@@ -12,10 +12,10 @@
 //
 // An exported file is sent from the file opened for it, and deleted from the
 // collect folder only when the store has answered that it was stored with
-// the same size and the folder's name still names that same file, unchanged
-// (a collect may rename a newer delivery over it meanwhile); any other file
-// stays where it is and counts as not exported, so no student's work is lost
-// on the way.
+// the same size and the folder's name still names that same file, unchanged,
+// checked in the same step as the deletion (a collect may rename a newer
+// delivery over it at any moment); any other file stays where it is and
+// counts as not exported, so no student's work is lost on the way.
 //
 // Widget-free: failures are told through the message boxes (one box per
 // failed file, the others still copied), the store calls go through the

@@ -113,6 +113,30 @@ TEST(TransferSource, TheFileStillAtItsPathIsTheOneThatWasRead) {
     EXPECT_FALSE(source.StillAtPath());
 }
 
+// The deletion checks in the same step: a corrected file saved anew under
+// the name while the one handed out is being deleted stays.
+TEST(TransferSource, RemoveFromPathDeletesOnlyTheFileThatWasRead) {
+    TempDir dir;
+    dir.WriteFile("r.txt", "korrigiert");
+    CTransferSource source(dir.Path("r.txt"), false);
+    EXPECT_EQ(source.RemoveFromPath().outcome, plat::SameFileRemoval::NotRemoved) << "not read yet";
+    std::string why;
+    int read = 0;
+    ASSERT_TRUE(source.Block(nullptr, kTarget, 10, 0, 10, read, why));
+    source.Close();
+    plat::SetAsideHookForTesting([&] {
+        dir.WriteFile("neu.txt", "neue Arbeit");
+        std::rename(dir.Path("neu.txt").c_str(), dir.Path("r.txt").c_str());
+    });
+    const plat::SameFileRemovalResult removal = source.RemoveFromPath();
+    plat::SetAsideHookForTesting(nullptr);
+    EXPECT_EQ(removal.outcome, plat::SameFileRemoval::Removed);
+    EXPECT_EQ(removal.keptAs, "");
+    EXPECT_EQ(dir.ReadFile("r.txt"), "neue Arbeit");
+    EXPECT_EQ(source.RemoveFromPath().outcome, plat::SameFileRemoval::Replaced);
+    EXPECT_EQ(dir.ReadFile("r.txt"), "neue Arbeit");
+}
+
 TEST(TransferSource, MissingFileAndWrongSizeGiveNoBlock) {
     TempDir dir;
     CTransferSource missing(dir.Path("fehlt.bin"), true);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +48,45 @@ TEST(FileSystem, TreeOperationsLeaveNoDescriptorOpen) {
     EXPECT_TRUE(plat::ReplaceFileContents(dir.Path("tree/e.txt"), "z"));
     EXPECT_TRUE(plat::RemoveDirectoryTree(dir.Path("tree")));
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A removal below a base opens each folder on its way without following a
+// link, so no link there, planted before or during the removal, leads it
+// out of the base; the base itself may be a link.
+TEST(FileSystem, RemovalBelowABaseNeverFollowsALinkOnItsWay) {
+    constexpr int kLink = -1;  // ELOOP or ENOTDIR, as the kernel answers
+    struct Case {
+        const char* relative;
+        bool removed;
+        int error;
+    };
+    const Case cases[] = {
+        {"schule/5a", true, 0},           {"link/5a", false, kLink},
+        {"schule/verlinkt", false, kLink}, {"schule/datei", false, ENOTDIR},
+        {"schule/../schule/5a", false, EINVAL}, {"", false, EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        TempDir dir;
+        dir.WriteFile("basis/schule/5a/Einsammeln/a.txt", "x");
+        dir.WriteFile("basis/schule/datei", "x");
+        dir.WriteFile("draussen/5a/b.txt", "x");
+        symlink(dir.Path("draussen").c_str(), dir.Path("basis/link").c_str());
+        symlink(dir.Path("draussen/5a").c_str(), dir.Path("basis/schule/verlinkt").c_str());
+        symlink(dir.Path("basis").c_str(), dir.Path("zur-basis").c_str());
+        const int before = OpenDescriptors();
+        errno = 0;
+        EXPECT_EQ(plat::RemoveDirectoryTreeBelow(dir.Path("zur-basis"), c.relative), c.removed);
+        const int error = errno;
+        if (c.error == kLink) {
+            EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+        } else if (!c.removed) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(access(dir.Path("basis/schule/5a").c_str(), F_OK) == 0, !c.removed);
+        EXPECT_EQ(dir.ReadFile("draussen/5a/b.txt"), "x");
+    }
 }
 
 TEST(FileSystem, NewFilesFollowTheUmask) {

@@ -55,21 +55,48 @@ TEST_F(SchoolFoldersTest, RenameFolderTable) {
 }
 
 TEST_F(SchoolFoldersTest, DeleteChildFolderRemovesOnlyARealFolderDirectlyInItsParent) {
-    root().WriteFile("p/kind/datei", "x");
-    root().WriteFile("p/kind/enkel/datei", "x");
+    root().WriteFile("data/Schulen/p/kind/datei", "x");
+    root().WriteFile("data/Schulen/p/kind/enkel/datei", "x");
     root().WriteFile("draussen/datei", "x");
-    fs::create_directory_symlink(root().Path("draussen"), root().Path("p/link"));
-    const std::string parent = root().Path("p");
-    EXPECT_FALSE(DeleteChildFolder(root().Path("p/kind/enkel"), parent));
-    EXPECT_FALSE(DeleteChildFolder(root().Path("p/link"), parent));
-    EXPECT_FALSE(DeleteChildFolder(root().Path("p/kind/.."), parent));
-    EXPECT_FALSE(DeleteChildFolder(parent, root().Path("p/kind")));
-    EXPECT_TRUE(fs::exists(root().Path("p/kind/enkel/datei")));
+    fs::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/p/link");
+    const std::string parent = SchulenDir() + "/p";
+    EXPECT_FALSE(DeleteChildFolder(parent + "/kind/enkel", parent));
+    EXPECT_FALSE(DeleteChildFolder(parent + "/link", parent));
+    EXPECT_FALSE(DeleteChildFolder(parent + "/kind/..", parent));
+    EXPECT_FALSE(DeleteChildFolder(parent, parent + "/kind"));
+    EXPECT_TRUE(fs::exists(parent + "/kind/enkel/datei"));
     EXPECT_TRUE(fs::exists(root().Path("draussen/datei")));
-    EXPECT_TRUE(DeleteChildFolder(root().Path("p/kind"), parent + "/"));
-    EXPECT_FALSE(fs::exists(root().Path("p/kind")));
-    EXPECT_TRUE(DeleteChildFolder(root().Path("p/fehlt"), parent));
+    EXPECT_TRUE(DeleteChildFolder(parent + "/kind", parent + "/"));
+    EXPECT_FALSE(fs::exists(parent + "/kind"));
+    EXPECT_TRUE(DeleteChildFolder(parent + "/fehlt", parent));
     EXPECT_TRUE(fs::exists(root().Path("draussen/datei")));
+}
+
+// The folder is refused by itself, whatever its caller checked: a parent
+// that is a link, or lies behind one, leads elsewhere, and a folder outside
+// the schools folder is none of the editor's.
+TEST_F(SchoolFoldersTest, DeleteChildFolderRefusesAFolderReachedThroughALink) {
+    root().WriteFile("draussen/5a/Einsammeln/arbeit.txt", "x");
+    root().WriteFile("draussen/tief/5a/arbeit.txt", "x");
+    root().WriteFile("anderswo/5a/arbeit.txt", "x");
+    fs::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/link");
+    root().MakeFolder("data/Schulen/echt");
+    fs::create_directory_symlink(root().Path("draussen/tief"), SchulenDir() + "/echt/tief");
+    struct Case {
+        std::string folder, parent;
+    };
+    const Case cases[] = {
+        {SchulenDir() + "/link/5a", SchulenDir() + "/link"},
+        {SchulenDir() + "/echt/tief/5a", SchulenDir() + "/echt/tief"},
+        {root().Path("anderswo/5a"), root().Path("anderswo")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_FALSE(DeleteChildFolder(c.folder, c.parent));
+    }
+    EXPECT_EQ(root().ReadFile("draussen/5a/Einsammeln/arbeit.txt"), "x");
+    EXPECT_EQ(root().ReadFile("draussen/tief/5a/arbeit.txt"), "x");
+    EXPECT_EQ(root().ReadFile("anderswo/5a/arbeit.txt"), "x");
 }
 
 TEST_F(SchoolFoldersTest, CheckNewFolderSaysWhyAFolderCannotBeMade) {

@@ -249,7 +249,8 @@ TEST_F(ConfigSchoolsPageTest, DeleteAsksThenRemovesTheSchoolAndItsFolder) {
     Start();
     Click(P::Schools, "A");
     controller->btnSchuleDeleteClick();
-    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{kSchoolBegin + std::string("A") + kDeleteQuestionEnd});
+    // The school's own file goes with its folder.
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{DeleteSchoolQuestion("A", SchulenDir() + "/a", 1)});
     EXPECT_TRUE(Exists(SchulenDir() + "/a"));
     boxes().Answer(kIdYes);
     controller->btnSchuleDeleteClick();
@@ -369,14 +370,16 @@ TEST_F(ConfigSchoolsPageTest, FoldersOfOtherSchoolsStayWhateverTheSchoolFilesHol
         {"nameless school: a rename leaves the folder", Layout::Plain, nameless, {d + "n/5a/x.txt"}, 0, "Nord",
          Act::Rename, "Sued", {kIdYes}, {save}, {d + "n/5a/x.txt"}, {d + "Sued"}, {"Sued"}},
         {"case only: each entry deletes its own school", Layout::Plain, caseOnly, {d + "a/5a/x.txt", d + "b/7b/y.txt"},
-         0, "FOO", Act::Delete, "", {kIdYes}, {question("FOO")}, {d + "a/5a/x.txt"}, {d + "b"}, {"Foo"}},
+         0, "FOO", Act::Delete, "", {kIdYes}, {DeleteSchoolQuestion("FOO", SchulenDir() + "/b", 2)},
+         {d + "a/5a/x.txt"}, {d + "b"}, {"Foo"}},
         {"case only: a rename moves the school's own folder", Layout::Plain, caseOnly,
          {d + "a/5a/x.txt", d + "b/7b/y.txt"}, 1, "Foo", Act::Rename, "Bar", {kIdYes}, {save},
          {d + "Bar/5a/x.txt", d + "b/7b/y.txt"}, {d + "a"}, {"Bar", "FOO"}},
         {"stray blanks: a change of the information keeps the folder", Layout::Plain, {{"n", {{"Nord ", {"5a"}}}}},
          {d + "n/5a/x.txt"}, 0, "Nord", Act::Memo, "", {kIdYes}, {save}, {d + "n/5a/x.txt"}, {}, {"Nord"}},
         {"linked school folder: nothing deleted through it", Layout::Linked, {}, {"draussen/wichtig.txt"}, 0,
-         "Verlinkt", Act::Delete, "", {kIdYes}, {question("Verlinkt"), kSchoolBegin + std::string("Verlinkt") + kCouldNotDeleteEnd},
+         "Verlinkt", Act::Delete, "", {kIdYes},
+         {question("Verlinkt"), kSchoolBegin + std::string("Verlinkt") + kCouldNotDeleteEnd + "\r\n" + kWhyThroughLink},
          {"draussen/wichtig.txt", "draussen/Schule.xml"}, {}, {"Verlinkt"}},
         {"linked school folder: a rename moves nothing through it", Layout::Linked, {}, {"draussen/wichtig.txt"}, 0,
          "Verlinkt", Act::Rename, "Anders", {kIdYes}, {save}, {"draussen/wichtig.txt"}, {d + "Anders"}, {"Anders"}},

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -347,6 +349,71 @@ TEST_F(MainConfigFormTest, ScreenshotsOfTheThreePages) {
     Save("editor_students");
     for (const char* name : {"editor_schools", "editor_classes", "editor_students"})
         EXPECT_TRUE(QFile::exists(orvtest::ScreenshotPath(name))) << name;
+}
+
+// Deleting a school says how many files go with its folder, every class's
+// collected and returned work among them, and a hasty Enter keeps them: the
+// box's default button is "Nein".
+TEST_F(MainConfigFormTest, DeletingASchoolSaysHowManyFilesGoAndEnterKeepsThem) {
+    AddSchool("a", "Gymnasium", {{"5a", {}, ""}, {"6b", {}, ""}});
+    AddSchool("b", "Realschule", {});
+    root().WriteFile("data/Schulen/a/5a/Einsammeln/Aufsatz_(Meier,Anna).txt", "Abgabe");
+    root().WriteFile("data/Schulen/a/5a/Zurueckgeben/Aufsatz_(Meier,Anna).txt", "korrigiert");
+    root().WriteFile("data/Schulen/a/6b/Einsammeln/Bild_(Roth,Tim).png", "Abgabe");
+    Show();
+    Choose(Schools(), QStringLiteral("Gymnasium"));
+    Click("btnSchuleDelete");
+    ASSERT_EQ(boxes().Shown().size(), 1u);
+    // The three pieces of work and the school's own file.
+    EXPECT_EQ(boxes().Shown()[0].text, "Die Schule <Gymnasium> löschen?\r\nDabei werden 4 Dateien aus dem Verzeichnis <" +
+                                           SchulenDir() + "/a> gelöscht.");
+    EXPECT_EQ(boxes().Shown()[0].caption, kConfirmCaption);
+    EXPECT_TRUE(std::filesystem::exists(SchulenDir() + "/a/5a/Einsammeln/Aufsatz_(Meier,Anna).txt"));
+
+    // The box the teacher sees, answered with Enter.
+    QtMessageBoxPresenter presenter;
+    QString defaultButton;
+    bool enterChoseNo = false;
+    presenter.SetExecFunction([&](QMessageBox& box) {
+        box.show();
+        orvtest::SaveScreenshot(box, "editor_delete_school_question");
+        defaultButton = box.defaultButton() ? box.defaultButton()->text().remove(QLatin1Char('&')) : QString();
+        Key(&box, Qt::Key_Return);
+        enterChoseNo = box.clickedButton() != nullptr && box.clickedButton() == box.button(QMessageBox::No);
+        box.hide();
+    });
+    MessageBoxPresenter* recording = SetMessageBoxPresenter(&presenter);
+    Click("btnSchuleDelete");
+    SetMessageBoxPresenter(recording);
+    EXPECT_EQ(defaultButton, QStringLiteral("Nein"));
+    EXPECT_TRUE(enterChoseNo);
+    EXPECT_EQ(root().ReadFile("data/Schulen/a/5a/Zurueckgeben/Aufsatz_(Meier,Anna).txt"), "korrigiert");
+    EXPECT_EQ(Schools()->count(), 2);
+
+    boxes().Answer(kIdYes);
+    Click("btnSchuleDelete");
+    EXPECT_FALSE(std::filesystem::exists(SchulenDir() + "/a"));
+    EXPECT_EQ(Schools()->count(), 1);
+}
+
+// A school whose folder is a link is not deleted through it, and the box
+// says why, as the class page does for a class folder.
+TEST_F(MainConfigFormTest, ASchoolWhoseFolderIsALinkIsRefusedWithTheReason) {
+    root().WriteFile("draussen/Schule.xml", orvtest::MakeSchoolFileBytes("Verlinkt", {{"5a", {}, ""}}));
+    root().WriteFile("draussen/5a/Einsammeln/arbeit.txt", "Abgabe");
+    std::filesystem::create_directory_symlink(root().Path("draussen"), SchulenDir() + "/link");
+    Show();
+    Choose(Schools(), QStringLiteral("Verlinkt"));
+    boxes().Answer(kIdYes);
+    Click("btnSchuleDelete");
+    ASSERT_EQ(boxes().Shown().size(), 2u);
+    EXPECT_EQ(boxes().Shown()[0].text, "Die Schule <Verlinkt> löschen?");
+    EXPECT_EQ(boxes().Shown()[1].caption, kErrorCaption);
+    EXPECT_EQ(boxes().Shown()[1].text, "Die Schule <Verlinkt> konnte nicht gelöscht werden.\r\n"
+                                       "Der Weg zum Verzeichnis führt über eine symbolische Verknüpfung.");
+    EXPECT_EQ(root().ReadFile("draussen/5a/Einsammeln/arbeit.txt"), "Abgabe");
+    EXPECT_TRUE(std::filesystem::is_symlink(SchulenDir() + "/link"));
+    EXPECT_EQ(Schools()->count(), 1);
 }
 
 // Each school, its one class and its one student carry a name that looks

@@ -15,11 +15,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <chrono>
 #include <memory>
+#include <algorithm>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,6 +194,85 @@ TEST_F(StoreTransferTest, ExportKeepsAFileReplacedOrChangedWhileItWasSent) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Datei 'renamed.txt' konnte nicht exportiert werden.",
                                                     "Datei 'appended.txt' konnte nicht exportiert werden.",
                                                     "Datei 'gone.txt' konnte nicht exportiert werden."}));
+}
+
+// A collect may rename a newer delivery over the exported file while the
+// export deletes it. Each round a second thread renames one newer delivery
+// after another over the path, from the end of the upload until the export
+// has returned. Its start is put off by a delay that follows the edge
+// between "the export found its file and deleted it" and "the export found
+// a newer one", so that most rounds meet the deletion itself. The newest
+// delivery is always still there: under its name, or, when a still newer one
+// took the name while it was set aside, under a name of its own that begins
+// with its name.
+TEST_F(StoreTransferTest, ExportNeverDeletesANewerDeliveryRenamedOverTheFile) {
+    constexpr int kRounds = 2000;
+    constexpr int kMaxStep = 400;
+    constexpr int kMaxRenamesPerRound = 100;
+    const std::string folder = local_.Path("Einsammeln");
+    const std::string path = folder + "/a.txt";
+    // Positive: the renames wait this many spins after the upload; negative:
+    // the export waits, in the upload, while the renames begin.
+    int delay = 0;
+    const auto spin = [](int count) {
+        std::atomic<int> spun{0};
+        while (spun.fetch_add(1, std::memory_order_relaxed) < count) {
+        }
+    };
+    std::atomic<bool> uploaded{false};
+    store_.DuringUpload("a.txt", [&] {
+        uploaded = true;
+        spin(-delay);
+    });
+    std::mt19937 random(35);
+    int lost = 0, keptAside = 0;
+    for (int round = 0; round < kRounds && lost == 0; ++round) {
+        std::filesystem::remove_all(folder);
+        local_.WriteFile("Einsammeln/a.txt", "alte Abgabe");
+        uploaded = false;
+        std::atomic<bool> exported{false}, ready{false};
+        int newest = 0;
+        std::thread collect([&] {
+            const auto prepare = [&](int n) { std::ofstream(path + ".neu") << "neue Abgabe " << n; };
+            prepare(1);
+            ready = true;
+            while (!uploaded && !exported) {
+            }
+            spin(delay);
+            do {
+                std::filesystem::rename(path + ".neu", path);
+                ++newest;
+                prepare(newest + 1);
+            } while (!exported && newest < kMaxRenamesPerRound);
+            std::filesystem::remove(path + ".neu");
+        });
+        while (!ready) {
+        }
+        const ExportCounts counts = ExportFilesToStore(*session_, {path}, "Abgabe");
+        exported = true;
+        collect.join();
+        boxes_.Clear();
+        // Deleted: the renames began too late to meet the deletion; refused:
+        // too early.
+        const int step = 1 + static_cast<int>(random() % kMaxStep);
+        delay += counts.exported == 1 ? -step : step;
+        const std::string wanted = "neue Abgabe " + std::to_string(newest);
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (local_.ReadFile("Einsammeln/" + name) != wanted)
+                continue;
+            found = true;
+            if (name != "a.txt") {
+                ++keptAside;
+                EXPECT_EQ(name.rfind("a.txt", 0), 0u) << name;
+            }
+        }
+        if (!found)
+            ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "a newer delivery was deleted";
+    RecordProperty("kept_aside", keptAside);
 }
 
 // An upload that ends in an exception on the call's own thread has no
