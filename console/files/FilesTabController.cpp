@@ -40,14 +40,17 @@ bool LineBefore(const std::string& a, const std::string& b) {
 }
 
 // An error box when something the teacher expected did not happen, an
-// information when files only came under other names.
+// information when files only came under other names, stayed for students
+// who were not there or were left by a cancel; its details hold the whole
+// list where its text cannot.
 void ShowReport(const CTransferReport& report) {
     const std::string text = TransferReportText(report);
     if (text.empty()) return;
+    const std::string details = TransferReportDetails(report);
     if (report.HasProblems())
-        ErrorBox(text);
+        ErrorBoxWithDetails(text, details);
     else
-        InfoBox(text);
+        InfoBoxWithDetails(text, details);
 }
 
 }  // namespace
@@ -255,7 +258,10 @@ void FilesTabController::StartDistribute() {
         SetTransferActive(kTransferDistribute);
         break;
     case TExchangeResult::NoFiles: ErrorBox(kNoFilesChosen); break;
-    case TExchangeResult::PackageFailed: ErrorBox(PackageFailedText(outcome.exchange.unreadable)); break;
+    case TExchangeResult::PackageFailed:
+        ErrorBoxWithDetails(PackageFailedText(outcome.exchange.unreadable),
+                            PackageFailedDetails(outcome.exchange.unreadable));
+        break;
     default: ErrorBox(kNoRecipientReady); break;
     }
 }
