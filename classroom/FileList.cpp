@@ -167,6 +167,7 @@ void TFileList::ExpectListing(std::shared_ptr<CCollectRun> run) {
 bool TFileList::Cancel() {
     CAutoCritSec guard(&m_lock);
     if (m_cancel || m_finished) return false;
+    ReportCancelled();
     m_cancel = true;
     // The half-received file goes now, not at the student's next answer,
     // which may never come.
@@ -176,6 +177,28 @@ bool TFileList::Cancel() {
     // with the next transfer.
     for (const std::unique_ptr<TFileItem>& item : m_items) item->m_reader.reset();
     return true;
+}
+
+void TFileList::ReportCancelled() {
+    if (!m_report) return;
+    if (m_awaitingListing && m_items.empty()) {
+        m_report->Cancelled(m_student, std::string(), kCancelNotCollected);
+        return;
+    }
+    for (size_t i = static_cast<size_t>(std::max(m_current, 0)); i < m_items.size(); ++i) {
+        const TFileItem& item = *m_items[i];
+        if (item.m_error) continue;
+        // The student PC keeps what it was sent so far under the file's own
+        // name; the teacher learns who has a file that is not whole.
+        const char* reason = kCancelNotCollected;
+        if (item.m_kind != kTransferCollect) {
+            if (static_cast<int32_t>(i) != m_current)
+                reason = kCancelNotSent;
+            else
+                reason = item.m_sent >= item.m_size ? kCancelUnconfirmed : kCancelIncomplete;
+        }
+        m_report->Cancelled(m_student, ItemFileName(item), reason);
+    }
 }
 
 void TFileList::PeerGone() {
