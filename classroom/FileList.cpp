@@ -58,6 +58,14 @@ void TFileList::SetReport(std::shared_ptr<CTransferReport> report, std::string s
     m_student = std::move(student);
 }
 
+void TFileList::Withhold(const std::string& file, const std::string& reason) {
+    CAutoCritSec guard(&m_lock);
+    ++m_failures;
+    if (m_report)
+        m_report->Refused(
+            {CleanStoredText(file, kReportTextMax), CleanStoredText(reason, kReportTextMax), m_student, true});
+}
+
 std::string TFileList::ItemFileName(const TFileItem& item) const {
     // A collected file by the name the student listed it under; a sent one
     // by the name it has at the student.
@@ -149,7 +157,10 @@ const TFileItem* TFileList::AddOrFind(const std::string& source, const std::stri
     item->m_size = size > 0 ? size : 0;
     if (kind != kTransferCollect) {
         if (size == 0) item->m_size = GetFileSize64(source);
-        item->m_reader = reader ? std::move(reader) : std::make_shared<CTransferSource>(source, false);
+        // A return's file is the student's own: its source opens no link.
+        const TFileLinks links = kind == kTransferReturn ? TFileLinks::Skip : TFileLinks::Follow;
+        item->m_reader = reader ? std::move(reader)
+                                : std::make_shared<CTransferSource>(source, false, CBlockCache::Limits{}, links);
     }
     m_total += item->m_size;
     m_items.push_back(std::move(item));

@@ -156,6 +156,10 @@ public:
     // The report of the transfer this list takes part in, and the student's
     // name as the report gives it; kept until Clear.
     void SetReport(std::shared_ptr<CTransferReport> report, std::string student);
+    // A file meant for this student that is not sent (a return's file held
+    // back for reason): it counts as failed in the row, and the report lists
+    // it among the files not sent.
+    void Withhold(const std::string& file, const std::string& reason);
 
     // ----- start (main thread) -----
     // Distribution and return: the first block of item 0 (at most 1024

@@ -127,7 +127,7 @@ TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, I
     CKemUserList* list = List();
     if (list == nullptr) return {};
     std::vector<std::string> files;
-    ListFiles(files, AddBackslash(returnFolder) + "*.*", false);
+    ListFiles(files, AddBackslash(returnFolder) + "*.*", false, TFileLinks::Skip);
     // A returned file's path goes out as "from", its name as the target's.
     // One such file stays behind, listed for the teacher; the others go.
     const std::vector<Recipient> recipients = Recipients(*list);

@@ -287,7 +287,7 @@ void FilesTabController::StartReturn() {
     const TransferOutcome outcome = m_engine.Return(folder, steps);
     if (outcome.refused) return ShowUnsendable(outcome);
     const std::shared_ptr<CTransferReport>& report = outcome.exchange.report;
-    if (outcome.exchange.result != TExchangeResult::Started && report && !report->Empty()) {
+    if (outcome.exchange.result != TExchangeResult::Started && report && report->HasProblems()) {
         // Every file there was for these students stayed behind: the box
         // says which and why, which "no recipient" would not.
         ShowReport(*report);
@@ -300,7 +300,13 @@ void FilesTabController::StartReturn() {
         break;
     case TExchangeResult::NoReturnFolder: InfoBox(kNoReturnFolder); break;
     case TExchangeResult::NoReturnFiles: InfoBox(kNoReturnFiles); break;
-    default: InfoBox(kNoReturnRecipient); break;
+    default: {
+        // The files stay for students who are not there: which ones, the
+        // details say.
+        const std::string details = report ? TransferReportDetails(*report) : std::string();
+        InfoBoxWithDetails(kNoReturnRecipient, details.empty() && report ? TransferReportText(*report) : details);
+        break;
+    }
     }
 }
 

@@ -392,6 +392,24 @@ TEST(FileListTest, ACancelReportsPerFileWhatItLeftUndone) {
     }
 }
 
+// A file held back from a student fails his row: not a finished list at
+// 100 %, and the report lists it as not sent, under his name.
+TEST(FileListTest, AWithheldFileFailsTheRowAndIsListedAsNotSent) {
+    const auto report = std::make_shared<CTransferReport>();
+    TFileList list;
+    list.SetReport(report, "Anna Meier");
+    list.Withhold("Notiz_(Meier,Anna).txt", kFailIsLink);
+    EXPECT_FALSE(list.Start());
+    const TTransferStatus status = list.Status();
+    EXPECT_TRUE(status.ended);
+    EXPECT_EQ(1, status.failed);
+    EXPECT_EQ(0, status.progress);
+    ASSERT_EQ(1u, report->Refusals().size());
+    EXPECT_EQ("Anna Meier", report->Refusals()[0].student);
+    EXPECT_EQ("Notiz_(Meier,Anna).txt", report->Refusals()[0].file);
+    EXPECT_TRUE(report->HasProblems());
+}
+
 // The student's connection ended: every file not yet through fails with the
 // reason, the one half-received is not left behind.
 TEST(FileListTest, ALostConnectionFailsTheRestAndLeavesNoHalfFile) {

@@ -334,6 +334,19 @@ TEST_F(FilesTabControllerTest, AReturnWhoseFilesAllStayedBehindShowsWhy) {
     EXPECT_EQ(files.TransferActive(), 0);
 }
 
+// The files there are for students who are not logged on: the box that
+// says so names them in its details.
+TEST_F(FilesTabControllerTest, AReturnForStudentsWhoAreNotThereNamesTheirFiles) {
+    auto report = std::make_shared<CTransferReport>();
+    report->Refused({"Aufsatz_(Claus,Dora).txt", "nicht angemeldet", "Dora Claus", false});
+    engine.outcome.exchange = {TExchangeResult::NoRecipient, 0, "", {}, report};
+    ShowFilesTab(kActionReturn);
+    files.StartTransferClick();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kNoReturnRecipient});
+    EXPECT_EQ(boxes.Shown()[0].caption, kInfoCaption);
+    EXPECT_EQ(boxes.Shown()[0].details, "Nicht gesendet:\r\nDora Claus\r\n    Aufsatz_(Claus,Dora).txt: nicht angemeldet");
+}
+
 TEST_F(FilesTabControllerTest, NothingChangesUnderARunningTransfer) {
     StartRunning(kTransferDistribute);
     const std::vector<std::string> lines = files.Lines();
