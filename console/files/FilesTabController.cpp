@@ -194,7 +194,11 @@ void FilesTabController::TransferEnded(int32_t kind) {
     if (kind == kTransferDistribute) m_engine.DeletePackage();
     std::shared_ptr<CTransferReport> report = std::exchange(m_report, nullptr);
     if (!report || report->Empty()) return;
-    m_host.Post([report] { ShowReport(*report); });
+    // Never on top of a box about a student's error, nor under the next
+    // one: after them, one box at a time. Not inside the list's refresh
+    // that ended the transfer either.
+    std::function<void()> show = [report] { ShowReport(*report); };
+    if (!m_engine.ShowAfterStudentBoxes(show)) m_host.Post(std::move(show));
 }
 
 void FilesTabController::StartTransferClick() {

@@ -311,6 +311,22 @@ TEST_F(FilesTabControllerTest, TheEndOfATransferRemovesThePackageAndShowsItsRepo
     }
 }
 
+// With students connected the end box takes its turn after their boxes,
+// not the event loop's next one.
+TEST_F(FilesTabControllerTest, TheEndBoxTakesItsTurnAfterTheStudentsBoxes) {
+    auto report = std::make_shared<CTransferReport>();
+    report->Failed("Anna Berg", "Aufsatz.txt", "keine Antwort");
+    engine.outcome.exchange.report = report;
+    engine.studentServer = true;
+    StartRunning(kTransferCollect);
+    files.SetTransferActive(0);
+    EXPECT_TRUE(host.posted.empty());
+    ASSERT_EQ(engine.inTurn.size(), 1u);
+    EXPECT_TRUE(boxes.Shown().empty());
+    engine.inTurn[0]();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{TransferReportText(*report)});
+}
+
 TEST_F(FilesTabControllerTest, APackageThatCouldNotBePreparedNamesTheFiles) {
     ShowFilesTab();
     files.AddFileLine("/k/b.txt");
