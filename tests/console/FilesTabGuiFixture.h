@@ -10,6 +10,7 @@
 #include "classroom/ListChange.h"
 #include "console/files/FilesTab.h"
 #include "console/studentlist/StudentListView.h"
+#include "schooldata/KemXml.h"
 #include "tests/console/MainWindowGuiFixture.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
@@ -146,6 +147,23 @@ protected:
     bool Shown(const std::string& text) {
         const std::vector<std::string> texts = BoxTexts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // A compressed file of 3 MB (sent as it is, in many blocks) handed out
+    // to Anna Berg (PC01) and Carl Adler (PC02), who answer slowly; returns
+    // once each has had a few blocks. The file's path.
+    std::string StartSlowDistribution(char seed) {
+        const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
+        std::ofstream(file, std::ios::binary) << Bytes(3000000, seed);
+        SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
+        SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
+        anna.SetReplyDelay(std::chrono::milliseconds(20));
+        carl.SetReplyDelay(std::chrono::milliseconds(20));
+        ShowFilesTab();
+        Files().FileMenuItemClick(file);
+        TransferButton()->click();
+        EXPECT_TRUE(Pump([&] { return anna.Count("WriteFile") >= 3 && carl.Count("WriteFile") >= 3; }));
+        return file;
     }
 
     // "Transferstatus" in the files tab.

@@ -170,16 +170,8 @@ TEST_F(FilesTabTest, AChosenFileThatIsGoneSendsNothingAndSaysSo) {
 // row keeps the failure with a mark beside a bar of what arrived, and one
 // box at the end lists each student's file with the reason.
 TEST_F(FilesTabTest, ASourceThatDisappearsMidWayShowsInEveryRowAndInOneBox) {
-    const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
-    std::ofstream(file, std::ios::binary) << Bytes(3000000, 'g');
-    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
-    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
-    anna.SetReplyDelay(20ms);
-    carl.SetReplyDelay(20ms);
-    ShowFilesTab();
-    Files().FileMenuItemClick(file);
-    TransferButton()->click();
-    ASSERT_TRUE(Pump([&] { return anna.Count("WriteFile") >= 3 && carl.Count("WriteFile") >= 3; }));
+    const std::string file = StartSlowDistribution('g');
+    ASSERT_FALSE(HasFailure());
     fs::remove(file);
     ASSERT_TRUE(Pump([&] { return Ended() && !boxes().Shown().empty(); }, 30s)) << "the distribution did not end";
     window->RefreshUserList();

@@ -147,16 +147,8 @@ TEST_F(TransferEndBoxTest, TheEndBoxOpensOnlyOnceTheStudentsBoxIsAnswered) {
 // A distribution cancelled half way: each student who had begun keeps a
 // short file under its own name, and the box says so per student.
 TEST_F(TransferEndBoxTest, ACancelledDistributionSaysWhoHasAnIncompleteFile) {
-    const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
-    std::ofstream(file, std::ios::binary) << Bytes(3000000, 'c');
-    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
-    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
-    anna.SetReplyDelay(20ms);
-    carl.SetReplyDelay(20ms);
-    ShowFilesTab();
-    Files().FileMenuItemClick(file);
-    TransferButton()->click();
-    ASSERT_TRUE(Pump([&] { return anna.Count("WriteFile") >= 3 && carl.Count("WriteFile") >= 3; }));
+    StartSlowDistribution('c');
+    ASSERT_FALSE(HasFailure());
     boxes().Answer(kIdYes);
     TransferButton()->click();
     ASSERT_TRUE(Pump([&] { return BoxShown("Abgebrochen:"); })) << "no box after the cancel";
