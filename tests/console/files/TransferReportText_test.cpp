@@ -96,8 +96,10 @@ TEST(TransferReportTextTest, OneStudentFillsOnlyHisOwnShareOfTheReport) {
 
     // However many students, the report as a whole stays bounded.
     CTransferReport many;
-    for (int s = 0; s < 40; ++s)
-        for (int i = 0; i < 200; ++i) many.Failed("S" + std::to_string(s), name + std::to_string(i), reason);
+    for (int s = 0; s < 40; ++s) {
+        const std::string student = std::string("S") + std::to_string(s);
+        for (int i = 0; i < 200; ++i) many.Failed(student, name + std::to_string(i), reason);
+    }
     size_t bytes = 0;
     for (const TTransferFailure& f : many.Failures()) bytes += f.student.size() + f.file.size() + f.reason.size();
     EXPECT_LE(bytes, CTransferReport::kMaxBytes);
