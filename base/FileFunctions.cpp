@@ -47,13 +47,18 @@ MaskedPath SplitMask(const std::string& pathWithMask) {
 }
 
 // Visits the files matching mask in the folder and, with recursive, in the
-// sub-folders whose names match too.
-template <typename OnFile>
-void WalkFiles(const std::string& pathWithMask, bool recursive, OnFile onFile) {
+// sub-folders whose names match too; links to files go to onLink instead
+// when links are skipped.
+template <typename OnFile, typename OnLink>
+void WalkFiles(const std::string& pathWithMask, bool recursive, TFileLinks links, OnFile onFile, OnLink onLink) {
     const MaskedPath split = SplitMask(pathWithMask);
     plat::WalkDirectory(split.folder, [&](const plat::WalkEntry& found) {
         if (!MatchesFileMask(found.entry.name, split.mask)) return false;
-        if (found.entry.kind == plat::FileKind::Regular) onFile(found.folder + found.entry.name);
+        if (found.entry.kind != plat::FileKind::Regular) return recursive;
+        if (found.entry.isLink && links == TFileLinks::Skip)
+            onLink(found.folder + found.entry.name);
+        else
+            onFile(found.folder + found.entry.name);
         return recursive;
     });
 }
@@ -104,18 +109,29 @@ bool MatchesFileMask(std::string_view name, std::string_view mask) {
 
 int CountFiles(const std::string& pathWithMask, bool recursive) {
     int count = 0;
-    WalkFiles(pathWithMask, recursive, [&](const std::string&) { ++count; });
+    WalkFiles(pathWithMask, recursive, TFileLinks::Follow, [&](const std::string&) { ++count; },
+              [](const std::string&) {});
     return count;
 }
 
 int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive) {
+    return ListFiles(list, pathWithMask, recursive, TFileLinks::Follow);
+}
+
+int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive, TFileLinks links,
+              std::vector<std::string>* skipped) {
     std::unordered_set<std::string> known(list.begin(), list.end());
     int added = 0;
-    WalkFiles(pathWithMask, recursive, [&](const std::string& path) {
-        if (!known.insert(path).second) return;
-        list.push_back(path);
-        ++added;
-    });
+    WalkFiles(
+        pathWithMask, recursive, links,
+        [&](const std::string& path) {
+            if (!known.insert(path).second) return;
+            list.push_back(path);
+            ++added;
+        },
+        [&](const std::string& path) {
+            if (skipped) skipped->push_back(path);
+        });
     return added;
 }
 

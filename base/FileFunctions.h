@@ -4,9 +4,9 @@
 // "/" is the separator. None throws; failures come back as false, 0 or -1 with
 // errno telling why. Every descriptor is close-on-exec.
 //
-// Folder walks count regular files (also through links), skip FIFOs, sockets
-// and devices, and never descend through a link, so a link loop ends the walk
-// instead of looping. Deleting a tree removes links and never follows them.
+// Folder walks count regular files (also through links, unless told to skip
+// them), skip FIFOs, sockets and devices, and never descend through a link, so
+// a link loop ends the walk instead of looping. Deleting a tree removes links and never follows them.
 
 #include "platform/FileSystem.h"
 
@@ -28,6 +28,14 @@ int CountFiles(const std::string& pathWithMask, bool recursive);
 // exactly that path; the number of paths added. Names are compared exactly:
 // "A.txt" and "a.txt" are two files here.
 int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive);
+
+// Whether a listing takes a link to a file as the file.
+enum class TFileLinks { Follow, Skip };
+// ListFiles that, with TFileLinks::Skip, lists no link: the paths of the
+// links to files that the mask matches go to skipped instead (when given),
+// so that what is done with the files never reaches a file elsewhere.
+int ListFiles(std::vector<std::string>& list, const std::string& pathWithMask, bool recursive, TFileLinks links,
+              std::vector<std::string>* skipped = nullptr);
 
 // What ForEachFile reports of each file found.
 struct FoundFile {

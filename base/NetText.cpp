@@ -45,3 +45,38 @@ std::string CleanNetText(std::string_view text, size_t maxCharacters) {
     }
     return out;
 }
+
+std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines) {
+    std::string joined;
+    size_t lines = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string line = CleanStoredText(text.substr(start, end - start), maxBytes);
+        if (!line.empty()) {
+            const bool ownLine = lines < maxLines;
+            if (!joined.empty()) joined += ownLine ? "\r\n" : " ";
+            if (ownLine) ++lines;
+            joined += line;
+        }
+        if (joined.size() > maxBytes || end == text.size()) break;
+        start = end + 1;
+    }
+    if (joined.size() <= maxBytes) return joined;
+    return Trim(joined.substr(0, plat::Utf8CutPoint(joined, maxBytes)));
+}
+
+std::string JoinLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        out += kLineSeparator;
+        if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
+    }
+    return out;
+}

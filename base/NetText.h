@@ -20,3 +20,18 @@ std::string CleanStoredText(std::string_view text, size_t maxBytes);
 // record of its own), and a text longer than maxCharacters is cut there and
 // ends in "...".
 std::string CleanNetText(std::string_view text, size_t maxCharacters = kLogPeerTextMax);
+
+// What stands for a line break where a text must stay on one line (a log
+// record, one line of a list): visible, so the lines do not run together.
+inline constexpr const char* kLineSeparator = " | ";
+
+// A text of several lines (a student's error message) for keeping and
+// showing in a box: each line cleaned as by CleanStoredText (CR LF, a lone CR
+// or a lone LF ends a line), empty lines dropped, the lines joined with
+// CR LF. Lines beyond maxLines join the last one with a blank, so a peer
+// cannot make a box taller than the screen; the whole is cut to maxBytes.
+std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines);
+
+// The text with each line break (CR LF, CR or LF) replaced by kLineSeparator;
+// clean it for its place afterwards.
+std::string JoinLines(std::string_view text);

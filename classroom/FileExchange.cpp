@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 
 namespace {
@@ -111,22 +112,28 @@ TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder
         return outcome;
     }
     std::vector<std::string> files;
+    std::vector<std::string> links;
     const std::string folder = returnFolder.back() == '/' ? returnFolder : returnFolder + "/";
-    ListFiles(files, folder + "*.*", false);
-    if (files.empty()) {
+    // A link there would send the file it leads to, wherever that is.
+    ListFiles(files, folder + "*.*", false, TFileLinks::Skip, &links);
+    if (files.empty() && links.empty()) {
         outcome.result = TExchangeResult::NoReturnFiles;
         return outcome;
     }
-    outcome.report = std::make_shared<CTransferReport>();
-    for (const TWithheldFile& file : withheld) {
-        const auto at = std::find(files.begin(), files.end(), file.path);
-        if (at == files.end()) continue;
-        files.erase(at);
-        LogError("Zurückgeben: <%s> nicht gesendet (%s)", file.path.c_str(), file.reason.c_str());
-        outcome.report->Refused(LocalFileName(file.path), file.reason);
+    std::map<std::string, std::string> held;
+    for (const std::string& link : links) {
+        LogError("Zurückgeben: <%s> nicht gesendet (%s)", link.c_str(), kFailIsLink);
+        held[link] = kFailIsLink;
+        files.push_back(link);
     }
+    for (const TWithheldFile& file : withheld) {
+        if (std::find(files.begin(), files.end(), file.path) == files.end()) continue;
+        LogError("Zurückgeben: <%s> nicht gesendet (%s)", file.path.c_str(), file.reason.c_str());
+        held.emplace(file.path, file.reason);
+    }
+    outcome.report = std::make_shared<CTransferReport>();
     outcome.count =
-        Step(steps, TExchangeStep::Initialising, [&] { return list.InitReturn(files, outcome.report); });
+        Step(steps, TExchangeStep::Initialising, [&] { return list.InitReturn(files, outcome.report, held); });
     if (outcome.count == 0) return outcome;
     outcome.result = TExchangeResult::Started;
     list.StartTransfersAll();

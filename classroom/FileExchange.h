@@ -68,8 +68,11 @@ TExchangeOutcome DistributeFiles(CKemUserList& list, const std::vector<std::stri
 // student; their listings start the per-file transfers, into one collect.
 TExchangeOutcome CollectFiles(CKemUserList& list);
 // Every file of the return folder that carries a logged-on, selected
-// student's owner tag goes back to that student, but those withheld, which
-// the report lists instead: one file that cannot go does not hold up the
-// others.
+// student's owner tag goes back to that student, but those withheld and
+// every link (never followed, whatever FollowLinks says: the return sends by
+// owner tag, not what the teacher chose), which fail that student's row:
+// one file that cannot go does not hold up the others. The report lists
+// each file that was not sent, also those of students who are not logged on
+// or not selected.
 TExchangeOutcome ReturnFiles(CKemUserList& list, const std::string& returnFolder, IExchangeSteps* steps = nullptr,
                              const std::vector<TWithheldFile>& withheld = {});

@@ -58,6 +58,14 @@ void TFileList::SetReport(std::shared_ptr<CTransferReport> report, std::string s
     m_student = std::move(student);
 }
 
+void TFileList::Withhold(const std::string& file, const std::string& reason) {
+    CAutoCritSec guard(&m_lock);
+    ++m_failures;
+    if (m_report)
+        m_report->Refused(
+            {CleanStoredText(file, kReportTextMax), CleanStoredText(reason, kReportTextMax), m_student, true});
+}
+
 std::string TFileList::ItemFileName(const TFileItem& item) const {
     // A collected file by the name the student listed it under; a sent one
     // by the name it has at the student.
@@ -149,7 +157,10 @@ const TFileItem* TFileList::AddOrFind(const std::string& source, const std::stri
     item->m_size = size > 0 ? size : 0;
     if (kind != kTransferCollect) {
         if (size == 0) item->m_size = GetFileSize64(source);
-        item->m_reader = reader ? std::move(reader) : std::make_shared<CTransferSource>(source, false);
+        // A return's file is the student's own: its source opens no link.
+        const TFileLinks links = kind == kTransferReturn ? TFileLinks::Skip : TFileLinks::Follow;
+        item->m_reader = reader ? std::move(reader)
+                                : std::make_shared<CTransferSource>(source, false, CBlockCache::Limits{}, links);
     }
     m_total += item->m_size;
     m_items.push_back(std::move(item));
@@ -167,6 +178,7 @@ void TFileList::ExpectListing(std::shared_ptr<CCollectRun> run) {
 bool TFileList::Cancel() {
     CAutoCritSec guard(&m_lock);
     if (m_cancel || m_finished) return false;
+    ReportCancelled();
     m_cancel = true;
     // The half-received file goes now, not at the student's next answer,
     // which may never come.
@@ -176,6 +188,28 @@ bool TFileList::Cancel() {
     // with the next transfer.
     for (const std::unique_ptr<TFileItem>& item : m_items) item->m_reader.reset();
     return true;
+}
+
+void TFileList::ReportCancelled() {
+    if (!m_report) return;
+    if (m_awaitingListing && m_items.empty()) {
+        m_report->Cancelled(m_student, std::string(), kCancelNotCollected);
+        return;
+    }
+    for (size_t i = static_cast<size_t>(std::max(m_current, 0)); i < m_items.size(); ++i) {
+        const TFileItem& item = *m_items[i];
+        if (item.m_error) continue;
+        // The student PC keeps what it was sent so far under the file's own
+        // name; the teacher learns who has a file that is not whole.
+        const char* reason = kCancelNotCollected;
+        if (item.m_kind != kTransferCollect) {
+            if (static_cast<int32_t>(i) != m_current)
+                reason = kCancelNotSent;
+            else
+                reason = item.m_sent >= item.m_size ? kCancelUnconfirmed : kCancelIncomplete;
+        }
+        m_report->Cancelled(m_student, ItemFileName(item), reason);
+    }
 }
 
 void TFileList::PeerGone() {

@@ -156,6 +156,10 @@ public:
     // The report of the transfer this list takes part in, and the student's
     // name as the report gives it; kept until Clear.
     void SetReport(std::shared_ptr<CTransferReport> report, std::string student);
+    // A file meant for this student that is not sent (a return's file held
+    // back for reason): it counts as failed in the row, and the report lists
+    // it among the files not sent.
+    void Withhold(const std::string& file, const std::string& reason);
 
     // ----- start (main thread) -----
     // Distribution and return: the first block of item 0 (at most 1024
@@ -163,7 +167,8 @@ public:
     // finished (nothing to wait for).
     std::shared_ptr<const std::string> Start(std::string* logSource = nullptr);
     // The teacher's cancel: the chain ends at the student's next answer.
-    // False when the list had ended already.
+    // The report learns per file what is left undone (not sent, only partly
+    // at the student, not collected). False when the list had ended already.
     bool Cancel();
 
     // The student's connection ended: no transfer can go on with a new one
@@ -219,6 +224,8 @@ private:
     // The current and every later item fail for reason (a collect still
     // waiting for its listing fails as a whole); the list is finished.
     void FailRest(const std::string& reason);
+    // Reports the current and every later item as left undone by a cancel.
+    void ReportCancelled();
     std::string ItemFileName(const TFileItem& item) const;
     TFileItem* FindLocked(const std::string& source, const std::string& target, int32_t kind);
     int ProgressLocked() const;

@@ -23,13 +23,17 @@
 
 namespace {
 
-// A student's error text in a box is cut to this.
+// A student's error text in a box is cut to this, and to so many lines.
 constexpr size_t kErrMsgMaxBytes = 1024;
+constexpr size_t kErrMsgMaxLines = 12;
 // A path in a log line.
 constexpr size_t kLogPathMax = 260;
 
 std::string StudentErrorText(const TTransferPeer& peer, const std::string& errmsg) {
-    return "Fehler von " + peer.vorname + " " + peer.display + "\r\n" + CleanStoredText(errmsg, kErrMsgMaxBytes);
+    // The student program's message may have lines of its own: they stay
+    // lines in the box.
+    return "Fehler von " + peer.vorname + " " + peer.display + "\r\n" +
+           CleanStoredLines(errmsg, kErrMsgMaxBytes, kErrMsgMaxLines);
 }
 
 std::string LogPath(const std::string& path) { return CleanNetText(path, kLogPathMax); }
@@ -62,13 +66,15 @@ std::string TFileList::StudentError(const TFileItem& item, const TTransferPeer& 
     std::string text = StudentErrorText(peer, errmsg);
     text += kStudentErrorFileLine;
     text += ItemFileName(item);
-    LogError("%s: %s", handler, CleanNetText(text, kErrMsgMaxBytes).c_str());
+    LogError("%s: %s", handler, CleanNetText(JoinLines(text), kErrMsgMaxBytes).c_str());
     if (!std::exchange(m_errorShown, true)) {
         reply.errorBox = text;
         // The student waits for the box to close, which is no silence of his.
         m_waitingForTeacher = true;
     }
-    return kFailStudentMessage + CleanStoredText(errmsg, kErrMsgMaxBytes);
+    // One line of the report: the lines separated, not run together.
+    return kFailStudentMessage + CleanStoredText(JoinLines(CleanStoredLines(errmsg, kErrMsgMaxBytes, kErrMsgMaxLines)),
+                                                 kErrMsgMaxBytes);
 }
 
 // ----- distribution and return ----------------------------------------------

@@ -16,6 +16,7 @@
 #include "classroom/KemUser.h"
 #include "classroom/ShareState.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -118,9 +119,14 @@ public:
     // the number of items given. report, when given, learns of every file
     // that fails.
     int InitDistribution(const std::string& path, std::shared_ptr<CTransferReport> report = nullptr);
-    // A return item for every file that carries the entry's owner tag; the
-    // number of items given.
-    int InitReturn(const std::vector<std::string>& files, std::shared_ptr<CTransferReport> report = nullptr);
+    // A return item for every file that carries a logged-on, selected
+    // entry's owner tag; the number of items given. The files in withheld
+    // (path -> reason) are not sent: each fails in the row of the student it
+    // is for. report, when given, learns of every file that is not sent:
+    // those withheld, and those that stay because their student is not
+    // logged on or not selected, or because they are no student's.
+    int InitReturn(const std::vector<std::string>& files, std::shared_ptr<CTransferReport> report = nullptr,
+                   const std::map<std::string, std::string>& withheld = {});
 
     // The teacher's commands to every student (main thread). Each takes the
     // entries under Lock and then works through them after Lock is left, so

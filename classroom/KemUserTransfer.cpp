@@ -7,6 +7,7 @@
 #include "classroom/ServerConstants.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
+#include "classroom/TransferReport.h"
 #include "classroom/TransferSource.h"
 
 #include <exception>
@@ -122,9 +123,24 @@ int CKemUserList::InitDistribution(const std::string& path, std::shared_ptr<CTra
     return count;
 }
 
-int CKemUserList::InitReturn(const std::vector<std::string>& files, std::shared_ptr<CTransferReport> report) {
+namespace {
+
+// A file of a return that no logged-on, selected student takes, and why.
+struct TStaying {
+    std::string student;  // the first entry whose tag it carries; "" for none
+    const char* reason = kReturnNoStudent;
+};
+
+}  // namespace
+
+int CKemUserList::InitReturn(const std::vector<std::string>& files, std::shared_ptr<CTransferReport> report,
+                             const std::map<std::string, std::string>& withheld) {
     CAutoCritSec guard(&m_lock);
     int count = 0;
+    // Per file: taken by a recipient (sent or withheld from him), else why
+    // it stays in the return folder.
+    std::vector<bool> taken(files.size(), false);
+    std::vector<TStaying> staying(files.size());
     for (size_t i = 1; i < m_users.size(); ++i) {
         try {
             CKemUser* entry = m_users[i];
@@ -132,27 +148,47 @@ int CKemUserList::InitReturn(const std::vector<std::string>& files, std::shared_
                 LogDebug("Initialisiere Zurückgeben: user(%u) = NULL", static_cast<unsigned>(i));
                 continue;
             }
-            if (entry->State != kUserLoggedOn) {
-                LogDebug("Initialisiere Zurückgeben: \"%s\"  nicht verbunden", entry->GetFirstNameName().c_str());
-                continue;
-            }
-            if (!entry->TransferSelected) {
-                LogDebug("Initialisiere Zurückgeben: \"%s\" nicht ausgewählt", entry->GetFirstNameName().c_str());
-                continue;
-            }
+            const std::string name = entry->GetFirstNameName();
             const std::string owner = entry->GetTransferName();
-            entry->FileList->SetReport(report, entry->GetFirstNameName());
-            for (const std::string& file : files) {
-                const std::string name = GetReturnFileName(owner, file);
-                if (name.empty()) continue;
-                if (entry->FileList->AddOrFind(file, std::string(kRemoteExchangeDir) + name, 0, kTransferReturn))
+            const char* absent = nullptr;
+            if (entry->State != kUserLoggedOn) {
+                LogDebug("Initialisiere Zurückgeben: \"%s\"  nicht verbunden", name.c_str());
+                absent = kReturnNotLoggedOn;
+            } else if (!entry->TransferSelected) {
+                LogDebug("Initialisiere Zurückgeben: \"%s\" nicht ausgewählt", name.c_str());
+                absent = kReturnNotSelected;
+            } else {
+                entry->FileList->SetReport(report, name);
+            }
+            for (size_t f = 0; f < files.size(); ++f) {
+                const std::string target = GetReturnFileName(owner, files[f]);
+                if (target.empty()) continue;
+                if (absent != nullptr) {
+                    if (staying[f].student.empty()) staying[f] = {name, absent};
+                    continue;
+                }
+                taken[f] = true;
+                if (const auto held = withheld.find(files[f]); held != withheld.end()) {
+                    entry->FileList->Withhold(LocalFileName(files[f]), held->second);
+                    continue;
+                }
+                if (entry->FileList->AddOrFind(files[f], std::string(kRemoteExchangeDir) + target, 0, kTransferReturn))
                     ++count;
             }
-            LogDebug("Initialisiere Zurückgeben: \"%s\" Dateien=%d", entry->GetFirstNameName().c_str(),
-                     entry->FileList->Count());
+            if (absent == nullptr)
+                LogDebug("Initialisiere Zurückgeben: \"%s\" Dateien=%d", name.c_str(), entry->FileList->Count());
         } catch (const std::exception&) {
             LogError(" Fehler bei Initialisierung Zurückgeben i=%u", static_cast<unsigned>(i));
         }
+    }
+    // What stays in the return folder, said: a file is only ever sent to a
+    // student who is there to take it.
+    for (size_t f = 0; f < files.size(); ++f) {
+        if (taken[f] || !report) continue;
+        const auto held = withheld.find(files[f]);
+        const bool problem = held != withheld.end();
+        report->Refused({LocalFileName(files[f]), problem ? held->second : std::string(staying[f].reason),
+                         staying[f].student, problem});
     }
     return count;
 }

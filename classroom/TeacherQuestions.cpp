@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 // Between the box on the main thread and the server, which may be gone by
 // the time the teacher answers.
@@ -17,6 +18,20 @@ struct CTeacherQuestions::Shared {
     TKemTcpServer* server = nullptr;  // null once the server stops
     CTeacherQuestions* owner = nullptr;
     std::atomic<bool> stopped{false};
+};
+
+// Whoever lets go of a box not yet shown (the server's dropped task, the
+// queue as it goes) hands it to the main thread.
+struct CTeacherQuestions::TurnBox {
+    TurnBox(CMainThreadInvoker& owner, std::function<void()> box) : invoker(owner), show(std::move(box)) {}
+    ~TurnBox() {
+        if (show) invoker.Post(std::move(show));
+    }
+    TurnBox(const TurnBox&) = delete;
+    TurnBox& operator=(const TurnBox&) = delete;
+
+    CMainThreadInvoker& invoker;
+    std::function<void()> show;
 };
 
 CTeacherQuestions::CTeacherQuestions(TKemTcpServer& server, CMainThreadInvoker& invoker)
@@ -82,6 +97,17 @@ void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::fu
 
 void CTeacherQuestions::Forget(TKemSrvConn* conn) {
     std::erase_if(m_waiting, [conn](const Question& question) { return question.conn.Get() == conn; });
+}
+
+void CTeacherQuestions::ShowInTurn(std::shared_ptr<TurnBox> box) {
+    if (!box) return;
+    m_turns.push_back(std::move(box));
+    if (!m_open) ShowNext();
+}
+
+void ShowAfterTeacherQuestions(TKemTcpServer& server, std::function<void()> show) {
+    auto box = std::make_shared<CTeacherQuestions::TurnBox>(server.Invoker(), std::move(show));
+    server.RunOnServerThread([&server, box] { server.Questions().ShowInTurn(box); });
 }
 
 void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(bool)> then) {
@@ -152,6 +178,43 @@ void CTeacherQuestions::ShowNext() {
         });
         return;
     }
+    ShowTurn();
+}
+
+// The program's own box: after the students' boxes, on the same way to the
+// main thread, and shown even when the server stopped meanwhile (it is about
+// a transfer that is over, not about a student waiting for an answer).
+void CTeacherQuestions::ShowTurn() {
+    if (m_turns.empty()) return;
+    std::function<void()> show = std::exchange(m_turns.front()->show, nullptr);
+    m_turns.pop_front();
+    m_open = true;
+    m_turnOpen = true;
+    std::shared_ptr<Shared> shared = m_shared;
+    CMainThreadInvoker* invoker = &m_invoker;
+    m_invoker.Post([shared, invoker, show] {
+        if (invoker->IsClosing())
+            LogInfo("TeacherQuestions: box not shown, the program closes");
+        else if (show)
+            show();
+        std::lock_guard lock(shared->mutex);
+        if (shared->server == nullptr) return;
+        shared->server->RunOnServerThread([shared] {
+            CTeacherQuestions* owner = nullptr;
+            {
+                std::lock_guard again(shared->mutex);
+                owner = shared->owner;
+            }
+            if (owner) owner->TurnClosed();
+        });
+    });
+}
+
+void CTeacherQuestions::TurnClosed() {
+    if (!m_turnOpen) return;
+    m_turnOpen = false;
+    m_open = false;
+    ShowNext();
 }
 
 void CTeacherQuestions::Answered(bool yes) {

@@ -50,6 +50,14 @@ public:
     void Forget(TKemSrvConn* conn);
     // Any thread: from now on no box is shown any more.
     void Stop();
+
+    // A box of the program's own about the students (a transfer's end),
+    // shown in turn with theirs; made by ShowAfterTeacherQuestions.
+    struct TurnBox;
+    // Server thread: box opens once every question and error box asked for
+    // before it has been answered, and those asked for later wait until it
+    // has closed: never two boxes on top of each other.
+    void ShowInTurn(std::shared_ptr<TurnBox> box);
     // Server thread: questions asked and not yet answered.
     size_t Pending() const { return m_waiting.size() + (m_open ? 1 : 0); }
 
@@ -66,6 +74,9 @@ private:
     void Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
     void ShowNext();
     void Answered(bool yes);
+    // The next own box, once no question is open or waiting.
+    void ShowTurn();
+    void TurnClosed();
 
     TKemTcpServer& m_server;
     CMainThreadInvoker& m_invoker;
@@ -74,6 +85,8 @@ private:
     std::deque<Question> m_waiting;
     bool m_open = false;
     Question m_current;
+    std::deque<std::shared_ptr<TurnBox>> m_turns;
+    bool m_turnOpen = false;  // the box open (m_open) is an own one
 };
 
 // The teacher's Yes or No about a student: on the server thread asked
@@ -85,3 +98,8 @@ void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(b
 // on the server thread without stopping the server (the student waits for
 // the box to close, then runs), elsewhere at once.
 void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
+// Main thread: show (a box about the students, on the main thread) in turn
+// with the questions and error boxes of server (ShowInTurn). It is shown
+// once in any case: should the server stop first, it goes to the main
+// thread as the server lets go of it (not while the program closes).
+void ShowAfterTeacherQuestions(TKemTcpServer& server, std::function<void()> show);

@@ -50,5 +50,19 @@ inline constexpr const char* kFailNotWritable = "nicht speicherbar";
 inline constexpr const char* kFailBadPosition = "ungültige Position";
 inline constexpr const char* kFailBadBlock = "ungültiger Block";
 inline constexpr const char* kFailTooLarge = "zu groß";
+// A return sends no link: a link put into the return folder (by anyone who
+// may write there) would send the file it leads to.
+inline constexpr const char* kFailIsLink = "symbolische Verknüpfung";
+// Why a file of the return folder was not sent and stays there.
+inline constexpr const char* kReturnNotLoggedOn = "nicht angemeldet";
+inline constexpr const char* kReturnNotSelected = "nicht ausgewählt";
+inline constexpr const char* kReturnNoStudent = "keinem Schüler zugeordnet";
+// What a cancel left undone, per file: a distributed or returned file the
+// student had not begun, one he got only part of, one sent whole but not
+// yet confirmed (his copy may still be short), and a file not collected.
+inline constexpr const char* kCancelNotSent = "nicht gesendet";
+inline constexpr const char* kCancelIncomplete = "beim Schüler unvollständig";
+inline constexpr const char* kCancelUnconfirmed = "gesendet, nicht bestätigt";
+inline constexpr const char* kCancelNotCollected = "nicht eingesammelt";
 // The line of the student's own error box that names the file.
 inline constexpr const char* kStudentErrorFileLine = "\r\nDatei: ";

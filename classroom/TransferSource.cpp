@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -25,8 +26,8 @@ int64_t SteadyNowMs() {
 
 }  // namespace
 
-CTransferSource::CTransferSource(std::string path, bool cacheBlocks, CBlockCache::Limits limits)
-    : m_path(std::move(path)), m_cacheBlocks(cacheBlocks), m_blocks(limits) {}
+CTransferSource::CTransferSource(std::string path, bool cacheBlocks, CBlockCache::Limits limits, TFileLinks links)
+    : m_path(std::move(path)), m_cacheBlocks(cacheBlocks), m_links(links), m_blocks(limits) {}
 
 CTransferSource::~CTransferSource() { Close(); }
 
@@ -67,12 +68,16 @@ bool CTransferSource::OpenLocked(std::string& why) {
         why = m_failure;
         return false;
     }
-    const int fd = plat::OpenRegularFile(m_path, false);
+    // The open itself refuses a link (O_NOFOLLOW): a check before it would
+    // leave time to put one in the file's place.
+    const bool refuseLinks = m_links == TFileLinks::Skip;
+    const int fd = plat::OpenFile(m_path, false, plat::OpenDisposition::OpenExisting, refuseLinks);
     plat::FileStatus status;
     if (fd < 0 || !plat::DescribeDescriptor(fd, status)) {
+        const bool link = fd < 0 && refuseLinks && errno == ELOOP;
         plat::CloseDescriptor(fd);
         m_failed = true;
-        m_failure = why = std::string("nicht lesbar: ") + std::strerror(errno);
+        m_failure = why = link ? std::string(kFailIsLink) : std::string("nicht lesbar: ") + std::strerror(errno);
         return false;
     }
     m_fd = fd;

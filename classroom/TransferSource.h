@@ -11,11 +11,13 @@
 // A distribution shares one source between all its students, and the
 // source keeps the elements it built for them (CBlockCache): each block is
 // built once and sent to every student. A return's source is its student's
-// own and keeps nothing.
+// own and keeps nothing; it opens no link (TFileLinks::Skip), whatever was
+// put in the file's place after the return folder was listed.
 //
 // Any thread; one lock guards everything (taken under a transfer list's
 // lock, nothing is taken under it).
 
+#include "base/FileFunctions.h"
 #include "classroom/BlockCache.h"
 #include "platform/HeldFile.h"
 
@@ -29,7 +31,9 @@
 class CTransferSource {
 public:
     // cacheBlocks: keep built elements (a distribution's shared source).
-    CTransferSource(std::string path, bool cacheBlocks, CBlockCache::Limits limits = {});
+    // links: whether a link at path is opened as the file it leads to.
+    CTransferSource(std::string path, bool cacheBlocks, CBlockCache::Limits limits = {},
+                    TFileLinks links = TFileLinks::Follow);
     ~CTransferSource();
     CTransferSource(const CTransferSource&) = delete;
     CTransferSource& operator=(const CTransferSource&) = delete;
@@ -75,6 +79,7 @@ private:
 
     const std::string m_path;
     const bool m_cacheBlocks;
+    const TFileLinks m_links;
     std::mutex m_mutex;  // guards everything below
     int m_fd = -1;
     bool m_failed = false;  // could not be opened, or changed: stays failed

@@ -8,13 +8,14 @@ namespace {
 
 std::atomic<MessageBoxPresenter*> g_presenter{nullptr};
 
-int Show(const std::string& caption, const std::string& text, unsigned flags, int unattendedResult) {
+int Show(const std::string& caption, const std::string& text, unsigned flags, int unattendedResult,
+         const std::string& details = {}) {
     MessageBoxPresenter* presenter = g_presenter.load();
     if (presenter == nullptr) {
         LogInfo("MessageBox( %s) without a window: %s", caption.c_str(), text.c_str());
         return unattendedResult;
     }
-    return presenter->ShowMessageBox(MessageBoxRequest{caption, text, flags});
+    return presenter->ShowMessageBox(MessageBoxRequest{caption, text, flags, details});
 }
 
 }  // namespace
@@ -39,6 +40,14 @@ void ErrorBox(const std::string& text, bool topMost) {
 
 void InfoBox(const std::string& text, bool topMost) {
     Show(kInfoCaption, text, topMost ? kInfoBoxTopMostFlags : kInfoBoxFlags, kIdOk);
+}
+
+void ErrorBoxWithDetails(const std::string& text, const std::string& details) {
+    Show(kErrorCaption, text, kErrorBoxFlags, kIdOk, details);
+}
+
+void InfoBoxWithDetails(const std::string& text, const std::string& details) {
+    Show(kInfoCaption, text, kInfoBoxFlags, kIdOk, details);
 }
 
 int PlainMessageBox(const std::string& caption, const std::string& text, unsigned flags) {

@@ -50,6 +50,9 @@ struct MessageBoxRequest {
     // Shown as plain text; "\r\n" breaks the line.
     std::string text;
     unsigned flags = 0;
+    // Plain text too, behind a button of the box: the whole of what the
+    // text shows only the start of. Empty: no such part.
+    std::string details{};
 };
 
 class MessageBoxPresenter {
@@ -72,6 +75,9 @@ bool ConfirmBox(const std::string& text);
 bool ConfirmDeleteBox(const std::string& text);
 void ErrorBox(const std::string& text, bool topMost = false);
 void InfoBox(const std::string& text, bool topMost = false);
+// The same with details (MessageBoxRequest::details); none when empty.
+void ErrorBoxWithDetails(const std::string& text, const std::string& details);
+void InfoBoxWithDetails(const std::string& text, const std::string& details);
 // A box with the caller's caption and flags (the forms' own boxes, for
 // example a caption "Warnung" with only an OK button); the button chosen.
 int PlainMessageBox(const std::string& caption, const std::string& text, unsigned flags = kMbOk);

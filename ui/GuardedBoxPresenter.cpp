@@ -1,6 +1,7 @@
 #include "ui/GuardedBoxPresenter.h"
 
 #include "base/Logger.h"
+#include "base/NetText.h"
 #include "ui/QtMessageBoxPresenter.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,8 @@ GuardedBoxPresenter::GuardedBoxPresenter(MessageBoxPresenter& inner, std::functi
       m_whileEnding(std::move(whileEnding)) {}
 
 int GuardedBoxPresenter::ShowMessageBox(const MessageBoxRequest& request) {
-    LogInfo("MessageBox( %s): %s", request.caption.c_str(), request.text.c_str());
+    // One record: the box's lines apart, not run together.
+    LogInfo("MessageBox( %s): %s", request.caption.c_str(), JoinLines(request.text).c_str());
     if (m_terminating && m_terminating()) {
         const int answer = m_whileEnding ? m_whileEnding(request) : QtMessageBoxPresenter::DefaultResult(request.flags);
         LogInfo("MessageBox not shown, the program ends: answered %d", answer);

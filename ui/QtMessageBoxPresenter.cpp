@@ -106,6 +106,9 @@ std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxReq
         box->setEscapeButton(QMessageBox::Ok);
     }
     SetGermanButtonTexts(*box);
+    // Qt shows the details in a plain-text field behind a button of its own
+    // (its text from Qt's German translation).
+    if (!request.details.empty()) box->setDetailedText(DisplayText(request.details));
     // Without an owner the box must not end up behind a stay-on-top window.
     box->setWindowModality(Qt::ApplicationModal);
     if ((request.flags & kMbTopMost) != 0) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

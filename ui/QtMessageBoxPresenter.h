@@ -35,8 +35,8 @@ public:
     void SetExecFunction(ExecFunction exec);
 
     // The box for a request, not yet shown: caption, plain text ("\r\n" as a
-    // line break), buttons, icon and the top-most request taken from the
-    // Windows flags.
+    // line break), details, buttons, icon and the top-most request taken
+    // from the Windows flags.
     static std::unique_ptr<QMessageBox> BuildBox(const MessageBoxRequest& request);
     // The Windows result for the button the box was closed with.
     static int ResultOf(const QMessageBox& box, unsigned flags);

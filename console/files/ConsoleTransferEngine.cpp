@@ -3,9 +3,13 @@
 #include "base/FileFunctions.h"
 #include "base/Logger.h"
 #include "base/Paths.h"
+#include "classroom/Advertiser.h"
 #include "classroom/DistributionPackage.h"
 #include "classroom/FileExchange.h"
+#include "classroom/KemSrvConn.h"
+#include "classroom/KemTcpServer.h"
 #include "classroom/KemUserList.h"
+#include "classroom/TeacherQuestions.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferNames.h"
 #include "console/files/FilesTabTexts.h"
@@ -127,7 +131,7 @@ TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, I
     CKemUserList* list = List();
     if (list == nullptr) return {};
     std::vector<std::string> files;
-    ListFiles(files, AddBackslash(returnFolder) + "*.*", false);
+    ListFiles(files, AddBackslash(returnFolder) + "*.*", false, TFileLinks::Skip);
     // A returned file's path goes out as "from", its name as the target's.
     // One such file stays behind, listed for the teacher; the others go.
     const std::vector<Recipient> recipients = Recipients(*list);
@@ -141,4 +145,22 @@ TransferOutcome ConsoleTransferEngine::Return(const std::string& returnFolder, I
         }
     }
     return Ran(ReturnFiles(*list, returnFolder, &steps, withheld));
+}
+
+bool ConsoleTransferEngine::ShowAfterStudentBoxes(std::function<void()> show) {
+    // The server the students' connections belong to; the session's when
+    // none is connected any more (a box of one who left may still be open).
+    TKemTcpServer* server = nullptr;
+    if (CKemUserList* list = List()) {
+        CAutoCritSec guard(&list->LockSection());
+        for (int i = 1; i < list->Count() && server == nullptr; ++i) {
+            CKemUser* entry = list->GetUser(i);
+            if (entry == nullptr) continue;
+            if (const RefPtr<TKemSrvConn> conn = entry->GetConn()) server = conn->Server();
+        }
+    }
+    if (server == nullptr && glbAdvertiser != nullptr) server = glbAdvertiser->ControlServer();
+    if (server == nullptr || server->IsStopping()) return false;
+    ShowAfterTeacherQuestions(*server, std::move(show));
+    return true;
 }

@@ -30,6 +30,9 @@ public:
     TransferOutcome Distribute(const std::vector<std::string>& lines, IExchangeSteps& steps) override;
     TransferOutcome Collect() override;
     TransferOutcome Return(const std::string& returnFolder, IExchangeSteps& steps) override;
+    // In turn with the boxes of the server that the students are connected
+    // to (the session's).
+    bool ShowAfterStudentBoxes(std::function<void()> show) override;
 
 private:
     CKemUserList* List() const;

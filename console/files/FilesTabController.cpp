@@ -40,14 +40,17 @@ bool LineBefore(const std::string& a, const std::string& b) {
 }
 
 // An error box when something the teacher expected did not happen, an
-// information when files only came under other names.
+// information when files only came under other names, stayed for students
+// who were not there or were left by a cancel; its details hold the whole
+// list where its text cannot.
 void ShowReport(const CTransferReport& report) {
     const std::string text = TransferReportText(report);
     if (text.empty()) return;
+    const std::string details = TransferReportDetails(report);
     if (report.HasProblems())
-        ErrorBox(text);
+        ErrorBoxWithDetails(text, details);
     else
-        InfoBox(text);
+        InfoBoxWithDetails(text, details);
 }
 
 }  // namespace
@@ -191,7 +194,11 @@ void FilesTabController::TransferEnded(int32_t kind) {
     if (kind == kTransferDistribute) m_engine.DeletePackage();
     std::shared_ptr<CTransferReport> report = std::exchange(m_report, nullptr);
     if (!report || report->Empty()) return;
-    m_host.Post([report] { ShowReport(*report); });
+    // Never on top of a box about a student's error, nor under the next
+    // one: after them, one box at a time. Not inside the list's refresh
+    // that ended the transfer either.
+    std::function<void()> show = [report] { ShowReport(*report); };
+    if (!m_engine.ShowAfterStudentBoxes(show)) m_host.Post(std::move(show));
 }
 
 void FilesTabController::StartTransferClick() {
@@ -255,7 +262,10 @@ void FilesTabController::StartDistribute() {
         SetTransferActive(kTransferDistribute);
         break;
     case TExchangeResult::NoFiles: ErrorBox(kNoFilesChosen); break;
-    case TExchangeResult::PackageFailed: ErrorBox(PackageFailedText(outcome.exchange.unreadable)); break;
+    case TExchangeResult::PackageFailed:
+        ErrorBoxWithDetails(PackageFailedText(outcome.exchange.unreadable),
+                            PackageFailedDetails(outcome.exchange.unreadable));
+        break;
     default: ErrorBox(kNoRecipientReady); break;
     }
 }
@@ -281,7 +291,7 @@ void FilesTabController::StartReturn() {
     const TransferOutcome outcome = m_engine.Return(folder, steps);
     if (outcome.refused) return ShowUnsendable(outcome);
     const std::shared_ptr<CTransferReport>& report = outcome.exchange.report;
-    if (outcome.exchange.result != TExchangeResult::Started && report && !report->Empty()) {
+    if (outcome.exchange.result != TExchangeResult::Started && report && report->HasProblems()) {
         // Every file there was for these students stayed behind: the box
         // says which and why, which "no recipient" would not.
         ShowReport(*report);
@@ -294,7 +304,13 @@ void FilesTabController::StartReturn() {
         break;
     case TExchangeResult::NoReturnFolder: InfoBox(kNoReturnFolder); break;
     case TExchangeResult::NoReturnFiles: InfoBox(kNoReturnFiles); break;
-    default: InfoBox(kNoReturnRecipient); break;
+    default: {
+        // The files stay for students who are not there: which ones, the
+        // details say.
+        const std::string details = report ? TransferReportDetails(*report) : std::string();
+        InfoBoxWithDetails(kNoReturnRecipient, details.empty() && report ? TransferReportText(*report) : details);
+        break;
+    }
     }
 }
 

@@ -12,8 +12,10 @@
 // cannot keep the tab blocked.
 //
 // When a transfer ends (the last student's list ended, or the teacher
-// cancelled) the distribution's package goes at once, and a transfer in
-// which files failed or were renamed tells the teacher in one box.
+// cancelled) the distribution's package goes at once, and a transfer that
+// did not go as asked (files failed, renamed, held back, not sent, or left
+// by a cancel) tells the teacher in one box, whole behind its details, once
+// the students' own boxes are answered.
 //
 // Main thread only.
 

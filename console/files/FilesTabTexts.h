@@ -43,20 +43,27 @@ inline constexpr const char* kUnsendableReason =
 
 // The box at the end of a transfer that did not go as planned: the files
 // that failed per student, the collected files stored under other names,
-// the return files not sent.
+// the return files not sent, and what a cancel left undone.
 inline constexpr const char* kReportFailedTitle = "Nicht übertragen:";
 inline constexpr const char* kReportRenamedTitle = "Beim Einsammeln umbenannt:";
 inline constexpr const char* kReportRefusedTitle = "Nicht gesendet:";
+inline constexpr const char* kReportCancelledTitle = "Abgebrochen:";
 inline constexpr const char* kReportNoListing = "(keine Dateiliste)";
 inline constexpr const char* kReportRenameArrow = " → ";
 inline constexpr const char* kReportIndent = "    ";
-// "%u" is the number of lines left out.
-inline constexpr const char* kReportMore = "... und %u weitere (siehe Protokoll)";
+// "%u" is the number of lines left out of the box's text; its details
+// hold them (the log may be off, or keep less).
+inline constexpr const char* kReportMore = "... und %u weitere (siehe Details)";
+// "%u" is the number of entries that the report did not keep at all: more
+// than a box can list.
+inline constexpr const char* kReportDropped = "... und %u weitere (zu viele, nicht einzeln aufgeführt)";
 // The files that could not be packed for a distribution follow the
 // message, one a line, at most this many.
 inline constexpr size_t kPackageFailedFilesShown = 20;
-// Lines of files in the box at most; the log has them all.
-inline constexpr size_t kReportLinesShown = 40;
+// Lines of files in the box's text at most; its details list them all.
+// Few enough that the box and its buttons (the details' among them) fit a
+// small classroom screen also when long lines wrap.
+inline constexpr size_t kReportLinesShown = 20;
 
 // The wait windows of a start.
 inline constexpr const char* kWaitDistribute = "Austeilen";

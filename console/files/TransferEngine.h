@@ -11,6 +11,7 @@
 
 #include "classroom/FileExchange.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,4 +49,10 @@ public:
     // student's owner tag goes back to that student; one whose name the
     // students cannot receive stays, listed in the outcome's report.
     virtual TransferOutcome Return(const std::string& returnFolder, IExchangeSteps& steps) = 0;
+
+    // show (a box about the transfer) on the main thread once the boxes of
+    // the students' errors and questions, open or waiting, are answered, and
+    // before any later one of theirs opens. False, with show not taken, when
+    // no student server runs (there are no such boxes).
+    virtual bool ShowAfterStudentBoxes(std::function<void()> show) = 0;
 };

@@ -5,44 +5,51 @@
 #include "console/files/FilesTabTexts.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr const char* kLineBreak = "\r\n";
+constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
 
-// Collects the box's lines and counts those beyond the bound.
+std::string Counted(const char* format, size_t count) {
+    std::string line;
+    FormatString(line, format, static_cast<unsigned>(count));
+    return line;
+}
+
+// Collects the lines of at most limit files and counts those beyond.
 class Lines {
 public:
+    explicit Lines(size_t limit) : m_limit(limit) {}
+
     // A heading of a part: a blank line before it, unless it is the first;
     // none for a part of which no line fits.
     void Heading(const std::string& text) {
         m_student.clear();
-        if (m_shown >= kReportLinesShown) return;
+        if (m_shown >= m_limit) return;
         if (!m_text.empty()) m_text += kLineBreak;
         Add(text);
     }
-    // A student's name, once before his files.
+    // A student's name, once before his files; none for files of no one.
     void Student(const std::string& name) {
-        if (m_shown >= kReportLinesShown || name == m_student) return;
+        if (m_shown >= m_limit || name == m_student) return;
         m_student = name;
         Add(name);
     }
     void File(const std::string& text) {
-        if (m_shown >= kReportLinesShown) {
+        if (m_shown >= m_limit) {
             ++m_more;
             return;
         }
         ++m_shown;
         Add(kReportIndent + text);
     }
+    bool Cut() const { return m_more != 0; }
     std::string Text(size_t dropped) {
-        const size_t more = m_more + dropped;
-        if (more != 0) {
-            std::string line;
-            FormatString(line, kReportMore, static_cast<unsigned>(more));
-            m_text += kLineBreak;
-            Add(line);
-        }
+        if (m_more != 0 || dropped != 0) m_text += kLineBreak;
+        if (m_more != 0) Add(Counted(kReportMore, m_more));
+        if (dropped != 0) Add(Counted(kReportDropped, dropped));
         return m_text;
     }
 
@@ -52,6 +59,7 @@ private:
         m_text += line;
     }
 
+    const size_t m_limit;
     std::string m_text;
     std::string m_student;
     size_t m_shown = 0;
@@ -59,8 +67,8 @@ private:
 };
 
 // Entries of one kind, each student's together, the students by name (the
-// order in which they failed says nothing), each one's files in the order
-// they failed.
+// order in which they failed says nothing; files of no one first), each
+// one's files in the order they came.
 template <typename Entry>
 std::vector<Entry> ByStudent(std::vector<Entry> entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -71,19 +79,20 @@ std::vector<Entry> ByStudent(std::vector<Entry> entries) {
     return entries;
 }
 
-}  // namespace
-
-std::string TransferReportText(const CTransferReport& report) {
-    if (report.Empty()) return {};
-    Lines lines;
-    const std::vector<TTransferFailure> failures = ByStudent(report.Failures());
-    if (!failures.empty()) {
-        lines.Heading(kReportFailedTitle);
-        for (const TTransferFailure& failure : failures) {
-            lines.Student(failure.student);
-            lines.File((failure.file.empty() ? std::string(kReportNoListing) : failure.file) + ": " + failure.reason);
-        }
+// A part of file lines, "file: reason", under each student's name.
+template <typename Entry>
+void Part(Lines& lines, const char* heading, const std::vector<Entry>& entries) {
+    if (entries.empty()) return;
+    lines.Heading(heading);
+    for (const Entry& entry : ByStudent(entries)) {
+        lines.Student(entry.student);
+        lines.File((entry.file.empty() ? std::string(kReportNoListing) : entry.file) + ": " + entry.reason);
     }
+}
+
+std::string Build(const CTransferReport& report, size_t limit, bool& cut) {
+    Lines lines(limit);
+    Part(lines, kReportFailedTitle, report.Failures());
     const std::vector<TTransferRename> renames = ByStudent(report.Renames());
     if (!renames.empty()) {
         lines.Heading(kReportRenamedTitle);
@@ -92,28 +101,48 @@ std::string TransferReportText(const CTransferReport& report) {
             lines.File(rename.listed + kReportRenameArrow + rename.stored);
         }
     }
-    const std::vector<TTransferRefusal> refusals = report.Refusals();
-    if (!refusals.empty()) {
-        lines.Heading(kReportRefusedTitle);
-        for (const TTransferRefusal& refusal : refusals) lines.File(refusal.file + ": " + refusal.reason);
-    }
+    Part(lines, kReportRefusedTitle, report.Refusals());
+    Part(lines, kReportCancelledTitle, report.Cancels());
+    cut = lines.Cut();
     return lines.Text(report.Dropped());
+}
+
+std::string FileList(const std::vector<std::string>& files, size_t limit) {
+    std::string text;
+    const size_t shown = std::min(files.size(), limit);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i != 0) text += kLineBreak;
+        text += files[i];
+    }
+    if (files.size() > shown) {
+        text += kLineBreak;
+        text += Counted(kReportMore, files.size() - shown);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string TransferReportText(const CTransferReport& report) {
+    if (report.Empty()) return {};
+    bool cut = false;
+    return Build(report, kReportLinesShown, cut);
+}
+
+std::string TransferReportDetails(const CTransferReport& report) {
+    if (report.Empty()) return {};
+    bool cut = false;
+    Build(report, kReportLinesShown, cut);
+    return cut ? Build(report, kNoLimit, cut) : std::string();
 }
 
 std::string PackageFailedText(const std::vector<std::string>& unreadable) {
     std::string text = kPackageFailed;
     if (unreadable.empty()) return text;
-    text += kLineBreak;
-    const size_t shown = std::min(unreadable.size(), kPackageFailedFilesShown);
-    for (size_t i = 0; i < shown; ++i) {
-        text += kLineBreak;
-        text += unreadable[i];
-    }
-    if (unreadable.size() > shown) {
-        std::string line;
-        FormatString(line, kReportMore, static_cast<unsigned>(unreadable.size() - shown));
-        text += kLineBreak;
-        text += line;
-    }
-    return text;
+    return text + kLineBreak + kLineBreak + FileList(unreadable, kPackageFailedFilesShown);
+}
+
+std::string PackageFailedDetails(const std::vector<std::string>& unreadable) {
+    if (unreadable.size() <= kPackageFailedFilesShown) return {};
+    return FileList(unreadable, kNoLimit);
 }

@@ -75,6 +75,24 @@ TEST_F(FileFunctionsTest, WalksSkipFifosAndEndInLinkLoops) {
     EXPECT_EQ(std::count(list.begin(), list.end(), dir.Path("tree/sub/b.txt")), 1);
 }
 
+// A listing that skips links lists the files themselves only and names
+// the links to files it passed over; links to folders or nowhere are no
+// files at all.
+TEST_F(FileFunctionsTest, AListingThatSkipsLinksNamesTheLinksToFilesApart) {
+    dir.WriteFile("outside/secret.txt", "x");
+    dir.WriteFile("tree/a.txt", "1");
+    ASSERT_EQ(symlink(dir.Path("outside/secret.txt").c_str(), dir.Path("tree/Notiz.txt").c_str()), 0);
+    ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("tree/folder").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.Path("tree/dangling").c_str()), 0);
+    std::vector<std::string> list;
+    std::vector<std::string> links;
+    EXPECT_EQ(ListFiles(list, dir.Path("tree/*.*"), false, TFileLinks::Skip, &links), 1);
+    EXPECT_EQ(list, std::vector<std::string>{dir.Path("tree/a.txt")});
+    EXPECT_EQ(links, std::vector<std::string>{dir.Path("tree/Notiz.txt")});
+    list.clear();
+    EXPECT_EQ(ListFiles(list, dir.Path("tree/*.*"), false, TFileLinks::Follow), 2);
+}
+
 TEST_F(FileFunctionsTest, ListFilesAddsEachPathOnceAndKeepsCase) {
     dir.WriteFile("A.txt", "1");
     dir.WriteFile("a.txt", "2");

@@ -44,4 +44,33 @@ TEST(NetText, LogTextMarksWhatMayNotPassAndEndsACutWithDots) {
     for (const Case& c : cases) EXPECT_EQ(c.out, CleanNetText(c.in, c.max)) << c.in;
 }
 
+// A student's message of several lines keeps them in a box, joined by CR LF,
+// without empty lines and never taller than the bound.
+TEST(NetText, StoredLinesKeepTheirBreaksCleanedAndBounded) {
+    struct Case {
+        std::string in;
+        size_t maxBytes;
+        size_t maxLines;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"Boom\r\nzweite Zeile", 255, 10, "Boom\r\nzweite Zeile"},
+        {"a\nb\rc", 255, 10, "a\r\nb\r\nc"},
+        {"\r\n\r\n  a  \r\n\r\n\r\nb\x7F\r\n", 255, 10, "a\r\nb"},
+        {"a\nb\nc\nd", 255, 2, "a\r\nb c d"},
+        {"erste\r\n" + std::string(300, 'x'), 20, 10, "erste\r\n" + std::string(13, 'x')},
+        {"abc\r\ndef", 4, 10, "abc"},  // a cut never leaves half a break
+        {"", 255, 10, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.out, CleanStoredLines(c.in, c.maxBytes, c.maxLines)) << c.in;
+}
+
+TEST(NetText, JoinedLinesAreSeparatedVisibly) {
+    EXPECT_EQ("Boom | zweite Zeile", JoinLines("Boom\r\nzweite Zeile"));
+    EXPECT_EQ("a | b | c |  | d", JoinLines("a\rb\nc\n\nd"));
+    EXPECT_EQ("a", JoinLines("a"));
+    // Joined, the cleaner for a log line keeps the separator.
+    EXPECT_EQ("Boom | zweite", CleanNetText(JoinLines("Boom\r\nzweite"), 64));
+}
+
 }  // namespace

@@ -331,6 +331,85 @@ TEST(FileListTest, ACollectWithoutItsListingFailsAsAWhole) {
                                   TTransferPeer{"Anna", "Meier", "Meier,Anna"}, reply));
 }
 
+std::vector<std::string> Cancels(const CTransferReport& report) {
+    std::vector<std::string> lines;
+    for (const TTransferFailure& c : report.Cancels()) lines.push_back(c.student + "|" + c.file + "|" + c.reason);
+    return lines;
+}
+
+// A cancel says per file what it left undone: the file a student got only
+// part of (he keeps it, under its own name), the one he got whole but did
+// not confirm, those never sent, the files not collected; nothing of a list
+// that had ended.
+TEST(FileListTest, ACancelReportsPerFileWhatItLeftUndone) {
+    TempDir dir;
+    dir.WriteFile("gross.txt", std::string(3000, 'g'));
+    dir.WriteFile("klein.txt", std::string(500, 'k'));
+    const TTransferPeer peer{"Anna", "Meier", "Meier,Anna"};
+    struct Case {
+        const char* name;
+        std::function<void(TFileList&)> run;
+        std::vector<std::string> cancelled;
+    };
+    const Case cases[] = {
+        {"distribution begun",
+         [&](TFileList& l) {
+             l.AddOrFind(dir.Path("gross.txt"), "{HOME}\\K\\gross.txt", 0, kTransferDistribute);
+             l.AddOrFind(dir.Path("klein.txt"), "{HOME}\\K\\klein.txt", 0, kTransferDistribute);
+             ASSERT_TRUE(l.Start());
+         },
+         {"Anna Meier|gross.txt|beim Schüler unvollständig", "Anna Meier|klein.txt|nicht gesendet"}},
+        {"sent whole, not confirmed",
+         [&](TFileList& l) {
+             l.AddOrFind(dir.Path("klein.txt"), "{HOME}\\K\\klein.txt", 0, kTransferReturn);
+             ASSERT_TRUE(l.Start());
+         },
+         {"Anna Meier|klein.txt|gesendet, nicht bestätigt"}},
+        {"collect without its listing",
+         [&](TFileList& l) { l.ExpectListing(std::make_shared<CCollectRun>()); },
+         {"Anna Meier||nicht eingesammelt"}},
+        {"collect half way",
+         [&](TFileList& l) {
+             l.ExpectListing(std::make_shared<CCollectRun>());
+             TTransferReply reply;
+             ASSERT_TRUE(l.TakeListing(TListing{"{HOME}\\", dir.path() + "/", "FILE|a.txt|6\r\nFILE|b.txt|3"}, peer,
+                                       reply));
+             ASSERT_TRUE(l.AnswerWrite(TWriteRequest{l.ItemInfo(0)->target, 0, "", true, {'a', 'b', 'c'}}, peer).send);
+         },
+         {"Anna Meier|a.txt|nicht eingesammelt", "Anna Meier|b.txt|nicht eingesammelt"}},
+        {"ended before", [&](TFileList& l) { TransferStates::FinishedEmpty(l); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto report = std::make_shared<CTransferReport>();
+        TFileList list;
+        list.SetReport(report, "Anna Meier");
+        c.run(list);
+        list.Cancel();
+        EXPECT_EQ(Cancels(*report), c.cancelled);
+        EXPECT_TRUE(report->Failures().empty());
+        EXPECT_FALSE(report->HasProblems());
+    }
+}
+
+// A file held back from a student fails his row: not a finished list at
+// 100 %, and the report lists it as not sent, under his name.
+TEST(FileListTest, AWithheldFileFailsTheRowAndIsListedAsNotSent) {
+    const auto report = std::make_shared<CTransferReport>();
+    TFileList list;
+    list.SetReport(report, "Anna Meier");
+    list.Withhold("Notiz_(Meier,Anna).txt", kFailIsLink);
+    EXPECT_FALSE(list.Start());
+    const TTransferStatus status = list.Status();
+    EXPECT_TRUE(status.ended);
+    EXPECT_EQ(1, status.failed);
+    EXPECT_EQ(0, status.progress);
+    ASSERT_EQ(1u, report->Refusals().size());
+    EXPECT_EQ("Anna Meier", report->Refusals()[0].student);
+    EXPECT_EQ("Notiz_(Meier,Anna).txt", report->Refusals()[0].file);
+    EXPECT_TRUE(report->HasProblems());
+}
+
 // The student's connection ended: every file not yet through fails with the
 // reason, the one half-received is not left behind.
 TEST(FileListTest, ALostConnectionFailsTheRestAndLeavesNoHalfFile) {

@@ -13,12 +13,40 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using orvtest::TempDir;
 
 constexpr const char* kTarget = "{HOME}\\KEM-Dateiaustausch\\a.bin";
+
+// A return's source opens no link, also one put in the file's place after
+// the folder was listed: the open itself refuses it.
+TEST(TransferSource, ASourceThatSkipsLinksNeverOpensOne) {
+    TempDir dir;
+    dir.WriteFile("privat.txt", "geheim");
+    ASSERT_EQ(symlink(dir.Path("privat.txt").c_str(), dir.Path("Notiz.txt").c_str()), 0);
+    std::string why;
+    CTransferSource linked(dir.Path("Notiz.txt"), false, {}, TFileLinks::Skip);
+    EXPECT_EQ(-1, linked.OpenSize(why));
+    EXPECT_EQ(kFailIsLink, why);
+    int read = 0;
+    EXPECT_FALSE(linked.Block(nullptr, kTarget, 6, 0, 6, read, why));
+    CTransferSource plain(dir.Path("privat.txt"), false, {}, TFileLinks::Skip);
+    EXPECT_EQ(6, plain.OpenSize(why));
+    // A distribution's source follows a link the teacher chose.
+    CTransferSource chosen(dir.Path("Notiz.txt"), true);
+    EXPECT_EQ(6, chosen.OpenSize(why));
+
+    // A return item whose file became a link fails with that reason, and
+    // nothing of it goes out.
+    TFileList list;
+    list.AddOrFind(dir.Path("Notiz.txt"), "{HOME}\\KEM-Dateiaustausch\\Notiz.txt", 0, kTransferReturn);
+    EXPECT_FALSE(list.Start());
+    EXPECT_TRUE(list.ItemInfo(0)->error);
+    EXPECT_EQ(kFailIsLink, list.ItemInfo(0)->failure);
+}
 
 TEST(TransferSource, EachBlockIsBuiltOnceForEveryStudent) {
     TempDir dir;

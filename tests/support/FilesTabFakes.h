@@ -79,12 +79,22 @@ public:
         steps.EndStep(TExchangeStep::Initialising);
         return outcome;
     }
+    // Without a student server (studentServer false) the box goes the
+    // host's way; with one it waits here for its turn.
+    bool ShowAfterStudentBoxes(std::function<void()> show) override {
+        if (!studentServer) return false;
+        calls->push_back("ShowAfterStudentBoxes");
+        inTurn.push_back(std::move(show));
+        return true;
+    }
 
     std::vector<std::string>* calls;
     int loggedOn = 2;
     int selected = 2;
     TransferOutcome outcome{{TExchangeResult::Started, 2, "", {}, nullptr}, false, "", ""};
     std::vector<std::string> distributed;
+    bool studentServer = false;
+    std::vector<std::function<void()>> inTurn;
 };
 
 class FakeClassFolders : public IClassFolders {

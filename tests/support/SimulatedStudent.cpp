@@ -56,6 +56,11 @@ void SimulatedStudent::SetListExtraLines(std::vector<std::string> lines) {
     m_extraLines = std::move(lines);
 }
 
+void SimulatedStudent::SetFileError(std::string errmsg) {
+    std::lock_guard lock(m_mutex);
+    m_fileError = std::move(errmsg);
+}
+
 void SimulatedStudent::SetScreenPicture(std::string bytes) {
     std::lock_guard lock(m_mutex);
     m_picture = std::move(bytes);
@@ -269,13 +274,18 @@ void SimulatedStudent::ReplyListFile(const WireElement& e) {
     Send("ListFile", {{"mask", e.Attr("mask")}}, body);
 }
 
+std::string SimulatedStudent::FileError(const std::string& usual) const {
+    std::lock_guard lock(m_mutex);
+    return m_fileError.empty() ? usual : m_fileError;
+}
+
 void SimulatedStudent::ReplyReadFile(const WireElement& e) {
     const std::string to = e.Attr("to");
     const std::optional<std::filesystem::path> path = MapPath(e.Attr("from"));
     std::ifstream in;
     if (path) in.open(*path, std::ios::binary);
     if (!path || !in.is_open()) {
-        Send("WriteFile", {{"to", to}, {"errmsg", "Datei nicht gefunden"}});
+        Send("WriteFile", {{"to", to}, {"errmsg", FileError("Datei nicht gefunden")}});
         return;
     }
     const int64_t pos = e.AttrInt("pos", 0);
@@ -298,7 +308,7 @@ void SimulatedStudent::ReplyWriteFile(const WireElement& e) {
     const std::string from = e.Attr("from");
     const std::optional<std::filesystem::path> path = MapPath(e.Attr("to"));
     if (!path) {
-        Send("ReadFile", {{"from", from}, {"errmsg", "Zugriff verweigert"}});
+        Send("ReadFile", {{"from", from}, {"errmsg", FileError("Zugriff verweigert")}});
         return;
     }
     const int64_t pos = e.AttrInt("pos", 0);

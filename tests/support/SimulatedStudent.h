@@ -64,6 +64,9 @@ public:
     void SetHomeDir(const std::filesystem::path& home);
     // Lines added to each ListFile answer, after the files of the home folder.
     void SetListExtraLines(std::vector<std::string> lines);
+    // The errmsg of a file it cannot read or write (the student program's
+    // own words, line breaks and all); empty: its usual messages.
+    void SetFileError(std::string errmsg);
     // The picture that GetScreen serves.
     void SetScreenPicture(std::string bytes);
     // Makes each new picture at the size asked for (w x h of the request),
@@ -109,6 +112,7 @@ private:
     void ReplyWriteFile(const WireElement& element);
     void ReplyGetScreen(const WireElement& element);
     std::optional<std::filesystem::path> MapPath(const std::string& wirePath) const;
+    std::string FileError(const std::string& usual) const;
     void StopReader();
 
     const StudentIdentity m_identity;
@@ -134,6 +138,7 @@ private:
     StudentLocks m_locks;
     std::filesystem::path m_home;
     std::vector<std::string> m_extraLines;
+    std::string m_fileError;
     std::string m_picture;
     PictureMaker m_pictureMaker;
     int32_t m_pictureId = 0;

@@ -165,9 +165,15 @@ TEST_F(ConsoleTransferEngineTest, ReturnHoldsBackOnlyAFileWhoseNameTheStudentsCa
     EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
     ASSERT_TRUE(outcome.exchange.report);
     const std::vector<TTransferRefusal> refused = outcome.exchange.report->Refusals();
-    ASSERT_EQ(refused.size(), 1u);
+    ASSERT_EQ(refused.size(), 2u);
     EXPECT_EQ(refused[0].file, "Lösung-ş_(Berg,Anna).txt");
     EXPECT_EQ(refused[0].reason, kUnsendableReason);
+    EXPECT_EQ(refused[0].student, "Anna Berg");
+    EXPECT_TRUE(refused[0].problem);
+    // The file of a student who is not in the class stays, and says so.
+    EXPECT_EQ(refused[1].file, "Blatt_(Şahin,Ali).txt");
+    EXPECT_EQ(refused[1].reason, kReturnNoStudent);
+    EXPECT_FALSE(refused[1].problem);
     EXPECT_TRUE(outcome.exchange.report->HasProblems());
     // Aufsatz (not yet through) and Brief go; the other stays where it is.
     EXPECT_EQ(outcome.exchange.count, 2);
@@ -178,6 +184,85 @@ TEST_F(ConsoleTransferEngineTest, ReturnHoldsBackOnlyAFileWhoseNameTheStudentsCa
     EXPECT_EQ(std::count(sources.begin(), sources.end(), good), 1);
     EXPECT_EQ(std::count(sources.begin(), sources.end(), bad), 0);
     EXPECT_TRUE(IsExistingFile(bad));
+}
+
+std::vector<std::string> Refusals(const CTransferReport& report) {
+    std::vector<std::string> lines;
+    for (const TTransferRefusal& r : report.Refusals())
+        lines.push_back(r.student + "|" + r.file + "|" + r.reason + (r.problem ? "|!" : ""));
+    return lines;
+}
+
+// Every file of the return folder that is not sent is listed with why: its
+// student is not logged on, not selected, or there is no such student.
+// Those are no failure; the files stay where they are.
+TEST_F(ConsoleTransferEngineTest, AReturnListsEveryFileThatStaysAndWhy) {
+    ASSERT_TRUE(room->AddStudent("Berg", "Anna", "PC01"));
+    CKemUser* dora = room->AddStudent("Claus", "Dora", "PC03");
+    ASSERT_TRUE(dora);
+    dora->TransferSelected = false;
+    ASSERT_TRUE(room->AddEntry("Adler", "Carl", "PC02"));
+    const std::string folder = glbKemXml->GetZurueckgebenDir();
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Aufsatz_(Berg,Anna).txt", "Aufsatz_(Adler,Carl).txt", "Aufsatz_(Claus,Dora).txt",
+                             "Notizen.txt"})
+        Write(folder, name);
+    const TransferOutcome outcome = engine.Return(folder, steps);
+    EXPECT_EQ(outcome.exchange.result, TExchangeResult::Started);
+    EXPECT_EQ(outcome.exchange.count, 1);
+    ASSERT_TRUE(outcome.exchange.report);
+    std::vector<std::string> refused = Refusals(*outcome.exchange.report);
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(refused, (std::vector<std::string>{"Carl Adler|Aufsatz_(Adler,Carl).txt|nicht angemeldet",
+                                                 "Dora Claus|Aufsatz_(Claus,Dora).txt|nicht ausgewählt",
+                                                 "|Notizen.txt|keinem Schüler zugeordnet"}));
+    EXPECT_FALSE(outcome.exchange.report->HasProblems());
+    EXPECT_TRUE(IsExistingFile(folder + "/Aufsatz_(Adler,Carl).txt"));
+}
+
+// Puts a link to target in place of path once the return folder was
+// listed, before the first block is read.
+class LinkAfterListing : public IExchangeSteps {
+public:
+    LinkAfterListing(std::string path, std::string target) : m_path(std::move(path)), m_target(std::move(target)) {}
+    void BeginStep(TExchangeStep) override {}
+    void EndStep(TExchangeStep step) override {
+        if (step != TExchangeStep::Initialising) return;
+        std::filesystem::remove(m_path);
+        std::filesystem::create_symlink(m_target, m_path);
+    }
+
+private:
+    std::string m_path, m_target;
+};
+
+// No file leaves through a link: one in the return folder is not listed
+// (and named, its student's row failed), one put in a file's place after
+// the listing is refused by the open itself. The private file stays where
+// it is, and the student gets nothing of it.
+TEST_F(ConsoleTransferEngineTest, AReturnSendsNothingThroughALinkNotEvenOnePutThereAfterTheListing) {
+    CKemUser* anna = room->AddStudent("Berg", "Anna", "PC01");
+    ASSERT_TRUE(anna);
+    const std::string folder = glbKemXml->GetZurueckgebenDir();
+    std::filesystem::create_directories(folder);
+    const std::string secret = Write(root().Path(""), "privat.txt");
+    std::filesystem::create_symlink(secret, folder + "/Notiz_(Berg,Anna).txt");
+    const std::string swapped = Write(folder, "Brief_(Berg,Anna).txt");
+    LinkAfterListing swap(swapped, secret);
+    const TransferOutcome outcome = engine.Return(folder, swap);
+    ASSERT_TRUE(outcome.exchange.report);
+    EXPECT_EQ(Refusals(*outcome.exchange.report),
+              std::vector<std::string>{"Anna Berg|Notiz_(Berg,Anna).txt|symbolische Verknüpfung|!"});
+    ASSERT_EQ(outcome.exchange.report->Failures().size(), 1u);
+    EXPECT_EQ(outcome.exchange.report->Failures()[0].file, "Brief.txt");
+    EXPECT_EQ(outcome.exchange.report->Failures()[0].reason, kFailIsLink);
+    EXPECT_EQ(anna->FileList->Status().failed, 2);
+    EXPECT_TRUE(anna->FileList->IsEnded());
+    // Nothing went out: the block would have been sent before Return came back.
+    room->Server().PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(room->Student(0).Count("WriteFile"), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(swapped));
+    EXPECT_TRUE(IsExistingFile(secret));
 }
 
 TEST(CanSendToStudentsTest, WindowsCodePageCharactersOnly) {

@@ -311,6 +311,22 @@ TEST_F(FilesTabControllerTest, TheEndOfATransferRemovesThePackageAndShowsItsRepo
     }
 }
 
+// With students connected the end box takes its turn after their boxes,
+// not the event loop's next one.
+TEST_F(FilesTabControllerTest, TheEndBoxTakesItsTurnAfterTheStudentsBoxes) {
+    auto report = std::make_shared<CTransferReport>();
+    report->Failed("Anna Berg", "Aufsatz.txt", "keine Antwort");
+    engine.outcome.exchange.report = report;
+    engine.studentServer = true;
+    StartRunning(kTransferCollect);
+    files.SetTransferActive(0);
+    EXPECT_TRUE(host.posted.empty());
+    ASSERT_EQ(engine.inTurn.size(), 1u);
+    EXPECT_TRUE(boxes.Shown().empty());
+    engine.inTurn[0]();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{TransferReportText(*report)});
+}
+
 TEST_F(FilesTabControllerTest, APackageThatCouldNotBePreparedNamesTheFiles) {
     ShowFilesTab();
     files.AddFileLine("/k/b.txt");
@@ -332,6 +348,19 @@ TEST_F(FilesTabControllerTest, AReturnWhoseFilesAllStayedBehindShowsWhy) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{TransferReportText(*report)});
     EXPECT_EQ(boxes.Shown()[0].caption, kErrorCaption);
     EXPECT_EQ(files.TransferActive(), 0);
+}
+
+// The files there are for students who are not logged on: the box that
+// says so names them in its details.
+TEST_F(FilesTabControllerTest, AReturnForStudentsWhoAreNotThereNamesTheirFiles) {
+    auto report = std::make_shared<CTransferReport>();
+    report->Refused({"Aufsatz_(Claus,Dora).txt", "nicht angemeldet", "Dora Claus", false});
+    engine.outcome.exchange = {TExchangeResult::NoRecipient, 0, "", {}, report};
+    ShowFilesTab(kActionReturn);
+    files.StartTransferClick();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kNoReturnRecipient});
+    EXPECT_EQ(boxes.Shown()[0].caption, kInfoCaption);
+    EXPECT_EQ(boxes.Shown()[0].details, "Nicht gesendet:\r\nDora Claus\r\n    Aufsatz_(Claus,Dora).txt: nicht angemeldet");
 }
 
 TEST_F(FilesTabControllerTest, NothingChangesUnderARunningTransfer) {

@@ -8,16 +8,12 @@
 #include "console/files/FilesTab.h"
 
 #include "classroom/DistributionPackage.h"
-#include "classroom/ListChange.h"
 #include "classroom/TransferConstants.h"
 #include "console/files/FilesTabTexts.h"
 #include "console/studentlist/StudentListTexts.h"
-#include "console/studentlist/StudentListView.h"
 #include "schooldata/KemXml.h"
-#include "tests/console/MainWindowGuiFixture.h"
+#include "tests/console/FilesTabGuiFixture.h"
 #include "tests/support/Screenshots.h"
-#include "tests/support/ServerFixture.h"
-#include "tests/support/SimulatedStudent.h"
 
 #include <gtest/gtest.h>
 
@@ -37,128 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Bytes(size_t size, char seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 31 % 251);
-    return bytes;
-}
-
-class FilesTabTest : public orvtest::MainWindowGuiFixture {
-protected:
-    void SetUp() override {
-        MainWindowGuiFixture::SetUp();
-        AddSchool("a", "Gym", {{"5a", {}, ""}});
-        WriteSettings("<UseFilesSubDirs>1</UseFilesSubDirs>");
-        CreateWindow();
-        window->resize(620, 520);
-        window->show();
-        // The one class of the one school opens on its own.
-        ASSERT_TRUE(WaitFor([this] { return window->controller().sessionOpen(); }));
-        ASSERT_EQ(glbKemUserList->Count(), 1);
-
-        server = std::make_unique<ServerFixture>();
-        server->UseStudentHandlers();
-        // The program's change notice.
-        server->Server().SetChangedHandler([this](const TListChange& change) {
-            if (change.structure)
-                window->RefreshUserList();
-            else
-                window->RepaintUserEntries(change.entries);
-        });
-        ASSERT_TRUE(server->Start());
-    }
-
-    void TearDown() override {
-        students.clear();
-        server->Stop();
-        server.reset();
-        DeleteDistributionPackage();
-        MainWindowGuiFixture::TearDown();
-    }
-
-    // The event loop and the server's calls into the main thread, until
-    // done() or the time-out.
-    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            server->Invoker().Pump();
-        }
-        return true;
-    }
-
-    SimulatedStudent& AddStudent(const std::string& name, const std::string& vorname, const std::string& pc) {
-        StudentIdentity identity;
-        identity.name = name;
-        identity.vorname = vorname;
-        identity.user = vorname;
-        identity.pc = pc;
-        students.push_back(std::make_unique<SimulatedStudent>(identity));
-        SimulatedStudent& student = *students.back();
-        root().MakeFolder("pc/" + pc);
-        student.SetHomeDir(root().Path("pc/" + pc));
-        EXPECT_TRUE(student.Connect(server->Port()));
-        const int rows = static_cast<int>(students.size()) + 1;
-        EXPECT_TRUE(Pump([&] { return glbKemUserList->Count() == rows && glbKemUserList->CountLoggedOn() == rows - 1; }));
-        return student;
-    }
-
-    CKemUser* Entry(const std::string& pc) {
-        CAutoCritSec guard(&glbKemUserList->LockSection());
-        return glbKemUserList->FindByComputer(pc);
-    }
-
-    void ShowFilesTab() {
-        Child<QTabBar>("TabSet1")->setCurrentIndex(2);
-        QCoreApplication::processEvents();
-    }
-    void ChooseAction(int index) {
-        QComboBox* actions = Child<QComboBox>("cbFileAction");
-        actions->setCurrentIndex(index);
-        emit actions->activated(index);
-    }
-    QToolButton* TransferButton() { return Child<QToolButton>("btnTransfer"); }
-    std::string Caption() { return TransferButton()->text().toStdString(); }
-    FilesTabController& Files() { return window->filesTab().controller(); }
-    bool Ended() { return Files().TransferActive() == 0; }
-
-    // The student's row as the list shows it now.
-    const StudentRow* Row(const std::string& pc) {
-        for (const StudentRow& row : window->studentList().Rows())
-            if (row.pc == pc) return &row;
-        return nullptr;
-    }
-    CellVisual StatusCell(const std::string& pc) {
-        StudentListView& view = window->studentList();
-        return view.Presenter().Cell(*Row(pc), kStatusColumn, static_cast<int>(view.Rows().size()), false);
-    }
-    std::string StatusHint(const std::string& pc) {
-        return window->studentList().Presenter().Hint(Row(pc), kStatusColumn).value_or("");
-    }
-    // The texts of the boxes shown so far.
-    std::vector<std::string> BoxTexts() {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes().Shown()) texts.push_back(box.text);
-        return texts;
-    }
-    bool Shown(const std::string& text) {
-        const std::vector<std::string> texts = BoxTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-
-    // "Transferstatus" in the files tab.
-    static constexpr int kStatusColumn = 3;
-
-    std::unique_ptr<ServerFixture> server;
-    std::vector<std::unique_ptr<SimulatedStudent>> students;
-};
+using orvtest::Bytes;
+using orvtest::FilesTabTest;
+using orvtest::ReadBytes;
 
 TEST_F(FilesTabTest, DistributesAFolderWithForeignNamesAndTheCaptionFollows) {
     const std::string folder = glbKemXml->GetAusteilenDir() + "/Projekt €";
@@ -293,16 +170,8 @@ TEST_F(FilesTabTest, AChosenFileThatIsGoneSendsNothingAndSaysSo) {
 // row keeps the failure with a mark beside a bar of what arrived, and one
 // box at the end lists each student's file with the reason.
 TEST_F(FilesTabTest, ASourceThatDisappearsMidWayShowsInEveryRowAndInOneBox) {
-    const std::string file = glbKemXml->GetAusteilenDir() + "/gross.zip";
-    std::ofstream(file, std::ios::binary) << Bytes(3000000, 'g');
-    SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
-    SimulatedStudent& carl = AddStudent("Adler", "Carl", "PC02");
-    anna.SetReplyDelay(20ms);
-    carl.SetReplyDelay(20ms);
-    ShowFilesTab();
-    Files().FileMenuItemClick(file);
-    TransferButton()->click();
-    ASSERT_TRUE(Pump([&] { return anna.Count("WriteFile") >= 3 && carl.Count("WriteFile") >= 3; }));
+    const std::string file = StartSlowDistribution('g');
+    ASSERT_FALSE(HasFailure());
     fs::remove(file);
     ASSERT_TRUE(Pump([&] { return Ended() && !boxes().Shown().empty(); }, 30s)) << "the distribution did not end";
     window->RefreshUserList();

@@ -40,20 +40,70 @@ TEST(TransferReportTextTest, GroupsEachStudentsFilesAndKeepsThePartsApart) {
               "enthält Zeichen, die nicht zu den Schüler-PCs übertragen werden können");
 }
 
-TEST(TransferReportTextTest, ALongReportShowsItsFirstLinesAndCountsTheRest) {
+TEST(TransferReportTextTest, ALongReportShowsItsFirstLinesAndTheDetailsHoldTheWhole) {
     CTransferReport report;
     const size_t failures = kReportLinesShown + 5;
     for (size_t i = 0; i < failures; ++i) report.Failed("Anna Berg", 'f' + std::to_string(i) + ".txt", "keine Antwort");
-    for (size_t i = 0; i < CTransferReport::kMaxEntries + 3; ++i)
-        report.Renamed("Bert Bauer", 'r' + std::to_string(i) + '?', 'r' + std::to_string(i) + '_');
+    for (size_t i = 0; i < 300; ++i) report.Renamed("Bert Bauer", 'r' + std::to_string(i) + '?', 'r' + std::to_string(i) + '_');
+    report.Refused({"Notiz_(Berg,Anna).txt", "symbolische Verknüpfung", "Anna Berg", true});
+    report.Cancelled("Carl Adler", "Bild.png", "nicht eingesammelt");
     const std::string text = TransferReportText(report);
-    EXPECT_NE(std::string::npos, text.find("f39.txt"));
-    EXPECT_EQ(std::string::npos, text.find("f40.txt"));
-    // The renames do not fit at all, and neither does their student; what
-    // the report itself could not keep counts too.
+    const std::string last = 'f' + std::to_string(kReportLinesShown - 1) + ".txt";
+    EXPECT_NE(std::string::npos, text.find(last));
+    EXPECT_EQ(std::string::npos, text.find('f' + std::to_string(kReportLinesShown) + ".txt"));
+    // The renames do not fit at all, and neither does their student.
     EXPECT_EQ(std::string::npos, text.find("Bert Bauer"));
-    const size_t more = 5 + CTransferReport::kMaxEntries + 3;
-    EXPECT_TRUE(text.ends_with("\r\n\r\n... und " + std::to_string(more) + " weitere (siehe Protokoll)")) << text;
+    EXPECT_TRUE(text.ends_with("\r\n\r\n... und " + std::to_string(5 + 300 + 2) + " weitere (siehe Details)")) << text;
+
+    // Every entry is in the details, each under its part and student.
+    const std::string details = TransferReportDetails(report);
+    for (size_t i = 0; i < failures; ++i)
+        EXPECT_NE(std::string::npos, details.find("    f" + std::to_string(i) + ".txt: keine Antwort\r\n"));
+    for (size_t i = 0; i < 300; ++i)
+        EXPECT_NE(std::string::npos, details.find("    r" + std::to_string(i) + "? → r" + std::to_string(i) + "_"));
+    EXPECT_NE(std::string::npos, details.find("Beim Einsammeln umbenannt:\r\nBert Bauer\r\n    r0? → r0_"));
+    EXPECT_TRUE(details.ends_with("Nicht gesendet:\r\nAnna Berg\r\n    Notiz_(Berg,Anna).txt: symbolische Verknüpfung\r\n"
+                                  "\r\nAbgebrochen:\r\nCarl Adler\r\n    Bild.png: nicht eingesammelt"))
+        << details;
+    EXPECT_EQ(std::string::npos, details.find("weitere"));
+    // A report the box shows whole has no details.
+    CTransferReport small;
+    small.Failed("Anna Berg", "a.txt", "keine Antwort");
+    EXPECT_EQ("", TransferReportDetails(small));
+}
+
+// What one student can make the report hold is bounded, and does not crowd
+// out the others; what is not kept is still counted, in the text and in the
+// details.
+TEST(TransferReportTextTest, OneStudentFillsOnlyHisOwnShareOfTheReport) {
+    CTransferReport report;
+    const std::string name(400, 'n');
+    const std::string reason(400, 'r');
+    size_t flood = 0;
+    while (report.Dropped() == 0) report.Failed("Hostile", name + std::to_string(flood++), reason);
+    for (int i = 0; i < 1000; ++i) report.Failed("Hostile", name, reason);
+    report.Failed("Anna Berg", "a.txt", "keine Antwort");
+    const size_t kept = report.Failures().size() - 1;
+    EXPECT_LT(kept * (name.size() + reason.size()), CTransferReport::kMaxStudentBytes);
+    EXPECT_GT(kept * (name.size() + reason.size() + 200), CTransferReport::kMaxStudentBytes);
+    EXPECT_EQ(report.Failures().back().student, "Anna Berg");
+    EXPECT_EQ(report.Dropped(), 1001u);
+    const std::string details = TransferReportDetails(report);
+    EXPECT_LT(details.size(), 2 * CTransferReport::kMaxStudentBytes);
+    EXPECT_NE(std::string::npos, details.find("    a.txt: keine Antwort"));
+    EXPECT_TRUE(details.ends_with("\r\n\r\n... und 1001 weitere (zu viele, nicht einzeln aufgeführt)")) << details.substr(details.size() - 200);
+    EXPECT_NE(std::string::npos, TransferReportText(report).find("... und 1001 weitere (zu viele, nicht einzeln aufgeführt)"));
+
+    // However many students, the report as a whole stays bounded.
+    CTransferReport many;
+    for (int s = 0; s < 40; ++s) {
+        const std::string student = std::string("S") + std::to_string(s);
+        for (int i = 0; i < 200; ++i) many.Failed(student, name + std::to_string(i), reason);
+    }
+    size_t bytes = 0;
+    for (const TTransferFailure& f : many.Failures()) bytes += f.student.size() + f.file.size() + f.reason.size();
+    EXPECT_LE(bytes, CTransferReport::kMaxBytes);
+    EXPECT_GT(many.Dropped(), 0u);
 }
 
 TEST(TransferReportTextTest, UnreadableFilesFollowThePackagesMessage) {
@@ -64,7 +114,12 @@ TEST(TransferReportTextTest, UnreadableFilesFollowThePackagesMessage) {
     const std::string text = PackageFailedText(many);
     EXPECT_NE(std::string::npos, text.find("/a/19\r\n"));
     EXPECT_EQ(std::string::npos, text.find("/a/20"));
-    EXPECT_TRUE(text.ends_with("\r\n... und 2 weitere (siehe Protokoll)"));
+    EXPECT_TRUE(text.ends_with("\r\n... und 2 weitere (siehe Details)"));
+    // The details list them all.
+    const std::string details = PackageFailedDetails(many);
+    EXPECT_TRUE(details.starts_with("/a/0\r\n"));
+    EXPECT_TRUE(details.ends_with("\r\n/a/21"));
+    EXPECT_EQ("", PackageFailedDetails({"/a/x.txt"}));
 }
 
 }  // namespace
