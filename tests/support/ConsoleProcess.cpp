@@ -7,13 +7,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
+#include <random>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvtest {
+
+// Ports below this are left to the machine's services.
+constexpr int kLowestTestPort = 10000;
 
 ConsoleProcess::ConsoleProcess(const std::string& program, const std::vector<std::string>& environment,
                                const std::string& outputFile, const std::string& invokedAs) {
@@ -86,18 +91,44 @@ std::vector<std::string> ConsoleEnvironment(const TempDir& dir, const std::strin
     return env;
 }
 
-int FreeLoopbackPort(int type) {
+namespace {
+
+// The lowest port the system gives out on its own (to client sockets and to
+// a bind to port 0).
+int EphemeralLow() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    int high = 0;
+    if (range >> low >> high && low > kLowestTestPort) return low;
+    return 32768;
+}
+
+bool CanBind(int type, int port) {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+}  // namespace
+
+// Chosen below the range of ports the system gives out itself: the tests
+// that open a thousand client connections at a time take their ports from
+// that range, and one of them could take a port chosen there before the
+// console binds it.
+int FreeLoopbackPort(int type) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(kLowestTestPort, EphemeralLow() - 1);
+    for (int i = 0; i < 200; ++i) {
+        const int port = pick(random);
+        if (CanBind(type, port)) return port;
+    }
+    return 0;
 }
 
 }  // namespace orvtest

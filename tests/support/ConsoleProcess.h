@@ -43,8 +43,10 @@ private:
 // folder's; the program folder (below it) decides its INI and log files.
 std::vector<std::string> ConsoleEnvironment(const TempDir& dir, const std::string& programFolder);
 
-// A port on 127.0.0.1 that nothing is bound to right now (SOCK_STREAM or
-// SOCK_DGRAM); 0 when none was found.
+// A port that nothing is bound to right now (SOCK_STREAM or SOCK_DGRAM),
+// below the ports the system hands out to client sockets by itself, so that
+// no other test's connection takes it before it is used; 0 when none was
+// found.
 int FreeLoopbackPort(int type);
 
 }  // namespace orvtest
