@@ -58,7 +58,13 @@ void NotifyChanged(TKemSrvConn* conn) {
     if (TKemTcpServer* server = conn->Server()) server->NotifyChanged();
 }
 
-void SendGetIdentify(TKemSrvConn* conn) { conn->SendText(BuildGetIdentifyCmd(true), kSendTimeoutMs); }
+// The person at that PC types the names, however long that takes: from now
+// on the connection waits without the log-on deadline (bounded by number
+// among those that wait to log on, not by time).
+void SendGetIdentify(TKemSrvConn* conn) {
+    conn->MarkAskedForNames();
+    conn->SendText(BuildGetIdentifyCmd(true), kSendTimeoutMs);
+}
 
 // Links entry and connection under the list's lock; from now on the
 // connection is logged on. A connection linked to the entry before (the same
@@ -298,8 +304,8 @@ void SrvIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
     if (RegisterSelf(conn, cmd, commands, SrvIdentifyHandler)) return;
     if (cmd == nullptr) return;
     // Saying who it is does not let it stay: only the accepted log-on does
-    // (Link), until then it keeps its log-on time and counts among the
-    // connections that wait to log on.
+    // (Link); until then it counts among the connections that wait to log
+    // on, and keeps its log-on time unless it is asked for names.
     const IdentifyRequest request = ReadIdentify(*cmd);
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     CKemUserList* list = glbKemUserList;

@@ -99,7 +99,8 @@ public:
     bool IsHeld() const { return m_holds > 0; }
 
     // Monotonic ms by which the peer must be logged on, else the server
-    // closes the connection; 0: none (logged on, or not asked).
+    // closes the connection; 0: none (logged on, asked for names, or no
+    // deadline set).
     int64_t LogonDeadline() const { return m_logonDeadlineMs.load(); }
     void SetLogonDeadline(int64_t ms) { m_logonDeadlineMs.store(ms); }
     // The peer's log-on was accepted (it took a row of the class): it may
@@ -111,6 +112,14 @@ public:
         m_logonDeadlineMs.store(0);
     }
     bool IsLoggedOn() const { return m_loggedOn.load(); }
+    // The peer was asked for its names (GetIdentify): a person at that PC
+    // types them, which takes as long as it takes, so the log-on deadline no
+    // longer applies. It still waits to log on, and counts as such.
+    void MarkAskedForNames() {
+        m_askedForNames.store(true);
+        m_logonDeadlineMs.store(0);
+    }
+    bool IsAskedForNames() const { return m_askedForNames.load(); }
 
     // True once a close was asked for or the descriptor is gone: no sends
     // are taken any more.
@@ -168,6 +177,7 @@ private:
     std::atomic<int64_t> m_deadlineMs{0};
     std::atomic<int64_t> m_logonDeadlineMs{0};
     std::atomic<bool> m_loggedOn{false};
+    std::atomic<bool> m_askedForNames{false};
     uint32_t m_timeoutCount = 0;  // server thread only
     int m_holds = 0;              // server thread only
     // The server's registration of the descriptor: whether it is registered

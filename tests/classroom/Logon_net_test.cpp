@@ -421,10 +421,11 @@ TEST_F(LogonNetTest, QuestionsWaitingForTheTeacherAreBoundedAndGoWithTheirConnec
     EXPECT_EQ(asked, boxes().Shown().size());
 }
 
-// Only a log-on lets a connection stay: one that says nothing, one asked for
-// names that never come, and one that keeps sending Identify without names
-// are all closed when the log-on time is over; the logged-on one stays.
-TEST_F(LogonNetTest, AConnectionThatIsNotLoggedOnInTimeIsClosedTheOthersStay) {
+// The log-on time is for connections that say nothing: one that never sends
+// an Identify is closed when it is over; one asked for names waits for the
+// person at that PC however long he types, and so does one that keeps
+// sending Identify without names (it is asked again each time).
+TEST_F(LogonNetTest, OnlyAConnectionThatSaysNothingIsClosedAtTheLogOnTime) {
     server->Server().SetLogonTimeoutMs(300);
     SimulatedStudent& member = LogOn(Student("PC01", "Meyer", "Anna"));
     SimulatedStudent& nameless = Connect(Student("FREMD-PC"), true);
@@ -437,14 +438,70 @@ TEST_F(LogonNetTest, AConnectionThatIsNotLoggedOnInTimeIsClosedTheOthersStay) {
 
     for (int i = 0; i < 10 && !repeating.IsClosedByPeer(); ++i) {
         repeating.SendIdentify();
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(Wait([&] { return silent.IsClosedByPeer(); }));
-    EXPECT_TRUE(Wait([&] { return nameless.IsClosedByPeer(); }));
-    EXPECT_TRUE(Wait([&] { return repeating.IsClosedByPeer(); }));
+    EXPECT_TRUE(WaitCount(repeating, "GetIdentify", 11));
+    EXPECT_FALSE(nameless.IsClosedByPeer());
+    EXPECT_FALSE(repeating.IsClosedByPeer());
     EXPECT_FALSE(member.IsClosedByPeer());
     ASSERT_TRUE(member.Send("Ping"));
     EXPECT_TRUE(WaitCount(member, "Pong"));
+}
+
+// A student asked for his names types them at his own pace. With the log-on
+// time at 300 ms, names that come after 400 ms and after 3 s (40 s and five
+// minutes at the real 30 s) still log him on, from a PC not in the room and
+// from a room PC of a class that wants names; a connection that sends
+// nothing is closed at the deadline all the same.
+TEST_F(LogonNetTest, NamesTypedLongAfterTheLogOnTimeStillLogOn) {
+    server->Server().SetLogonTimeoutMs(300);
+    struct Case {
+        const char* pc;
+        bool classWantsNames;
+        std::chrono::milliseconds typing;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"FREMD-PC1", false, 400ms, "Adam"},
+        {"FREMD-PC2", false, 3000ms, "Berg"},
+        {"PC02", true, 400ms, "Cramer"},
+        {"PC03", true, 3000ms, "Dorn"},
+    };
+    Locked([&] {
+        for (const Case& c : cases) {
+            glbKemUserList->AddKnownName(c.name, "Kim");
+            glbKemUserList->AddOrUpdate(c.name, "Kim", "", "");
+        }
+        return 0;
+    });
+    for (const bool classWantsNames : {false, true}) {
+        glbKemXml->SetClassAutoAskName(classWantsNames);
+        students.push_back(std::make_unique<SimulatedStudent>(Student("STUMM")));
+        SimulatedStudent& silent = *students.back();
+        ASSERT_TRUE(silent.Connect(server->Port(), false));
+        std::vector<std::pair<const Case*, SimulatedStudent*>> asked;
+        for (const Case& c : cases) {
+            if (c.classWantsNames != classWantsNames) continue;
+            SimulatedStudent& s = Connect(Student(c.pc), true);
+            ASSERT_TRUE(WaitCount(s, "GetIdentify")) << c.pc;
+            asked.emplace_back(&c, &s);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& [c, s] : asked) {
+            const auto typing = std::chrono::duration_cast<std::chrono::milliseconds>(
+                start + c->typing - std::chrono::steady_clock::now());
+            if (typing > 0ms) server->PumpUntil([] { return false; }, typing);
+            ASSERT_FALSE(s->IsClosedByPeer()) << c->pc;
+            s->SendIdentifyAs(Student(c->pc, c->name, "Kim"));
+            ASSERT_TRUE(WaitCount(*s, "SetBlock")) << c->pc;
+            const EntryView entry = Locked([&] { return ByName(c->name, "Kim"); });
+            EXPECT_EQ(kUserLoggedOn, entry.state) << c->pc;
+            EXPECT_EQ(c->pc, entry.pc);
+        }
+        EXPECT_TRUE(silent.IsClosedByPeer());
+    }
+    EXPECT_TRUE(boxes().Shown().empty());
 }
 
 // A name in capitals with umlauts is the class member's, as the accepted
