@@ -36,8 +36,16 @@ inline constexpr size_t kMinPendingPerAddress = 64;
 inline constexpr size_t kMaxPendingPerAddress = 128;
 // Connections that wait to log on, in all. Spread over many addresses they
 // still cannot fill the server: when this many wait, a newcomer takes the
-// place of the oldest waiting connection of the address that holds most.
+// place of the oldest of them.
 inline constexpr size_t kMaxPendingConnections = 512;
+// A newcomer takes its place among those that wait once it has said
+// something, or after this time for its first words (a student program
+// sends its log-on right after connecting), or once so many newer ones
+// wait for theirs: a student who connected just before a flood keeps his
+// time to speak, and a flood cannot make the server hold more than these
+// beyond its bounds.
+inline constexpr int64_t kFirstWordsMs = 250;
+inline constexpr size_t kMaxNewcomers = 256;
 // An address whose connections are refused is told to the teacher at most
 // once in this time, however often it crowds and gets in again.
 inline constexpr int64_t kCrowdedRetellMs = 60000;

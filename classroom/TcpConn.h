@@ -188,6 +188,13 @@ private:
     unsigned m_pollEvents = 0;
     unsigned m_pollWanted = 0;
     uint64_t m_pollTurn = 0;
+    // Server thread only. When it was accepted (monotonic ms), whether it
+    // has sent anything since, and whether it has taken its place among the
+    // connections that wait to log on (or needed none): until then it is
+    // too new to give up a place to another.
+    int64_t m_acceptedMs = 0;
+    bool m_spoke = false;
+    bool m_placed = false;
 
     // Serialises sends and the queue, and orders them against the shut-down
     // and the close of the descriptor, so no thread ever uses a descriptor

@@ -15,10 +15,6 @@
 
 namespace {
 
-// At most this many addresses are remembered as told; then the memory
-// starts afresh (a host that keeps crowding is told again, rarely).
-constexpr size_t kCrowdedAddressesRemembered = 1024;
-
 // The keys of the two registrations that are no connection; a connection's
 // key is its address, never this small.
 constexpr uint64_t kWakeKey = 1;
@@ -259,10 +255,12 @@ void TTcpServerThread::Execute() {
                 HandleWrite();
                 HandleRead();
             }
+            if (m_waited) PlaceNewcomers(TTcpConn::NowMs());
             ReleaseAll(m_polled);
             RunTasks();
             HandleRecvTimeout();
             RunDueTimers();
+            m_churn.Flush(TTcpConn::NowMs());
         } catch (...) {
             LogError("catch exception int TcpServerThread");
             ReleaseAll(m_polled);
@@ -270,6 +268,8 @@ void TTcpServerThread::Execute() {
         }
     }
     m_wake->SetOwner({});
+    m_newcomers.clear();
+    m_churn.Flush(TTcpConn::NowMs(), true);
     m_listener.Close();
     DeleteAll();
     DropTasks();
@@ -349,11 +349,14 @@ int TTcpServerThread::SelectRead() {
     m_polled.clear();
     m_ready.clear();
     m_listenerReady = false;
+    m_waited = false;
     ++m_turn;
     if (m_acceptPausedUntil != 0 && m_acceptPausedUntil <= now) m_acceptPausedUntil = 0;
     WatchListener(m_acceptPausedUntil == 0);
     Earliest(earliest, m_acceptPausedUntil);
     Earliest(earliest, m_timersDueMs);
+    Earliest(earliest, m_churn.DueMs());
+    if (!m_newcomers.empty()) Earliest(earliest, m_newcomers.front()->m_acceptedMs + kFirstWordsMs);
     {
         CAutoCritSec lock(&m_lock);
         int index = 0;
@@ -376,7 +379,8 @@ int TTcpServerThread::SelectRead() {
     // Deleted outside the lock: the deletion may notify the main thread.
     for (auto& [index, conn] : finished) {
         CPeerLogScope peer(&conn->LogRation());
-        LogError("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
+        if (conn->IsLoggedOn() || m_churn.Note(CConnectionChurnLog::kEnded, now))
+            LogError("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
         Disconnect(conn);
         conn->Release();
     }
@@ -394,6 +398,7 @@ int TTcpServerThread::SelectRead() {
         waitMs = static_cast<int>(std::clamp<int64_t>(earliest - now, 0, 24 * 3600 * 1000));
     }
     const int n = m_poll.Wait(waitMs);
+    m_waited = n >= 0;
     if (n < 0) {
         if (errno != EINTR && !m_pollFailureLogged) {
             LogError("SelectRead: poll failed, errno %d", errno);
@@ -438,103 +443,6 @@ int TTcpServerThread::CollectReady(int found, bool busy) {
     return count;
 }
 
-size_t TTcpServerThread::MaxPendingPerAddress() const {
-    const size_t setting = m_maxPendingPerAddress.load();
-    return setting != 0 ? setting : kMinPendingPerAddress;
-}
-
-bool TTcpServerThread::Admit(const CSockAddrIn& peer) {
-    const uint32_t address = peer.sin_addr.s_addr;
-    size_t pendingHere = 0;
-    size_t loggedOnHere = 0;
-    size_t pendingAll = 0;
-    {
-        CAutoCritSec lock(&m_lock);
-        for (const TTcpConn* conn : m_connections) {
-            if (conn->IsClosing()) continue;
-            const bool here = conn->Peer().sin_addr.s_addr == address;
-            if (conn->IsLoggedOn()) {
-                loggedOnHere += here ? 1 : 0;
-                continue;
-            }
-            ++pendingAll;
-            pendingHere += here ? 1 : 0;
-        }
-    }
-    const size_t pendingLimit = MaxPendingPerAddress();
-    const bool crowded = pendingHere >= pendingLimit ||
-                         loggedOnHere >= std::max(MaxLoggedOnPerAddress(), pendingLimit) ||
-                         (pendingAll >= m_maxPending.load() && !MakeRoomFor(address, pendingHere));
-    if (crowded) {
-        Crowded(peer, pendingHere + loggedOnHere, pendingHere);
-        return false;
-    }
-    AdmittedAgain(peer);
-    return true;
-}
-
-// Every place for a connection that waits to log on is taken: the address
-// that holds most of them gives up its oldest one that does not wait for the
-// teacher, unless the newcomer's own address would then hold as many. So a
-// flood spread over many addresses keeps out no one from an address of its
-// own, and an address that floods only ever pushes out itself.
-bool TTcpServerThread::MakeRoomFor(uint32_t address, size_t pendingThere) {
-    struct Holder {
-        size_t pending = 0;
-        TTcpConn* oldest = nullptr;  // the first in the list that may go
-    };
-    std::unordered_map<uint32_t, Holder> holders;
-    uint32_t most = 0;
-    size_t mostPending = 0;
-    RefPtr<TTcpConn> victim;
-    {
-        CAutoCritSec lock(&m_lock);
-        for (TTcpConn* conn : m_connections) {
-            if (conn->IsClosing() || conn->IsLoggedOn()) continue;
-            Holder& holder = holders[conn->Peer().sin_addr.s_addr];
-            ++holder.pending;
-            if (holder.oldest == nullptr && !conn->IsHeld()) holder.oldest = conn;
-        }
-        const Holder* chosen = nullptr;
-        for (const auto& [holderAddress, holder] : holders) {
-            if (holder.oldest == nullptr || holderAddress == address) continue;
-            if (chosen == nullptr || holder.pending > chosen->pending) {
-                chosen = &holder;
-                most = holderAddress;
-            }
-        }
-        if (chosen == nullptr || chosen->pending <= pendingThere + 1) return false;
-        mostPending = chosen->pending;
-        victim = RefPtr<TTcpConn>::Share(chosen->oldest);
-    }
-    LogInfo("HandleAccept: %s holds %zu of the connections that wait to log on; its oldest is closed for %s",
-            plat::FormatIpv4(most).c_str(), mostPending, plat::FormatIpv4(address).c_str());
-    victim->Close();
-    return true;
-}
-
-void TTcpServerThread::Crowded(const CSockAddrIn& peer, size_t connections, size_t pending) {
-    const uint32_t address = peer.sin_addr.s_addr;
-    if (m_crowding.size() >= kCrowdedAddressesRemembered && m_crowding.count(address) == 0) m_crowding.clear();
-    Crowding& crowding = m_crowding[address];
-    if (crowding.told) return;
-    const int64_t now = TTcpConn::NowMs();
-    if (crowding.toldMs != 0 && now - crowding.toldMs < kCrowdedRetellMs) return;
-    crowding.told = true;
-    crowding.toldMs = now;
-    LogWarning("HandleAccept: %s has %zu connections (%zu not logged on), further ones are refused",
-               plat::FormatIpv4(address).c_str(), connections, pending);
-    OnAddressCrowding(peer, true);
-}
-
-void TTcpServerThread::AdmittedAgain(const CSockAddrIn& peer) {
-    if (m_crowding.empty()) return;
-    const auto it = m_crowding.find(peer.sin_addr.s_addr);
-    if (it == m_crowding.end() || !it->second.told) return;
-    it->second.told = false;
-    OnAddressCrowding(peer, false);
-}
-
 TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
     CSockAddrIn peer;
     int handle = kNoSocketHandle;
@@ -557,12 +465,13 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
     }
     m_descriptorShortageLogged = false;
     if (static_cast<size_t>(ConnectionCount()) >= m_maxConnections.load()) {
-        LogWarning("HandleAccept: %zu connections, refused %s", m_maxConnections.load(),
-                   SockAddrToString(peer).c_str());
+        if (m_churn.Note(CConnectionChurnLog::kRefused, TTcpConn::NowMs()))
+            LogWarning("HandleAccept: %zu connections, refused %s", m_maxConnections.load(),
+                       SockAddrToString(peer).c_str());
         plat::CloseSocket(handle);
         return AcceptResult::Refused;
     }
-    if (!Admit(peer)) {
+    if (!AdmitAddress(peer)) {
         plat::CloseSocket(handle);
         return AcceptResult::Refused;
     }
@@ -572,8 +481,9 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         LogError("HandleAccept: CreateConnection failed");
         return AcceptResult::Refused;
     }
+    conn->m_acceptedMs = TTcpConn::NowMs();
     const int64_t logonTimeout = m_logonTimeoutMs.load();
-    if (logonTimeout > 0) conn->SetLogonDeadline(TTcpConn::NowMs() + logonTimeout);
+    if (logonTimeout > 0) conn->SetLogonDeadline(conn->m_acceptedMs + logonTimeout);
     AddEntry(conn);
     if (conn->OnConnect() != 0) {
         RemoveEntry(conn);
@@ -582,8 +492,14 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         LogError("HandleAccept: OnConnect failed");
         return AcceptResult::Refused;
     }
-    LogInfo("HandleAccept: Accepted %s:%u", plat::FormatIpv4(peer.sin_addr.s_addr).c_str(),
-            static_cast<unsigned>(ntohs(peer.sin_port)));
+    if (m_churn.Note(CConnectionChurnLog::kAccepted, TTcpConn::NowMs()))
+        LogInfo("HandleAccept: Accepted %s:%u", plat::FormatIpv4(peer.sin_addr.s_addr).c_str(),
+                static_cast<unsigned>(ntohs(peer.sin_port)));
+    // What the peer sent right after connecting (a student's log-on, which
+    // waited in the system while the server was busy) is handled at once:
+    // one that logs on needs no place among those that wait.
+    m_newcomers.push_back(RefPtr<TTcpConn>::Share(conn));
+    ReadFrom(conn, plat::kPollRead);
     return AcceptResult::Taken;
 }
 
@@ -610,59 +526,64 @@ void TTcpServerThread::HandleWrite() {
 }
 
 void TTcpServerThread::HandleRead() {
-    for (const Ready& ready : m_ready) {
-        TTcpConn* conn = ready.conn;
-        if (conn->IsClosing()) continue;  // deleted once its queue is out
-        // Whatever the peer's bytes make the handlers log is its ration.
-        CPeerLogScope peer(&conn->LogRation());
-        if (conn->HasWaitingWork()) {
-            // What it sent before comes first; it is read again once that is
-            // handled.
-            if (HasShareDue(*conn)) {
-                HandleShare(conn);
-                continue;
-            }
-            // Held for the teacher: a peer that reset or hung up is reported
-            // by every wait, whatever it waits for, until the receive finds
-            // the end; what it still sent joins the queue, unhandled.
-            if ((ready.events & (plat::kPollHangup | plat::kPollError)) == 0) continue;
+    for (const Ready& ready : m_ready) ReadFrom(ready.conn, ready.events);
+}
+
+void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
+    if (conn->IsClosing()) return;  // deleted once its queue is out
+    // Whatever the peer's bytes make the handlers log is its ration.
+    CPeerLogScope peer(&conn->LogRation());
+    if (conn->HasWaitingWork()) {
+        // What it sent before comes first; it is read again once that is
+        // handled.
+        if (HasShareDue(*conn)) {
+            HandleShare(conn);
+            return;
         }
-        if ((ready.events & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) continue;
-        const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
-        bool disconnect = false;
-        if (r == kSocketTimedOut) {
-            continue;  // nothing there after all
-        } else if (r == kSocketNoSocket) {
-            LogError("HandleRead: recv=-2 do disconnect");
-            conn->OnError(-2);
+        // Held for the teacher: a peer that reset or hung up is reported by
+        // every wait, whatever it waits for, until the receive finds the
+        // end; what it still sent joins the queue, unhandled.
+        if ((events & (plat::kPollHangup | plat::kPollError)) == 0) return;
+    }
+    if ((events & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) return;
+    const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
+    if (r == kSocketTimedOut) return;  // nothing there after all
+    // The end of a connection that never logged on is a line of a wave.
+    const auto endLogged = [&] {
+        return conn->IsLoggedOn() || m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs());
+    };
+    bool disconnect = false;
+    if (r == kSocketNoSocket) {
+        LogError("HandleRead: recv=-2 do disconnect");
+        conn->OnError(-2);
+        disconnect = true;
+    } else if (r < 0) {
+        if (conn->OnError(errno) != 0) {
+            if (endLogged()) LogError("HandleRead: recv=SOCKET_ERROR do disconnect");
             disconnect = true;
-        } else if (r < 0) {
-            if (conn->OnError(errno) != 0) {
-                LogError("HandleRead: recv=SOCKET_ERROR do disconnect");
-                disconnect = true;
-            }
-        } else if (r == 0) {
-            LogInfo("HandleRead: recv=0 do disconnect");
+        }
+    } else if (r == 0) {
+        if (endLogged()) LogInfo("HandleRead: recv=0 do disconnect");
+        disconnect = true;
+    } else {
+        conn->m_spoke = true;
+        m_buffer[static_cast<size_t>(r)] = '\0';
+        int result = 0;
+        try {
+            result = conn->OnReceive(m_buffer.get(), r);
+        } catch (...) {
+            // One student's element must not take the others down.
+            LogError("HandleRead: exception in OnReceive conn=%p, disconnect", static_cast<void*>(conn));
+            result = -1;
+        }
+        if (result != 0) {
+            LogError("HandleRead: OnReceive != 0 do disconnect");
             disconnect = true;
         } else {
-            m_buffer[static_cast<size_t>(r)] = '\0';
-            int result = 0;
-            try {
-                result = conn->OnReceive(m_buffer.get(), r);
-            } catch (...) {
-                // One student's element must not take the others down.
-                LogError("HandleRead: exception in OnReceive conn=%p, disconnect", static_cast<void*>(conn));
-                result = -1;
-            }
-            if (result != 0) {
-                LogError("HandleRead: OnReceive != 0 do disconnect");
-                disconnect = true;
-            } else {
-                conn->RearmDeadline();
-            }
+            conn->RearmDeadline();
         }
-        if (disconnect) Disconnect(conn);
     }
+    if (disconnect) Disconnect(conn);
 }
 
 void TTcpServerThread::HandleShare(TTcpConn* conn) {
@@ -689,7 +610,8 @@ void TTcpServerThread::HandleRecvTimeout() {
         if (conn->IsClosing()) continue;
         const int64_t logonDeadline = conn->LogonDeadline();
         if (logonDeadline != 0 && logonDeadline <= now && !conn->IsHeld()) {
-            LogInfo("HandleRecvTimeout: %s did not log on in time, closed", conn->PeerText().c_str());
+            if (m_churn.Note(CConnectionChurnLog::kLogonTimeout, now))
+                LogInfo("HandleRecvTimeout: %s did not log on in time, closed", conn->PeerText().c_str());
             conn->SetLogonDeadline(0);
             conn->Close();
             continue;

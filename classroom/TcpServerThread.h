@@ -14,14 +14,17 @@
 // abandoned by Stop keeps the object alive until its body returns.
 
 #include "base/CritSec.h"
+#include "base/RefPtr.h"
 #include "base/SockAddr.h"
 #include "base/TcpSocket.h"
 #include "base/Thread.h"
+#include "classroom/ConnectionChurnLog.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
 #include "platform/EventPoll.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,16 +82,21 @@ public:
     bool IsStopping() const { return m_stop.load(); }
     // The main thread's invoker, through which handlers ask the teacher.
     CMainThreadInvoker& Invoker() { return m_invoker; }
+    // Server thread: where the lines of connections that come and go in
+    // waves are rationed and summed up.
+    CConnectionChurnLog& ChurnLog() { return m_churn; }
     // Connections beyond this many are accepted and closed at once.
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
     // So many connections from one address that wait to log on at most
-    // (0: MaxPendingPerAddress decides); further ones are accepted and
-    // closed at once (logged, and OnAddressCrowding).
+    // (0: MaxPendingPerAddress decides). A newcomer beyond it is admitted
+    // and the oldest that waits there is closed (MakeRoom).
     void SetMaxPendingPerAddress(size_t count) { m_maxPendingPerAddress = count; }
-    // So many connections that wait to log on, in all.
+    // So many connections that wait to log on, in all; beyond it likewise
+    // the oldest of all goes.
     void SetMaxPending(size_t count) { m_maxPending = count; }
     // How long a new connection may take to be logged on before it is
-    // closed (0: for ever). Read when a connection is made.
+    // closed (0: for ever), unless it was asked for names meanwhile. Read
+    // when a connection is made.
     void SetLogonTimeoutMs(int64_t ms) { m_logonTimeoutMs = ms; }
     int64_t LogonTimeoutMs() const { return m_logonTimeoutMs.load(); }
 
@@ -120,9 +128,10 @@ protected:
     // behind one address, a terminal server or NAT); base: no bound but the
     // total. Server thread.
     virtual size_t MaxLoggedOnPerAddress() const { return m_maxConnections.load(); }
-    // Connections from this address are refused from now on (crowded), or
-    // one was admitted again after that. Told once a crowding, at most once
-    // every kCrowdedRetellMs. Server thread.
+    // Connections from this address are refused from now on (crowded: its
+    // logged-on connections fill their bound, or no waiting one could make
+    // room), or one was admitted again after that. Told once a crowding, at
+    // most once every kCrowdedRetellMs. Server thread.
     virtual void OnAddressCrowding(const CSockAddrIn& peer, bool crowded) { (void)peer, (void)crowded; }
 
     // OnDisconnect, then DeleteConnection.
@@ -135,11 +144,31 @@ private:
     enum class AcceptResult { Taken, Refused, Nothing };
 
     AcceptResult AcceptOne();
-    // Whether a new connection from peer may stay; closes a waiting one of
-    // the address that holds most when all places for waiting ones are
-    // taken.
-    bool Admit(const CSockAddrIn& peer);
-    bool MakeRoomFor(uint32_t address, size_t pendingThere);
+    struct Counts {
+        size_t pendingHere = 0;   // of the address, placed and waiting to log on
+        size_t loggedOnHere = 0;  // of the address, logged on
+        size_t pendingAll = 0;    // of all addresses, placed and waiting to log on
+    };
+    // The connections that are not closing.
+    Counts CountConnections(uint32_t address) const;
+    // Before a connection is made: false when its address's logged-on
+    // connections fill their bound (nothing could make room for it).
+    bool AdmitAddress(const CSockAddrIn& peer);
+    // A newcomer that still waits to log on takes a place among those that
+    // wait, made for it when a bound is full; false when none could be made.
+    bool TakeWaitingPlace(TTcpConn& conn);
+    // After a read pass: newcomers that have spoken, or had kFirstWordsMs
+    // to, or have too many newer ones behind them, take their places or are
+    // closed when none can be made.
+    void PlaceNewcomers(int64_t nowMs);
+    // Its place among those that wait, or its close when none can be made.
+    void Place(TTcpConn& conn, int64_t nowMs);
+    // Closes the oldest waiting connection that may go (of address only,
+    // with sameAddress); false when there is none.
+    bool MakeRoom(uint32_t address, bool sameAddress);
+    // One receive from the connection and the handling of what came, or
+    // its next share; disconnects it when it ended.
+    void ReadFrom(TTcpConn* conn, unsigned events);
     void Crowded(const CSockAddrIn& peer, size_t connections, size_t pending);
     void AdmittedAgain(const CSockAddrIn& peer);
     void HandleWrite();
@@ -185,6 +214,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};
     std::atomic<std::thread::id> m_threadId{};
+    CConnectionChurnLog m_churn;  // server thread only
 
     // Server thread only: when RunTimers is due (0: every turn).
     int64_t m_timersDueMs = 0;
@@ -202,6 +232,12 @@ private:
     std::vector<Ready> m_ready;
     uint64_t m_turn = 0;
     bool m_listenerReady = false;
+    // This turn's wait ran (not a turn that only deleted connections), so
+    // what newcomers sent until then is read once the turn's reads are over.
+    bool m_waited = false;
+    // Accepted connections that have not taken their place yet, oldest
+    // first, with a reference each.
+    std::deque<RefPtr<TTcpConn>> m_newcomers;
     bool m_pollFailureLogged = false;
     bool m_registerFailureLogged = false;
     // While the process has no descriptor left, the listener is not watched

@@ -1,12 +1,15 @@
 // What one host can make the server hold: connections per address, and a
 // process out of descriptors, which must neither spin nor flood the log.
 
+#include "classroom/ConnectionChurnLog.h"
+#include "classroom/KemUserList.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpServerThread.h"
 #include "platform/ResourceLimits.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +84,10 @@ struct Told {
     bool operator==(const Told&) const = default;
 };
 
-TEST(ConnectionLimits, AHostIsToldOnceWhenItAsksForMoreAndUntoldWhenItGetsInAgain) {
+// A full bound of one address makes room: the newcomer stays and the oldest
+// that waits there goes. Nobody is refused, so the teacher is told nothing,
+// and another address is not touched.
+TEST(ConnectionLimits, AFullBoundOfAnAddressMakesRoomForTheNewcomerTheOldestGoes) {
     constexpr size_t kBound = 4;
     LogCapture log;
     ServerFixture server;
@@ -90,39 +96,87 @@ TEST(ConnectionLimits, AHostIsToldOnceWhenItAsksForMoreAndUntoldWhenItGetsInAgai
     server.Server().SetAddressCrowdingHandler(
         [&told](const std::string& address, bool crowded) { told.push_back({address, crowded}); });
     ASSERT_TRUE(server.Start());
+    const int other = NewSocket();
+    ASSERT_TRUE(ConnectSocketFrom(other, server.Port(), "127.0.0.4"));
     std::vector<int> fds;
     for (size_t i = 0; i < kBound + 2; ++i) {
         fds.push_back(NewSocket());
         ASSERT_TRUE(ConnectSocketFrom(fds.back(), server.Port(), "127.0.0.3"));
     }
-    // The last two are closed; those before stay.
-    EXPECT_TRUE(ClosedByServer(fds[kBound]));
-    EXPECT_TRUE(ClosedByServer(fds[kBound + 1]));
-    EXPECT_FALSE(ClosedByServer(fds[0], 200ms));
-    EXPECT_EQ(static_cast<int>(kBound), server.Server().ConnectionCount());
-    // Another PC is still let in.
-    const int other = NewSocket();
-    ASSERT_TRUE(ConnectSocketFrom(other, server.Port(), "127.0.0.4"));
+    // The first two are closed; the newest stay, and so does the other PC.
+    EXPECT_TRUE(ClosedByServer(fds[0]));
+    EXPECT_TRUE(ClosedByServer(fds[1]));
+    for (size_t i = 2; i < fds.size(); ++i) EXPECT_FALSE(ClosedByServer(fds[i], 200ms)) << i;
     EXPECT_FALSE(ClosedByServer(other, 200ms));
-    EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.3 has"));
-    EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 1; }));
-
-    // One place frees, the host gets in again: what the teacher was told is
-    // no longer so.
-    close(fds[0]);
-    ASSERT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == static_cast<int>(kBound); }));
-    fds[0] = NewSocket();
-    ASSERT_TRUE(ConnectSocketFrom(fds[0], server.Port(), "127.0.0.3"));
-    EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 2; }));
-    EXPECT_EQ((std::vector<Told>{{"127.0.0.3", true}, {"127.0.0.3", false}}), told);
+    EXPECT_EQ(static_cast<int>(kBound + 1), server.Server().ConnectionCount());
+    EXPECT_EQ(2u, Occurrences(log.Text(), "waited longest to log on; closed for a new connection from 127.0.0.3"));
+    server.PumpUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(told.empty());
     server.Stop();
     for (int fd : fds) close(fd);
     close(other);
 }
 
+// Refused is only who would take a place that nobody can give up: an address
+// whose logged-on students fill the class. The teacher is told once, and
+// untold when that address gets in again.
+TEST(ConnectionLimits, AnAddressWhoseStudentsFillTheClassIsToldOnceAndUntoldWhenItGetsInAgain) {
+    LogCapture log;
+    ServerFixture server;
+    server.UseStudentHandlers();
+    server.Server().SetMaxPendingPerAddress(1);
+    glbKemUserList = NewStudentList();
+    {
+        CAutoCritSec guard(&glbKemUserList->LockSection());
+        glbKemUserList->AddOrUpdate("Berg", "Anna", "", "");
+        glbKemUserList->AddOrUpdate("Dorn", "Ben", "", "");
+    }
+    std::vector<Told> told;  // main thread only
+    server.Server().SetAddressCrowdingHandler(
+        [&told](const std::string& address, bool crowded) { told.push_back({address, crowded}); });
+    ASSERT_TRUE(server.Start());
+    const auto logOn = [&](const char* name, const char* vorname) {
+        const int fd = NewSocket();
+        EXPECT_TRUE(ConnectSocketFrom(fd, server.Port(), "127.0.0.3"));
+        const std::string identify = WriteWireElement("Identify", {{"pc", std::string("PC-") + name},
+                                                                   {"name", name},
+                                                                   {"vorname", vorname}});
+        send(fd, identify.data(), identify.size(), MSG_NOSIGNAL);
+        return fd;
+    };
+    const int berg = logOn("Berg", "Anna");
+    const int dorn = logOn("Dorn", "Ben");
+    ASSERT_TRUE(server.PumpUntil([&] {
+        CAutoCritSec guard(&glbKemUserList->LockSection());
+        return glbKemUserList->FindByName("Berg", "Anna")->State == kUserLoggedOn &&
+               glbKemUserList->FindByName("Dorn", "Ben")->State == kUserLoggedOn;
+    }));
+    const int third = NewSocket();
+    ASSERT_TRUE(ConnectSocketFrom(third, server.Port(), "127.0.0.3"));
+    EXPECT_TRUE(ClosedByServer(third));
+    EXPECT_FALSE(ClosedByServer(berg, 200ms));
+    EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 1; }));
+    EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.3 has"));
+
+    // One logs off, the address gets in again: what the teacher was told is
+    // no longer so.
+    close(dorn);
+    ASSERT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == 1; }));
+    const int again = NewSocket();
+    ASSERT_TRUE(ConnectSocketFrom(again, server.Port(), "127.0.0.3"));
+    EXPECT_TRUE(server.PumpUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ((std::vector<Told>{{"127.0.0.3", true}, {"127.0.0.3", false}}), told);
+    server.Stop();
+    delete glbKemUserList;
+    glbKemUserList = nullptr;
+    for (int fd : {berg, third, again}) close(fd);
+}
+
 // A host that opens connection after connection and never sends a byte
-// keeps only the few that wait for their log-on, and those only for the
-// log-on time; the teacher is told once, and a PC elsewhere still gets in.
+// keeps only the newest few that wait for their log-on, and those only for
+// the log-on time; each newcomer pushes out its oldest. Nobody is refused,
+// so the teacher is told nothing; a PC elsewhere still gets in; and the
+// log sums the wave up instead of a line a connection.
 TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForTheLogOnTimeOnly) {
     constexpr size_t kConnections = 1030;
     TTcpServerThread::RaiseDescriptorLimit();
@@ -141,9 +195,10 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
         fds.push_back(NewSocket());
         ASSERT_TRUE(ConnectSocketFrom(fds.back(), server.Port(), "127.0.0.7")) << i;
     }
-    for (size_t i = kMinPendingPerAddress; i < kConnections; ++i) ASSERT_TRUE(ClosedByServer(fds[i])) << i;
+    const size_t kept = kConnections - kMinPendingPerAddress;
+    for (size_t i = 0; i < kept; ++i) ASSERT_TRUE(ClosedByServer(fds[i])) << i;
+    for (size_t i = kept; i < kConnections; ++i) EXPECT_FALSE(ClosedByServer(fds[i], 10ms)) << i;
     EXPECT_EQ(static_cast<int>(kMinPendingPerAddress), server.Server().ConnectionCount());
-    EXPECT_TRUE(server.PumpUntil([&] { return !told.empty(); }));
 
     // Beside them a PC elsewhere connects and stays.
     const int other = NewSocket();
@@ -153,10 +208,12 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
     // Once the log-on time is over, they are gone.
     std::this_thread::sleep_until(start + 45s);
     EXPECT_EQ(0, server.Server().ConnectionCount());
-    for (size_t i = 0; i < kMinPendingPerAddress; ++i) EXPECT_TRUE(ClosedByServer(fds[i], 100ms)) << i;
+    for (size_t i = kept; i < kConnections; ++i) EXPECT_TRUE(ClosedByServer(fds[i], 100ms)) << i;
     server.PumpUntil([] { return false; }, 200ms);
-    EXPECT_EQ((std::vector<Told>{{"127.0.0.7", true}}), told);
-    EXPECT_EQ(1u, Occurrences(log.Text(), "127.0.0.7 has"));
+    EXPECT_TRUE(told.empty());
+    const std::string text = log.Text();
+    EXPECT_LE(Occurrences(text, "waited longest to log on"), CConnectionChurnLog::kLinesBurst);
+    EXPECT_NE(std::string::npos, text.find("für neue geschlossen")) << "the wave is summed up";
     server.Stop();
     for (int fd : fds) close(fd);
     close(other);

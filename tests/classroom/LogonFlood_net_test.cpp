@@ -1,15 +1,18 @@
-// Peers that connect and say who they are without ever being let in: the
-// protocol has no authentication, so the log-on's own rules are all that
-// keeps them from filling the console. They keep only the log-on time and
-// the places of connections that wait to log on, however they spread over
-// addresses, and an honest student still gets in at once; what waits for
-// the teacher is bounded and goes with its connection.
+// Peers that connect and never get let in: the protocol has no
+// authentication, so the log-on's own rules are all that keeps them from
+// filling the console. They keep only the places of connections that wait
+// to log on, however they spread over addresses and however fast they dial
+// again; a full bound makes room by closing the oldest that waits, so an
+// honest student, whose log-on takes milliseconds, always gets in; and
+// what waits for the teacher is bounded the same way.
 
 #include "classroom/KemTcpServer.h"
 #include "classroom/ServerConstants.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/RedialFlood.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/StormClass.h"
+#include "tests/support/StormClients.h"
 #include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Sixty behind the class's shared address, four on addresses of their own.
+constexpr int kBehindOneAddress = 60;
+constexpr int kOnTheirOwn = 4;
+// As the student program dials again after a failed attempt.
+constexpr auto kRetryEvery = 3s;
 
 class LogonFloodTest : public ::testing::Test {
 protected:
@@ -43,28 +52,60 @@ protected:
     }
 
     // So many connections from source, each sending one Identify of a
-    // computer no list knows and without names: each is asked for names.
-    void Flood(const std::string& source, int count) {
+    // computer no list knows, with the names given or without any (then
+    // each is asked for names).
+    void Flood(const std::string& source, int count, const std::string& name = "") {
         for (int i = 0; i < count; ++i) {
             const int fd = ConnectLoopbackFrom(server.Port(), source.c_str());
             if (fd < 0) continue;
-            const std::string identify =
-                WriteWireElement("Identify", {{"pc", "FLOOD-" + source + "-" + std::to_string(i)}, {"user", "x"}});
+            WireAttrs attrs{{"pc", "FLOOD-" + source + "-" + std::to_string(i)}, {"user", "x"}};
+            if (!name.empty()) {
+                attrs.push_back({"name", name + std::to_string(i)});
+                attrs.push_back({"vorname", "Flut"});
+            }
+            const std::string identify = WriteWireElement("Identify", attrs);
             send(fd, identify.data(), identify.size(), MSG_NOSIGNAL);
             flood.push_back(fd);
         }
     }
 
-    StormClass cls{60};
+    // The class logs on while the flood runs, each student dialling again
+    // every kRetryEvery until he is in: true when all are in within limit.
+    bool WholeClassLogsOn(std::chrono::milliseconds limit) {
+        std::vector<std::string> sources(kBehindOneAddress);
+        for (int i = 0; i < kOnTheirOwn; ++i) sources.push_back("127.0.0." + std::to_string(2 + i));
+        StormClients students(cls.Identities(), server.Port(), sources, kRetryEvery);
+        students.Go();
+        const bool allIn = students.Wait(limit);
+        std::fprintf(stderr, "flood: %d of %d logged on, %d attempts, %d rows\n", students.Done(),
+                     cls.Students(), students.Attempts(), cls.LoggedOnRows());
+        return allIn && students.Done() == cls.Students() && cls.LoggedOnRows() == cls.Students();
+    }
+
+    void ManyAddressesDiallingAgainKeepOutNoOne() {
+        std::vector<std::string> sources;
+        for (int i = 0; i < static_cast<int>(kMaxPendingConnections); ++i)
+            sources.push_back(RedialFlood::Address(i));
+        RedialFlood hostile(server.Port(), sources);
+        ASSERT_TRUE(server.PumpUntil([&] {
+            return server.Server().ConnectionCount() >= static_cast<int>(kMaxPendingConnections);
+        }));
+
+        EXPECT_TRUE(WholeClassLogsOn(15s));
+        EXPECT_EQ(static_cast<int>(kMaxPendingConnections), hostile.Connected()) << "the flood kept its places";
+    }
+
+    StormClass cls{kBehindOneAddress + kOnTheirOwn};
     ServerFixture server;
     std::vector<int> flood;
 };
 
-TEST_F(LogonFloodTest, ConnectionsThatNameNobodyKeepOnlyTheLogOnTimeAndKeepOutNoOne) {
+// Connections from many addresses that say who they are without names are
+// asked for names and may wait for them, but only in the places of those
+// that wait to log on: a class member still gets in at once.
+TEST_F(LogonFloodTest, ConnectionsThatNameNobodyHoldOnlyThePlacesOfThoseThatWaitAndKeepOutNoOne) {
     const Clock::time_point start = Clock::now();
     for (int address = 2; address <= 10; ++address) Flood("127.0.0." + std::to_string(address), 200);
-    // Held now: the places of those that wait to log on, no more (those it
-    // pushed out are gone once their close is through).
     ASSERT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() >= 400; }));
     EXPECT_TRUE(server.PumpUntil(
         [&] { return server.Server().ConnectionCount() <= static_cast<int>(kMaxPendingConnections); }))
@@ -78,11 +119,37 @@ TEST_F(LogonFloodTest, ConnectionsThatNameNobodyKeepOnlyTheLogOnTimeAndKeepOutNo
     EXPECT_LT(Clock::now() - connected, 2s);
     EXPECT_EQ(1, cls.LoggedOnRows());
 
-    // The log-on time over, none of them is left; the member stays.
+    // Asked for names, they are not cut off by the log-on time; they still
+    // hold no more than their places.
     std::this_thread::sleep_until(start + 45s);
-    EXPECT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == 1; }, 1s))
-        << server.Server().ConnectionCount();
+    server.PumpUntil([] { return false; }, 200ms);
+    EXPECT_LE(server.Server().ConnectionCount(), static_cast<int>(kMaxPendingConnections) + 1);
+    EXPECT_GT(server.Server().ConnectionCount(), 1);
     EXPECT_FALSE(member.IsClosedByPeer());
+}
+
+// Five hundred and twelve addresses, each holding one idle connection and
+// dialling again the moment it is closed: no count per address can tell
+// them from a class, yet the class logs on, in the full mode and in the
+// compact one.
+TEST_F(LogonFloodTest, IdleConnectionsFromManyAddressesDiallingAgainAtOnceKeepOutNoOne) {
+    ManyAddressesDiallingAgainKeepOutNoOne();
+}
+
+TEST_F(LogonFloodTest, InTheCompactModeIdleConnectionsFromManyAddressesKeepOutNoOne) {
+    cls.SetKvMode(true);
+    ManyAddressesDiallingAgainKeepOutNoOne();
+}
+
+// One PC behind the class's own address holds every place of that address
+// for connections that wait to log on, and dials again each one that is
+// closed: its classmates behind the same address still log on.
+TEST_F(LogonFloodTest, APcBehindTheClassAddressHoldingItsPlacesKeepsOutNoClassmate) {
+    const std::vector<std::string> sources(kMaxPendingPerAddress + 1, "127.0.0.1");
+    RedialFlood hostile(server.Port(), sources);
+    ASSERT_TRUE(server.PumpUntil([&] { return hostile.Redials() > 0; }));
+
+    EXPECT_TRUE(WholeClassLogsOn(15s));
 }
 
 }  // namespace

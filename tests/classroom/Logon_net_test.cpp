@@ -214,7 +214,7 @@ TEST_F(LogonNetTest, FiveStudentsBehindOneAddressAllLogOn) {
     for (const auto& student : students) EXPECT_FALSE(student->IsClosedByPeer()) << student->Identity().pc;
 
     // Beside them, connections from the same address that never identify:
-    // so many wait, the next is closed at once.
+    // so many wait; one more makes room, and the oldest of them goes.
     std::vector<int> silent;
     for (size_t i = 0; i <= kBound; ++i) {
         silent.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -224,10 +224,12 @@ TEST_F(LogonNetTest, FiveStudentsBehindOneAddressAllLogOn) {
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(0, connect(silent.back(), reinterpret_cast<sockaddr*>(&address), sizeof address));
     }
-    pollfd last{silent.back(), POLLIN, 0};
-    ASSERT_EQ(1, poll(&last, 1, 5000));
+    pollfd oldest{silent.front(), POLLIN, 0};
+    ASSERT_EQ(1, poll(&oldest, 1, 5000));
     char byte = 0;
-    EXPECT_EQ(0, recv(silent.back(), &byte, 1, 0)) << "the one too many is closed";
+    EXPECT_EQ(0, recv(silent.front(), &byte, 1, 0)) << "the oldest that waits is closed";
+    pollfd newest{silent.back(), POLLIN, 0};
+    EXPECT_EQ(0, poll(&newest, 1, 200)) << "the newcomer stays";
     EXPECT_TRUE(Wait([&] {
         return server->Server().ConnectionCount() == static_cast<int>(names.size() + kBound);
     }));

@@ -8,16 +8,22 @@
 #include <sstream>
 #include <unistd.h>
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(Output output) {
     char pattern[] = "/tmp/orv_logcapture_XXXXXX";
     const char* made = mkdtemp(pattern);
     m_dir = made != nullptr ? made : std::filesystem::temp_directory_path();
-    m_fd = open((m_dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::ofstream(m_dir / "prog.ini") << "[syslog]\nEnable=1\nPError=1\nMask=255\nIdent=ORV\n";
     CLogIntf& log = GlobalLogIntf();
+    if (output == Output::File) {
+        m_captured = m_dir / "prog.log";
+        std::ofstream(m_dir / "prog.ini") << "[syslog]\nEnable=1\nUseFile=1\nIdent=ORV\n";
+    } else {
+        m_captured = m_dir / "stderr.txt";
+        m_fd = open(m_captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::ofstream(m_dir / "prog.ini") << "[syslog]\nEnable=1\nPError=1\nMask=255\nIdent=ORV\n";
+        log.SetStdErrFd(m_fd);
+    }
     log.SetIniPath((m_dir / "prog.ini").string());
     log.SetDefaultLogPath((m_dir / "prog.log").string());
-    log.SetStdErrFd(m_fd);
     OpenLog(false);
 }
 
@@ -30,7 +36,7 @@ LogCapture::~LogCapture() {
 }
 
 std::string LogCapture::Text() const {
-    std::ifstream in(m_dir / "stderr.txt", std::ios::binary);
+    std::ifstream in(m_captured, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

@@ -8,7 +8,13 @@
 
 class LogCapture {
 public:
-    LogCapture();
+    enum class Output {
+        StdErr,  // standard error, every severity
+        File,    // the log file as the program writes it (through to the
+                 // disk, a line at a time), with the shipped severities
+    };
+
+    explicit LogCapture(Output output = Output::StdErr);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -19,5 +25,6 @@ public:
 
 private:
     std::filesystem::path m_dir;
+    std::filesystem::path m_captured;
     int m_fd = -1;
 };

@@ -9,6 +9,7 @@
 #include "tests/support/SchoolFixture.h"
 #include "tests/support/SimulatedStudent.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     std::vector<StudentIdentity> Identities() const;
     // Rows of the room computers that are logged on.
     int LoggedOnRows() const;
+    // The console's compact mode, which knows computers only.
+    void SetKvMode(bool on) { m_site.kv = on; }
 
     using orvtest::SchoolFixture::boxes;
     void TestBody() override {}
@@ -40,10 +43,11 @@ private:
     class Site : public IClassroomSite {
     public:
         std::string LocalComputerName() override { return "TEACHER"; }
-        bool IsKvMode() override { return false; }
+        bool IsKvMode() override { return kv.load(); }
         bool GetRoomSelection() override { return false; }
         std::string GetComputerMac(const std::string&) override { return {}; }
         void SetComputerMac(const std::string&, const std::string&) override {}
+        std::atomic<bool> kv{false};
     };
 
     int m_students;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,13 @@ public:
     // One client per identity, each logging on; empty identities: echo
     // clients of the given count.
     StormClients(std::vector<StudentIdentity> identities, uint16_t port);
+    // As above, each client from its own loopback address (sources[i];
+    // empty or missing: 127.0.0.1), and with retryEvery not 0 trying again
+    // until it is logged on, as the student program does: an attempt fails
+    // when the console closes the connection or has not logged it on within
+    // retryEvery, and the next one starts retryEvery after it began.
+    StormClients(std::vector<StudentIdentity> identities, uint16_t port, std::vector<std::string> sources,
+                 std::chrono::milliseconds retryEvery);
     StormClients(int echoClients, uint16_t port);
     // Lets every client go and closes the connections.
     ~StormClients();
@@ -35,6 +43,8 @@ public:
     bool Wait(std::chrono::milliseconds limit);
     int Done() const;
     int Failed() const;
+    // Connections made so far, retries included.
+    int Attempts() const;
     // When the last client was done (the start when none was).
     Clock::time_point LastDone() const;
 
@@ -46,6 +56,8 @@ private:
     uint16_t m_port;
     bool m_echo;
     std::vector<StudentIdentity> m_identities;
+    std::vector<std::string> m_sources;
+    std::chrono::milliseconds m_retryEvery{0};
     std::vector<std::thread> m_threads;
 
     // Guards what follows; m_changed wakes the start line and Wait.
@@ -55,6 +67,7 @@ private:
     bool m_stop = false;
     int m_done = 0;
     int m_failed = 0;
+    int m_attempts = 0;
     Clock::time_point m_start{};
     Clock::time_point m_lastDone{};
 };

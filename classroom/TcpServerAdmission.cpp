@@ -1,0 +1,160 @@
+// Who may stay of the connections that the server thread accepts: the
+// bounds on connections that wait to log on (per address and in all), the
+// making of room when one is full, and what the teacher is told of an
+// address that is refused. Server thread only.
+
+#include "classroom/TcpServerThread.h"
+
+#include "base/Logger.h"
+#include "base/PeerLog.h"
+#include "base/RefPtr.h"
+#include "classroom/ServerConstants.h"
+#include "platform/Net.h"
+
+#include <algorithm>
+
+namespace {
+
+// At most this many addresses are remembered as told; then the memory
+// starts afresh (a host that keeps crowding is told again, rarely).
+constexpr size_t kCrowdedAddressesRemembered = 1024;
+
+}  // namespace
+
+size_t TTcpServerThread::MaxPendingPerAddress() const {
+    const size_t setting = m_maxPendingPerAddress.load();
+    return setting != 0 ? setting : kMinPendingPerAddress;
+}
+
+TTcpServerThread::Counts TTcpServerThread::CountConnections(uint32_t address) const {
+    Counts counts;
+    CAutoCritSec lock(&m_lock);
+    for (const TTcpConn* conn : m_connections) {
+        if (conn->IsClosing()) continue;
+        const bool here = conn->Peer().sin_addr.s_addr == address;
+        if (conn->IsLoggedOn()) {
+            counts.loggedOnHere += here ? 1 : 0;
+            continue;
+        }
+        if (!conn->m_placed) continue;
+        ++counts.pendingAll;
+        counts.pendingHere += here ? 1 : 0;
+    }
+    return counts;
+}
+
+bool TTcpServerThread::AdmitAddress(const CSockAddrIn& peer) {
+    const Counts counts = CountConnections(peer.sin_addr.s_addr);
+    if (counts.loggedOnHere < std::max(MaxLoggedOnPerAddress(), MaxPendingPerAddress())) return true;
+    Crowded(peer, counts.pendingHere + counts.loggedOnHere, counts.pendingHere);
+    return false;
+}
+
+bool TTcpServerThread::TakeWaitingPlace(TTcpConn& conn) {
+    const CSockAddrIn& peer = conn.Peer();
+    const Counts counts = CountConnections(peer.sin_addr.s_addr);
+    const bool fullHere = counts.pendingHere >= MaxPendingPerAddress();
+    if ((fullHere || counts.pendingAll >= m_maxPending.load()) && !MakeRoom(peer.sin_addr.s_addr, fullHere)) {
+        Crowded(peer, counts.pendingHere + counts.loggedOnHere + 1, counts.pendingHere + 1);
+        return false;
+    }
+    return true;
+}
+
+// A full bound makes room instead of refusing the newcomer: the oldest
+// connection that waits to log on and that nobody waits on goes, at the
+// bound of the newcomer's address the oldest of that address, at the bound
+// in all the oldest of all. First among those never asked for their names,
+// then among those asked (a person may be typing there); never one whose
+// question waits for the teacher, nor a newcomer that has not taken its
+// place yet (PlaceNewcomers). An honest log-on takes milliseconds, so it is
+// almost never the oldest; a rule keyed on counts per address could always
+// be beaten by spreading over more addresses.
+bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
+    RefPtr<TTcpConn> victim;
+    {
+        CAutoCritSec lock(&m_lock);
+        TTcpConn* oldestAsked = nullptr;
+        // The list is in the order of arrival.
+        for (TTcpConn* conn : m_connections) {
+            if (conn->IsClosing() || conn->IsLoggedOn() || conn->IsHeld() || !conn->m_placed) continue;
+            if (sameAddress && conn->Peer().sin_addr.s_addr != address) continue;
+            if (!conn->IsAskedForNames()) {
+                victim = RefPtr<TTcpConn>::Share(conn);
+                break;
+            }
+            if (oldestAsked == nullptr) oldestAsked = conn;
+        }
+        if (!victim && oldestAsked != nullptr) victim = RefPtr<TTcpConn>::Share(oldestAsked);
+    }
+    if (!victim) return false;
+    if (m_churn.Note(CConnectionChurnLog::kMadeRoom, TTcpConn::NowMs())) {
+        LogInfo("HandleAccept: %s waited longest to log on%s; closed for a new connection from %s",
+                victim->PeerText().c_str(), victim->IsAskedForNames() ? " (asked for names)" : "",
+                plat::FormatIpv4(address).c_str());
+    }
+    victim->Close();
+    return true;
+}
+
+void TTcpServerThread::Crowded(const CSockAddrIn& peer, size_t connections, size_t pending) {
+    const uint32_t address = peer.sin_addr.s_addr;
+    if (m_crowding.size() >= kCrowdedAddressesRemembered && m_crowding.count(address) == 0) m_crowding.clear();
+    Crowding& crowding = m_crowding[address];
+    if (crowding.told) return;
+    const int64_t now = TTcpConn::NowMs();
+    if (crowding.toldMs != 0 && now - crowding.toldMs < kCrowdedRetellMs) return;
+    crowding.told = true;
+    crowding.toldMs = now;
+    LogWarning("HandleAccept: %s has %zu connections (%zu not logged on), further ones are refused",
+               plat::FormatIpv4(address).c_str(), connections, pending);
+    OnAddressCrowding(peer, true);
+}
+
+void TTcpServerThread::AdmittedAgain(const CSockAddrIn& peer) {
+    if (m_crowding.empty()) return;
+    const auto it = m_crowding.find(peer.sin_addr.s_addr);
+    if (it == m_crowding.end() || !it->second.told) return;
+    it->second.told = false;
+    OnAddressCrowding(peer, false);
+}
+
+// A newcomer takes its place among the connections that wait to log on only
+// once it has had its chance to speak: what a student sends right after
+// connecting is his log-on, and one that logs on needs no place. So a class
+// that connects into a full server pushes nobody out, and a flood accepted
+// in one go cannot push out a student who connected just before it.
+void TTcpServerThread::PlaceNewcomers(int64_t nowMs) {
+    while (!m_newcomers.empty()) {
+        TTcpConn& conn = *m_newcomers.front();
+        const bool due = conn.m_placed || conn.m_spoke || conn.IsLoggedOn() || conn.IsClosing() ||
+                         nowMs - conn.m_acceptedMs >= kFirstWordsMs || m_newcomers.size() > kMaxNewcomers;
+        if (!due) break;
+        if (!conn.m_placed) Place(conn, nowMs);
+        m_newcomers.pop_front();
+    }
+    // One that spoke need not wait for the silent ones before it.
+    for (RefPtr<TTcpConn>& newcomer : m_newcomers) {
+        if (newcomer->m_spoke && !newcomer->m_placed) Place(*newcomer, nowMs);
+    }
+}
+
+void TTcpServerThread::Place(TTcpConn& conn, int64_t nowMs) {
+    // Counted among those that wait, and a candidate to give up its place,
+    // only once it has one.
+    if (conn.IsClosing()) {
+        conn.m_placed = true;
+        return;
+    }
+    const bool placed = conn.IsLoggedOn() || TakeWaitingPlace(conn);
+    conn.m_placed = true;
+    if (placed) {
+        AdmittedAgain(conn.Peer());
+        return;
+    }
+    CPeerLogScope peer(&conn.LogRation());
+    if (m_churn.Note(CConnectionChurnLog::kRefused, nowMs))
+        LogInfo("HandleAccept: %s refused, no connection that waits to log on could give up its place",
+                conn.PeerText().c_str());
+    conn.Close();
+}

@@ -1,0 +1,129 @@
+#include "tests/support/RedialFlood.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kStopKey = UINT64_MAX;
+// A dial that failed (nobody listens any more) is tried again after this.
+constexpr int kRetryPauseMs = 10;
+
+}  // namespace
+
+RedialFlood::RedialFlood(uint16_t port, std::vector<std::string> sources) : m_port(port) {
+    for (std::string& source : sources) m_slots.push_back({std::move(source)});
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.u64 = kStopKey;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_stopFd, &stop);
+    for (size_t i = 0; i < m_slots.size(); ++i) Dial(i);
+    m_thread = std::thread([this] { Run(); });
+}
+
+RedialFlood::~RedialFlood() {
+    const uint64_t one = 1;
+    if (write(m_stopFd, &one, sizeof one) != sizeof one) {
+        // The thread still ends: its waits are bounded by the retry pause
+        // only while dials fail; without the signal it would wait for the
+        // console, which the caller stops after this.
+    }
+    m_thread.join();
+    for (Slot& slot : m_slots) {
+        if (slot.fd >= 0) close(slot.fd);
+    }
+    close(m_stopFd);
+    close(m_epoll);
+}
+
+std::string RedialFlood::Address(int n) {
+    return "127.1." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250);
+}
+
+void RedialFlood::Dial(size_t index) {
+    Slot& slot = m_slots[index];
+    slot.up = false;
+    slot.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (slot.fd < 0) return;
+    // The port is chosen at the connect, for the four values together: tens
+    // of thousands of dials from one address must not run out of ports.
+    const int one = 1;
+    setsockopt(slot.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(m_port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = inet_pton(AF_INET, slot.source.c_str(), &local.sin_addr) == 1 &&
+                       bind(slot.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    const int connected = bound ? connect(slot.fd, reinterpret_cast<sockaddr*>(&server), sizeof server) : -1;
+    if (!bound || (connected != 0 && errno != EINPROGRESS)) {
+        close(slot.fd);
+        slot.fd = -1;
+        return;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
+    event.data.u64 = index;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, slot.fd, &event);
+}
+
+void RedialFlood::Drop(size_t index) {
+    Slot& slot = m_slots[index];
+    if (slot.up) --m_connected;
+    slot.up = false;
+    if (slot.fd >= 0) {
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, slot.fd, nullptr);
+        close(slot.fd);
+    }
+    slot.fd = -1;
+}
+
+void RedialFlood::Run() {
+    std::vector<epoll_event> events(1024);
+    for (;;) {
+        bool retry = false;
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].fd >= 0) continue;
+            Dial(i);
+            retry = retry || m_slots[i].fd < 0;
+        }
+        const int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), retry ? kRetryPauseMs : 100);
+        for (int e = 0; e < n; ++e) {
+            if (events[e].data.u64 == kStopKey) return;
+            const size_t index = events[e].data.u64;
+            Slot& slot = m_slots[index];
+            if (slot.fd < 0) continue;
+            if (!slot.up && (events[e].events & EPOLLOUT) != 0) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                getsockopt(slot.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error != 0) {
+                    Drop(index);
+                    continue;
+                }
+                slot.up = true;
+                ++m_connected;
+                epoll_event event{};
+                event.events = EPOLLIN | EPOLLRDHUP;
+                event.data.u64 = index;
+                epoll_ctl(m_epoll, EPOLL_CTL_MOD, slot.fd, &event);
+            }
+            if ((events[e].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0) continue;
+            char buffer[512];
+            const ssize_t got = recv(slot.fd, buffer, sizeof buffer, 0);
+            if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR))) continue;
+            Drop(index);
+            ++m_redials;
+            Dial(index);
+        }
+    }
+}
