@@ -7,8 +7,12 @@
 #include "classroom/ServerConstants.h"
 #include "schooldata/MessageBoxes.h"
 
+#include "platform/Net.h"
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 // Between the box on the main thread and the server, which may be gone by
@@ -49,36 +53,68 @@ void CTeacherQuestions::Stop() {
     m_shared->owner = nullptr;
 }
 
-bool CTeacherQuestions::HasRoomFor(const TKemSrvConn& conn) const {
-    if (m_waiting.size() >= kMaxQuestionsWaiting) return false;
+// A full queue makes room instead of turning the newcomer away: the oldest
+// waiting question (never the box on screen, never a student's error box) of
+// the address that holds most goes with its connection, or of the newcomer's
+// own address when that holds as many (at its own bound it always does). So
+// log-ons spread over many addresses cannot take every place and keep out a
+// student on no list whose question the teacher should see.
+bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
     const uint32_t address = conn.Peer().sin_addr.s_addr;
-    size_t fromThere = 0;
-    for (const Question& question : m_waiting) {
-        if (question.conn->Peer().sin_addr.s_addr == address) ++fromThere;
+    std::unordered_map<uint32_t, size_t> held;
+    for (const Question& waiting : m_waiting) ++held[waiting.conn->Peer().sin_addr.s_addr];
+    const size_t own = held[address];
+    if (own < kMaxQuestionsPerAddress && m_waiting.size() < kMaxQuestionsWaiting) return true;
+    uint32_t from = address;
+    if (own < kMaxQuestionsPerAddress) {
+        size_t most = 0;
+        for (const Question& waiting : m_waiting) {
+            const uint32_t there = waiting.conn->Peer().sin_addr.s_addr;
+            if (waiting.isQuestion && held[there] > most) {
+                most = held[there];
+                from = there;
+            }
+        }
+        if (own >= most) from = address;
     }
-    return fromThere < kMaxQuestionsPerAddress;
+    const auto oldest = std::find_if(m_waiting.begin(), m_waiting.end(), [from](const Question& waiting) {
+        return waiting.isQuestion && waiting.conn->Peer().sin_addr.s_addr == from;
+    });
+    if (oldest == m_waiting.end()) return false;
+    RefPtr<TKemSrvConn> dropped = oldest->conn;
+    m_waiting.erase(oldest);
+    if (m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs())) {
+        LogWarning("CTeacherQuestions: too many questions wait for the teacher; the oldest of %s goes with its "
+                   "connection %s, for %s",
+                   plat::FormatIpv4(from).c_str(), dropped->PeerText().c_str(), conn.PeerText().c_str());
+    }
+    dropped->Unhold();
+    dropped->Close();
+    return true;
 }
 
-void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
+void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered, bool isQuestion) {
     conn->Hold();
-    m_waiting.push_back({RefPtr<TKemSrvConn>::Share(conn), std::move(show), std::move(answered)});
+    m_waiting.push_back({RefPtr<TKemSrvConn>::Share(conn), std::move(show), std::move(answered), isQuestion});
     if (!m_open) ShowNext();
 }
 
 void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
     if (conn == nullptr) return;
-    if (!HasRoomFor(*conn)) {
-        LogWarning("CTeacherQuestions: too many questions wait for the teacher; %s closed unasked",
-                   conn->PeerText().c_str());
+    if (!MakeRoomFor(*conn)) {
+        // Only error boxes wait: they are about students that are in.
+        if (m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs()))
+            LogWarning("CTeacherQuestions: too many boxes wait for the teacher; %s closed unasked",
+                       conn->PeerText().c_str());
         conn->Close();
         return;
     }
-    Queue(conn, std::move(show), std::move(answered));
+    Queue(conn, std::move(show), std::move(answered), true);
 }
 
 void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
     if (conn == nullptr) return;
-    if (!HasRoomFor(*conn)) {
+    if (!MakeRoomFor(*conn)) {
         LogError("CTeacherQuestions: too many boxes wait for the teacher; not shown (%s): %s",
                  conn->PeerText().c_str(), text.c_str());
         if (then) then();
@@ -92,7 +128,8 @@ void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::fu
         },
         [then = std::move(then)](bool) {
             if (then) then();
-        });
+        },
+        false);
 }
 
 void CTeacherQuestions::Forget(TKemSrvConn* conn) {

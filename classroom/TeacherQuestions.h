@@ -6,9 +6,11 @@
 // the server thread.
 //
 // What waits is bounded, per address and in all (kMaxQuestionsPerAddress,
-// kMaxQuestionsWaiting), and what waits for a connection that is gone is
-// dropped at once: however long the teacher leaves a box open, peers that
-// come and go cannot make the console hold more.
+// kMaxQuestionsWaiting): a full queue makes room for a new question by
+// dropping the oldest of the address that holds most, with its connection.
+// What waits for a connection that is gone is dropped at once: however long
+// the teacher leaves a box open, peers that come and go cannot make the
+// console hold more.
 
 #include "base/RefPtr.h"
 
@@ -37,13 +39,15 @@ public:
     CTeacherQuestions& operator=(const CTeacherQuestions&) = delete;
 
     // Server thread. A question that cannot be shown (the program closes,
-    // the server stops) counts as No. One that finds too many waiting is not
-    // asked: the connection is closed unanswered, as one refused when it
-    // connects (the student program tries again later).
+    // the server stops) counts as No. One that finds the queue full waits
+    // all the same, and an older one goes (MakeRoomFor): its connection is
+    // closed unanswered, as one refused when it connects (the student
+    // program tries again later).
     void Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
     // Server thread: an error box about the student; then runs once it is
-    // closed (or could not be shown). One that finds too many waiting is
-    // only logged, and then runs at once.
+    // closed (or could not be shown). It makes room as a question does; one
+    // that finds only error boxes waiting is only logged, and then runs at
+    // once.
     void Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
     // Server thread, or any thread once the server thread has ended: the
     // connection is gone, its questions waiting are dropped unasked.
@@ -66,12 +70,14 @@ private:
         RefPtr<TKemSrvConn> conn;
         ShowFunc show;
         AnswerFunc answered;
+        bool isQuestion = false;  // a log-on question, not an error box
     };
     struct Shared;
 
-    // Whether one more question about conn may wait.
-    bool HasRoomFor(const TKemSrvConn& conn) const;
-    void Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
+    // Whether one more box about conn may wait, after dropping an older
+    // question when the queue is full.
+    bool MakeRoomFor(const TKemSrvConn& conn);
+    void Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered, bool isQuestion);
     void ShowNext();
     void Answered(bool yes);
     // The next own box, once no question is open or waiting.

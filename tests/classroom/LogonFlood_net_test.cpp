@@ -8,6 +8,7 @@
 
 #include "classroom/KemTcpServer.h"
 #include "classroom/ServerConstants.h"
+#include "schooldata/MessageBoxes.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/RedialFlood.h"
 #include "tests/support/ServerFixture.h"
@@ -150,6 +151,67 @@ TEST_F(LogonFloodTest, APcBehindTheClassAddressHoldingItsPlacesKeepsOutNoClassma
     ASSERT_TRUE(server.PumpUntil([&] { return hostile.Redials() > 0; }));
 
     EXPECT_TRUE(WholeClassLogsOn(15s));
+}
+
+// The teacher answers each question No, but that of the guest, whom he
+// lets in.
+class TeacherLetsInTheGuest : public MessageBoxPresenter {
+public:
+    explicit TeacherLetsInTheGuest(std::string guest) : m_guest(std::move(guest)) {
+        m_previous = SetMessageBoxPresenter(this);
+    }
+    ~TeacherLetsInTheGuest() override { SetMessageBoxPresenter(m_previous); }
+    TeacherLetsInTheGuest(const TeacherLetsInTheGuest&) = delete;
+    TeacherLetsInTheGuest& operator=(const TeacherLetsInTheGuest&) = delete;
+
+    int ShowMessageBox(const MessageBoxRequest& request) override {
+        ++shown;
+        if (request.text.find(m_guest) == std::string::npos) return kIdNo;
+        ++guestAsked;
+        return kIdYes;
+    }
+
+    int shown = 0;  // main thread only
+    int guestAsked = 0;
+
+private:
+    std::string m_guest;
+    MessageBoxPresenter* m_previous = nullptr;
+};
+
+// Log-ons with names on no list from five addresses, sixteen each, while
+// the teacher has a box open: more than the queue of questions holds. A
+// guest on no list from another address still gets his question asked,
+// later floods push out the flood's questions, never his, and a member
+// logs on at once meanwhile.
+TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
+    TeacherLetsInTheGuest teacher("Gina Gast");
+    // The main thread does not pump until the end: it is as good as inside
+    // the teacher's box, the first question's.
+    for (int address = 2; address <= 6; ++address)
+        Flood("127.0.0." + std::to_string(address), static_cast<int>(kMaxQuestionsPerAddress), "Fremd");
+    std::this_thread::sleep_for(500ms);
+
+    StudentIdentity guestId = cls.Identity(0);
+    guestId.pc = "GAST-PC";
+    guestId.name = "Gast";
+    guestId.vorname = "Gina";
+    SimulatedStudent guest(guestId);
+    ASSERT_TRUE(guest.Connect(server.Port()));
+    std::this_thread::sleep_for(200ms);
+    SimulatedStudent member(cls.Identity(1));
+    const Clock::time_point connected = Clock::now();
+    ASSERT_TRUE(member.Connect(server.Port()));
+    ASSERT_TRUE(member.WaitFor("SetBlock", 1, 2s));
+    EXPECT_LT(Clock::now() - connected, 2s);
+    Flood("127.0.0.7", static_cast<int>(kMaxQuestionsPerAddress), "Spaet");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(guest.IsClosedByPeer());
+
+    EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 30s));
+    EXPECT_EQ(1, teacher.guestAsked);
+    // The one on screen and those that fit the queue, no more.
+    EXPECT_LE(teacher.shown, static_cast<int>(kMaxQuestionsWaiting) + 1);
 }
 
 }  // namespace

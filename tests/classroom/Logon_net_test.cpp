@@ -381,10 +381,11 @@ TEST_F(LogonNetTest, WhileTheTeacherThinksTheOthersLogOnAndEachAnswerStillDecide
 }
 
 // While the teacher has a box open, log-ons with names on no list from one
-// address queue their questions up to a bound; beyond it a connection is
-// closed unasked. A connection that goes away takes its question with it, so
-// its place is free at once, box or no box.
-TEST_F(LogonNetTest, QuestionsWaitingForTheTeacherAreBoundedAndGoWithTheirConnection) {
+// address queue their questions up to a bound; one more makes room: the
+// oldest that waits (never the one on screen) goes with its connection,
+// unasked, and the newcomer waits. A connection that goes away takes its
+// question with it, so its place is free at once, box or no box.
+TEST_F(LogonNetTest, QuestionsWaitingForTheTeacherAreBoundedAndTheOldestMakesRoom) {
     LogCapture log;
     // The main thread does not pump until the end: it is as good as inside
     // the teacher's box. Each guest is connected once the server has taken
@@ -401,26 +402,32 @@ TEST_F(LogonNetTest, QuestionsWaitingForTheTeacherAreBoundedAndGoWithTheirConnec
     // The first is the question on its way to the teacher; so many wait.
     std::vector<SimulatedStudent*> waiting;
     for (size_t i = 0; i <= kMaxQuestionsPerAddress; ++i) waiting.push_back(&ask());
-    SimulatedStudent& tooMany = ask();
-    EXPECT_TRUE(tooMany.WaitForClosed());
-    EXPECT_EQ(0u, tooMany.Count("Identify"));
-    for (SimulatedStudent* s : waiting) EXPECT_FALSE(s->IsClosedByPeer());
+    SimulatedStudent& newcomer = ask();
+    EXPECT_TRUE(waiting[1]->WaitForClosed());
+    EXPECT_EQ(0u, waiting[1]->Count("Identify"));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(newcomer.IsClosedByPeer());
+    EXPECT_FALSE(waiting[0]->IsClosedByPeer()) << "the one on screen stays";
+    for (size_t i = 2; i < waiting.size(); ++i) EXPECT_FALSE(waiting[i]->IsClosedByPeer()) << i;
 
-    // Ten of those that wait go away: ten others may ask.
-    for (size_t i = 1; i <= 10; ++i) waiting[i]->Reset();
-    for (int i = 0; i < 10000 && server->Server().ConnectionCount() > static_cast<int>(waiting.size() - 10); ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(static_cast<int>(waiting.size() - 10), server->Server().ConnectionCount());
+    // Ten of those that wait go away: ten others wait, and nobody is pushed
+    // out for them.
+    for (size_t i = 2; i < 12; ++i) waiting[i]->Reset();
+    const int left = static_cast<int>(waiting.size() + 1 - 1 - 10);
+    for (int i = 0; i < 10000 && server->Server().ConnectionCount() > left; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(left, server->Server().ConnectionCount());
     std::vector<SimulatedStudent*> later;
     for (int i = 0; i < 10; ++i) later.push_back(&ask());
-    SimulatedStudent& tooManyAgain = ask();
-    EXPECT_TRUE(tooManyAgain.WaitForClosed());
+    std::this_thread::sleep_for(200ms);
+    for (size_t i = 12; i < waiting.size(); ++i) EXPECT_FALSE(waiting[i]->IsClosedByPeer()) << i;
     for (SimulatedStudent* s : later) EXPECT_FALSE(s->IsClosedByPeer());
 
-    // The teacher answers every question that is still asked, one by one.
-    const size_t asked = 1 + (kMaxQuestionsPerAddress - 10) + later.size();
+    // The teacher answers every question that is still asked, one by one:
+    // the one on screen and the sixteen that wait.
+    const size_t asked = 1 + kMaxQuestionsPerAddress;
     EXPECT_TRUE(Wait([&] { return boxes().Shown().size() == asked && later.back()->IsClosedByPeer(); }));
     EXPECT_EQ(asked, boxes().Shown().size());
+    EXPECT_NE(std::string::npos, boxes().Shown()[1].text.find("GastGAST12")) << boxes().Shown()[1].text;
 }
 
 // The log-on time is for connections that say nothing: one that never sends
