@@ -157,6 +157,10 @@ private:
     PictureSize m_askedSize;
     // The student the caption names: Image1 holds his picture or none.
     CKemUserRef m_named;
+    // His name as the caption gives it, taken while he is logged on, so that
+    // the caption and the line in place of his picture go on naming him
+    // after his connection ended took his names from his row.
+    std::string m_namedText;
     JpegDecodeQueue m_decoder;
     RefusedPictureLog m_refusals;
     int32_t FInterval = kDefaultInterval;
