@@ -27,6 +27,7 @@
 #include <QMainWindow>
 
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -124,6 +125,9 @@ private:
     bool CheckCurrent();
     void ReleaseUser();
     void NextUser();
+    // The students listed after the current one, from the list as it
+    // stands now.
+    void RememberListedAfter(const std::vector<CKemUserRef>& students);
     void RequestScreenshot();
     // The caption names the current student (or none), and the picture area
     // holds his picture or nothing.
@@ -155,8 +159,16 @@ private:
     AwaitedAnswer m_asked;
     // The size he was asked for.
     PictureSize m_askedSize;
+    // The students listed after the current one when his turn began: the
+    // show goes on with them when he leaves during his turn, wherever the
+    // list then puts his row.
+    std::vector<CKemUserRef> m_listedAfter;
     // The student the caption names: Image1 holds his picture or none.
     CKemUserRef m_named;
+    // His name as the caption gives it, taken while he is logged on, so that
+    // the caption and the line in place of his picture go on naming him
+    // after his connection ended took his names from his row.
+    std::string m_namedText;
     JpegDecodeQueue m_decoder;
     RefusedPictureLog m_refusals;
     int32_t FInterval = kDefaultInterval;

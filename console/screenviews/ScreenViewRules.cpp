@@ -90,3 +90,10 @@ int NextEligible(const std::vector<bool>& eligible, int current) {
     }
     return -1;
 }
+
+int NextAfterLeaving(const std::vector<bool>& eligible, const std::vector<int>& placesNow) {
+    for (const int place : placesNow) {
+        if (place >= 0 && place < static_cast<int>(eligible.size()) && eligible[static_cast<size_t>(place)]) return place;
+    }
+    return NextEligible(eligible, -1);
+}

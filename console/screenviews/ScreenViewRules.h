@@ -118,5 +118,15 @@ ViewBounds BoundsForImage(const ViewBounds& current, int imageWidth, int imageHe
 // The slide show's next student: the first eligible one after position
 // current in the list, else the first eligible one from the start (which can
 // be the current one again); -1 when none is eligible. current is -1 when
-// the view shows nobody or its student has left the list.
+// the view shows nobody.
 int NextEligible(const std::vector<bool>& eligible, int current);
+
+// The slide show's next student after one who can no longer be shown (his
+// connection ended, he logged off): the list may since have moved his row
+// (it puts the students logged on first) or let it go, so his place is
+// where he stood when his turn began. placesNow holds, for each student
+// listed after him then, in that order, his position in the list now (-1:
+// no longer listed). The next is the first of them who is eligible now;
+// after the last, the first eligible one from the start of the list; -1
+// when none is eligible.
+int NextAfterLeaving(const std::vector<bool>& eligible, const std::vector<int>& placesNow);

@@ -56,6 +56,12 @@ std::string NameCommaFirstNameOf(const CKemUser& user) {
     return user.GetNameCommaFirstName();
 }
 
+std::string LoggedOnNameOf(const CKemUser& user) {
+    // His state and his names change together under the list's lock.
+    CAutoCritSec guard(KemUserListLock());
+    return user.State == kUserLoggedOn ? user.GetFirstNameName() : std::string();
+}
+
 bool RequestPicture(CKemUser& user, int w, int h) {
     user.ScreenShotBreak = false;
     return user.SendText(BuildGetScreenCmd(RequestSide(w), RequestSide(h)), kScreenRequestWaitMs) >= 0;

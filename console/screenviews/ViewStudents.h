@@ -43,6 +43,10 @@ bool IsViewable(const CKemUser& user);
 // Under the list's lock, which guards the names.
 std::string FirstNameNameOf(const CKemUser& user);
 std::string NameCommaFirstNameOf(const CKemUser& user);
+// His first name and surname while he is logged on; empty once he is not: a
+// room computer's row gives his names up with his connection and goes back
+// to the computer's name.
+std::string LoggedOnNameOf(const CKemUser& user);
 
 // Asks the student for a new picture of w x h pixels (each side at least
 // kMinRequestSide): blocks of his last picture are taken again, and the

@@ -57,3 +57,29 @@ CKemUser* ClassFixture::AddStudent(const std::string& name, const std::string& v
     m_students.push_back(std::move(student));
     return entry;
 }
+
+CKemUser* ClassFixture::LogOnStudent(const std::string& name, const std::string& vorname, const std::string& pc) {
+    StudentIdentity identity;
+    identity.pc = pc;
+    identity.name = name;
+    identity.vorname = vorname;
+    auto student = std::make_unique<SimulatedStudent>(identity);
+    // The connection he logged on before, if any, is not this log-on.
+    RefPtr<TKemSrvConn> before;
+    if (CKemUser* entry = m_list->FindByComputer(pc)) before = entry->GetConn();
+    if (!student->Connect(m_server.Port(), true)) return nullptr;
+    CKemUser* linked = nullptr;
+    const bool loggedOn = m_server.PumpUntil([&] {
+        CAutoCritSec guard(&m_list->LockSection());
+        CKemUser* entry = m_list->FindByComputer(pc);
+        if (entry == nullptr || entry->State != kUserLoggedOn) return false;
+        RefPtr<TKemSrvConn> conn = entry->GetConn();
+        if (!conn || conn.Get() == before.Get()) return false;
+        linked = entry;
+        return true;
+    });
+    if (!loggedOn) return nullptr;
+    m_server.Server().NotifyChanged();
+    m_students.push_back(std::move(student));
+    return linked;
+}

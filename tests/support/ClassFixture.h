@@ -24,6 +24,13 @@ public:
     // A student connected and linked to a new, logged-on entry; null when
     // the connection failed.
     CKemUser* AddStudent(const std::string& name, const std::string& vorname, const std::string& pc);
+    // A student who logs on through the server's Identify handler (which
+    // the test puts in the table, LinkStudentHandler say), so that his entry
+    // is found or made as a log-on finds or makes it (a room computer's row
+    // takes his names); then the list's change is noticed, as after a
+    // log-on. Returns his entry once it is logged on with this connection;
+    // null when that did not happen in time.
+    CKemUser* LogOnStudent(const std::string& name, const std::string& vorname, const std::string& pc);
     SimulatedStudent& Student(size_t i) { return *m_students[i]; }
     size_t StudentCount() const { return m_students.size(); }
 

@@ -6,7 +6,9 @@
 // not come is shown as such, under his name, with an empty area.
 #include "console/screenviews/ScreenForm.h"
 
+#include "console/studentlist/StudentSnapshot.h"
 #include "tests/console/screenviews/ScreenViewsFixture.h"
+#include "tests/support/Screenshots.h"
 #include "ui/JpegImage.h"
 
 #include <QElapsedTimer>
@@ -90,6 +92,7 @@ protected:
         int owner = -1;
         std::string line;
         bool textDrawn = false;
+        const CKemUser* current = nullptr;
     };
 
     TScreenForm& Form() { return ScreenForm(); }
@@ -103,6 +106,58 @@ protected:
         m_colours.push_back(colour);
         m_names.push_back(vorname + " " + name);
         return user;
+    }
+
+    // A student who logs on at the computer pc, as a log-on finds his row
+    // (a room computer's row takes his names) or makes one, marked for
+    // viewing; a guest is let in by the teacher. The same student logging
+    // on again counts as the same one in Turns.
+    CKemUser* LogOnStudent(const std::string& name, const std::string& vorname, const std::string& pc, Colour colour,
+                           bool guest) {
+        CKemUser* user = cls.LogOnStudent(name, vorname, pc);
+        if (user == nullptr) return nullptr;
+        cls.Student(cls.StudentCount() - 1)
+            .SetScreenPictureMaker([colour](int w, int h) { return PlainJpeg(std::max(w, 1), std::max(h, 1), colour); });
+        if (guest) {
+            CAutoCritSec guard(&cls.List().LockSection());
+            user->Accepted = true;
+        }
+        const std::string shown = vorname + " " + name;
+        const auto known = std::find(m_names.begin(), m_names.end(), shown);
+        const int number = known != m_names.end() ? static_cast<int>(known - m_names.begin())
+                                                  : static_cast<int>(m_names.size());
+        m_colours.push_back(colour);
+        m_names.push_back(shown);
+        m_entries.emplace_back(CKemUserRef::Share(user), number);
+        user->SetScreenView(true);
+        return user;
+    }
+
+    // Whether the list holds these students in this order.
+    static bool ListedInOrder(const std::vector<const CKemUser*>& order) {
+        const std::vector<CKemUserRef> listed = ListedStudents();
+        std::vector<ptrdiff_t> places;
+        for (const CKemUser* student : order) {
+            const auto found = std::find_if(listed.begin(), listed.end(),
+                                            [student](const CKemUserRef& entry) { return entry.Get() == student; });
+            if (found == listed.end()) return false;
+            places.push_back(found - listed.begin());
+        }
+        return std::is_sorted(places.begin(), places.end());
+    }
+
+    // The students whose turns the view has shown so far, in order, by the
+    // number of their first log-on.
+    std::vector<int> Turns() const {
+        std::vector<int> turns;
+        for (const Frame& frame : m_frames) {
+            for (const auto& [entry, number] : m_entries) {
+                if (entry.Get() != frame.current) continue;
+                if (turns.empty() || turns.back() != number) turns.push_back(number);
+                break;
+            }
+        }
+        return turns;
     }
 
     void StoreInterval(int ms) { XmlWriteInt(IXMLNode(settingsRoot.Config()), "ScreenShowInterval", ms); }
@@ -122,6 +177,7 @@ protected:
         Frame frame;
         frame.title = Form().windowTitle().toStdString();
         frame.line = Form().NoPictureText().toStdString();
+        frame.current = Form().CurrentUser();
         const QImage drawn = Form().centralWidget()->grab().toImage();
         const int w = drawn.width();
         const int h = drawn.height();
@@ -194,6 +250,7 @@ private:
     std::shared_ptr<DecodeGate> m_gate = std::make_shared<DecodeGate>();
     std::vector<Colour> m_colours;
     std::vector<std::string> m_names;
+    std::vector<std::pair<CKemUserRef, int>> m_entries;
 };
 
 // Three students, the middle one silent, at "Schnell": Ben is never shown
@@ -285,6 +342,79 @@ TEST_P(EndedTurnTest, TheNextStudentIsAskedWithoutTheWait) {
 INSTANTIATE_TEST_SUITE_P(RefusedOrEnded, EndedTurnTest,
                          ::testing::Values(EndedTurn{"refused", true}, EndedTurn{"ended", false}),
                          [](const ::testing::TestParamInfo<EndedTurn>& info) { return std::string(info.param.what); });
+
+// A student whose connection ends during his turn is named in the line that
+// says that no picture of his comes as the caption names him, and the show
+// goes on with the student after him in the list's order, at every interval,
+// wherever the list puts his row when his connection ends: a room
+// computer's row goes back to the computer's name and below the students
+// logged on, an admitted guest's row leaves the list. The list is sorted at
+// every change notice, as the student list sorts it when it is drawn. He
+// logs on again and is marked again while the show is past him, so that
+// the whole order shows.
+struct LeavingTurn {
+    const char* what;
+    int interval;
+    bool guest;  // else he sits at one of the room's computers
+};
+
+void PrintTo(const LeavingTurn& turn, std::ostream* out) { *out << turn.what; }
+
+class LeavingTurnTest : public SlideShowTest, public ::testing::WithParamInterface<LeavingTurn> {};
+
+TEST_P(LeavingTurnTest, TheShowGoesOnWithTheStudentAfterHimUnderHisName) {
+    const bool guest = GetParam().guest;
+    cls.Server().Table().AddHandler("Identify", LinkStudentHandler);
+    cls.Server().Server().SetChangedHandler([](const TListChange& change) {
+        if (change.structure && glbKemUserList != nullptr) TakeStudentSnapshot(*glbKemUserList, NameStyle::Full, true);
+    });
+    if (!guest) {
+        for (const char* pc : {"PC1", "PC2", "PC3"}) {
+            cls.List().AddKnownComputer(pc);
+            cls.List().AddOrUpdate("", "", "", pc);
+        }
+    }
+    CKemUser* alpha = LogOnStudent("Alpha", "Test", "PC1", kRed, guest);
+    CKemUser* bravo = LogOnStudent("Bravo", "Test", "PC2", kGreen, guest);
+    CKemUser* charlie = LogOnStudent("Charlie", "Test", "PC3", kBlue, guest);
+    ASSERT_TRUE(alpha != nullptr && bravo != nullptr && charlie != nullptr);
+    // His turn lasts until his connection ends.
+    cls.Student(1).SetSilent(true);
+    StoreInterval(GetParam().interval);
+    views->ShowScreenView(nullptr);
+
+    ASSERT_TRUE(Watch([&] { return Form().AwaitedStudent() == bravo; }));
+    cls.Student(1).Reset();
+    ASSERT_TRUE(Watch([&] { return !m_frames.back().line.empty(); }));
+    const Frame failed = m_frames.back();
+    EXPECT_TRUE(Names(failed, 1)) << failed.title;
+    EXPECT_EQ("Kein Bild von Test Bravo", failed.line);
+    EXPECT_EQ(-1, failed.owner);
+    orvtest::SaveScreenshot(*Form().centralWidget(), std::string("SlideShowLeavingTurn_") + GetParam().what);
+
+    // The next student's picture is held until Bravo is back in his place
+    // in the list, so that the show cannot come round to it before.
+    Gate().Close();
+    ASSERT_TRUE(Watch([&] { return Turns().size() >= 3; }));
+    CKemUser* back = LogOnStudent("Bravo", "Test", "PC2", kGreen, guest);
+    ASSERT_NE(nullptr, back);
+    ASSERT_TRUE(Watch([&] { return ListedInOrder({alpha, back, charlie}); }));
+    Gate().Open();
+
+    ASSERT_TRUE(Watch([&] { return Turns().size() >= 6; }, 30000));
+    std::vector<int> turns = Turns();
+    turns.resize(6);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 1, 2}), turns);
+    CheckEveryFrame();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachInterval, LeavingTurnTest,
+    ::testing::Values(LeavingTurn{"SchnellRoomComputer", kIntervalFast, false},
+                      LeavingTurn{"OneSecondRoomComputer", kInterval1s, false},
+                      LeavingTurn{"SchnellGuest", kIntervalFast, true},
+                      LeavingTurn{"OneSecondGuest", kInterval1s, true}),
+    [](const ::testing::TestParamInfo<LeavingTurn>& info) { return std::string(info.param.what); });
 
 // A picture of Anna that is still being decoded when the teacher moves the
 // view to Ben never appears under Ben's name; Ben's own picture does.

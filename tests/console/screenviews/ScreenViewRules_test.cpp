@@ -137,4 +137,29 @@ TEST(ScreenViewRules, SlideShowGoesToTheNextEligibleStudent) {
     }
 }
 
+// After a student who left during his turn the show goes on with the first
+// of those listed after him then who can be shown now, wherever they stand
+// now; after the last of them, from the top of the list.
+TEST(ScreenViewRules, SlideShowGoesOnAfterALeavingStudentFromWhereHeStood) {
+    struct Case {
+        const char* what;
+        std::vector<bool> eligible;
+        std::vector<int> placesNow;
+        int next;
+    };
+    const Case cases[] = {
+        // Alpha, Bravo (left), Charlie: Bravo's row went below Charlie.
+        {"moved below the next", {true, true, false}, {1}, 1},
+        {"his row left the list", {true, true}, {1}, 1},
+        {"the one after him left too", {true, false, true, false}, {1, 2}, 2},
+        {"nobody after him can be shown", {true, false, false}, {1, 2}, 0},
+        {"nobody after him then", {false, true, true}, {}, 1},
+        {"the one after him is gone", {true, true}, {-1, 1}, 1},
+        {"a place beyond the list", {true}, {3}, 0},
+        {"nobody at all", {false, false}, {1}, -1},
+        {"an empty list", {}, {0}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.next, NextAfterLeaving(c.eligible, c.placesNow)) << c.what;
+}
+
 }  // namespace
