@@ -3,8 +3,8 @@
 // list files) made safe before it reaches a list, a file, a file name, a box
 // or a log line. One family: both cleaners judge characters alike - control
 // characters (C0, DEL, C1), the line and paragraph separators and bytes that
-// are not UTF-8 never pass - and cut
-// with the one UTF-8 cut, so no character is ever split.
+// are not UTF-8 never pass - and cut with the one UTF-8 cut, so no character
+// is ever split.
 
 #include <cstddef>
 #include <string>

@@ -48,8 +48,8 @@ struct MessageBoxRequest {
     // which the framework shows an unexpected error).
     std::string caption;
     // Shown as plain text; "\r\n" breaks the line (and so does every other
-    // line break). However long, the box fits the screen: it shows the
-    // text's start, bounded in width and rows, and the whole in its details.
+    // line break). However long, the box fits the screen: it shows the text
+    // bounded in width and rows, and then the whole in its details.
     std::string text;
     unsigned flags = 0;
     // Plain text too, behind a button of the box: the whole of what the
