@@ -121,6 +121,16 @@ protected:
         return seen;
     }
 
+    // The whole of a collect whose files all take other names: the box,
+    // its place on the screen and its details.
+    void CollectRenamedAndLook(size_t nameLength) {
+        const std::vector<std::string> names = PrepareRenamedCollect(nameLength);
+        const SeenBox box = Collect("x11_end_box_" + std::to_string(nameLength));
+        ASSERT_TRUE(box.shown);
+        EXPECT_TRUE(box.text.starts_with("Beim Einsammeln umbenannt:")) << box.text;
+        ExpectEveryNameInTheDetails(names, box.details);
+    }
+
     // Every name listed and every name stored is whole in the details.
     void ExpectEveryNameInTheDetails(const std::vector<std::string>& listed, const std::string& details) {
         for (const std::string& name : listed) EXPECT_NE(std::string::npos, details.find(name)) << name;
@@ -136,19 +146,11 @@ protected:
 };
 
 TEST_F(TransferEndBoxFramesTest, TheEndBoxOf75RenamedFilesWith151CharacterNamesFitsTheScreen) {
-    const std::vector<std::string> names = PrepareRenamedCollect(151);
-    const SeenBox box = Collect("x11_end_box_151");
-    ASSERT_TRUE(box.shown);
-    EXPECT_TRUE(box.text.starts_with("Beim Einsammeln umbenannt:")) << box.text;
-    ExpectEveryNameInTheDetails(names, box.details);
+    CollectRenamedAndLook(151);
 }
 
 TEST_F(TransferEndBoxFramesTest, TheEndBoxOf75RenamedFilesWith62CharacterNamesFitsWithItsDetailsOpen) {
-    const std::vector<std::string> names = PrepareRenamedCollect(62);
-    const SeenBox box = Collect("x11_end_box_62");
-    ASSERT_TRUE(box.shown);
-    EXPECT_TRUE(box.text.starts_with("Beim Einsammeln umbenannt:")) << box.text;
-    ExpectEveryNameInTheDetails(names, box.details);
+    CollectRenamedAndLook(62);
 }
 
 }  // namespace
