@@ -5,17 +5,52 @@
 
 namespace {
 
+constexpr char32_t kLineSeparatorChar = 0x2028;
+constexpr char32_t kParagraphSeparatorChar = 0x2029;
+
 // One character of text at pos, advancing pos past it; false when it may not
 // pass (the bytes of a broken sequence are passed over one at a time).
 bool NextCharacter(std::string_view text, size_t& pos) {
     const size_t start = pos;
     const char32_t c = plat::NextCodePoint(text, pos);
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+    // A line break of its own kind: a text of one line keeps none.
+    if (c == kLineSeparatorChar || c == kParagraphSeparatorChar) return false;
     // A real U+FFFD is three bytes long; a broken sequence yields it for one.
     return c != plat::kReplacementCharacter || pos - start == 3;
 }
 
 }  // namespace
+
+size_t LineBreakLength(std::string_view text, size_t pos) {
+    if (pos >= text.size()) return 0;
+    switch (static_cast<unsigned char>(text[pos])) {
+    case '\r': return pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
+    case '\n':
+    case '\v':
+    case '\f': return 1;
+    case 0xC2: return text.substr(pos, 2) == "\xC2\x85" ? 2 : 0;
+    case 0xE2: return text.substr(pos, 3) == "\xE2\x80\xA8" || text.substr(pos, 3) == "\xE2\x80\xA9" ? 3 : 0;
+    default: return 0;
+    }
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t length = LineBreakLength(text, pos);
+        if (length == 0) {
+            ++pos;
+            continue;
+        }
+        lines.push_back(text.substr(start, pos - start));
+        pos += length;
+        start = pos;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
 
 std::string CleanStoredText(std::string_view text, size_t maxBytes) {
     std::string clean;
@@ -49,18 +84,17 @@ std::string CleanNetText(std::string_view text, size_t maxCharacters) {
 std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines) {
     std::string joined;
     size_t lines = 0;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string line = CleanStoredText(text.substr(start, end - start), maxBytes);
-        if (!line.empty()) {
-            const bool ownLine = lines < maxLines;
-            if (!joined.empty()) joined += ownLine ? "\r\n" : " ";
-            if (ownLine) ++lines;
-            joined += line;
+    for (const std::string_view raw : SplitLines(text)) {
+        const std::string line = CleanStoredText(raw, maxBytes);
+        if (line.empty()) continue;
+        if (lines == maxLines) {
+            joined += kMoreLinesMark;
+            break;
         }
-        if (joined.size() > maxBytes || end == text.size()) break;
-        start = end + 1;
+        if (!joined.empty()) joined += "\r\n";
+        joined += line;
+        ++lines;
+        if (joined.size() > maxBytes) break;
     }
     if (joined.size() <= maxBytes) return joined;
     return Trim(joined.substr(0, plat::Utf8CutPoint(joined, maxBytes)));
@@ -69,14 +103,14 @@ std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxL
 std::string JoinLines(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t pos = 0; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c != '\r' && c != '\n') {
-            out += c;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t length = LineBreakLength(text, pos);
+        if (length == 0) {
+            out += text[pos++];
             continue;
         }
         out += kLineSeparator;
-        if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
+        pos += length;
     }
     return out;
 }

@@ -2,15 +2,26 @@
 // Text that arrives from outside (student PCs, other consoles, import and
 // list files) made safe before it reaches a list, a file, a file name, a box
 // or a log line. One family: both cleaners judge characters alike - control
-// characters (C0, DEL, C1) and bytes that are not UTF-8 never pass - and cut
-// with the one UTF-8 cut, so no character is ever split.
+// characters (C0, DEL, C1), the line and paragraph separators and bytes that
+// are not UTF-8 never pass - and cut with the one UTF-8 cut, so no character
+// is ever split.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A peer's text in a log line is cut to this many characters.
 inline constexpr size_t kLogPeerTextMax = 64;
+
+// The line breaks that a text may hold, each one break: CR LF, CR, LF,
+// vertical tab, form feed, NEL (U+0085), line separator (U+2028) and
+// paragraph separator (U+2029). Every cap on lines and every display counts
+// them all alike, so no kind of break makes a text taller than its cap.
+// The number of bytes of the break that starts at pos; 0 when none does.
+size_t LineBreakLength(std::string_view text, size_t pos);
+// The lines between the breaks (an empty text is one empty line).
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // For keeping and showing: what may not pass is dropped, blanks are trimmed
 // at both ends, and the text is cut to maxBytes (then trimmed again).
@@ -25,13 +36,17 @@ std::string CleanNetText(std::string_view text, size_t maxCharacters = kLogPeerT
 // record, one line of a list): visible, so the lines do not run together.
 inline constexpr const char* kLineSeparator = " | ";
 
+// What ends a text of several lines whose lines beyond the cap were left out.
+inline constexpr const char* kMoreLinesMark = " …";
+
 // A text of several lines (a student's error message) for keeping and
-// showing in a box: each line cleaned as by CleanStoredText (CR LF, a lone CR
-// or a lone LF ends a line), empty lines dropped, the lines joined with
-// CR LF. Lines beyond maxLines join the last one with a blank, so a peer
-// cannot make a box taller than the screen; the whole is cut to maxBytes.
+// showing in a box: each line cleaned as by CleanStoredText (every line
+// break above ends a line), empty lines dropped, the lines joined with
+// CR LF. Lines beyond maxLines are left out and the last line kept ends in
+// kMoreLinesMark, so a peer cannot make a box taller than the cap with any
+// kind of break; the whole is cut to maxBytes.
 std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines);
 
-// The text with each line break (CR LF, CR or LF) replaced by kLineSeparator;
-// clean it for its place afterwards.
+// The text with each line break (any of those above) replaced by
+// kLineSeparator; clean it for its place afterwards.
 std::string JoinLines(std::string_view text);

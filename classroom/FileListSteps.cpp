@@ -23,7 +23,8 @@
 
 namespace {
 
-// A student's error text in a box is cut to this, and to so many lines.
+// A student's error text in a box is cut to this, and to so many lines,
+// whichever kind of line break parts them.
 constexpr size_t kErrMsgMaxBytes = 1024;
 constexpr size_t kErrMsgMaxLines = 12;
 // A path in a log line.

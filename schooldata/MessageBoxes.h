@@ -47,7 +47,9 @@ struct MessageBoxRequest {
     // An empty caption asks for the application's own title (the box in
     // which the framework shows an unexpected error).
     std::string caption;
-    // Shown as plain text; "\r\n" breaks the line.
+    // Shown as plain text; "\r\n" breaks the line (and so does every other
+    // line break). However long, the box fits the screen: it shows the text
+    // bounded in width and rows, and then the whole in its details.
     std::string text;
     unsigned flags = 0;
     // Plain text too, behind a button of the box: the whole of what the

@@ -1,12 +1,12 @@
 #include "ui/QtMessageBoxPresenter.h"
 
 #include "base/Logger.h"
+#include "ui/FittedMessageBox.h"
 #include "ui/GermanDialogTexts.h"
 #include "ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QString>
 #include <QThread>
 
 namespace {
@@ -25,36 +25,6 @@ QMessageBox::Icon IconOf(unsigned flags) {
 }
 
 bool IsYesNo(unsigned flags) { return (flags & 0xF) == kMbYesNo; }
-
-// A plain-text label breaks lines only between words, so a long name or
-// path without blanks would make the box wider than the screen: such a run
-// gets a zero-width space, a place to break that shows nothing, every
-// kMaxUnbrokenRun characters.
-constexpr int kMaxUnbrokenRun = 40;
-constexpr char16_t kZeroWidthSpace = 0x200B;
-
-QString WithBreaksInLongRuns(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    int run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            run = 0;
-        } else if (++run > kMaxUnbrokenRun) {
-            out.append(QChar(kZeroWidthSpace));
-            run = 1;
-        }
-        out.append(c);
-    }
-    return out;
-}
-
-QString DisplayText(const std::string& text) {
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
 
 bool OnMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -90,11 +60,11 @@ int QtMessageBoxPresenter::ShowOnMainThread(const MessageBoxRequest& request) {
 }
 
 std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxRequest& request) {
-    auto box = std::make_unique<QMessageBox>();
+    auto box = std::make_unique<FittedMessageBox>(FittedMessageBox::ScreenForBox());
     box->setTextFormat(Qt::PlainText);
-    box->setText(WithBreaksInLongRuns(DisplayText(request.text)));
+    const bool shortened = box->SetBoundedText(request.text);
     SetPlainWindowTitle(*box, request.caption.empty() ? QApplication::applicationDisplayName()
-                                                      : DisplayText(request.caption));
+                                                      : OnOneLine(request.caption));
     box->setIcon(IconOf(request.flags));
     if (IsYesNo(request.flags)) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -107,8 +77,10 @@ std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxReq
     }
     SetGermanButtonTexts(*box);
     // Qt shows the details in a plain-text field behind a button of its own
-    // (its text from Qt's German translation).
-    if (!request.details.empty()) box->setDetailedText(DisplayText(request.details));
+    // (its text from Qt's German translation). What the box's text shows
+    // only in part is whole there.
+    const std::string& details = request.details.empty() && shortened ? request.text : request.details;
+    if (!details.empty()) box->SetBoundedDetails(details);
     // Without an owner the box must not end up behind a stay-on-top window.
     box->setWindowModality(Qt::ApplicationModal);
     if ((request.flags & kMbTopMost) != 0) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

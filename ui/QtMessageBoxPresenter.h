@@ -34,9 +34,12 @@ public:
 
     void SetExecFunction(ExecFunction exec);
 
-    // The box for a request, not yet shown: caption, plain text ("\r\n" as a
-    // line break), details, buttons, icon and the top-most request taken
-    // from the Windows flags.
+    // The box for a request, not yet shown: caption, plain text, details,
+    // buttons, icon and the top-most request taken from the Windows flags.
+    // The one builder of the programs' boxes: its text is bounded in width
+    // and rows for the screen it opens on (every kind of line break counts),
+    // what that cuts is whole in its details, and the box keeps itself
+    // inside the screen (FittedMessageBox.h).
     static std::unique_ptr<QMessageBox> BuildBox(const MessageBoxRequest& request);
     // The Windows result for the button the box was closed with.
     static int ResultOf(const QMessageBox& box, unsigned flags);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -57,12 +60,53 @@ TEST(NetText, StoredLinesKeepTheirBreaksCleanedAndBounded) {
         {"Boom\r\nzweite Zeile", 255, 10, "Boom\r\nzweite Zeile"},
         {"a\nb\rc", 255, 10, "a\r\nb\r\nc"},
         {"\r\n\r\n  a  \r\n\r\n\r\nb\x7F\r\n", 255, 10, "a\r\nb"},
-        {"a\nb\nc\nd", 255, 2, "a\r\nb c d"},
+        {"a\nb\nc\nd", 255, 2, "a\r\nb …"},
         {"erste\r\n" + std::string(300, 'x'), 20, 10, "erste\r\n" + std::string(13, 'x')},
         {"abc\r\ndef", 4, 10, "abc"},  // a cut never leaves half a break
         {"", 255, 10, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.out, CleanStoredLines(c.in, c.maxBytes, c.maxLines)) << c.in;
+}
+
+// Every kind of line break is one break, for splitting, for the cap on
+// lines and for joining: none lets a text escape the cap.
+const char* const kEveryBreak[] = {"\r\n", "\r", "\n", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+
+TEST(NetText, EveryKindOfLineBreakSplitsOnce) {
+    for (const char* brk : kEveryBreak) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        const std::string text = std::string("a") + brk + "b" + brk + brk + "c";
+        EXPECT_EQ(std::strlen(brk), LineBreakLength(text, 1));
+        EXPECT_EQ(0u, LineBreakLength(text, 0));
+        EXPECT_EQ((std::vector<std::string_view>{"a", "b", "", "c"}), SplitLines(text));
+        EXPECT_EQ("a | b |  | c", JoinLines(text));
+    }
+    EXPECT_EQ((std::vector<std::string_view>{""}), SplitLines(""));
+    EXPECT_EQ((std::vector<std::string_view>{"a", ""}), SplitLines("a\r\n"));
+    // Near misses: an ellipsis, a broken sequence, a lone C2.
+    for (const char* text : {"\xE2\x80\xA6", "\xE2\x80", "\xC2"})
+        EXPECT_EQ(1u, SplitLines(text).size()) << testing::PrintToString(std::string(text));
+}
+
+TEST(NetText, TheLineCapCountsEveryKindOfLineBreak) {
+    for (const char* brk : kEveryBreak) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        std::string text;
+        for (int i = 1; i <= 300; ++i) text += "Zeile " + std::to_string(i) + brk;
+        const std::string kept = CleanStoredLines(text, 1024, 12);
+        EXPECT_EQ(12u, SplitLines(kept).size()) << kept;
+        EXPECT_TRUE(kept.ends_with("\r\nZeile 12 …")) << kept;
+        // Nothing but separators: no line at all.
+        std::string only;
+        for (int i = 0; i < 300; ++i) only += brk;
+        EXPECT_EQ("", CleanStoredLines(only, 1024, 12));
+    }
+}
+
+// A text of one line keeps no line break of any kind.
+TEST(NetText, OneLineCleanersKeepNoSeparator) {
+    EXPECT_EQ("ab", CleanStoredText("a\xE2\x80\xA8" "b\xE2\x80\xA9", 255));
+    EXPECT_EQ("a?b?", CleanNetText("a\xE2\x80\xA8" "b\xE2\x80\xA9"));
 }
 
 TEST(NetText, JoinedLinesAreSeparatedVisibly) {

@@ -276,6 +276,23 @@ TEST(FileListTest, TheTeachersBoxAboutAStudentErrorStopsTheDeadline) {
                                         "Anna Meier|b.txt|keine Antwort"}));
 }
 
+// A student's error text is capped at 12 lines, whichever kind of line
+// break parts them: none makes the teacher's box taller.
+TEST(FileListTest, TheBoxOfAStudentsErrorHasAtMostTwelveLinesOfItWhateverBreaksThem) {
+    TransferStates states;
+    const char* const breaks[] = {"\r\n", "\r", "\n", "\v", "\f", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    int files = 0;
+    for (const char* brk : breaks) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        std::string errmsg;
+        for (int i = 1; i <= 300; ++i) errmsg += "Zeile " + std::to_string(i) + brk;
+        const std::string box = states.StudentErrorBox("Anna", "Meier", errmsg);
+        std::string expected = "Fehler von Anna Meier";
+        for (int i = 1; i <= 12; ++i) expected += "\r\nZeile " + std::to_string(i);
+        EXPECT_EQ(expected + " …\r\nDatei: file" + std::to_string(++files) + ".txt", box);
+    }
+}
+
 // A distribution's students share one open source, which keeps the blocks
 // built for them. However a student's transfer ends, its list lets go of the
 // source at once: the last to let go closes the file (whose name the console

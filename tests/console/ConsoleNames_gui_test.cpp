@@ -194,9 +194,11 @@ TEST_F(ConsoleNamesTest, EveryWindowShowsNamesAsGivenAndLoadsNothing) {
              std::unique_ptr<QMessageBox> box = QtMessageBoxPresenter::BuildBox({name.toStdString(), text, kMbOk});
              box->show();
              QCoreApplication::processEvents();
-             // A long run may hold invisible places where the line can break.
+             // The box lays a long text out in rows, broken at a blank (which
+             // goes) or at any character: its characters are the text's.
+             const auto squeezed = [](QString rows) { return rows.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')); };
              const QString shown = orvtest::ShownLabelText(*box->findChild<QLabel*>("qt_msgbox_label"));
-             EXPECT_EQ(QString(shown).remove(QChar(0x200B)), QString::fromStdString(text));
+             EXPECT_EQ(squeezed(shown), squeezed(QString::fromStdString(text)));
              return orvtest::ShownTitle(*box);
          }},
         {"wait window", true, [&](const QString& name) {

@@ -4,6 +4,7 @@
 
 #include "console/mainwindow/MainWindow.h"
 #include "tests/console/MainWindowFixture.h"
+#include "tests/support/LeakSuppressions.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,10 +15,6 @@
 #include <functional>
 #include <memory>
 
-// Fontconfig keeps its configuration until the process ends and Qt never
-// frees it; that is no leak of ours. (Each GUI test program includes this
-// header from its one test file.)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace orvtest {
 

@@ -1,19 +1,24 @@
 #pragma once
 // Windows on the test program's own X server with a window manager
 // (WindowManagerDisplay.h): the application on that display, a wait until
-// the window manager has done everything asked of it so far, and pictures
-// of the whole screen, frames and title bars included. Include only from
+// the window manager has done everything asked of it so far, a check that
+// a window and its buttons are on screen, and pictures of the whole screen,
+// frames and title bars included. Include only from
 // tests that link Qt Widgets, from the one test file of a program.
 
 #include "tests/support/GuiApplication.h"
+#include "tests/support/LeakSuppressions.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowManagerDisplay.h"
+#include "ui/WindowFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
@@ -32,10 +37,6 @@ inline void PrintTo(const QRect& rect, std::ostream* out) {
 inline void PrintTo(const QPoint& point, std::ostream* out) { *out << point.x() << "," << point.y(); }
 QT_END_NAMESPACE
 
-// Fontconfig keeps its configuration until the process ends, and Qt's X11
-// platform leaves D-Bus a buffer when it looks for a session bus that the
-// test server has not; neither is a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace orvtest {
 
@@ -77,7 +78,8 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs = kWindowMa
 inline bool SettleWindowManager() {
     QWidget probe;
     probe.setWindowFlag(Qt::Window);
-    probe.setGeometry(kFramedScreenWidth - 40, kFramedScreenHeight - 40, 10, 10);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    probe.setGeometry(screen.right() - 40, screen.bottom() - 40, 10, 10);
     probe.show();
     const bool exposed =
         PumpUntil([&] { return probe.windowHandle() != nullptr && probe.windowHandle()->isExposed(); });
@@ -104,6 +106,31 @@ inline bool SettleWindow(QWidget& window) {
         return window.isFullScreen() || ShownFrame(window) != window.geometry();
     });
     return shown && SettleWindowManager() && SettleWindowManager();
+}
+
+// SettleWindow, then a wait until the window system reports the frame that
+// the window manager drew around the window: until then Qt may take the
+// window's inner area for its frame.
+inline bool SettleFramedWindow(QWidget& window) {
+    return SettleWindow(window) && PumpUntil([&] { return IsFrameReported(window); }) && SettleWindowManager();
+}
+
+// The window's frame lies inside the available area of its screen, and
+// each of the buttons is shown there, whole.
+inline void ExpectWholeOnScreen(const QWidget& window, const QList<QAbstractButton*>& buttons,
+                                const std::string& what) {
+    ASSERT_NE(nullptr, window.screen()) << what;
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(ShownFrame(window)))
+        << what << ": the frame " << ::testing::PrintToString(ShownFrame(window)) << " leaves the screen's area "
+        << ::testing::PrintToString(area);
+    EXPECT_LE(window.minimumHeight(), area.height()) << what;
+    for (const QAbstractButton* button : buttons) {
+        const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(button->isVisible()) << what << ": " << button->text().toStdString();
+        EXPECT_TRUE(area.contains(shown)) << what << ": " << button->text().toStdString() << " at "
+                                          << ::testing::PrintToString(shown);
+    }
 }
 
 // The whole screen as the window manager shows it.

@@ -2,11 +2,13 @@
 // Brings transfer lists into the states that real transfers give them,
 // through the list's own operations (no state is set from outside): a
 // distribution of one file of which the student confirmed some bytes, the
-// same cancelled or failed, and a list that ended with nothing to do.
+// same cancelled or failed, a list that ended with nothing to do, and a
+// student's error that the teacher is told of.
 
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <string>
 
 class TFileList;
 
@@ -23,6 +25,10 @@ public:
     void ConnectionLost(TFileList& list, int64_t total, int64_t done);
     // Started with nothing to do, so finished at once.
     static void FinishedEmpty(TFileList& list);
+    // The text of the box that tells the teacher of a student's error: the
+    // student of the given first name and surname answers the distribution
+    // of one file with errmsg.
+    std::string StudentErrorBox(const std::string& vorname, const std::string& name, const std::string& errmsg);
 
 private:
     TempDir m_dir;

@@ -34,7 +34,7 @@ public:
         End(m_server);
     }
 
-    bool Start(std::string& error) {
+    bool Start(std::string& error, int width, int height) {
         const std::string server = plat::FindInSearchPath("Xvfb");
         const std::string manager = plat::FindInSearchPath("openbox");
         if (server.empty() || manager.empty()) {
@@ -42,7 +42,8 @@ public:
             return false;
         }
         std::string number;
-        if (!StartServer(server, number, error)) return false;
+        if (!StartServer(server, std::to_string(width) + "x" + std::to_string(height) + "x24", number, error))
+            return false;
         setenv("DISPLAY", (":" + number).c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         return StartManager(manager, error);
@@ -66,7 +67,7 @@ private:
 
     // The server writes the number of the display it took to its standard
     // output once it accepts clients.
-    bool StartServer(const std::string& program, std::string& number, std::string& error) {
+    bool StartServer(const std::string& program, const std::string& screen, std::string& number, std::string& error) {
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             error = std::string("pipe: ") + std::strerror(errno);
@@ -75,9 +76,7 @@ private:
         const int log = LogFile("xvfb.log");
         plat::SpawnRequest request;
         request.path = program;
-        request.argv = {program, "-displayfd", "1", "-screen", "0",
-                        std::to_string(kFramedScreenWidth) + "x" + std::to_string(kFramedScreenHeight) + "x24",
-                        "-nolisten", "tcp", "-noreset"};
+        request.argv = {program, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         request.stdoutFd = pipeFds[1];
         request.stderrFd = log;
         const int spawnError = plat::ProcessHandle::Spawn(request, m_server);
@@ -158,14 +157,14 @@ private:
 
 }  // namespace
 
-bool StartWindowManagerDisplay(std::string& error) {
+bool StartWindowManagerDisplay(std::string& error, int width, int height) {
     static bool started = false;
     static bool tried = false;
     static std::string firstError;
     if (!tried) {
         tried = true;
         auto display = std::make_unique<Display>();
-        started = display->Start(firstError);
+        started = display->Start(firstError, width, height);
         ::testing::AddGlobalTestEnvironment(new DisplayEnvironment(std::move(display)));
     }
     error = firstError;

@@ -12,14 +12,15 @@
 
 namespace orvtest {
 
-// The server's screen.
+// The server's screen, unless the program asks for another.
 inline constexpr int kFramedScreenWidth = 1280;
 inline constexpr int kFramedScreenHeight = 1024;
 
-// Starts the server and the window manager once, waits until the window
-// manager runs, and points DISPLAY and QT_QPA_PLATFORM at them. False, with
-// the reason, when either could not be started; later calls give the first
-// call's answer.
-bool StartWindowManagerDisplay(std::string& error);
+// Starts the server with a screen of the given size and the window manager
+// once, waits until the window manager runs, and points DISPLAY and
+// QT_QPA_PLATFORM at them. False, with the reason, when either could not be
+// started; later calls give the first call's answer, on the first call's
+// screen.
+bool StartWindowManagerDisplay(std::string& error, int width = kFramedScreenWidth, int height = kFramedScreenHeight);
 
 }  // namespace orvtest

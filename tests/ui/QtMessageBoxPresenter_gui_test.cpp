@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -121,21 +122,76 @@ TEST_F(QtMessageBoxPresenterTest, DefaultButtonFollowsTheFlags) {
     EXPECT_TRUE(ConfirmBox("Änderungen speichern ?"));
 }
 
-// A name or path without blanks, as long as a folder name may be, neither
-// pushes the box off the screen nor loses a character.
-TEST_F(QtMessageBoxPresenterTest, LongWordsWrapSoThatTheBoxFitsTheScreen) {
+// The box, shown, fits the available area of its screen.
+void ExpectInsideTheScreen(QMessageBox& box) {
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().width() << "x"
+                                                      << box.frameGeometry().height();
+    EXPECT_LE(box.minimumHeight(), screen.height());
+}
+
+// A name or path without blanks, as long as a folder name may be, does not
+// push the box off the screen: it is wrapped at any character, cut with
+// "…" where its rows run out, and whole in the details.
+TEST_F(QtMessageBoxPresenterTest, ALongWordIsWrappedCutAndWholeInTheDetails) {
     const std::string path = "/srv/daten/Schulen/" + std::string(255, 'n') + "/" + std::string(200, 'k');
     const std::string text = "Das Verzeichnis <" + path + "> kann nicht angelegt werden.\r\nDer Name ist zu lang.";
     auto box = QtMessageBoxPresenter::BuildBox({"Fehler", text, kErrorBoxFlags});
     box->show();
     QCoreApplication::processEvents();
-    const QRect screen = box->screen()->availableGeometry();
-    EXPECT_LE(box->frameGeometry().width(), screen.width());
-    EXPECT_LE(box->frameGeometry().height(), screen.height());
-    QString shown = box->text();
-    shown.remove(QChar(0x200B));
-    EXPECT_EQ(shown, QString::fromStdString("Das Verzeichnis <" + path + "> kann nicht angelegt werden.\nDer Name ist zu lang."));
+    ExpectInsideTheScreen(*box);
+    const QStringList rows = box->text().split(QLatin1Char('\n'));
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_TRUE(rows.front().startsWith(QStringLiteral("Das Verzeichnis </srv/daten/Schulen/nnn"))) << rows.front().toStdString();
+    EXPECT_TRUE(rows[rows.size() - 2].endsWith(QChar(0x2026)));
+    EXPECT_EQ(rows.back(), QStringLiteral("Der Name ist zu lang."));
+    EXPECT_EQ(box->detailedText(), QString::fromStdString("Das Verzeichnis <" + path + "> kann nicht angelegt werden.\nDer Name ist zu lang."));
     orvtest::SaveScreenshot(*box, "box_long_path");
+    box->hide();
+}
+
+// Every kind of line break breaks the line on screen, and a text of
+// hundreds of lines of any kind shows its start, "…" and its last line,
+// the question, in a box inside the screen; the details hold it whole.
+TEST_F(QtMessageBoxPresenterTest, EveryKindOfLineBreakCountsForTheDisplay) {
+    const char* const breaks[] = {"\r\n", "\r", "\n", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    for (const char* brk : breaks) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        auto two = QtMessageBoxPresenter::BuildBox({"Frage", std::string("Anna") + brk + "Aufnehmen?", kQuestionBoxFlags});
+        EXPECT_EQ(two->text(), QStringLiteral("Anna\nAufnehmen?"));
+        EXPECT_TRUE(two->detailedText().isEmpty());
+
+        std::string text;
+        for (int i = 1; i <= 300; ++i) text += "Zeile " + std::to_string(i) + brk;
+        text += "Aufnehmen?";
+        auto box = QtMessageBoxPresenter::BuildBox({"Frage", text, kQuestionBoxFlags});
+        const QStringList rows = box->text().split(QLatin1Char('\n'));
+        EXPECT_LE(rows.size(), 25);
+        EXPECT_EQ(rows.front(), QStringLiteral("Zeile 1"));
+        EXPECT_EQ(rows[rows.size() - 2], QString(QChar(0x2026)));
+        EXPECT_EQ(rows.back(), QStringLiteral("Aufnehmen?"));
+        EXPECT_EQ(box->detailedText().split(QLatin1Char('\n')).size(), 301);
+        box->show();
+        QCoreApplication::processEvents();
+        ExpectInsideTheScreen(*box);
+        box->hide();
+    }
+}
+
+// Details given by the caller stay as they are, in an area of bounded
+// height that scrolls: opened, the box still fits the screen.
+TEST_F(QtMessageBoxPresenterTest, GivenDetailsStayAndTheBoxFitsWithThemOpen) {
+    std::string details;
+    for (int i = 1; i <= 500; ++i) details += "Datei " + std::to_string(i) + ".txt\r\n";
+    auto box = QtMessageBoxPresenter::BuildBox({"Info", "Nicht übertragen:\r\n... und 480 weitere (siehe Details)",
+                                                kInfoBoxFlags, details});
+    EXPECT_EQ(box->text(), QString::fromUtf8("Nicht übertragen:\n... und 480 weitere (siehe Details)"));
+    EXPECT_TRUE(box->detailedText().startsWith(QStringLiteral("Datei 1.txt\nDatei 2.txt\n")));
+    box->show();
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    QCoreApplication::processEvents();
+    ExpectInsideTheScreen(*box);
     box->hide();
 }
 
