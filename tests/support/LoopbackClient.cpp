@@ -1,6 +1,7 @@
 #include "tests/support/LoopbackClient.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -32,7 +33,7 @@ bool ConnectSocketFrom(int fd, uint16_t port, const char* source) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return inet_pton(AF_INET, source, &local.sin_addr) == 1 &&
            bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-           connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+           (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EINPROGRESS);
 }
 
 int ConnectLoopbackFrom(uint16_t port, const char* source) {

@@ -14,5 +14,6 @@ int ConnectLoopback(uint16_t port, int receiveBuffer = 0);
 // connect. The descriptor, or -1.
 int ConnectLoopbackFrom(uint16_t port, const char* source);
 // The same with a socket made before (a test that runs short of descriptors
-// makes its sockets first); false when the bind or the connect fails.
+// makes its sockets first); false when the bind or the connect fails. A
+// non-blocking socket's connect may still be under way.
 bool ConnectSocketFrom(int fd, uint16_t port, const char* source);

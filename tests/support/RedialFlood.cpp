@@ -1,6 +1,7 @@
 #include "tests/support/RedialFlood.h"
 
-#include <arpa/inet.h>
+#include "tests/support/LoopbackClient.h"
+
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -29,12 +30,10 @@ RedialFlood::RedialFlood(uint16_t port, std::vector<std::string> sources) : m_po
 }
 
 RedialFlood::~RedialFlood() {
+    // The thread ends at its next wait, which the signal ends at once.
     const uint64_t one = 1;
-    if (write(m_stopFd, &one, sizeof one) != sizeof one) {
-        // The thread still ends: its waits are bounded by the retry pause
-        // only while dials fail; without the signal it would wait for the
-        // console, which the caller stops after this.
-    }
+    const ssize_t signalled = write(m_stopFd, &one, sizeof one);
+    (void)signalled;
     m_thread.join();
     for (Slot& slot : m_slots) {
         if (slot.fd >= 0) close(slot.fd);
@@ -56,16 +55,7 @@ void RedialFlood::Dial(size_t index) {
     // of thousands of dials from one address must not run out of ports.
     const int one = 1;
     setsockopt(slot.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(m_port);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bound = inet_pton(AF_INET, slot.source.c_str(), &local.sin_addr) == 1 &&
-                       bind(slot.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-    const int connected = bound ? connect(slot.fd, reinterpret_cast<sockaddr*>(&server), sizeof server) : -1;
-    if (!bound || (connected != 0 && errno != EINPROGRESS)) {
+    if (!ConnectSocketFrom(slot.fd, m_port, slot.source.c_str())) {
         close(slot.fd);
         slot.fd = -1;
         return;
