@@ -5,9 +5,8 @@
 #include "classroom/KemTcpServer.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
-#include "schooldata/MessageBoxes.h"
-
 #include "platform/Net.h"
+#include "schooldata/MessageBoxes.h"
 
 #include <algorithm>
 #include <atomic>
