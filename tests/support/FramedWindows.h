@@ -44,12 +44,13 @@ namespace orvtest {
 // never shows.
 inline constexpr int kWindowManagerWaitMs = 10000;
 
-// A test on the framed display. Its tests fail at once, with the reason,
-// when the display could not be started.
-class FramedWindowTest : public ::testing::Test {
+// A test on the framed display, of width x height pixels. Its tests fail at
+// once, with the reason, when the display could not be started.
+template <int width = kFramedScreenWidth, int height = kFramedScreenHeight>
+class FramedWindowTestOn : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (StartWindowManagerDisplay(DisplayError())) GuiApplication();
+        if (StartWindowManagerDisplay(DisplayError(), width, height)) GuiApplication();
     }
 
     void SetUp() override { ASSERT_TRUE(DisplayError().empty()) << DisplayError(); }
@@ -59,6 +60,8 @@ protected:
         return error;
     }
 };
+
+using FramedWindowTest = FramedWindowTestOn<>;
 
 // Runs the events until done() or the wait is over.
 inline bool PumpUntil(const std::function<bool()>& done, int limitMs = kWindowManagerWaitMs) {

@@ -21,17 +21,7 @@ constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
 constexpr int kStudentLinesShown = 12;
 
-class StudentErrorBoxFramesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (orvtest::StartWindowManagerDisplay(DisplayError(), kScreenWidth, kScreenHeight)) orvtest::GuiApplication();
-    }
-    void SetUp() override { ASSERT_TRUE(DisplayError().empty()) << DisplayError(); }
-    static std::string& DisplayError() {
-        static std::string error;
-        return error;
-    }
-};
+class StudentErrorBoxFramesTest : public orvtest::FramedWindowTestOn<kScreenWidth, kScreenHeight> {};
 
 TEST_F(StudentErrorBoxFramesTest, ThreeHundredLinesOfAnyBreakGiveABoxOfTwelveInsideTheScreen) {
     struct Case {
