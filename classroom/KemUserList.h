@@ -184,7 +184,7 @@ private:
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
     std::unique_ptr<CUserListOrder> m_order;
     BlockMasks m_blockMasks;                 // guards itself
-    mutable std::mutex m_shareLock;          // guards m_share
+    mutable CCheckedMutex m_shareLock;       // guards m_share
     ShareState m_share;
 };
 
