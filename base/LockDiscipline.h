@@ -19,25 +19,31 @@
 //
 // The order. A thread that holds a lock of the system takes further locks
 // only from those below it in this list, never one above:
-//   1. the student list (CKemUserList::LockSection; recursive, and the
-//      entries' texts);
-//   2. the server's connection list (TTcpServerThread::Lock);
-//   3. a student's transfer list (TFileList), and the lock masks;
-//   4. leaves: a lock that holds plain data, calls nothing and releases
-//      nothing of the above while held, and so may be taken under any
-//      other: the invoker's queue (CMainThreadInvoker), the server's task
-//      list, a connection's send queue and its link to a student, an
-//      entry's link to its connection, the change notice, the questions'
-//      link to the server, the decode queue, the logger's writer.
-// The main thread and the server thread take the same locks in this order;
-// the other threads (process watches, decoders, store requests, transfers'
-// readers) take only leaves.
+//   1. a screen-program launcher (ScreenLauncher), taken with no other lock
+//      held; its holder waits for the program's watch thread to end, and
+//      that thread takes none of these locks;
+//   2. the student list (CKemUserList::LockSection; recursive, and it guards
+//      the entries' texts);
+//   3. a student's transfer list (TFileList); the server's connection list
+//      (TTcpServerThread::Lock), held only to read the list and take
+//      references; the questions' link to their server (it hands the answer
+//      to the server thread under it);
+//   4. leaves: locks that guard plain data and under which nothing is
+//      called, released or waited for but another leaf: the invoker's
+//      queue (CMainThreadInvoker; its waker only posts an event), the
+//      server's task list, a connection's send queue and its link to its
+//      student, an entry's link to its connection, the lock masks, the
+//      change notice, a transfer's report, a shared transfer source, a
+//      collect's delivery, the decode queue, a log ration, the logger's
+//      writer.
+// The main thread and the server thread both follow it; the other threads
+// (process watches, decoders, store requests) take leaves only.
 //
 // The check. Every lock counts, per thread, how often it is held; the last
 // release of a counted reference and every point where a callback or a wait
 // begins ask that none is. A breach is counted and handed to the breach
-// handler, which the tests set so that a breach fails at once with its
-// stack, wherever it happens.
+// handler; without one, ORV_LOCK_CHECK=abort (the test programs set it)
+// ends the program at the breach with its stack, wherever it happens.
 
 #include <cstdint>
 #include <functional>
