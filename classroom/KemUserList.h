@@ -7,9 +7,9 @@
 // operations nest and callers may bracket several of them); its place in
 // the lock order is in base/LockDiscipline.h. No entry is let go of for the
 // last time under Lock (ReleaseAll), no lock is held while calling into the
-// main thread, and sends to students are
-// made after Lock is left, through each connection's own bounded send, so
-// that a student that does not read cannot hold up the server thread.
+// main thread, and sends to students are made after Lock is left, through
+// each connection's own bounded send, so that a student that does not read
+// cannot hold up the server thread.
 // Callers that send to students must therefore not hold Lock themselves.
 
 #include "base/CritSec.h"
