@@ -2,6 +2,7 @@
 // The system's one lock type: a recursive critical section, and a scoped
 // holder that tolerates a null section.
 
+#include "base/LockDiscipline.h"
 #include "base/RefCounter.h"
 
 #include <mutex>
@@ -14,9 +15,19 @@ public:
 
     // A thread that holds the section may enter again; it leaves as often as
     // it entered.
-    void Enter() { m_mutex.lock(); }
-    void Leave() { m_mutex.unlock(); }
-    bool TryEnter() { return m_mutex.try_lock(); }
+    void Enter() {
+        m_mutex.lock();
+        lockcheck::NoteTaken();
+    }
+    void Leave() {
+        lockcheck::NoteGiven();
+        m_mutex.unlock();
+    }
+    bool TryEnter() {
+        if (!m_mutex.try_lock()) return false;
+        lockcheck::NoteTaken();
+        return true;
+    }
 
     // Tries at once, then every pollMs until timeoutMs have passed; for
     // writers that must drop their work rather than wait for long.

@@ -4,8 +4,11 @@
 // give back references, often without a lock, so the count is atomic and the
 // object is destroyed exactly once, by the release that reaches 0.
 
+#include "base/LockDiscipline.h"
+
 #include <atomic>
 #include <cstdint>
+#include <typeinfo>
 
 class TObject2 {
 public:
@@ -19,6 +22,7 @@ public:
     // that throws does not get past here: the object is gone either way.
     bool Release() {
         if (m_count.fetch_sub(1, std::memory_order_acq_rel) != 1) return false;
+        lockcheck::LastRelease(typeid(*this).name());
         try {
             delete this;
         } catch (...) {

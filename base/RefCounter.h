@@ -7,8 +7,11 @@
 // hold one, or while you hold the lock of a container that holds one. An
 // atomic count cannot revive an object whose count has reached 0.
 
+#include "base/LockDiscipline.h"
+
 #include <atomic>
 #include <cstdint>
+#include <typeinfo>
 
 class CBaseRefCounter {
 public:
@@ -21,6 +24,7 @@ public:
     // True when this call destroyed the object.
     bool Release() {
         if (m_count.fetch_sub(1, std::memory_order_acq_rel) != 1) return false;
+        lockcheck::LastRelease(typeid(*this).name());
         delete this;
         return true;
     }

@@ -4,8 +4,9 @@
 // computers without a mask of their own. One table per student list: the
 // session's, not the process's.
 //
-// Lock order: the student list's lock may be held when these are called;
-// nothing is called from here while the table's lock is held.
+// The table's lock is a leaf of the lock order (base/LockDiscipline.h): the
+// student list's lock may be held when these are called; nothing is called
+// from here while the table's lock is held.
 
 #include <atomic>
 #include <cstdint>

@@ -13,8 +13,9 @@
 // A file that fails stays failed with its reason: the row shows it, and the
 // transfer's report (TransferReport.h) lists it for the teacher.
 //
-// Lock order: the student list's lock may be held when the list's lock is
-// taken; under it only a shared source's or a collect's own lock is taken.
+// Lock order (base/LockDiscipline.h): the student list's lock may be held
+// when the list's lock is taken; under it only a shared source's or a
+// collect's own lock is taken, both leaves.
 // Nothing here sends, shows a box or calls into the main thread: the steps
 // say in their reply what the caller is to do once it has left the lock.
 

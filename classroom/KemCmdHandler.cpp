@@ -1,5 +1,6 @@
 #include "classroom/KemCmdHandler.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 #include "base/NetText.h"
 #include "base/StringFunctions.h"
@@ -40,7 +41,9 @@ void TKemCmdHandler::Dispatch(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* command
     if (cmd == nullptr || cmd->Name.empty()) return;
     TKemCmdHandlerFunc handler = FindHandler(cmd->Name);
     if (handler == nullptr) handler = m_defaultHandler;
-    if (handler != nullptr) handler(conn, cmd, commands);
+    if (handler == nullptr) return;
+    lockcheck::Unlocked("a command handler");
+    handler(conn, cmd, commands);
 }
 
 void TKemCmdHandler::DispatchAll(TTcpConn* conn, TKemCmdList* commands) {

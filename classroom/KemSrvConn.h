@@ -2,6 +2,7 @@
 // A student PC's connection: the received text not yet parsed, the queue of
 // complete elements, and the student entry linked at log-on.
 
+#include "base/LockDiscipline.h"
 #include "classroom/KemCmdList.h"
 #include "classroom/TcpConn.h"
 
@@ -54,7 +55,7 @@ private:
     void UnlinkUser();
 
     TKemTcpServer* const m_server;
-    mutable std::mutex m_userLock;  // guards m_user: the main thread reads it
+    mutable CCheckedMutex m_userLock;  // guards m_user: the main thread reads it
     CKemUser* m_user = nullptr;
     // Server thread only: the received text not yet parsed and the queue of
     // complete elements, and whether the last share left some of them.

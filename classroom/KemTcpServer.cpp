@@ -1,5 +1,6 @@
 #include "classroom/KemTcpServer.h"
 
+#include "base/LockDiscipline.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
@@ -17,9 +18,9 @@
 
 // Shared with the queued notices, which may run after the server is gone.
 struct TKemTcpServer::Notice {
-    std::mutex mutex;                  // guards server
+    CCheckedMutex mutex;               // guards server
     TKemTcpServer* server = nullptr;   // null once the server is destroyed
-    std::mutex changeMutex;            // guards change
+    CCheckedMutex changeMutex;         // guards change
     TListChange change;                // what changed since the last refresh
     static constexpr int64_t kNeverRan = INT64_MIN / 2;
     std::atomic<bool> pending{false};  // a notice is queued and has not begun
@@ -89,6 +90,7 @@ int64_t TKemTcpServer::RunTimers(int64_t nowMs) {
 }
 
 void TKemTcpServer::ConnectionsChanged(const TListChange& change) {
+    lockcheck::Unlocked("TKemTcpServer::ConnectionsChanged");
     if (m_changedHandler) m_changedHandler(change);
 }
 
@@ -117,8 +119,16 @@ void TKemTcpServer::Queue(TListChange&& change) {
             std::lock_guard lock(notice->changeMutex);
             std::swap(change, notice->change);
         }
-        std::lock_guard lock(notice->mutex);
-        if (notice->server && !change.Empty()) notice->server->ConnectionsChanged(change);
+        if (change.Empty()) return;
+        TListChangedHandler handler;
+        {
+            std::lock_guard lock(notice->mutex);
+            if (notice->server) handler = notice->server->m_changedHandler;
+        }
+        // Called with the lock left: the refresh takes the student list's
+        // lock, and a callback never runs under a lock.
+        lockcheck::Unlocked("the list's change notice");
+        if (handler) handler(change);
     };
     // A transfer raises a notice for every block: without a pause between
     // refreshes the list would be rebuilt and painted back to back and take

@@ -10,6 +10,7 @@
 // atomics. The link to the connection has its own small lock and holds a
 // reference on the connection, so that a sender never finds it freed.
 
+#include "base/LockDiscipline.h"
 #include "base/Object2.h"
 #include "base/RefPtr.h"
 #include "classroom/FileList.h"
@@ -151,7 +152,7 @@ protected:
     ~CKemUser() noexcept(false) override;
 
 private:
-    mutable std::mutex m_connLock;  // guards m_conn
+    mutable CCheckedMutex m_connLock;  // guards m_conn
     TKemSrvConn* m_conn = nullptr;  // holds one reference while linked
 };
 

@@ -21,10 +21,13 @@ namespace {
 void UnlinkEndedConnection(TKemSrvConn* conn, CKemUser* user) {
     CKemUserList* list = glbKemUserList;
     if (list == nullptr) return;
+    // Given back once the list's lock is left: an admitted guest's entry
+    // leaves the list below, and this may be its last reference.
+    CKemUserRef keep;
     CAutoCritSec guard(&list->LockSection());
     // Only an entry still in the list is known to be alive here.
     if (!list->Contains(user)) return;
-    CKemUserRef keep = CKemUserRef::Share(user);
+    keep = CKemUserRef::Share(user);
     if (!user->ClearConnIf(conn)) return;
     user->FileList->PeerGone();
     ScreenShotPeerGone(conn, user);

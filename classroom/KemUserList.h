@@ -4,11 +4,12 @@
 // and changed by the main thread and by the server thread's handlers.
 //
 // Threads and locks: every look-up and change holds Lock (recursive, so
-// operations nest and callers may bracket several of them). Lock order:
-// Lock -> the lock masks -> nothing; Lock -> an entry's transfer list. No
-// lock is held while calling into the main thread, and sends to students are
-// made after Lock is left, through each connection's own bounded send, so
-// that a student that does not read cannot hold up the server thread.
+// operations nest and callers may bracket several of them); its place in
+// the lock order is in base/LockDiscipline.h. No entry is let go of for the
+// last time under Lock (ReleaseAll), no lock is held while calling into the
+// main thread, and sends to students are made after Lock is left, through
+// each connection's own bounded send, so that a student that does not read
+// cannot hold up the server thread.
 // Callers that send to students must therefore not hold Lock themselves.
 
 #include "base/CritSec.h"
@@ -184,7 +185,7 @@ private:
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
     std::unique_ptr<CUserListOrder> m_order;
     BlockMasks m_blockMasks;                 // guards itself
-    mutable std::mutex m_shareLock;          // guards m_share
+    mutable CCheckedMutex m_shareLock;       // guards m_share
     ShareState m_share;
 };
 

@@ -1,6 +1,7 @@
 #include "classroom/ListChange.h"
 
 #include <algorithm>
+#include <iterator>
 
 void TListChange::Add(CKemUser* entry) {
     if (entry == nullptr || structure) return;
@@ -12,6 +13,9 @@ void TListChange::Add(CKemUser* entry) {
 void TListChange::Merge(TListChange&& other) {
     if (other.structure) structure = true;
     if (structure) {
+        // The rows go with other, so that they are let go of where its owner
+        // holds no lock: one may be a student's last reference.
+        std::move(entries.begin(), entries.end(), std::back_inserter(other.entries));
         entries.clear();
         return;
     }

@@ -15,7 +15,8 @@ struct TListChange {
     static TListChange Structure() { return TListChange{true, {}}; }
     // Adds the entry's row once.
     void Add(CKemUser* entry);
-    // Takes in what other says changed.
+    // Takes in what other says changed. Rows this change no longer needs
+    // pass to other, whose owner lets go of them (with no lock held).
     void Merge(TListChange&& other);
     bool Empty() const { return !structure && entries.empty(); }
 };

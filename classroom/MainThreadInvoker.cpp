@@ -1,8 +1,10 @@
 #include "classroom/MainThreadInvoker.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 
 #include <algorithm>
+#include <vector>
 
 CMainThreadInvoker::CMainThreadInvoker() : m_mainThread(std::this_thread::get_id()) {}
 
@@ -16,7 +18,7 @@ bool CMainThreadInvoker::IsMainThread() const {
     return m_mainThread == std::this_thread::get_id();
 }
 
-void CMainThreadInvoker::Queue(const std::shared_ptr<Call>& call, std::unique_lock<std::mutex>&) {
+void CMainThreadInvoker::Queue(const std::shared_ptr<Call>& call, std::unique_lock<CCheckedMutex>&) {
     m_queue.push_back(call);
     ++m_queued;
     m_changed.notify_all();
@@ -25,6 +27,7 @@ void CMainThreadInvoker::Queue(const std::shared_ptr<Call>& call, std::unique_lo
 
 bool CMainThreadInvoker::Invoke(Task task) {
     if (!task) return false;
+    lockcheck::Unlocked("CMainThreadInvoker::Invoke");
     std::unique_lock lock(m_mutex);
     if (m_closing) return false;
     if (m_mainThread == std::this_thread::get_id()) {
@@ -69,6 +72,7 @@ std::optional<std::chrono::milliseconds> CMainThreadInvoker::NextDelay() const {
 }
 
 int CMainThreadInvoker::Pump() {
+    lockcheck::Unlocked("CMainThreadInvoker::Pump");
     int ran = 0;
     std::unique_lock lock(m_mutex);
     // Only what is queued now: a task that queues another must not keep this
@@ -83,23 +87,28 @@ int CMainThreadInvoker::Pump() {
             m_queue.push_back(std::move(call));
             continue;
         }
+        // Run and destroyed with the lock left: a task may hold the last
+        // reference of a student entry, whose end takes the student list's
+        // lock, which the server thread holds while it posts here.
+        Task task = std::move(call->task);
         lock.unlock();
         try {
-            call->task();
+            task();
         } catch (...) {
             LogError("CMainThreadInvoker: a task ended with an exception");
         }
+        task = nullptr;
         ++ran;
         lock.lock();
         call->ran = true;
         call->done = true;
-        call->task = nullptr;
         m_changed.notify_all();
     }
     return ran;
 }
 
 bool CMainThreadInvoker::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    lockcheck::Unlocked("CMainThreadInvoker::PumpUntil");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         unsigned notices = 0;
@@ -134,14 +143,16 @@ void CMainThreadInvoker::Notify() {
 }
 
 void CMainThreadInvoker::SetClosing(bool closing) {
+    // Destroyed after the lock is left, as in Pump.
+    std::vector<Task> givenBack;
     std::lock_guard lock(m_mutex);
     m_closing = closing;
     if (!closing) return;
     // Waiting callers get their default answer; notices stay queued.
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         if ((*it)->blocking) {
+            givenBack.push_back(std::move((*it)->task));
             (*it)->done = true;
-            (*it)->task = nullptr;
             it = m_queue.erase(it);
         } else {
             ++it;
@@ -157,7 +168,7 @@ bool CMainThreadInvoker::IsClosing() const {
 
 void CMainThreadInvoker::SetWaker(std::function<void()> waker) {
     std::lock_guard lock(m_mutex);
-    m_waker = std::move(waker);
+    m_waker.swap(waker);
 }
 
 size_t CMainThreadInvoker::Pending() const {

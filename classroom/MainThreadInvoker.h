@@ -6,6 +6,8 @@
 // of the main thread for the server thread pumps while it waits, so that a
 // server thread blocked in a call can always finish.
 
+#include "base/LockDiscipline.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -56,7 +58,8 @@ public:
 
     // Called, from the queuing thread, after each task is queued: the event
     // loop's way to learn that it should pump. Called under the invoker's
-    // lock, so it must only post and never block; an empty waker clears it.
+    // lock, so it must only post an event and never block, lock or release
+    // anything of ours; an empty waker clears it.
     void SetWaker(std::function<void()> waker);
 
     // Tasks queued and not yet run.
@@ -71,11 +74,13 @@ private:
         std::chrono::steady_clock::time_point due{};  // the epoch: at once
     };
 
-    void Queue(const std::shared_ptr<Call>& call, std::unique_lock<std::mutex>& lock);
+    void Queue(const std::shared_ptr<Call>& call, std::unique_lock<CCheckedMutex>& lock);
 
-    // Guards every field; the waiting callers and PumpUntil wait on m_changed.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Guards every field; the waiting callers and PumpUntil wait on
+    // m_changed. A leaf lock: tasks run and are destroyed with it left, so
+    // any thread may post while it holds another lock.
+    mutable CCheckedMutex m_mutex;
+    std::condition_variable_any m_changed;
     std::deque<std::shared_ptr<Call>> m_queue;
     std::function<void()> m_waker;
     std::thread::id m_mainThread;

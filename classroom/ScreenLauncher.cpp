@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/ProcessThread.h"
+#include "base/RefPtr.h"
 #include "base/SockAddr.h"
 #include "classroom/ScreenStream.h"
 
@@ -15,38 +16,48 @@ namespace {
 class CScreenLauncher {
 public:
     bool Start(const std::string& program, const std::string& commandLine) {
+        RefPtr<CProcessThread> old;  // let go of once the lock is left
         CAutoCritSec hold(&m_lock);
-        Stop();
-        auto* watch = new CProcessThread();
+        old = StopLocked();
+        auto watch = MakeRef<CProcessThread>();
         watch->SetRestartDelay(kScreenRestartDelayMs);
         watch->SetRestart(true);
         watch->SetTerminateAtEnd(true);
-        if (!watch->StartProcess(program, commandLine, "", "", "", "", "")) {
-            watch->Release();
-            return false;
-        }
-        m_watch.store(watch);
+        if (!watch->StartProcess(program, commandLine, "", "", "", "", "")) return false;
+        m_watch = std::move(watch);
+        m_active = true;
         return true;
     }
 
-    // The watch is taken out by an exchange, so two stops never share one.
     void Stop() {
+        RefPtr<CProcessThread> old;  // let go of once the lock is left
         CAutoCritSec hold(&m_lock);
-        CProcessThread* watch = m_watch.exchange(nullptr);
-        if (!watch) return;
+        old = StopLocked();
+    }
+
+    bool Active() const { return m_active.load(); }
+
+private:
+    // Ends the running program and its watch, and hands the watch over. The
+    // lock stays held while the watch ends, so that the next program never
+    // starts beside the old one; the watch takes no lock of ours.
+    RefPtr<CProcessThread> StopLocked() {
+        m_active = false;
+        RefPtr<CProcessThread> watch = std::move(m_watch);
+        if (!watch) return watch;
         watch->SetRestartDelay(kScreenStopRestartDelayMs);
         watch->SetTerminateAtEnd(true);
         watch->SetRestart(false);
         // The watch ends the program on its way out: asked first, then forced.
         watch->Stop(kScreenWatchStopMs);
-        watch->Release();
+        return watch;
     }
 
-    bool Active() const { return m_watch.load() != nullptr; }
-
-private:
-    CCritSec1 m_lock;  // serialises this launcher's starts and stops
-    std::atomic<CProcessThread*> m_watch{nullptr};
+    // Serialises this launcher's starts and stops; taken with no other lock
+    // held.
+    CCritSec1 m_lock;
+    RefPtr<CProcessThread> m_watch;  // under m_lock
+    std::atomic<bool> m_active{false};
 };
 
 CScreenLauncher& SendLauncher() {

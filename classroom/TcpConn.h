@@ -12,6 +12,7 @@
 // it by then is closed, so that no half element is ever followed by another
 // and a student that stops reading holds up nobody.
 
+#include "base/LockDiscipline.h"
 #include "base/Object2.h"
 #include "base/PeerLog.h"
 #include "base/SockAddr.h"
@@ -200,7 +201,7 @@ private:
     // and the close of the descriptor, so no thread ever uses a descriptor
     // number that the server has closed (and the system may have given to
     // another socket). Held only for sends that do not wait.
-    mutable std::mutex m_sendLock;
+    mutable CCheckedMutex m_sendLock;
     std::deque<Pending> m_queue;
     std::atomic<size_t> m_queuedBytes{0};
     std::atomic<int64_t> m_frontDeadlineMs{0};

@@ -1,5 +1,6 @@
 #include "classroom/TcpServerThread.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 #include "base/RefPtr.h"
 #include "classroom/MainThreadInvoker.h"
@@ -197,6 +198,7 @@ void TTcpServerThread::RunTasks() {
         tasks.swap(m_tasks);
     }
     for (std::function<void()>& task : tasks) {
+        lockcheck::Unlocked("a task of the server thread");
         try {
             task();
         } catch (...) {
@@ -295,8 +297,13 @@ unsigned TTcpServerThread::EventsOf(const TTcpConn& conn, int64_t& deadline) {
     if (conn.IsClosing()) return events;  // only what waits still goes out
     // A peer whose answers pile up, whose log-on waits for the teacher, or
     // whose elements wait for their share, is not read from meanwhile; its
-    // further elements wait in the system.
-    if (!conn.IsHeld() && !conn.IsSendBacklogged() && !conn.HasWaitingWork()) events |= plat::kPollRead;
+    // further elements wait in the system. One that waits for the teacher
+    // may wait long: its close is listened for, so that it goes at once.
+    if (conn.IsHeld()) {
+        events |= plat::kPollPeerEnd;
+    } else if (!conn.IsSendBacklogged() && !conn.HasWaitingWork()) {
+        events |= plat::kPollRead;
+    }
     Earliest(deadline, conn.Deadline());
     if (!conn.IsHeld()) Earliest(deadline, conn.LogonDeadline());
     return events;
@@ -533,6 +540,18 @@ void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
     if (conn->IsClosing()) return;  // deleted once its queue is out
     // Whatever the peer's bytes make the handlers log is its ration.
     CPeerLogScope peer(&conn->LogRation());
+    // The end of a connection that never logged on is a line of a wave.
+    const auto endLogged = [&] {
+        return conn->IsLoggedOn() || m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs());
+    };
+    if (conn->IsHeld() && (events & plat::kPollError) == 0 && (events & plat::kPollHangup) != 0) {
+        // Held for the teacher, and the peer closed: it is gone, and its
+        // question with it. What it sent before is not read: nobody will
+        // answer it, and it could be as much as the system buffered.
+        if (endLogged()) LogInfo("HandleRead: peer closed while it waited, do disconnect");
+        Disconnect(conn);
+        return;
+    }
     if (conn->HasWaitingWork()) {
         // What it sent before comes first; it is read again once that is
         // handled.
@@ -540,18 +559,14 @@ void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
             HandleShare(conn);
             return;
         }
-        // Held for the teacher: a peer that reset or hung up is reported by
-        // every wait, whatever it waits for, until the receive finds the
-        // end; what it still sent joins the queue, unhandled.
+        // Held for the teacher: a peer that reset is reported by every wait,
+        // whatever it waits for, until the receive finds the end; what it
+        // still sent joins the queue, unhandled.
         if ((events & (plat::kPollHangup | plat::kPollError)) == 0) return;
     }
     if ((events & (plat::kPollRead | plat::kPollHangup | plat::kPollError)) == 0) return;
     const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
     if (r == kSocketTimedOut) return;  // nothing there after all
-    // The end of a connection that never logged on is a line of a wave.
-    const auto endLogged = [&] {
-        return conn->IsLoggedOn() || m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs());
-    };
     bool disconnect = false;
     if (r == kSocketNoSocket) {
         LogError("HandleRead: recv=-2 do disconnect");

@@ -204,7 +204,7 @@ private:
     std::vector<TTcpConn*> m_connections;  // one reference each
 
     // Guards m_tasks, which other threads fill and the server thread empties.
-    std::mutex m_tasksLock;
+    CCheckedMutex m_tasksLock;
     std::vector<std::function<void()>> m_tasks;
 
     std::atomic<size_t> m_maxConnections{kMaxConnections};

@@ -1,5 +1,6 @@
 #include "classroom/TeacherQuestions.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemTcpServer.h"
@@ -17,7 +18,7 @@
 // Between the box on the main thread and the server, which may be gone by
 // the time the teacher answers.
 struct CTeacherQuestions::Shared {
-    std::mutex mutex;                 // guards server
+    CCheckedMutex mutex;              // guards server
     TKemTcpServer* server = nullptr;  // null once the server stops
     CTeacherQuestions* owner = nullptr;
     std::atomic<bool> stopped{false};
@@ -262,6 +263,7 @@ void CTeacherQuestions::Answered(bool yes) {
     CPeerLogScope peer(&conn->LogRation());
     conn->Unhold();
     if (!conn->IsClosing()) {
+        lockcheck::Unlocked("the handling of the teacher's answer");
         try {
             question.answered(yes);
             // What the student sent meanwhile has waited its turn.

@@ -1,5 +1,6 @@
 #include "classroom/TransferWatch.h"
 
+#include "base/LockDiscipline.h"
 #include "classroom/KemUserList.h"
 #include "classroom/KemUserListSnapshot.h"
 
@@ -14,6 +15,7 @@ int64_t ExpireStalledTransfers(CKemUserList& list, int64_t nowMs, int64_t stallM
         if (!entry) continue;
         int64_t due = 0;
         if (entry->FileList->ExpireIfStalled(nowMs, stallMs, due)) {
+            lockcheck::Unlocked("the notice of a stalled transfer");
             if (changed) changed(entry.Get());
             continue;
         }

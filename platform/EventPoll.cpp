@@ -12,6 +12,7 @@ uint32_t Wanted(unsigned events) {
     uint32_t wanted = 0;
     if (events & kPollRead) wanted |= EPOLLIN;
     if (events & kPollWrite) wanted |= EPOLLOUT;
+    if (events & kPollPeerEnd) wanted |= EPOLLRDHUP;
     return wanted;
 }
 

@@ -20,6 +20,10 @@ inline constexpr unsigned kPollWrite = 2;
 // Reported only: the peer hung up, or the descriptor failed.
 inline constexpr unsigned kPollHangup = 4;
 inline constexpr unsigned kPollError = 8;
+// Waited for: the peer ended its side (a FIN), reported as kPollHangup; so
+// a descriptor that is not read from still hears a normal close, which
+// without it only a read would find.
+inline constexpr unsigned kPollPeerEnd = 16;
 
 class EventPoll {
 public:

@@ -9,6 +9,10 @@
 #                                        targets and a Release build of everything with warnings as
 #                                        errors; a summary of every stage closes the run
 #   bash scripts/dev.sh bench            build (Release) and run the benchmarks
+#   bash scripts/dev.sh soak [N]         build the ThreadSanitizer and ASan+UBSan trees as test
+#                                        does, run the net and thread tests N times (default 10)
+#                                        in each with twice as many jobs as cores, and say per
+#                                        test how often it failed
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -140,9 +144,12 @@ has_tsan_tests() {
   ctest --test-dir build/asan -N -L 'net|threads' 2>/dev/null | grep -q 'Total Tests: [1-9]'
 }
 
+tsan_build() {
+  configure_build build/tsan "${checked[@]}" -DORV_SANITIZE=thread "-DORV_TEST_LABELS=net;threads"
+}
+
 tsan_tests() {
-  configure_build build/tsan "${checked[@]}" -DORV_SANITIZE=thread "-DORV_TEST_LABELS=net;threads" &&
-    run_ctest build/tsan
+  tsan_build && run_ctest build/tsan
 }
 
 run_fuzzers() {
@@ -189,10 +196,14 @@ release_build() {
   stage_note="programs, tests and benchmarks built without a warning"
 }
 
-run_tests() {
+sanitizer_options() {
   export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
+}
+
+run_tests() {
+  sanitizer_options
   ensure_test_locale
   local status=0
 
@@ -212,12 +223,57 @@ run_tests() {
   return $status
 }
 
+# A test that fails once in twenty runs is a fault: the soak runs the tests
+# whose outcome depends on threads many times, under load (twice as many
+# jobs as cores), so that such a fault shows. Every round of a tree writes
+# its own results; the summary counts, per test, the rounds it failed in.
+soak_tree() { # title, build dir, rounds
+  local title=$1 dir=$2 rounds=$3 files=()
+  rm -rf "$dir/soak" && mkdir -p "$dir/soak"
+  for ((round = 1; round <= rounds; round++)); do
+    local results
+    results="$(cd "$dir" && pwd)/soak/round-$round.xml"
+    ctest --test-dir "$dir" -L 'net|threads' -j $((2 * jobs)) --output-on-failure \
+      --output-junit "$results" >"$dir/soak/round-$round.log" 2>&1 || true
+    files+=("$results")
+    echo "$title, round $round of $rounds: $(python3 scripts/test_summary.py "$results" | head -n 1)"
+  done
+  stage_note=$(python3 scripts/soak_summary.py "$title" "$rounds" "${files[@]}")
+  local rc=$?
+  printf '%s\n' "$stage_note"
+  [ $rc -ne 0 ] && echo "The output of each round: $dir/soak/round-*.log"
+  return $rc
+}
+
+run_soak() { # rounds
+  local rounds=${1:-10}
+  if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
+    echo "soak: the number of rounds must be a whole number from 1 up, not '$rounds'" >&2
+    return 2
+  fi
+  sanitizer_options
+  ensure_test_locale
+  local status=0
+  run_stage "ThreadSanitizer build" tsan_build || status=1
+  run_stage "ASan/UBSan build" asan_build || status=1
+  if [ $status -eq 0 ]; then
+    run_stage "ThreadSanitizer: net and threads tests, $rounds rounds" soak_tree ThreadSanitizer build/tsan "$rounds" ||
+      status=1
+    run_stage "ASan/UBSan: net and threads tests, $rounds rounds" soak_tree ASan/UBSan build/asan "$rounds" ||
+      status=1
+  fi
+  print_summary
+  if [ $status -eq 0 ]; then echo "Every round of every stage passed."; else echo "Some stage FAILED: see its lines above."; fi
+  return $status
+}
+
 install_missing
 case "${1:-}" in
   console) shift; run_program OrvVandelL "$@" ;;
   kv) shift; run_program OrvKv "$@" ;;
   editor) shift; run_program OrvVandelK "$@" ;;
   test) run_tests ;;
+  soak) shift; run_soak "$@" ;;
   bench)
     build_release
     # One benchmark that fails does not keep the others from running; the
@@ -228,5 +284,5 @@ case "${1:-}" in
       "$b" || failed+=("${b##*/}")
     done
     [ ${#failed[@]} -eq 0 ] || { echo "Benchmarks FAILED: ${failed[*]}" >&2; exit 1; } ;;
-  *) sed -n '2,12p' "$0"; exit 2 ;;
+  *) sed -n '2,16p' "$0"; exit 2 ;;
 esac

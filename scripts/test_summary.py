@@ -32,7 +32,9 @@ def skip_reason(output):
     return reason or "no reason given"
 
 
-def summarize(path):
+def outcomes(path):
+    """The tests of one run: passed (names), failed ((name, why)) and
+    skipped ((name, reason))."""
     cases = ElementTree.parse(path).getroot().iter("testcase")
     passed, failed, skipped = [], [], []
     for case in cases:
@@ -49,6 +51,11 @@ def summarize(path):
         else:
             why = skip.get("message") if skip is not None else ""
             failed.append((name, why or ("failed" if status == "fail" else status)))
+    return passed, failed, skipped
+
+
+def summarize(path):
+    passed, failed, skipped = outcomes(path)
     lines = ["%d passed, %d failed, %d skipped" % (len(passed), len(failed), len(skipped))]
     lines += ["  skipped: %s: %s" % entry for entry in skipped]
     lines += ["  failed:  %s (%s)" % entry for entry in failed]

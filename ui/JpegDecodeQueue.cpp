@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
+#include <vector>
 
 JpegDecodeQueue::JpegDecodeQueue(unsigned workers, std::string threadName, Decoder decoder)
     : m_workerCount(std::max(1u, workers)),
@@ -20,15 +22,21 @@ JpegDecodeQueue::~JpegDecodeQueue() {
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers) worker.join();
+    // With no lock held: the waiting jobs' callbacks may hold the last
+    // reference of a student.
+    m_slots.clear();
 }
 
 void JpegDecodeQueue::Submit(const void* key, std::shared_ptr<const std::string> bytes,
                              const JpegDecodeOptions& options, Done done) {
+    // A job that waited for this key is let go of after the lock is left:
+    // its callback may hold the last reference of a student.
+    std::optional<Job> replaced;
     {
         std::lock_guard guard(m_lock);
         Slot& slot = m_slots[key];
         const bool queued = slot.waiting.has_value() && !slot.busy;
-        slot.waiting = Job{std::move(bytes), options, std::move(done), slot.generation};
+        replaced = std::exchange(slot.waiting, Job{std::move(bytes), options, std::move(done), slot.generation});
         if (!queued && !slot.busy) m_ready.push_back(key);
     }
     StartWorkers();
@@ -36,24 +44,26 @@ void JpegDecodeQueue::Submit(const void* key, std::shared_ptr<const std::string>
 }
 
 void JpegDecodeQueue::Cancel(const void* key) {
+    std::optional<Job> cancelled;  // let go of with the lock left, as in Submit
     std::lock_guard guard(m_lock);
     auto found = m_slots.find(key);
     if (found == m_slots.end()) return;
-    found->second.waiting.reset();
+    cancelled = std::exchange(found->second.waiting, std::nullopt);
     ++found->second.generation;
     m_ready.erase(std::remove(m_ready.begin(), m_ready.end(), key), m_ready.end());
     ForgetIfIdle(key);
 }
 
 void JpegDecodeQueue::CancelAll() {
+    std::vector<Job> cancelled;  // let go of with the lock left, as in Submit
     std::lock_guard guard(m_lock);
     m_ready.clear();
     for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (it->second.waiting) cancelled.push_back(std::move(*std::exchange(it->second.waiting, std::nullopt)));
         if (!it->second.busy) {
             it = m_slots.erase(it);
             continue;
         }
-        it->second.waiting.reset();
         ++it->second.generation;
         ++it;
     }
@@ -135,5 +145,6 @@ void JpegDecodeQueue::HandOver(const void* key, uint64_t generation, Done done, 
             ForgetIfIdle(key);
         }
     }
+    lockcheck::Unlocked("a decoded picture's hand-over");
     if (wanted && done) done(std::move(result));
 }

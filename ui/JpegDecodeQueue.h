@@ -11,6 +11,7 @@
 // Submit, Cancel and CancelAll are called on the thread that made the queue
 // (the GUI thread), and the results are handed over on it.
 
+#include "base/LockDiscipline.h"
 #include "ui/JpegImage.h"
 
 #include <QObject>
@@ -84,8 +85,8 @@ private:
 
     // Guards m_slots, m_ready and m_stop; m_wake tells the workers of a
     // ready key or the stop.
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
+    mutable CCheckedMutex m_lock;
+    std::condition_variable_any m_wake;
     std::unordered_map<const void*, Slot> m_slots;
     // Keys with a waiting picture and none under way, oldest first.
     std::deque<const void*> m_ready;

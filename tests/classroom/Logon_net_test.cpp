@@ -8,17 +8,21 @@
 #include "classroom/KemSrvConn.h"
 #include "classroom/KemUserList.h"
 #include "classroom/LockTypes.h"
+#include "classroom/ScreenShots.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
+#include "classroom/TeacherQuestions.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingScreenshotSink.h"
 #include "tests/support/SchoolFixture.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <map>
@@ -124,6 +128,21 @@ protected:
     }
 
     bool Wait(const std::function<bool()>& done) { return server->PumpUntil(done, 10s); }
+    // As Wait, with the main thread as good as inside a box: nothing queued
+    // for it runs meanwhile.
+    static bool WaitUnpumped(const std::function<bool()>& done) {
+        for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(1ms);
+        return done();
+    }
+    // Questions and error boxes that wait for the teacher, the one open
+    // included, as the server thread counts them.
+    size_t QuestionsPending() {
+        auto pending = std::make_shared<std::atomic<int>>(-1);
+        TKemTcpServer& tcp = server->Server();
+        tcp.RunOnServerThread([pending, &tcp] { *pending = static_cast<int>(tcp.Questions().Pending()); });
+        WaitUnpumped([&] { return pending->load() >= 0; });
+        return static_cast<size_t>(std::max(0, pending->load()));
+    }
     bool WaitCount(SimulatedStudent& s, const char* name, size_t count = 1) {
         return Wait([&] { return s.Count(name) >= count; });
     }
@@ -675,6 +694,78 @@ TEST_F(LogonNetTest, ManyStudentsLogOnWhileTheTeacherLocksAll) {
     load[0]->Reset();
     load[1]->CloseGracefully();
     EXPECT_TRUE(Wait([&] { return glbKemUserList->CountLoggedOn() == kStudents - 2; }));
+}
+
+// A guest whose question waits behind the one on the teacher's screen goes
+// away: whether his program closes its socket (the console hears a FIN) or
+// the connection is reset, his connection is gone at once and counts
+// nowhere, and his question is never shown.
+TEST_F(LogonNetTest, AQuestionWaitingForTheTeacherGoesWithAConnectionClosedOrReset) {
+    struct Case {
+        const char* how;
+        bool reset;
+    };
+    for (const Case c : {Case{"closed", false}, Case{"reset", true}}) {
+        SCOPED_TRACE(c.how);
+        boxes().Clear();
+        const std::string tag = c.reset ? "R" : "C";
+        // The main thread does not pump until the end: the first question
+        // stays on the teacher's screen, the second waits behind it.
+        SimulatedStudent& onScreen = Connect(Student("GAST-A" + tag, "Gast", "Anna" + tag), true);
+        ASSERT_TRUE(WaitUnpumped([&] { return QuestionsPending() == 1; }));
+        SimulatedStudent& leaving = Connect(Student("GAST-B" + tag, "Gast", "Bernd" + tag), true);
+        ASSERT_TRUE(WaitUnpumped([&] { return QuestionsPending() == 2; }));
+        const int connections = server->Server().ConnectionCount();
+
+        if (c.reset) {
+            leaving.Reset();
+        } else {
+            leaving.Close();
+        }
+        EXPECT_TRUE(WaitUnpumped([&] { return server->Server().ConnectionCount() == connections - 1; }));
+        EXPECT_EQ(1u, QuestionsPending());
+
+        // The teacher turns the guest on screen away; nobody else is asked.
+        boxes().Answer(kIdNo);
+        EXPECT_TRUE(Wait([&] { return onScreen.IsClosedByPeer(); }));
+        EXPECT_TRUE(Wait([&] { return QuestionsPending() == 0; }));
+        ASSERT_EQ(1u, boxes().Shown().size());
+        EXPECT_NE(std::string::npos, boxes().Shown()[0].text.find("Anna" + tag + " Gast"));
+    }
+}
+
+// A task queued for the main thread may hold the last reference of a
+// student's entry: here an admitted guest whose row left the list with his
+// connection. Its end takes the student list's lock, which the server thread
+// holds while it queues for the main thread (a view waits for the picture of
+// a student whose connection ends). So the main thread runs and lets go of
+// its tasks with the invoker's lock left; otherwise each thread could wait
+// for the other for ever, which ThreadSanitizer reports on every run.
+TEST_F(LogonNetTest, AQueuedTaskHoldingALeftGuestsLastReferenceNeverWaitsOnTheServerThread) {
+    RecordingScreenshotSink sink;
+    IScreenshotSink* previous = SetScreenshotSink(&sink);
+    boxes().Answer(kIdYes);
+    SimulatedStudent& guest = Connect(Student("FREMD-PC", "Fremd", "Fritz"));
+    ASSERT_TRUE(WaitCount(guest, "SetBlock"));
+    SimulatedStudent& member = LogOn(Student("PC01", "Meyer", "Anna"));
+    CKemUserRef guestEntry = Locked([&] {
+        glbKemUserList->FindByComputer("PC01")->ScreenShotBreak = false;  // a view waits for his picture
+        return CKemUserRef::Share(glbKemUserList->FindByComputer("FREMD-PC"));
+    });
+    ASSERT_TRUE(guestEntry);
+    std::atomic<bool> ran{false};
+    server->Invoker().Post([keep = std::move(guestEntry), &ran] { ran = keep.Get() != nullptr; });
+
+    // Nothing runs on the main thread until both have gone: the guest's row
+    // leaves the list, so the task holds the last reference of his entry,
+    // and the server thread ends the member's connection under the list's
+    // lock, queueing the views' notice that his picture will not come.
+    guest.CloseGracefully();
+    ASSERT_TRUE(WaitUnpumped([&] { return !Locked([&] { return ByComputer("FREMD-PC"); }).found; }));
+    member.CloseGracefully();
+    ASSERT_TRUE(WaitUnpumped([&] { return !Locked([&] { return ByComputer("PC01"); }).linked; }));
+    EXPECT_TRUE(Wait([&] { return ran.load() && sink.failures.size() == 1; }));
+    SetScreenshotSink(previous);
 }
 
 }  // namespace

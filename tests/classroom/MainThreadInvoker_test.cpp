@@ -1,5 +1,6 @@
 #include "classroom/MainThreadInvoker.h"
 
+#include "base/LockDiscipline.h"
 #include "classroom/QtInvokerBinding.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -89,6 +91,48 @@ TEST(MainThreadInvoker, ClosingGivesAWaitingCallBackUnrunAndRefusesNewOnes) {
     EXPECT_FALSE(invoker.Invoke([&] { ++runs; }));
     invoker.Pump();
     EXPECT_EQ(runs.load(), 0);
+}
+
+// A task may hold the last reference of something whose end takes other
+// locks, or queues again (a student entry does both): whether it ran or was
+// given back at closing, it is let go of with no lock held, so its end may
+// even post to the same invoker.
+TEST(MainThreadInvoker, ATaskIsLetGoOfWithNoLockHeld) {
+    struct EndReport {
+        CMainThreadInvoker* invoker;
+        std::atomic<int>* ends;
+        std::atomic<unsigned>* heldAtEnd;
+        ~EndReport() {
+            *heldAtEnd += lockcheck::Held();
+            ++*ends;
+            invoker->Post([] {});
+        }
+    };
+    struct Case {
+        const char* what;
+        bool closing;
+    };
+    for (const Case c : {Case{"run", false}, Case{"given back at closing", true}}) {
+        SCOPED_TRACE(c.what);
+        CMainThreadInvoker invoker;
+        std::atomic<int> ends{0};
+        std::atomic<unsigned> heldAtEnd{0};
+        auto report = std::make_shared<EndReport>(&invoker, &ends, &heldAtEnd);
+        std::thread worker([&invoker, report = std::move(report)]() mutable {
+            invoker.Invoke([report = std::move(report)] {});
+        });
+        for (int i = 0; i < 10000 && invoker.Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(invoker.Pending(), 1u);
+        if (c.closing) {
+            invoker.SetClosing(true);
+        } else {
+            invoker.Pump();
+        }
+        worker.join();
+        EXPECT_EQ(1, ends.load());
+        EXPECT_EQ(0u, heldAtEnd.load());
+        EXPECT_EQ(invoker.Pending(), 1u) << "the end's own post";
+    }
 }
 
 TEST(MainThreadInvoker, QtEventLoopServesCallsFromAWorker) {

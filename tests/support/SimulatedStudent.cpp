@@ -117,13 +117,19 @@ void SimulatedStudent::StopReader() {
     if (m_reader.joinable()) m_reader.join();
 }
 
-void SimulatedStudent::Reset() {
+void SimulatedStudent::Close() { EndConnection(false); }
+
+void SimulatedStudent::Reset() { EndConnection(true); }
+
+void SimulatedStudent::EndConnection(bool reset) {
     StopReader();
     std::lock_guard lock(m_sendMutex);
     const int fd = m_fd.exchange(-1);
     if (fd < 0) return;
-    const linger hard{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    if (reset) {
+        const linger hard{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
     close(fd);
     std::lock_guard state(m_mutex);
     m_closed = true;

@@ -86,6 +86,9 @@ public:
 
     // Our side stops sending; the reader goes on until the console closes.
     void CloseGracefully();
+    // Ends the connection as a program that closes its socket does: a plain
+    // close, so the console sees a FIN (when nothing it sent is unread).
+    void Close();
     // Ends the connection with a reset (no FIN; unread data is thrown away).
     void Reset();
 
@@ -114,6 +117,8 @@ private:
     std::optional<std::filesystem::path> MapPath(const std::string& wirePath) const;
     std::string FileError(const std::string& usual) const;
     void StopReader();
+    // Close or Reset.
+    void EndConnection(bool reset);
 
     const StudentIdentity m_identity;
     std::atomic<int> m_fd{-1};

@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using orvtest::ScreenViewsFixture;
@@ -175,7 +178,10 @@ TEST_F(MosaicFormTest, StudentsWhoLeaveLoseTheirTilesAtTheNextSync) {
 
     cls.Student(0).Reset();
     ben->ScreenView = false;
-    ASSERT_TRUE(Pump([&] { return !anna->HasConn(); }));
+    // The server thread alone ends her connection; the main thread does not
+    // run meanwhile, so no cycle can start before both have left.
+    for (int i = 0; i < 10000 && anna->HasConn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(anna->HasConn());
     EXPECT_EQ(3, Tiles().Count());  // until the next cycle starts
     ASSERT_TRUE(Pump([&] { return Requests(2) == 2; }, 3000));
     ASSERT_EQ(1, Tiles().Count());
