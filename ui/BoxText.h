@@ -2,10 +2,12 @@
 // The text of a message box bounded so that the box fits its screen,
 // whatever it is given: the text's lines (every kind of line break counts,
 // base/NetText.h) are laid out in rows no wider than a width in pixels, a
-// line over at most a few rows, the rows at most so many in all. A line too
-// long for its rows ends in "…"; when the rows run out, the first rows are
-// shown, then a row "…", then the text's last line, which often asks the
-// question or sums up. Whatever is cut stays whole in the box's details.
+// line over at most a few rows, the rows at most so many in all. A row
+// breaks after a blank, else after a path separator or punctuation, and
+// only then inside a word. A line too long for its rows ends in "…"; when
+// the rows run out, the first rows are shown, then a row "…", then the
+// text's last line, which often asks the question or sums up. Whatever is
+// cut stays whole in the box's details.
 
 #include <QString>
 

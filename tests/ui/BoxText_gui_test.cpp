@@ -54,6 +54,47 @@ TEST_F(BoxTextTest, ALongLineWrapsAtABlankOrAnywhereAndIsCutWhereItsRowsEnd) {
     EXPECT_LE(cut.widestRow, Width(40));
 }
 
+// A row breaks after a blank, else after a path separator or punctuation,
+// and only then inside a word: a row of a path ends with its "/", one of a
+// list of words with its comma, and a blank before a word too long for the
+// row ends the row rather than the word. Every row fits the width, and the
+// rows put together give the line again.
+TEST_F(BoxTextTest, ARowBreaksAfterABlankThenAfterAPathSeparatorOrPunctuationThenInAWord) {
+    std::string path;
+    for (int i = 0; i < 12; ++i) path += "/Verzeichnis" + std::to_string(i);
+    std::string commas;
+    for (int i = 0; i < 30; ++i) commas += "eins,";
+    struct Case {
+        const char* name;
+        std::string line;
+        // What every row but the last ends with.
+        QString rowEnd;
+        // The first row, when the case fixes it.
+        QString first;
+    };
+    const Case cases[] = {
+        {"path", path, QStringLiteral("/"), {}},
+        {"blank only at the start, then a path", "Ordner " + path, QStringLiteral("/"), {}},
+        {"punctuation", commas, QStringLiteral(","), {}},
+        {"backslashes", "C:\\Schulen\\" + std::string(20, 'n') + "\\" + std::string(20, 'k'), QStringLiteral("\\"), {}},
+        {"a blank before a long word", "Datei " + std::string(150, 'n'), {}, QStringLiteral("Datei")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BoxText bounded = BoundBoxText(c.line, Metrics(), {Width(30), 10, 10});
+        const QStringList rows = Rows(bounded);
+        ASSERT_GE(rows.size(), 2) << bounded.shown.toStdString();
+        EXPECT_FALSE(bounded.shortened);
+        for (const QString& row : rows) EXPECT_LE(Metrics().horizontalAdvance(row), Width(30)) << row.toStdString();
+        if (!c.first.isEmpty()) {
+            EXPECT_EQ(rows.front(), c.first);
+        }
+        if (c.rowEnd.isEmpty()) continue;
+        for (int i = 0; i + 1 < rows.size(); ++i) EXPECT_TRUE(rows[i].endsWith(c.rowEnd)) << rows[i].toStdString();
+        EXPECT_EQ(rows.join(QString()), QString::fromStdString(c.line));
+    }
+}
+
 // The rows of an indented entry of a list keep its indent.
 TEST_F(BoxTextTest, ARowAfterTheFirstIsIndentedAsItsLine) {
     const BoxText bounded = BoundBoxText("    " + std::string(100, 'n') + "\r\nAnna", Metrics(), {Width(40), 10, 3});
