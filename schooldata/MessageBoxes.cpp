@@ -42,8 +42,8 @@ void InfoBox(const std::string& text, bool topMost) {
     Show(kInfoCaption, text, topMost ? kInfoBoxTopMostFlags : kInfoBoxFlags, kIdOk);
 }
 
-void ErrorBoxWithDetails(const std::string& text, const std::string& details) {
-    Show(kErrorCaption, text, kErrorBoxFlags, kIdOk, details);
+void ErrorBoxWithDetails(const std::string& text, const std::string& details, bool topMost) {
+    Show(kErrorCaption, text, topMost ? kErrorBoxTopMostFlags : kErrorBoxFlags, kIdOk, details);
 }
 
 void InfoBoxWithDetails(const std::string& text, const std::string& details) {

@@ -78,7 +78,7 @@ bool ConfirmDeleteBox(const std::string& text);
 void ErrorBox(const std::string& text, bool topMost = false);
 void InfoBox(const std::string& text, bool topMost = false);
 // The same with details (MessageBoxRequest::details); none when empty.
-void ErrorBoxWithDetails(const std::string& text, const std::string& details);
+void ErrorBoxWithDetails(const std::string& text, const std::string& details, bool topMost = false);
 void InfoBoxWithDetails(const std::string& text, const std::string& details);
 // A box with the caller's caption and flags (the forms' own boxes, for
 // example a caption "Warnung" with only an OK button); the button chosen.
