@@ -1,6 +1,7 @@
 #include "ui/BoxText.h"
 
 #include "base/NetText.h"
+#include "ui/BoxListingLayout.h"
 #include "ui/BoxRows.h"
 
 #include <QFontMetrics>
@@ -68,11 +69,17 @@ BoxText Bounded(const QStringList& rows, bool cut, const QFontMetrics& metrics) 
 
 }  // namespace
 
-BoxText BoundBoxText(const std::string& text, const QFontMetrics& metrics, const BoxTextLimits& limits) {
+BoxText BoundBoxText(const std::string& text, const QFontMetrics& metrics, const BoxTextLimits& limits,
+                     const std::vector<BoxLineKind>& kinds) {
     const std::vector<std::string_view> lines = SplitLines(text);
     const int budget = std::max(limits.rows, 3);
     const Laid laid = LayOut(lines, budget, metrics, limits);
     if (laid.linesDone == lines.size()) return Bounded(laid.rows, laid.cut, metrics);
+    if (kinds.size() == lines.size()) {
+        BoxListingLayout listing(lines, kinds, metrics, limits);
+        QStringList rows;
+        if (listing.LayOut(budget, rows)) return Bounded(rows, true, metrics);
+    }
     const Laid cut = LayOutCut(lines, budget, metrics, limits);
     return Bounded(cut.rows, cut.cut, metrics);
 }
