@@ -30,23 +30,19 @@ namespace orvtest {
 template <int width, int height>
 class DeleteQuestionFramesTest : public EditorFixture {
 protected:
+    using Display = FramedDisplay<width, height>;
+
     static void SetUpTestSuite() {
-        if (StartWindowManagerDisplay(DisplayError(), width, height)) {
-            GuiApplication();
-            UseGermanQtTexts(*QCoreApplication::instance());
-        }
+        Display::Start();
+        if (QCoreApplication* app = QCoreApplication::instance()) UseGermanQtTexts(*app);
     }
     void SetUp() override {
-        ASSERT_TRUE(DisplayError().empty()) << DisplayError();
+        ASSERT_TRUE(Display::Error().empty()) << Display::Error();
         EditorFixture::SetUp();
     }
     void TearDown() override {
         window.reset();
         EditorFixture::TearDown();
-    }
-    static std::string& DisplayError() {
-        static std::string error;
-        return error;
     }
 
     // A school whose folder's name has no blank and no punctuation, long

@@ -58,19 +58,15 @@ struct SeenEndBox {
 template <int width, int height>
 class TransferEndBoxFramesTest : public FilesTabTest {
 protected:
+    using Display = FramedDisplay<width, height>;
+
     static void SetUpTestSuite() {
-        if (StartWindowManagerDisplay(DisplayError(), width, height)) {
-            GuiApplication();
-            UseGermanQtTexts(*QCoreApplication::instance());
-        }
+        Display::Start();
+        if (QCoreApplication* app = QCoreApplication::instance()) UseGermanQtTexts(*app);
     }
     void SetUp() override {
-        ASSERT_TRUE(DisplayError().empty()) << DisplayError();
+        ASSERT_TRUE(Display::Error().empty()) << Display::Error();
         FilesTabTest::SetUp();
-    }
-    static std::string& DisplayError() {
-        static std::string error;
-        return error;
     }
 
     // Each student has kEndBoxFilesPerStudent files of names of nameLength
