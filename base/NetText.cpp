@@ -81,14 +81,25 @@ std::string CleanNetText(std::string_view text, size_t maxCharacters) {
     return out;
 }
 
+namespace {
+
+// The text cut to at most maxBytes, never within a character or a break.
+std::string CutStored(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    return Trim(text.substr(0, plat::Utf8CutPoint(text, maxBytes)));
+}
+
+}  // namespace
+
 std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines) {
     std::string joined;
     size_t lines = 0;
+    bool more = false;
     for (const std::string_view raw : SplitLines(text)) {
         const std::string line = CleanStoredText(raw, maxBytes);
         if (line.empty()) continue;
         if (lines == maxLines) {
-            joined += kMoreLinesMark;
+            more = true;
             break;
         }
         if (!joined.empty()) joined += "\r\n";
@@ -96,8 +107,12 @@ std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxL
         ++lines;
         if (joined.size() > maxBytes) break;
     }
-    if (joined.size() <= maxBytes) return joined;
-    return Trim(joined.substr(0, plat::Utf8CutPoint(joined, maxBytes)));
+    if (!more) return CutStored(joined, maxBytes);
+    // The mark says that lines were left out: the cut to the bound makes
+    // room for it rather than taking it.
+    const size_t mark = std::char_traits<char>::length(kMoreLinesMark);
+    if (maxBytes < mark) return CutStored(joined, maxBytes);
+    return CutStored(joined, maxBytes - mark) + kMoreLinesMark;
 }
 
 std::string JoinLines(std::string_view text) {

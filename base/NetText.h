@@ -44,7 +44,7 @@ inline constexpr const char* kMoreLinesMark = " …";
 // break above ends a line), empty lines dropped, the lines joined with
 // CR LF. Lines beyond maxLines are left out and the last line kept ends in
 // kMoreLinesMark, so a peer cannot make a box taller than the cap with any
-// kind of break; the whole is cut to maxBytes.
+// kind of break; the whole is cut to maxBytes, the mark kept within them.
 std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines);
 
 // The text with each line break (any of those above) replaced by

@@ -76,7 +76,7 @@ std::string TFileList::ItemFileName(const TFileItem& item) const {
 void TFileList::FailItem(TFileItem& item, const std::string& reason) {
     if (item.m_error) return;
     item.m_error = true;
-    item.m_failure = CleanStoredText(reason, kReportTextMax);
+    item.m_failure = CleanStoredText(reason, kReportReasonMax);
     ++m_failures;
     if (m_report) m_report->Failed(m_student, ItemFileName(item), item.m_failure);
 }

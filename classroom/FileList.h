@@ -105,6 +105,7 @@ struct TTransferPeer {
 struct TTransferReply {
     std::shared_ptr<const std::string> send;  // the next element, or none
     std::string errorBox;                     // a student's error, shown to the teacher
+    std::string errorDetails;                 // its whole text, when the box shows less
     bool notice = false;                      // the row changed
 };
 

@@ -23,19 +23,11 @@
 
 namespace {
 
-// A student's error text in a box is cut to this, and to so many lines,
-// whichever kind of line break parts them.
-constexpr size_t kErrMsgMaxBytes = 1024;
-constexpr size_t kErrMsgMaxLines = 12;
 // A path in a log line.
 constexpr size_t kLogPathMax = 260;
-
-std::string StudentErrorText(const TTransferPeer& peer, const std::string& errmsg) {
-    // The student program's message may have lines of its own: they stay
-    // lines in the box.
-    return "Fehler von " + peer.vorname + " " + peer.display + "\r\n" +
-           CleanStoredLines(errmsg, kErrMsgMaxBytes, kErrMsgMaxLines);
-}
+// A student's error in a log line: his whole text (the bytes kept, the
+// separators of its lines, his name and the file's), never cut.
+constexpr size_t kLogStudentErrorMax = 4 * kStudentErrorMaxBytes;
 
 std::string LogPath(const std::string& path) { return CleanNetText(path, kLogPathMax); }
 
@@ -61,21 +53,25 @@ std::shared_ptr<const std::string> Text(std::string text) {
 
 // The student's error about the current item: logged, shown to the teacher
 // once per transfer (later errors are in the log, the row and the end's
-// box), with the file it concerns; the item fails with it.
+// box), with the file it concerns; the item fails with it. The student
+// program's message may have lines of its own: they stay lines in the box,
+// which shows the first of them, and in its details, which hold the whole
+// text kept; the log and the report keep it whole on one line.
 std::string TFileList::StudentError(const TFileItem& item, const TTransferPeer& peer, const std::string& errmsg,
                                     const char* handler, TTransferReply& reply) {
-    std::string text = StudentErrorText(peer, errmsg);
-    text += kStudentErrorFileLine;
-    text += ItemFileName(item);
-    LogError("%s: %s", handler, CleanNetText(JoinLines(text), kErrMsgMaxBytes).c_str());
+    const std::string kept = CleanStoredLines(errmsg, kStudentErrorMaxBytes, std::string::npos);
+    const std::string head = "Fehler von " + peer.vorname + " " + peer.display + "\r\n";
+    const std::string file = kStudentErrorFileLine + ItemFileName(item);
+    const std::string whole = head + kept + file;
+    LogError("%s: %s", handler, CleanNetText(JoinLines(whole), kLogStudentErrorMax).c_str());
     if (!std::exchange(m_errorShown, true)) {
-        reply.errorBox = text;
+        reply.errorBox = head + CleanStoredLines(errmsg, kStudentErrorMaxBytes, kStudentErrorBoxLines) + file;
+        if (reply.errorBox != whole) reply.errorDetails = whole;
         // The student waits for the box to close, which is no silence of his.
         m_waitingForTeacher = true;
     }
     // One line of the report: the lines separated, not run together.
-    return kFailStudentMessage + CleanStoredText(JoinLines(CleanStoredLines(errmsg, kErrMsgMaxBytes, kErrMsgMaxLines)),
-                                                 kErrMsgMaxBytes);
+    return kFailStudentMessage + JoinLines(kept);
 }
 
 // ----- distribution and return ----------------------------------------------

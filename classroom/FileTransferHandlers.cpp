@@ -66,7 +66,7 @@ void Carry(const Student& student, const TTransferReply& reply) {
         }
     };
     if (!reply.errorBox.empty()) {
-        TellTeacher(student.conn, reply.errorBox, [goOn, user = student.user] {
+        TellTeacher(student.conn, {reply.errorBox, reply.errorDetails}, [goOn, user = student.user] {
             user->FileList->TeacherAnswered();
             goOn();
         });

@@ -112,18 +112,18 @@ void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answere
     Queue(conn, std::move(show), std::move(answered), true);
 }
 
-void CTeacherQuestions::Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
+void CTeacherQuestions::Tell(TKemSrvConn* conn, const TStudentErrorText& error, std::function<void()> then) {
     if (conn == nullptr) return;
     if (!MakeRoomFor(*conn)) {
         LogError("CTeacherQuestions: too many boxes wait for the teacher; not shown (%s): %s",
-                 conn->PeerText().c_str(), text.c_str());
+                 conn->PeerText().c_str(), error.text.c_str());
         if (then) then();
         return;
     }
     Queue(
         conn,
-        [text] {
-            ErrorBox(text, true);
+        [error] {
+            ErrorBoxWithDetails(error.text, error.details, true);
             return false;
         },
         [then = std::move(then)](bool) {
@@ -162,15 +162,15 @@ void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(b
     if (then) then(yes);
 }
 
-void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then) {
+void TellTeacher(TKemSrvConn* conn, const TStudentErrorText& error, std::function<void()> then) {
     if (conn == nullptr) return;
     TKemTcpServer* server = conn->Server();
     if (server != nullptr && server->IsServerThread()) {
-        server->Questions().Tell(conn, text, std::move(then));
+        server->Questions().Tell(conn, error, std::move(then));
         return;
     }
     CMainThreadInvoker& invoker = server ? server->Invoker() : MainThreadInvoker();
-    if (!invoker.Invoke([&text] { ErrorBox(text, true); }))
+    if (!invoker.Invoke([&error] { ErrorBoxWithDetails(error.text, error.details, true); }))
         LogInfo("TeacherQuestions: error not shown, the program closes");
     if (then) then();
 }

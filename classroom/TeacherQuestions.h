@@ -23,6 +23,13 @@ class CMainThreadInvoker;
 class TKemSrvConn;
 class TKemTcpServer;
 
+// A student's error for its box: the text it shows, and its whole text for
+// the details when the box shows less ("" then none).
+struct TStudentErrorText {
+    std::string text;
+    std::string details;
+};
+
 class CTeacherQuestions {
 public:
     // Runs on the main thread: shows the box and gives the teacher's answer.
@@ -48,7 +55,7 @@ public:
     // closed (or could not be shown). It makes room as a question does; one
     // that finds only error boxes waiting is only logged, and then runs at
     // once.
-    void Tell(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
+    void Tell(TKemSrvConn* conn, const TStudentErrorText& error, std::function<void()> then);
     // Server thread, or any thread once the server thread has ended: the
     // connection is gone, its questions waiting are dropped unasked.
     void Forget(TKemSrvConn* conn);
@@ -103,7 +110,7 @@ void AskTeacher(TKemSrvConn* conn, const std::string& text, std::function<void(b
 // A student's error (from a transfer) shown to the teacher in an error box:
 // on the server thread without stopping the server (the student waits for
 // the box to close, then runs), elsewhere at once.
-void TellTeacher(TKemSrvConn* conn, const std::string& text, std::function<void()> then);
+void TellTeacher(TKemSrvConn* conn, const TStudentErrorText& error, std::function<void()> then);
 // Main thread: show (a box about the students, on the main thread) in turn
 // with the questions and error boxes of server (ShowInTurn). It is shown
 // once in any case: should the server stop first, it goes to the main

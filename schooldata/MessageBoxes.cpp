@@ -8,14 +8,18 @@ namespace {
 
 std::atomic<MessageBoxPresenter*> g_presenter{nullptr};
 
-int Show(const std::string& caption, const std::string& text, unsigned flags, int unattendedResult,
-         const std::string& details = {}) {
+int Show(const MessageBoxRequest& request, int unattendedResult) {
     MessageBoxPresenter* presenter = g_presenter.load();
     if (presenter == nullptr) {
-        LogInfo("MessageBox( %s) without a window: %s", caption.c_str(), text.c_str());
+        LogInfo("MessageBox( %s) without a window: %s", request.caption.c_str(), request.text.c_str());
         return unattendedResult;
     }
-    return presenter->ShowMessageBox(MessageBoxRequest{caption, text, flags, details});
+    return presenter->ShowMessageBox(request);
+}
+
+int Show(const std::string& caption, const std::string& text, unsigned flags, int unattendedResult,
+         const std::string& details = {}) {
+    return Show(MessageBoxRequest{caption, text, flags, details}, unattendedResult);
 }
 
 }  // namespace
@@ -42,8 +46,8 @@ void InfoBox(const std::string& text, bool topMost) {
     Show(kInfoCaption, text, topMost ? kInfoBoxTopMostFlags : kInfoBoxFlags, kIdOk);
 }
 
-void ErrorBoxWithDetails(const std::string& text, const std::string& details) {
-    Show(kErrorCaption, text, kErrorBoxFlags, kIdOk, details);
+void ErrorBoxWithDetails(const std::string& text, const std::string& details, bool topMost) {
+    Show(kErrorCaption, text, topMost ? kErrorBoxTopMostFlags : kErrorBoxFlags, kIdOk, details);
 }
 
 void InfoBoxWithDetails(const std::string& text, const std::string& details) {
@@ -58,4 +62,9 @@ void ExceptionBox(const std::string& text) { Show(std::string(), text, kErrorBox
 
 int FlaggedBox(const std::string& caption, const std::string& text, unsigned flags) {
     return Show(caption, text, flags, kIdOk);
+}
+
+int ListingBox(const std::string& caption, const BoxListing& listing, unsigned flags) {
+    return Show(MessageBoxRequest{caption, listing.Text(), flags, std::string(), listing.Kinds()},
+                (flags & kMbYesNo) != 0 ? kIdNo : kIdOk);
 }

@@ -10,7 +10,10 @@
 // until they are closed; the caller must hold no lock that the main thread
 // could wait for.
 
+#include "schooldata/BoxListing.h"
+
 #include <string>
+#include <vector>
 
 // Message box flags in the Windows encoding: one number carries a box's
 // buttons, icon, default button and top-most request, so a box's kind passes
@@ -55,6 +58,9 @@ struct MessageBoxRequest {
     // Plain text too, behind a button of the box: the whole of what the
     // text shows only the start of. Empty: no such part.
     std::string details{};
+    // For a text that lists entries, the part each of its lines has in the
+    // list (BoxListing.h); empty for a text without a list.
+    std::vector<BoxLineKind> lineKinds{};
 };
 
 class MessageBoxPresenter {
@@ -78,7 +84,7 @@ bool ConfirmDeleteBox(const std::string& text);
 void ErrorBox(const std::string& text, bool topMost = false);
 void InfoBox(const std::string& text, bool topMost = false);
 // The same with details (MessageBoxRequest::details); none when empty.
-void ErrorBoxWithDetails(const std::string& text, const std::string& details);
+void ErrorBoxWithDetails(const std::string& text, const std::string& details, bool topMost = false);
 void InfoBoxWithDetails(const std::string& text, const std::string& details);
 // A box with the caller's caption and flags (the forms' own boxes, for
 // example a caption "Warnung" with only an OK button); the button chosen.
@@ -88,3 +94,6 @@ void ExceptionBox(const std::string& text);
 // A box with exactly these flags (for the boxes that the helpers above do not
 // cover); answered kIdOk without a presenter.
 int FlaggedBox(const std::string& caption, const std::string& text, unsigned flags);
+// A box whose text lists entries: however few of them it has room for, it
+// says truly how many it leaves out, and its details hold them all.
+int ListingBox(const std::string& caption, const BoxListing& listing, unsigned flags);

@@ -65,7 +65,7 @@ QRect FittedMessageBox::Area() const {
     return shown != nullptr ? shown->availableGeometry() : QRect();
 }
 
-bool FittedMessageBox::SetBoundedText(const std::string& text) {
+bool FittedMessageBox::SetBoundedText(const std::string& text, const std::vector<BoxLineKind>& kinds) {
     QLabel* label = findChild<QLabel*>(QString::fromLatin1(kLabelName));
     const QFontMetrics metrics(label != nullptr ? label->font() : font());
     const QRect area = Area();
@@ -75,7 +75,7 @@ bool FittedMessageBox::SetBoundedText(const std::string& text) {
     const int height = area.isValid() ? area.height() - kChromeHeight - DetailsHeight(area) : 0;
     limits.rows = std::clamp(height / std::max(metrics.lineSpacing(), 1), 3, kMaxRows);
     limits.rowsPerLine = kRowsPerLine;
-    const BoxText bounded = BoundBoxText(text, metrics, limits);
+    const BoxText bounded = BoundBoxText(text, metrics, limits, kinds);
     setText(bounded.shown);
     // Qt narrows a box's text to its own measure and wraps it again; at
     // this width the rows stay as they were laid out.

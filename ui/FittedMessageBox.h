@@ -14,6 +14,7 @@
 #include <QMessageBox>
 
 #include <string>
+#include <vector>
 
 class QScreen;
 
@@ -26,7 +27,9 @@ public:
     explicit FittedMessageBox(QScreen* screen);
 
     // The text, bounded for the screen; true when it had to be shortened.
-    bool SetBoundedText(const std::string& text);
+    // kinds: the part of each of its lines in the list that it holds, if
+    // any (schooldata/BoxListing.h).
+    bool SetBoundedText(const std::string& text, const std::vector<BoxLineKind>& kinds = {});
     // The details, in an area of bounded height.
     void SetBoundedDetails(const std::string& details);
 

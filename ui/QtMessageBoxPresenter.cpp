@@ -62,7 +62,7 @@ int QtMessageBoxPresenter::ShowOnMainThread(const MessageBoxRequest& request) {
 std::unique_ptr<QMessageBox> QtMessageBoxPresenter::BuildBox(const MessageBoxRequest& request) {
     auto box = std::make_unique<FittedMessageBox>(FittedMessageBox::ScreenForBox());
     box->setTextFormat(Qt::PlainText);
-    const bool shortened = box->SetBoundedText(request.text);
+    const bool shortened = box->SetBoundedText(request.text, request.lineKinds);
     SetPlainWindowTitle(*box, request.caption.empty() ? QApplication::applicationDisplayName()
                                                       : OnOneLine(request.caption));
     box->setIcon(IconOf(request.flags));

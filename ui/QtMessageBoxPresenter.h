@@ -37,9 +37,10 @@ public:
     // The box for a request, not yet shown: caption, plain text, details,
     // buttons, icon and the top-most request taken from the Windows flags.
     // The one builder of the programs' boxes: its text is bounded in width
-    // and rows for the screen it opens on (every kind of line break counts),
-    // what that cuts is whole in its details, and the box keeps itself
-    // inside the screen (FittedMessageBox.h).
+    // and rows for the screen it opens on (every kind of line break counts;
+    // a listing is cut between whole entries and counts those it leaves
+    // out), what that cuts is whole in its details, and the box keeps
+    // itself inside the screen (FittedMessageBox.h).
     static std::unique_ptr<QMessageBox> BuildBox(const MessageBoxRequest& request);
     // The Windows result for the button the box was closed with.
     static int ResultOf(const QMessageBox& box, unsigned flags);

@@ -44,13 +44,12 @@ bool LineBefore(const std::string& a, const std::string& b) {
 // who were not there or were left by a cancel; its details hold the whole
 // list where its text cannot.
 void ShowReport(const CTransferReport& report) {
-    const std::string text = TransferReportText(report);
-    if (text.empty()) return;
-    const std::string details = TransferReportDetails(report);
+    const BoxListing listing = TransferReportListing(report);
+    if (listing.Empty()) return;
     if (report.HasProblems())
-        ErrorBoxWithDetails(text, details);
+        ListingBox(kErrorCaption, listing, kErrorBoxFlags);
     else
-        InfoBoxWithDetails(text, details);
+        ListingBox(kInfoCaption, listing, kInfoBoxFlags);
 }
 
 }  // namespace
@@ -263,8 +262,7 @@ void FilesTabController::StartDistribute() {
         break;
     case TExchangeResult::NoFiles: ErrorBox(kNoFilesChosen); break;
     case TExchangeResult::PackageFailed:
-        ErrorBoxWithDetails(PackageFailedText(outcome.exchange.unreadable),
-                            PackageFailedDetails(outcome.exchange.unreadable));
+        ListingBox(kErrorCaption, PackageFailedListing(outcome.exchange.unreadable), kErrorBoxFlags);
         break;
     default: ErrorBox(kNoRecipientReady); break;
     }
@@ -307,8 +305,7 @@ void FilesTabController::StartReturn() {
     default: {
         // The files stay for students who are not there: which ones, the
         // details say.
-        const std::string details = report ? TransferReportDetails(*report) : std::string();
-        InfoBoxWithDetails(kNoReturnRecipient, details.empty() && report ? TransferReportText(*report) : details);
+        InfoBoxWithDetails(kNoReturnRecipient, report ? TransferReportListing(*report).Text() : std::string());
         break;
     }
     }

@@ -1,8 +1,6 @@
 #pragma once
 // The files tab's own texts, byte for byte as the teachers know them.
 
-#include <cstddef>
-
 inline constexpr const char* kFileActionCaptions[] = {"Austeilen", "Einsammeln", "Zurückgeben"};
 inline constexpr const char* kClearLinesCaption = "Liste Löschen";
 inline constexpr const char* kTransferStartCaption = "Transfer starten";
@@ -51,19 +49,9 @@ inline constexpr const char* kReportCancelledTitle = "Abgebrochen:";
 inline constexpr const char* kReportNoListing = "(keine Dateiliste)";
 inline constexpr const char* kReportRenameArrow = " → ";
 inline constexpr const char* kReportIndent = "    ";
-// "%u" is the number of lines left out of the box's text; its details
-// hold them (the log may be off, or keep less).
-inline constexpr const char* kReportMore = "... und %u weitere (siehe Details)";
 // "%u" is the number of entries that the report did not keep at all: more
 // than a box can list.
 inline constexpr const char* kReportDropped = "... und %u weitere (zu viele, nicht einzeln aufgeführt)";
-// The files that could not be packed for a distribution follow the
-// message, one a line, at most this many.
-inline constexpr size_t kPackageFailedFilesShown = 20;
-// Lines of files in the box's text at most; its details list them all.
-// Few enough that the box and its buttons (the details' among them) fit a
-// small classroom screen also when long lines wrap.
-inline constexpr size_t kReportLinesShown = 20;
 
 // The wait windows of a start.
 inline constexpr const char* kWaitDistribute = "Austeilen";

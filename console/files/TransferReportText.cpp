@@ -5,65 +5,38 @@
 #include "console/files/FilesTabTexts.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
-constexpr const char* kLineBreak = "\r\n";
-constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
-
-std::string Counted(const char* format, size_t count) {
-    std::string line;
-    FormatString(line, format, static_cast<unsigned>(count));
-    return line;
-}
-
-// Collects the lines of at most limit files and counts those beyond.
+// The lines of the report: each part under its heading, apart from the
+// part before by a blank line, each student's files under his name.
 class Lines {
 public:
-    explicit Lines(size_t limit) : m_limit(limit) {}
-
-    // A heading of a part: a blank line before it, unless it is the first;
-    // none for a part of which no line fits.
     void Heading(const std::string& text) {
         m_student.clear();
-        if (m_shown >= m_limit) return;
-        if (!m_text.empty()) m_text += kLineBreak;
-        Add(text);
+        if (!m_listing.Empty()) m_listing.AddText("");
+        m_listing.AddHeading(text);
     }
     // A student's name, once before his files; none for files of no one.
     void Student(const std::string& name) {
-        if (m_shown >= m_limit || name == m_student) return;
+        if (name.empty() || name == m_student) return;
         m_student = name;
-        Add(name);
+        m_listing.AddGroup(name);
     }
-    void File(const std::string& text) {
-        if (m_shown >= m_limit) {
-            ++m_more;
-            return;
+    void File(const std::string& text) { m_listing.AddEntry(kReportIndent + text); }
+    BoxListing Listing(size_t dropped) {
+        if (dropped != 0) {
+            std::string line;
+            FormatString(line, kReportDropped, static_cast<unsigned>(dropped));
+            m_listing.AddText("");
+            m_listing.AddText(line);
         }
-        ++m_shown;
-        Add(kReportIndent + text);
-    }
-    bool Cut() const { return m_more != 0; }
-    std::string Text(size_t dropped) {
-        if (m_more != 0 || dropped != 0) m_text += kLineBreak;
-        if (m_more != 0) Add(Counted(kReportMore, m_more));
-        if (dropped != 0) Add(Counted(kReportDropped, dropped));
-        return m_text;
+        return m_listing;
     }
 
 private:
-    void Add(const std::string& line) {
-        if (!m_text.empty()) m_text += kLineBreak;
-        m_text += line;
-    }
-
-    const size_t m_limit;
-    std::string m_text;
+    BoxListing m_listing;
     std::string m_student;
-    size_t m_shown = 0;
-    size_t m_more = 0;
 };
 
 // Entries of one kind, each student's together, the students by name (the
@@ -90,8 +63,11 @@ void Part(Lines& lines, const char* heading, const std::vector<Entry>& entries) 
     }
 }
 
-std::string Build(const CTransferReport& report, size_t limit, bool& cut) {
-    Lines lines(limit);
+}  // namespace
+
+BoxListing TransferReportListing(const CTransferReport& report) {
+    if (report.Empty()) return {};
+    Lines lines;
     Part(lines, kReportFailedTitle, report.Failures());
     const std::vector<TTransferRename> renames = ByStudent(report.Renames());
     if (!renames.empty()) {
@@ -103,46 +79,14 @@ std::string Build(const CTransferReport& report, size_t limit, bool& cut) {
     }
     Part(lines, kReportRefusedTitle, report.Refusals());
     Part(lines, kReportCancelledTitle, report.Cancels());
-    cut = lines.Cut();
-    return lines.Text(report.Dropped());
+    return lines.Listing(report.Dropped());
 }
 
-std::string FileList(const std::vector<std::string>& files, size_t limit) {
-    std::string text;
-    const size_t shown = std::min(files.size(), limit);
-    for (size_t i = 0; i < shown; ++i) {
-        if (i != 0) text += kLineBreak;
-        text += files[i];
-    }
-    if (files.size() > shown) {
-        text += kLineBreak;
-        text += Counted(kReportMore, files.size() - shown);
-    }
-    return text;
-}
-
-}  // namespace
-
-std::string TransferReportText(const CTransferReport& report) {
-    if (report.Empty()) return {};
-    bool cut = false;
-    return Build(report, kReportLinesShown, cut);
-}
-
-std::string TransferReportDetails(const CTransferReport& report) {
-    if (report.Empty()) return {};
-    bool cut = false;
-    Build(report, kReportLinesShown, cut);
-    return cut ? Build(report, kNoLimit, cut) : std::string();
-}
-
-std::string PackageFailedText(const std::vector<std::string>& unreadable) {
-    std::string text = kPackageFailed;
-    if (unreadable.empty()) return text;
-    return text + kLineBreak + kLineBreak + FileList(unreadable, kPackageFailedFilesShown);
-}
-
-std::string PackageFailedDetails(const std::vector<std::string>& unreadable) {
-    if (unreadable.size() <= kPackageFailedFilesShown) return {};
-    return FileList(unreadable, kNoLimit);
+BoxListing PackageFailedListing(const std::vector<std::string>& unreadable) {
+    BoxListing listing;
+    listing.AddText(kPackageFailed);
+    if (unreadable.empty()) return listing;
+    listing.AddText("");
+    for (const std::string& file : unreadable) listing.AddEntry(file);
+    return listing;
 }

@@ -104,15 +104,18 @@ std::vector<RefusedImport> RefusedImportNames(const std::vector<std::string>& na
     return refused;
 }
 
-std::string ImportEndText(const ImportOutcome& outcome) {
-    std::string text;
-    if (outcome.cancelled) FormatString(text, kImportCancelled, outcome.imported, outcome.total);
-    if (!outcome.refused.empty()) {
-        if (!text.empty()) text += "\r\n";
-        text += kImportRefusedHead;
-        for (const RefusedImport& refused : outcome.refused) text += "\r\n" + refused.reason;
+BoxListing ImportEndListing(const ImportOutcome& outcome) {
+    BoxListing listing;
+    if (outcome.cancelled) {
+        std::string text;
+        FormatString(text, kImportCancelled, outcome.imported, outcome.total);
+        listing.AddText(text);
     }
-    return text;
+    if (!outcome.refused.empty()) {
+        listing.AddHeading(kImportRefusedHead);
+        for (const RefusedImport& refused : outcome.refused) listing.AddEntry(refused.reason);
+    }
+    return listing;
 }
 
 ImportOutcome ImportStoreFiles(IStoreSession& session, const std::vector<std::string>& files,
@@ -147,8 +150,8 @@ ImportOutcome ImportStoreFiles(IStoreSession& session, const std::vector<std::st
         }
         FlaggedBox(kErrorCaption, ImportFailedText(LastPathPart(file)), kMbIconError);
     }
-    const std::string end = ImportEndText(outcome);
-    if (!end.empty()) FlaggedBox(kErrorCaption, end, kMbIconError);
+    const BoxListing end = ImportEndListing(outcome);
+    if (!end.Empty()) ListingBox(kErrorCaption, end, kMbIconError);
     return outcome;
 }
 

@@ -24,6 +24,7 @@
 // neither imported nor exported.
 
 #include "console/webweaver/BackgroundCall.h"
+#include "schooldata/BoxListing.h"
 #include "webstore/StoreClient.h"
 
 #include <functional>
@@ -54,9 +55,9 @@ struct ImportOutcome {
     bool cancelled = false;
 };
 
-// The end box's text: the cancel and the refused names; "" when there is
-// nothing to tell.
-std::string ImportEndText(const ImportOutcome& outcome);
+// The end box's text: the cancel and the refused names, each an entry of
+// its list; empty when there is nothing to tell.
+BoxListing ImportEndListing(const ImportOutcome& outcome);
 
 // Downloads each store file (a path below the session's root) into
 // targetFolder under its own name, replacing a file of that name; a failed

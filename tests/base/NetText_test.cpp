@@ -68,6 +68,24 @@ TEST(NetText, StoredLinesKeepTheirBreaksCleanedAndBounded) {
     for (const Case& c : cases) EXPECT_EQ(c.out, CleanStoredLines(c.in, c.maxBytes, c.maxLines)) << c.in;
 }
 
+// Lines left out are marked also where the lines kept come within the
+// mark's length of the cap on bytes: the cut makes room for the mark
+// instead of taking it.
+TEST(NetText, TheMarkOfLinesLeftOutSurvivesTheByteCap) {
+    for (size_t joined = 1016; joined <= 1024; ++joined) {
+        SCOPED_TRACE(joined);
+        // Eleven lines "a" and a twelfth that brings them to joined bytes.
+        std::string text;
+        for (int i = 0; i < 11; ++i) text += "a\r\n";
+        text += std::string(joined - text.size(), 'z');
+        text += "\r\nmehr";
+        const std::string kept = CleanStoredLines(text, 1024, 12);
+        EXPECT_TRUE(kept.ends_with(std::string("z") + kMoreLinesMark)) << kept.substr(kept.size() - 10);
+        EXPECT_LE(kept.size(), 1024u);
+        EXPECT_EQ(12u, SplitLines(kept).size());
+    }
+}
+
 // Every kind of line break is one break, for splitting, for the cap on
 // lines and for joining: none lets a text escape the cap.
 const char* const kEveryBreak[] = {"\r\n", "\r", "\n", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};

@@ -1,10 +1,12 @@
 #include "classroom/FileList.h"
 
+#include "base/NetText.h"
 #include "classroom/CollectRun.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferReport.h"
 #include "classroom/TransferSource.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TransferStates.h"
 
@@ -265,6 +267,8 @@ TEST(FileListTest, TheTeachersBoxAboutAStudentErrorStopsTheDeadline) {
     const TTransferReply reply = list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, "Festplatte voll"},
                                                  TTransferPeer{"Anna", "Meier", "Meier,Anna"});
     EXPECT_EQ("Fehler von Anna Meier\r\nFestplatte voll\r\nDatei: a.txt", reply.errorBox);
+    // The box shows it whole: no details.
+    EXPECT_EQ("", reply.errorDetails);
     int64_t due = 0;
     EXPECT_FALSE(list.ExpireIfStalled(TFileList::NowMs() + 3600000, 0, due));
     EXPECT_EQ(0, due);
@@ -291,6 +295,40 @@ TEST(FileListTest, TheBoxOfAStudentsErrorHasAtMostTwelveLinesOfItWhateverBreaksT
         for (int i = 1; i <= 12; ++i) expected += "\r\nZeile " + std::to_string(i);
         EXPECT_EQ(expected + " …\r\nDatei: file" + std::to_string(++files) + ".txt", box);
     }
+}
+
+// Past the box's twelve lines the student's text is not lost: its first
+// 1024 bytes are whole in the box's details, the log line and the end's
+// report. The box marks its cut, also where its twelve lines come within
+// the mark of the cap on bytes.
+TEST(FileListTest, AStudentsWholeErrorTextIsInTheDetailsTheLogAndTheReport) {
+    const TTransferPeer anna{"Anna", "Meier", "Meier,Anna"};
+    std::string errmsg;
+    for (int i = 1; i <= 300; ++i) errmsg += "Zeile " + std::to_string(i) + "\r\n";
+    std::string kept = errmsg.substr(0, 1024);
+    kept.erase(kept.find_last_not_of("\r\n") + 1);
+    {
+        LogCapture log;
+        TwoFiles two("AAAA");
+        ASSERT_TRUE(two.started);
+        const TTransferReply reply = two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, errmsg}, anna);
+        std::string box = "Fehler von Anna Meier";
+        for (int i = 1; i <= 12; ++i) box += "\r\nZeile " + std::to_string(i);
+        EXPECT_EQ(box + " …\r\nDatei: a.txt", reply.errorBox);
+        EXPECT_EQ("Fehler von Anna Meier\r\n" + kept + "\r\nDatei: a.txt", reply.errorDetails);
+        EXPECT_TRUE(log.Contains("SrvFileReadHandler: Fehler von Anna Meier | " + JoinLines(kept) + " | Datei: a.txt\r\n"))
+            << log.Text();
+        EXPECT_EQ(Failures(*two.report).front(), "Anna Meier|a.txt|Meldung des Schülers: " + JoinLines(kept));
+    }
+    // Eleven lines "a", a twelfth that brings them to 1022 bytes, and more.
+    std::string atTheCap;
+    for (int i = 0; i < 11; ++i) atTheCap += "a\r\n";
+    atTheCap += std::string(1022 - atTheCap.size(), 'z') + "\r\nmehr";
+    TwoFiles two("AAAA");
+    ASSERT_TRUE(two.started);
+    const TTransferReply reply = two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, atTheCap}, anna);
+    EXPECT_TRUE(reply.errorBox.ends_with("z …\r\nDatei: a.txt")) << reply.errorBox;
+    EXPECT_EQ("Fehler von Anna Meier\r\n" + atTheCap.substr(0, 1022) + "\r\nDatei: a.txt", reply.errorDetails);
 }
 
 // A distribution's students share one open source, which keeps the blocks

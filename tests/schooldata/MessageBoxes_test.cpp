@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(MessageBoxesTest, BoxesCarryTheirCaptionsAndFlags) {
@@ -40,6 +42,31 @@ TEST(MessageBoxesTest, ConfirmBoxIsTrueOnlyForYes) {
     EXPECT_TRUE(ConfirmBox("a"));
     EXPECT_FALSE(ConfirmBox("b"));
     EXPECT_FALSE(ConfirmBox("c"));
+}
+
+// A listing reaches the box with the part of each of its lines, one a
+// line however a line's own text breaks; a student's error box is top-most
+// with its details.
+TEST(MessageBoxesTest, AListingCarriesThePartOfEachLine) {
+    orvtest::RecordingMessageBoxes boxes;
+    BoxListing listing;
+    listing.AddText("Vorweg");
+    listing.AddHeading("Nicht übertragen:");
+    listing.AddGroup("Anna Berg");
+    listing.AddEntry("    a.txt: Boom\r\nzweite Zeile");
+    listing.AddText("");
+    EXPECT_EQ(listing.Text(), "Vorweg\r\nNicht übertragen:\r\nAnna Berg\r\n    a.txt: Boom | zweite Zeile\r\n");
+    EXPECT_EQ(ListingBox("Info", listing, kInfoBoxFlags), kIdOk);
+    ErrorBoxWithDetails("Fehler von Anna Berg", "Fehler von Anna Berg\r\nganz", true);
+    const std::vector<MessageBoxRequest> shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, listing.Text());
+    EXPECT_EQ(shown[0].flags, kInfoBoxFlags);
+    EXPECT_EQ(shown[0].lineKinds, (std::vector<BoxLineKind>{BoxLineKind::Text, BoxLineKind::Heading, BoxLineKind::Group,
+                                                            BoxLineKind::Entry, BoxLineKind::Text}));
+    EXPECT_EQ(shown[1].flags, kErrorBoxTopMostFlags);
+    EXPECT_EQ(shown[1].details, "Fehler von Anna Berg\r\nganz");
+    EXPECT_TRUE(shown[1].lineKinds.empty());
 }
 
 TEST(MessageBoxesTest, WithoutPresenterAQuestionCountsAsNo) {

@@ -44,21 +44,30 @@ namespace orvtest {
 // never shows.
 inline constexpr int kWindowManagerWaitMs = 10000;
 
+// The framed display of width x height pixels with the application on it,
+// for a fixture that derives from another: Start from its SetUpTestSuite,
+// and fail each test with Error, the reason, when it could not be started.
+template <int width, int height>
+struct FramedDisplay {
+    static void Start() {
+        if (StartWindowManagerDisplay(Error(), width, height)) GuiApplication();
+    }
+    static std::string& Error() {
+        static std::string error;
+        return error;
+    }
+};
+
 // A test on the framed display, of width x height pixels. Its tests fail at
 // once, with the reason, when the display could not be started.
 template <int width = kFramedScreenWidth, int height = kFramedScreenHeight>
 class FramedWindowTestOn : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (StartWindowManagerDisplay(DisplayError(), width, height)) GuiApplication();
-    }
+    static void SetUpTestSuite() { FramedDisplay<width, height>::Start(); }
 
     void SetUp() override { ASSERT_TRUE(DisplayError().empty()) << DisplayError(); }
 
-    static std::string& DisplayError() {
-        static std::string error;
-        return error;
-    }
+    static std::string& DisplayError() { return FramedDisplay<width, height>::Error(); }
 };
 
 using FramedWindowTest = FramedWindowTestOn<>;

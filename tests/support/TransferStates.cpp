@@ -38,13 +38,19 @@ void TransferStates::ConnectionLost(TFileList& list, int64_t total, int64_t done
 
 std::string TransferStates::StudentErrorBox(const std::string& vorname, const std::string& name,
                                             const std::string& errmsg) {
+    return StudentError(vorname, name, errmsg).text;
+}
+
+TStudentErrorText TransferStates::StudentError(const std::string& vorname, const std::string& name,
+                                               const std::string& errmsg) {
     const std::string file = "file" + std::to_string(++m_files) + ".txt";
     m_dir.WriteFile(file, "Text");
     TFileList list;
     list.AddOrFind(m_dir.Path(file), std::string(kRemoteExchangeDir) + file, 0, kTransferDistribute);
     list.Start();
     const TTransferPeer peer{vorname, name, name + "," + vorname};
-    return list.AnswerRead(TReadRequest{m_dir.Path(file), 0, 0, errmsg}, peer).errorBox;
+    const TTransferReply reply = list.AnswerRead(TReadRequest{m_dir.Path(file), 0, 0, errmsg}, peer);
+    return {reply.errorBox, reply.errorDetails};
 }
 
 void TransferStates::FinishedEmpty(TFileList& list) {

@@ -5,6 +5,7 @@
 // same cancelled or failed, a list that ended with nothing to do, and a
 // student's error that the teacher is told of.
 
+#include "classroom/TeacherQuestions.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
     // student of the given first name and surname answers the distribution
     // of one file with errmsg.
     std::string StudentErrorBox(const std::string& vorname, const std::string& name, const std::string& errmsg);
+    // The same box's text and details, as the teacher gets them.
+    TStudentErrorText StudentError(const std::string& vorname, const std::string& name, const std::string& errmsg);
 
 private:
     TempDir m_dir;

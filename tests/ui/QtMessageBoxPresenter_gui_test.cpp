@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QThread>
@@ -131,8 +132,9 @@ void ExpectInsideTheScreen(QMessageBox& box) {
 }
 
 // A name or path without blanks, as long as a folder name may be, does not
-// push the box off the screen: it is wrapped at any character, cut with
-// "…" where its rows run out, and whole in the details.
+// push the box off the screen: it is wrapped after a blank or a "/", inside
+// the name only where neither is left, cut with "…" where its rows run
+// out, and whole in the details.
 TEST_F(QtMessageBoxPresenterTest, ALongWordIsWrappedCutAndWholeInTheDetails) {
     const std::string path = "/srv/daten/Schulen/" + std::string(255, 'n') + "/" + std::string(200, 'k');
     const std::string text = "Das Verzeichnis <" + path + "> kann nicht angelegt werden.\r\nDer Name ist zu lang.";
@@ -142,7 +144,13 @@ TEST_F(QtMessageBoxPresenterTest, ALongWordIsWrappedCutAndWholeInTheDetails) {
     ExpectInsideTheScreen(*box);
     const QStringList rows = box->text().split(QLatin1Char('\n'));
     ASSERT_GE(rows.size(), 3);
-    EXPECT_TRUE(rows.front().startsWith(QStringLiteral("Das Verzeichnis </srv/daten/Schulen/nnn"))) << rows.front().toStdString();
+    // The rows break after the blank or a "/" before they break inside the
+    // folder's long name.
+    EXPECT_TRUE(rows.front() == QStringLiteral("Das Verzeichnis") || rows.front().endsWith(QLatin1Char('/')))
+        << rows.front().toStdString();
+    const qsizetype pathRow = rows.indexOf(QRegularExpression(QStringLiteral(".*</srv/daten/Schulen/.*")));
+    ASSERT_GE(pathRow, 0) << box->text().toStdString();
+    EXPECT_TRUE(rows[pathRow].endsWith(QStringLiteral("/Schulen/"))) << rows[pathRow].toStdString();
     EXPECT_TRUE(rows[rows.size() - 2].endsWith(QChar(0x2026)));
     EXPECT_EQ(rows.back(), QStringLiteral("Der Name ist zu lang."));
     EXPECT_EQ(box->detailedText(), QString::fromStdString("Das Verzeichnis <" + path + "> kann nicht angelegt werden.\nDer Name ist zu lang."));

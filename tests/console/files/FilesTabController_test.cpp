@@ -303,7 +303,7 @@ TEST_F(FilesTabControllerTest, TheEndOfATransferRemovesThePackageAndShowsItsRepo
         }
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].caption, c.caption);
-        EXPECT_EQ(boxes.Shown()[0].text, TransferReportText(*report));
+        EXPECT_EQ(boxes.Shown()[0].text, TransferReportListing(*report).Text());
         // Once: the next end of nothing shows nothing.
         files.SetTransferActive(0);
         host.RunPosted();
@@ -324,7 +324,7 @@ TEST_F(FilesTabControllerTest, TheEndBoxTakesItsTurnAfterTheStudentsBoxes) {
     ASSERT_EQ(engine.inTurn.size(), 1u);
     EXPECT_TRUE(boxes.Shown().empty());
     engine.inTurn[0]();
-    ASSERT_EQ(Boxes(), std::vector<std::string>{TransferReportText(*report)});
+    ASSERT_EQ(Boxes(), std::vector<std::string>{TransferReportListing(*report).Text()});
 }
 
 TEST_F(FilesTabControllerTest, APackageThatCouldNotBePreparedNamesTheFiles) {
@@ -345,7 +345,7 @@ TEST_F(FilesTabControllerTest, AReturnWhoseFilesAllStayedBehindShowsWhy) {
     engine.outcome.exchange = {TExchangeResult::NoRecipient, 0, "", {}, report};
     ShowFilesTab(kActionReturn);
     files.StartTransferClick();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{TransferReportText(*report)});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{TransferReportListing(*report).Text()});
     EXPECT_EQ(boxes.Shown()[0].caption, kErrorCaption);
     EXPECT_EQ(files.TransferActive(), 0);
 }

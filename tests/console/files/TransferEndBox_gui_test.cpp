@@ -9,6 +9,7 @@
 #include "console/files/FilesTab.h"
 
 #include "base/LogIntf.h"
+#include "base/NetText.h"
 #include "classroom/KemUser.h"
 #include "console/files/FilesTabTexts.h"
 #include "console/studentlist/StudentListTexts.h"
@@ -65,7 +66,9 @@ protected:
 
 // Far more files fail than the box's text can show, and a collected file
 // had to take another name: with the log off, every one of them is in the
-// box's details. The picture shows the box with its details open.
+// box's request, and the box shown leaves out whole entries only, counts
+// exactly those and holds every one in its details. The picture shows the
+// box with its details open.
 TEST_F(TransferEndBoxTest, ALongListIsWholeInTheBoxWithTheLogOff) {
     ASSERT_FALSE(GlobalLogIntf().IsFileOpen() || GlobalLogIntf().IsStdErrOpen() || GlobalLogIntf().IsNetOpen());
     SimulatedStudent& anna = AddStudent("Berg", "Anna", "PC01");
@@ -86,19 +89,30 @@ TEST_F(TransferEndBoxTest, ALongListIsWholeInTheBoxWithTheLogOff) {
 
     const MessageBoxRequest box = *Box("Nicht übertragen:");
     EXPECT_EQ(box.caption, kErrorCaption);
-    const size_t more = missing.size() + 1 - kReportLinesShown;
-    EXPECT_TRUE(box.text.ends_with("\r\n\r\n... und " + std::to_string(more) + " weitere (siehe Details)")) << box.text;
     for (const std::string& name : missing)
-        EXPECT_NE(std::string::npos, box.details.find("    " + name + ": Meldung des Schülers: Datei nicht gefunden\r\n"))
+        EXPECT_NE(std::string::npos, box.text.find("    " + name + ": Meldung des Schülers: Datei nicht gefunden\r\n"))
             << name;
     EXPECT_NE(std::string::npos,
-              box.details.find("\r\n\r\nBeim Einsammeln umbenannt:\r\nAnna Berg\r\n    Aufsatz.txt → Aufsatz_(Berg,Anna)"))
-        << box.details;
-    EXPECT_EQ(std::string::npos, box.details.find("weitere"));
+              box.text.find("\r\n\r\nBeim Einsammeln umbenannt:\r\nAnna Berg\r\n    Aufsatz.txt → Aufsatz_(Berg,Anna)"))
+        << box.text;
+    EXPECT_EQ(std::string::npos, box.text.find("weitere"));
+    EXPECT_EQ(box.lineKinds.size(), SplitLines(box.text).size());
 
-    // The box as the teacher sees it, its details opened.
+    // The box as the teacher sees it: the count it names is what it leaves
+    // out, and its details, opened, hold every entry.
     UseGermanQtTexts(*QCoreApplication::instance());
     std::unique_ptr<QMessageBox> shown = QtMessageBoxPresenter::BuildBox(box);
+    const std::string text = shown->text().toStdString();
+    size_t entriesShown = text.find("    Aufsatz.txt → ") != std::string::npos ? 1 : 0;
+    for (const std::string& name : missing) entriesShown += text.find("    " + name + ": ") != std::string::npos ? 1 : 0;
+    const size_t more = missing.size() + 1 - entriesShown;
+    ASSERT_GT(more, 0u) << text;
+    EXPECT_TRUE(text.ends_with("\n\n... und " + std::to_string(more) + " weitere (siehe Details)")) << text;
+    const std::string details = shown->detailedText().toStdString();
+    for (const std::string& name : missing)
+        EXPECT_NE(std::string::npos, details.find("    " + name + ": Meldung des Schülers: Datei nicht gefunden\n"))
+            << name;
+    EXPECT_NE(std::string::npos, details.find("\n    Aufsatz.txt → Aufsatz_(Berg,Anna)")) << details;
     shown->show();
     for (QAbstractButton* button : shown->buttons())
         if (shown->buttonRole(button) == QMessageBox::ActionRole) button->click();

@@ -1,27 +1,34 @@
 // The box at the end of a transfer: each student's files together under his
 // name, whatever order they failed in; renames and files not sent in parts
-// of their own; and a bound on its length that still counts the rest.
+// of their own; every entry in its text, marked as the box needs it to cut
+// the list truly; and a bound on what one student can make it hold.
 #include "console/files/TransferReportText.h"
 
+#include "base/NetText.h"
 #include "classroom/TransferReport.h"
 #include "console/files/FilesTabTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
+using K = BoxLineKind;
+
 TEST(TransferReportTextTest, GroupsEachStudentsFilesAndKeepsThePartsApart) {
     CTransferReport report;
-    EXPECT_EQ("", TransferReportText(report));
+    EXPECT_TRUE(TransferReportListing(report).Empty());
     report.Failed("Anna Berg", "Aufsatz.txt", "keine Antwort");
     report.Failed("Carl Adler", "AusteilenKemPackTmp.zip", "Verbindung verloren");
     report.Failed("Anna Berg", "Bild.png", "Meldung des Schülers: Zugriff verweigert");
     report.Failed("Lena Lang", "", "keine Antwort");
     report.Renamed("Anna Berg", "Çal??ma ?.txt", "Çal__ma __(Berg,Anna).txt");
     report.Refused("Lösung-ş_(Berg,Anna).txt", kUnsendableReason);
-    EXPECT_EQ(TransferReportText(report),
+    const BoxListing listing = TransferReportListing(report);
+    EXPECT_EQ(listing.Text(),
               "Nicht übertragen:\r\n"
               "Anna Berg\r\n"
               "    Aufsatz.txt: keine Antwort\r\n"
@@ -38,38 +45,39 @@ TEST(TransferReportTextTest, GroupsEachStudentsFilesAndKeepsThePartsApart) {
               "Nicht gesendet:\r\n"
               "    Lösung-ş_(Berg,Anna).txt: "
               "enthält Zeichen, die nicht zu den Schüler-PCs übertragen werden können");
+    // Each part's title a heading, each student a group, each file an entry.
+    EXPECT_EQ(listing.Kinds(), (std::vector<BoxLineKind>{K::Heading, K::Group, K::Entry, K::Entry, K::Group, K::Entry,
+                                                         K::Group, K::Entry, K::Text, K::Heading, K::Group, K::Entry,
+                                                         K::Text, K::Heading, K::Entry}));
 }
 
-TEST(TransferReportTextTest, ALongReportShowsItsFirstLinesAndTheDetailsHoldTheWhole) {
+// However long, the report's text holds every entry, each under its part
+// and student, and no count of its own: what a box leaves out it counts
+// itself, for the rows it has.
+TEST(TransferReportTextTest, ALongReportListsEveryEntryUnderItsPartAndStudent) {
     CTransferReport report;
-    const size_t failures = kReportLinesShown + 5;
+    const size_t failures = 25;
     for (size_t i = 0; i < failures; ++i) report.Failed("Anna Berg", 'f' + std::to_string(i) + ".txt", "keine Antwort");
     for (size_t i = 0; i < 300; ++i) report.Renamed("Bert Bauer", 'r' + std::to_string(i) + '?', 'r' + std::to_string(i) + '_');
     report.Refused({"Notiz_(Berg,Anna).txt", "symbolische Verknüpfung", "Anna Berg", true});
     report.Cancelled("Carl Adler", "Bild.png", "nicht eingesammelt");
-    const std::string text = TransferReportText(report);
-    const std::string last = 'f' + std::to_string(kReportLinesShown - 1) + ".txt";
-    EXPECT_NE(std::string::npos, text.find(last));
-    EXPECT_EQ(std::string::npos, text.find('f' + std::to_string(kReportLinesShown) + ".txt"));
-    // The renames do not fit at all, and neither does their student.
-    EXPECT_EQ(std::string::npos, text.find("Bert Bauer"));
-    EXPECT_TRUE(text.ends_with("\r\n\r\n... und " + std::to_string(5 + 300 + 2) + " weitere (siehe Details)")) << text;
-
-    // Every entry is in the details, each under its part and student.
-    const std::string details = TransferReportDetails(report);
+    const BoxListing listing = TransferReportListing(report);
+    const std::string& text = listing.Text();
     for (size_t i = 0; i < failures; ++i)
-        EXPECT_NE(std::string::npos, details.find("    f" + std::to_string(i) + ".txt: keine Antwort\r\n"));
+        EXPECT_NE(std::string::npos, text.find("    f" + std::to_string(i) + ".txt: keine Antwort\r\n"));
     for (size_t i = 0; i < 300; ++i)
-        EXPECT_NE(std::string::npos, details.find("    r" + std::to_string(i) + "? → r" + std::to_string(i) + "_"));
-    EXPECT_NE(std::string::npos, details.find("Beim Einsammeln umbenannt:\r\nBert Bauer\r\n    r0? → r0_"));
-    EXPECT_TRUE(details.ends_with("Nicht gesendet:\r\nAnna Berg\r\n    Notiz_(Berg,Anna).txt: symbolische Verknüpfung\r\n"
-                                  "\r\nAbgebrochen:\r\nCarl Adler\r\n    Bild.png: nicht eingesammelt"))
-        << details;
-    EXPECT_EQ(std::string::npos, details.find("weitere"));
-    // A report the box shows whole has no details.
-    CTransferReport small;
-    small.Failed("Anna Berg", "a.txt", "keine Antwort");
-    EXPECT_EQ("", TransferReportDetails(small));
+        EXPECT_NE(std::string::npos, text.find("    r" + std::to_string(i) + "? → r" + std::to_string(i) + "_"));
+    EXPECT_NE(std::string::npos, text.find("Beim Einsammeln umbenannt:\r\nBert Bauer\r\n    r0? → r0_"));
+    EXPECT_TRUE(text.ends_with("Nicht gesendet:\r\nAnna Berg\r\n    Notiz_(Berg,Anna).txt: symbolische Verknüpfung\r\n"
+                               "\r\nAbgebrochen:\r\nCarl Adler\r\n    Bild.png: nicht eingesammelt"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("weitere"));
+    const std::vector<BoxLineKind>& kinds = listing.Kinds();
+    EXPECT_EQ(kinds.size(), SplitLines(text).size());
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), K::Entry), static_cast<long>(failures + 300 + 2));
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), K::Heading), 4);
+    // Anna in two parts, Bert and Carl in one each.
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), K::Group), 4);
 }
 
 // What one student can make the report hold is bounded, and does not crowd
@@ -88,11 +96,13 @@ TEST(TransferReportTextTest, OneStudentFillsOnlyHisOwnShareOfTheReport) {
     EXPECT_GT(kept * (name.size() + reason.size() + 200), CTransferReport::kMaxStudentBytes);
     EXPECT_EQ(report.Failures().back().student, "Anna Berg");
     EXPECT_EQ(report.Dropped(), 1001u);
-    const std::string details = TransferReportDetails(report);
-    EXPECT_LT(details.size(), 2 * CTransferReport::kMaxStudentBytes);
-    EXPECT_NE(std::string::npos, details.find("    a.txt: keine Antwort"));
-    EXPECT_TRUE(details.ends_with("\r\n\r\n... und 1001 weitere (zu viele, nicht einzeln aufgeführt)")) << details.substr(details.size() - 200);
-    EXPECT_NE(std::string::npos, TransferReportText(report).find("... und 1001 weitere (zu viele, nicht einzeln aufgeführt)"));
+    const BoxListing listing = TransferReportListing(report);
+    const std::string& text = listing.Text();
+    EXPECT_LT(text.size(), 2 * CTransferReport::kMaxStudentBytes);
+    EXPECT_NE(std::string::npos, text.find("    a.txt: keine Antwort"));
+    EXPECT_TRUE(text.ends_with("\r\n\r\n... und 1001 weitere (zu viele, nicht einzeln aufgeführt)")) << text.substr(text.size() - 200);
+    // The line that counts them is no entry of the list: a box keeps it.
+    EXPECT_EQ(listing.Kinds().back(), K::Text);
 
     // However many students, the report as a whole stays bounded.
     CTransferReport many;
@@ -107,19 +117,17 @@ TEST(TransferReportTextTest, OneStudentFillsOnlyHisOwnShareOfTheReport) {
 }
 
 TEST(TransferReportTextTest, UnreadableFilesFollowThePackagesMessage) {
-    EXPECT_EQ(kPackageFailed, PackageFailedText({}));
-    EXPECT_EQ(std::string(kPackageFailed) + "\r\n\r\n/a/x.txt", PackageFailedText({"/a/x.txt"}));
+    EXPECT_EQ(kPackageFailed, PackageFailedListing({}).Text());
+    EXPECT_EQ(std::string(kPackageFailed) + "\r\n\r\n/a/x.txt", PackageFailedListing({"/a/x.txt"}).Text());
     std::vector<std::string> many;
-    for (size_t i = 0; i < kPackageFailedFilesShown + 2; ++i) many.push_back("/a/" + std::to_string(i));
-    const std::string text = PackageFailedText(many);
-    EXPECT_NE(std::string::npos, text.find("/a/19\r\n"));
-    EXPECT_EQ(std::string::npos, text.find("/a/20"));
-    EXPECT_TRUE(text.ends_with("\r\n... und 2 weitere (siehe Details)"));
-    // The details list them all.
-    const std::string details = PackageFailedDetails(many);
-    EXPECT_TRUE(details.starts_with("/a/0\r\n"));
-    EXPECT_TRUE(details.ends_with("\r\n/a/21"));
-    EXPECT_EQ("", PackageFailedDetails({"/a/x.txt"}));
+    for (size_t i = 0; i < 22; ++i) many.push_back("/a/" + std::to_string(i));
+    const BoxListing listing = PackageFailedListing(many);
+    EXPECT_TRUE(listing.Text().starts_with(std::string(kPackageFailed) + "\r\n\r\n/a/0\r\n"));
+    EXPECT_TRUE(listing.Text().ends_with("\r\n/a/20\r\n/a/21"));
+    // The message and the blank line are the box's text, each file an entry.
+    std::vector<BoxLineKind> kinds{K::Text, K::Text};
+    kinds.insert(kinds.end(), many.size(), K::Entry);
+    EXPECT_EQ(listing.Kinds(), kinds);
 }
 
 }  // namespace
