@@ -44,16 +44,20 @@ namespace orvtest {
 // never shows.
 inline constexpr int kWindowManagerWaitMs = 10000;
 
-// A test on the framed display, of width x height pixels. Its tests fail at
-// once, with the reason, when the display could not be started.
-template <int width = kFramedScreenWidth, int height = kFramedScreenHeight>
-class FramedWindowTestOn : public ::testing::Test {
+// A test on the framed display, of width x height pixels, with the set-up
+// of the fixture Base after the display's. Its tests fail at once, with the
+// reason, when the display could not be started.
+template <int width = kFramedScreenWidth, int height = kFramedScreenHeight, class Base = ::testing::Test>
+class FramedWindowTestOn : public Base {
 protected:
     static void SetUpTestSuite() {
         if (StartWindowManagerDisplay(DisplayError(), width, height)) GuiApplication();
     }
 
-    void SetUp() override { ASSERT_TRUE(DisplayError().empty()) << DisplayError(); }
+    void SetUp() override {
+        ASSERT_TRUE(DisplayError().empty()) << DisplayError();
+        Base::SetUp();
+    }
 
     static std::string& DisplayError() {
         static std::string error;
