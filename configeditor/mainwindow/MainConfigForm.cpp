@@ -3,8 +3,10 @@
 #include "configeditor/mainwindow/ButtonRowLayout.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "ui/PlainText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -338,6 +340,7 @@ void TMainConfigForm::CloseWindow() { close(); }
 
 void TMainConfigForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous()) KeepWindowOnScreen(*this);
     if (m_controller->OnShow())
         TimerStart->start();
 }
