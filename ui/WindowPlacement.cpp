@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMargins>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -32,26 +33,37 @@ QRect AreaFor(const QWidget& window, const QRect& outer) {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
+// Placed by the inner area with the frame known now, not by the frame
+// (WindowFrame.h): a placement by the frame made before the frame is known
+// is made again once it is, and could then undo a later fit.
 void FitNow(QWidget& window) {
     if (!window.isWindow() || LeftToTheWindowManager(window)) return;
+    const QRect inner = window.geometry();
     const QRect outer = WindowFrameBounds(window);
     const QRect area = AreaFor(window, outer);
     if (area.isEmpty()) return;
     const QRect fitted = FitInside(outer, area, window.testAttribute(Qt::WA_Moved));
     if (fitted == outer) return;
-    if (fitted.size() == outer.size()) {
-        MoveWindowFrame(window, fitted.topLeft());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect fittedInner = fitted.marginsRemoved(frame);
+    if (window.windowHandle() == nullptr) {
+        // Not made yet: the window system puts the frame where move() says
+        // once the window shows.
+        window.resize(fittedInner.size());
+        window.move(fitted.topLeft());
         return;
     }
-    SetWindowFrameBounds(window, fitted);
+    window.setGeometry(fittedInner);
 }
 
-// Fits the window once more when it shows on the screen: the window manager
-// has framed it then, and the window system reports the frame it has now,
-// not the one of an earlier show (a window whose flags changed reports its
-// old frame until it is mapped again). Queued, so that it comes after the
-// placements that wait for the same frame (WindowFrame.h). A child of the
-// window system's window it watches, so it goes with it.
+// Fits the window once more when it shows on the screen in its frame: the
+// window manager has framed it then, and the window system reports the
+// frame it has now, not the one of an earlier show (a window whose flags
+// changed reports its old frame until it is mapped again). Queued, so that
+// it comes after the placements that waited for the same frame
+// (WindowFrame.h) and is not undone by them. A child of the window
+// system's window it watches, so it goes with it.
 class FitWhenExposed : public QObject {
 public:
     FitWhenExposed(QWindow& handle, QWidget& window) : QObject(&handle), m_window(&window) {
@@ -59,11 +71,18 @@ public:
         handle.installEventFilter(this);
     }
 
-    void Arm() { m_armed = true; }
+    void Arm() {
+        m_armed = true;
+        m_exposed = false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_armed && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        const QEvent::Type type = event->type();
+        if (!m_armed || (type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize))
+            return QObject::eventFilter(watched, event);
+        if (type == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) m_exposed = true;
+        if (m_exposed && m_window && IsFrameReported(*m_window)) {
             m_armed = false;
             QMetaObject::invokeMethod(
                 this,
@@ -78,6 +97,8 @@ protected:
 private:
     QPointer<QWidget> m_window;
     bool m_armed = false;
+    // Shown since it was armed: a frame reported before is an old one.
+    bool m_exposed = false;
 };
 
 void FitWhenShown(QWidget& window) {
