@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMargins>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
