@@ -40,8 +40,8 @@ packages=(
   # its modules without the system service that apache2 would start on port 80.
   apache2-bin apache2-utils openssl
   # The window tests (label x11) start an X server of their own with a
-  # window manager that draws frames.
-  xvfb openbox
+  # window manager that draws frames, and read it as a screen capture does.
+  xvfb openbox libxcb1-dev
 )
 
 as_root() {

@@ -3,6 +3,7 @@
 #include "configeditor/mainwindow/ButtonRowLayout.h"
 #include "configeditor/mainwindow/ConfigTexts.h"
 #include "ui/PlainText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -338,6 +340,7 @@ void TMainConfigForm::CloseWindow() { close(); }
 
 void TMainConfigForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous()) KeepWindowOnScreen(*this);
     if (m_controller->OnShow())
         TimerStart->start();
 }

@@ -3,6 +3,7 @@
 #include "console/mainwindow/MainCommands.h"
 #include "console/studentlist/StudentListTexts.h"
 #include "ui/PlainText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ int TfrmKlausurOptions::Ask() {
         adjustSize();
         const QPoint centre = owner->window()->geometry().center();
         move(centre.x() - width() / 2, centre.y() - height() / 2);
+        KeepWindowOnScreen(*this);
     }
     return exec();
 }

@@ -6,6 +6,7 @@
 #include "console/dialogs/DialogTexts.h"
 #include "console/dialogs/RoomConfigActions.h"
 #include "console/dialogs/RoomConfigStore.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -92,6 +93,8 @@ void TfrmKvRoomConfig::ShowAt(int top, int left) {
     if (m_store == nullptr) return;
     for (const std::string& name : RoomComputerNames(*m_store)) AddToList(name);
     move(left, top);
+    // Beside the bar, wherever the bar stands: inside the screen.
+    KeepWindowOnScreen(*this);
     exec();
 }
 

@@ -16,10 +16,12 @@
 #include "schooldata/SettingsCatalogue.h"
 #include "ui/PlainText.h"
 #include "ui/WindowFrame.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -433,6 +435,9 @@ void TfrmUserList::SessionStarted() {
 
 void TfrmUserList::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The design's size, or the bounds kept from another screen, may not
+    // fit this one; the bar keeps itself on the work area.
+    if (!event->spontaneous() && !IsBarFace() && windowType() != Qt::Tool) KeepWindowOnScreen(*this);
     if (m_controller->OnShow()) InitTimer->start();
 }
 

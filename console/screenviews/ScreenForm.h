@@ -13,8 +13,9 @@
 // What is shown is what the caption says: the picture area holds a picture
 // of the student the caption names, or none. When the view moves on to
 // another student, the last one's picture goes in the same step as his
-// name, and the area stays empty until the new student's picture comes, or
-// says that none comes.
+// name, and leaves the screen before the caption names the next one; the
+// area stays empty until the new student's picture comes, or says that
+// none comes.
 
 #include "console/screenviews/AwaitedAnswer.h"
 #include "console/screenviews/PictureRefusals.h"

@@ -58,14 +58,18 @@ struct FramedDisplay {
     }
 };
 
-// A test on the framed display, of width x height pixels. Its tests fail at
-// once, with the reason, when the display could not be started.
-template <int width = kFramedScreenWidth, int height = kFramedScreenHeight>
-class FramedWindowTestOn : public ::testing::Test {
+// A test on the framed display, of width x height pixels, with the set-up
+// of the fixture Base after the display's. Its tests fail at once, with the
+// reason, when the display could not be started.
+template <int width = kFramedScreenWidth, int height = kFramedScreenHeight, class Base = ::testing::Test>
+class FramedWindowTestOn : public Base {
 protected:
     static void SetUpTestSuite() { FramedDisplay<width, height>::Start(); }
 
-    void SetUp() override { ASSERT_TRUE(DisplayError().empty()) << DisplayError(); }
+    void SetUp() override {
+        ASSERT_TRUE(DisplayError().empty()) << DisplayError();
+        Base::SetUp();
+    }
 
     static std::string& DisplayError() { return FramedDisplay<width, height>::Error(); }
 };

@@ -128,6 +128,13 @@ std::string MakeTintedJpeg(int w, int h, uint8_t red, uint8_t green, uint8_t blu
     return EncodeRgbJpeg(rgb, w, h, quality);
 }
 
+std::string MakePlainJpeg(int w, int h, uint8_t red, uint8_t green, uint8_t blue) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {red, green, blue});
+    return EncodeRgbJpeg(rgb, w, h, 90);
+}
+
 std::string MakeJpeg(JpegKind kind, int w, int h, int quality) {
     const std::vector<uint8_t> rgb = TestPattern(w, h);
     if (kind == JpegKind::Baseline) return EncodeRgbJpeg(rgb, w, h, quality);

@@ -29,6 +29,10 @@ std::string EncodeRgbJpeg(const std::vector<uint8_t>& rgb, int w, int h, int qua
 // file: each simulated student's desktop looks different.
 std::string MakeTintedJpeg(int w, int h, uint8_t red, uint8_t green, uint8_t blue, int quality = 85);
 
+// A desktop of one plain colour, so that whose picture is shown can be told
+// from any of its pixels.
+std::string MakePlainJpeg(int w, int h, uint8_t red, uint8_t green, uint8_t blue);
+
 // The number of scans (SOS markers) in a file.
 int CountScans(const std::string& jpeg);
 

@@ -5,8 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
+
+#include <ostream>
+
+// Rectangles in the tests' messages as "x,y wxh".
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -51,6 +63,48 @@ TEST_F(WindowPlacementTest, WindowLargerThanItsParentNearTheCornerStaysOnScreen)
     ASSERT_TRUE(CenterWindow(&window, &parent));
     const QRect area = parent.screen()->availableGeometry();
     EXPECT_EQ(window.pos(), QPoint(area.left(), area.top()));
+}
+
+TEST_F(WindowPlacementTest, AWindowCentredOverAParentInTheScreensCornerStaysWholeOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget parent;
+    parent.setGeometry(area.right() - 100, area.bottom() - 80, 300, 240);
+    QWidget window;
+    window.resize(320, 200);
+    ASSERT_TRUE(CenterWindow(&window, &parent));
+    // Once shown, with the frame that the platform gives it.
+    window.show();
+    for (int i = 0; i < 20 && !window.testAttribute(Qt::WA_Mapped); ++i) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect shown = window.frameGeometry();
+    EXPECT_TRUE(area.contains(shown)) << ::testing::PrintToString(shown);
+    EXPECT_EQ(area.bottomRight(), shown.bottomRight());
+}
+
+TEST_F(WindowPlacementTest, BoundsAreFittedIntoTheArea) {
+    struct Case {
+        const char* what;
+        QRect bounds;
+        QRect area;
+        bool placed;
+        QRect fitted;
+    };
+    const QRect screen(0, 0, 800, 600);
+    const QRect belowPanel(0, 30, 800, 570);
+    const Case cases[] = {
+        {"inside", {100, 100, 200, 100}, screen, true, {100, 100, 200, 100}},
+        {"past the right and bottom", {700, 550, 200, 100}, screen, true, {600, 500, 200, 100}},
+        {"left of and above", {-50, -20, 200, 100}, screen, true, {0, 0, 200, 100}},
+        {"under a panel", {10, 0, 200, 100}, belowPanel, true, {10, 30, 200, 100}},
+        {"higher than the area", {120, 40, 300, 700}, screen, true, {120, 0, 300, 600}},
+        {"larger than the area", {100, 100, 1000, 700}, screen, true, {0, 0, 800, 600}},
+        {"never placed, inside", {0, 0, 499, 500}, screen, false, {0, 0, 499, 500}},
+        {"never placed, higher than the area", {0, 0, 499, 752}, screen, false, {150, 0, 499, 600}},
+        {"never placed, under a panel", {0, 0, 400, 300}, belowPanel, false, {200, 165, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.fitted, FitInside(c.bounds, c.area, c.placed)) << c.what;
+    }
 }
 
 TEST_F(WindowPlacementTest, WithoutAParentNothingMoves) {

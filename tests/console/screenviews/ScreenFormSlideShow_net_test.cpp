@@ -30,10 +30,7 @@ constexpr Colour kBlue{40, 70, 220};
 
 // A desktop of one colour, at the size asked for.
 std::string PlainJpeg(int w, int h, Colour colour) {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
-    return orvtest::EncodeRgbJpeg(rgb, w, h, 90);
+    return orvtest::MakePlainJpeg(w, h, colour.red, colour.green, colour.blue);
 }
 
 // Holds the view's decodes while it is closed, so that a picture can still

@@ -1,10 +1,11 @@
 #pragma once
-// The two screen views on the offscreen platform, behind the console's views
-// object, over a class on a running loopback server: simulated students
-// answer the views' requests with pictures of their own, the server
-// assembles them and hands them to the views through the views object,
-// which is the screenshot sink. The test thread is the main
-// thread; it pumps both the server's invoker and the Qt events.
+// The two screen views on the offscreen platform (or on a framed display
+// that the test program started first), behind the console's views object,
+// over a class on a running loopback server: simulated students answer the
+// views' requests with pictures of their own, the server assembles them and
+// hands them to the views through the views object, which is the
+// screenshot sink. The test thread is the main thread; it pumps both the
+// server's invoker and the Qt events.
 
 #include "classroom/KemCmd.h"
 #include "classroom/KemUser.h"
@@ -17,6 +18,7 @@
 #include "tests/support/ClassFixture.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/LeakSuppressions.h"
 #include "tests/support/StudentListFakes.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +35,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// Fontconfig keeps its configuration until the process ends and Qt never
-// frees it; that is no leak of ours. (Each test program that includes this
-// header includes it from its one test file.)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace orvtest {
 
