@@ -67,9 +67,7 @@ uint64_t CLogRation::Dropped() const {
 
 bool CPeerLog::TakeLine(int64_t nowMs) {
     if (m_waiting && !m_loggedOn.load()) return m_waiting->Take(nowMs);
-    // Both are asked, so that each counts what it refused.
-    const bool own = m_own.Take(nowMs);
-    if (own && AllPeers().Take(nowMs)) return true;
+    if (m_own.Take(nowMs) && AllPeers().Take(nowMs)) return true;
     ++g_dropped;
     ++g_unsaid;
     return false;

@@ -130,7 +130,8 @@ void BM_PongBesideWaves(benchmark::State& state) {
         std::unique_ptr<RedialFlood> hostile;
         if (waves) {
             std::vector<std::string> sources;
-            for (int i = 0; i < static_cast<int>(kMaxPendingConnections); ++i) sources.push_back(RedialFlood::Address(i));
+            for (int i = 0; i < static_cast<int>(kMaxPendingConnections); ++i)
+                sources.push_back(RedialFlood::Address(i));
             hostile = std::make_unique<RedialFlood>(server.Port(), sources);
         }
         if (!listening || !student.IsIn()) state.SkipWithError("the student did not log on");

@@ -554,7 +554,9 @@ void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
     const int r = conn->Recv(m_buffer.get(), kRecvChunkMax, 0);
     if (r == kSocketTimedOut) return;  // nothing there after all
     // The end of a connection that never logged on is a line of a wave.
-    const auto ended = [&] { return m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs(), conn->IsLoggedOn()); };
+    const auto ended = [&] {
+        return m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs(), conn->IsLoggedOn());
+    };
     bool disconnect = false;
     if (r == kSocketNoSocket) {
         LogError("HandleRead: recv=-2 do disconnect");
