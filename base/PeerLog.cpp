@@ -3,17 +3,19 @@
 #include "base/LogIntf.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace {
 
-thread_local bool t_active = false;
-thread_local CLogRation* t_own = nullptr;
+// The peer whose lines the thread writes now; null: lines not rationed.
+thread_local CPeerLog* t_peer = nullptr;
 
 std::atomic<uint64_t> g_dropped{0};
-// Drops not yet said in the log.
+// Drops of logged-on peers not yet said in the log, and when they were last
+// said (monotonic ms; 0: never).
 std::atomic<uint64_t> g_unsaid{0};
+std::atomic<int64_t> g_saidMs{0};
 
 CLogRation& AllPeers() {
     // Leaked on purpose, like the log writer: late threads may still log.
@@ -23,7 +25,22 @@ CLogRation& AllPeers() {
 
 int64_t NowMs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    // Never 0, which means "never".
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+// A line is about to go out: the drops that wait are said first, when the
+// last count is old enough. One thread wins the turn; the others go on.
+void SayDropped(int64_t now) {
+    if (g_unsaid.load() == 0) return;
+    int64_t said = g_saidMs.load();
+    if (said != 0 && now - said < kDroppedLinesIntervalMs) return;
+    if (!g_saidMs.compare_exchange_strong(said, now)) return;
+    const uint64_t unsaid = g_unsaid.exchange(0);
+    if (unsaid == 0) return;
+    GlobalLogIntf().LogLine(true, true, true, CLogIntf::kSeverityWarning,
+                            "LogLimit: %llu lines caused by student PCs were dropped",
+                            static_cast<unsigned long long>(unsaid));
 }
 
 }  // namespace
@@ -34,7 +51,7 @@ CLogRation::CLogRation(unsigned burst, unsigned perSecond)
 bool CLogRation::Take(int64_t nowMs) {
     std::lock_guard lock(m_lock);
     if (m_lastMs != 0 && nowMs > m_lastMs) m_left = std::min(m_burst, m_left + (nowMs - m_lastMs) * m_perMs);
-    m_lastMs = nowMs;
+    m_lastMs = std::max(m_lastMs, nowMs);
     if (m_left >= 1) {
         m_left -= 1;
         return true;
@@ -48,32 +65,26 @@ uint64_t CLogRation::Dropped() const {
     return m_dropped;
 }
 
-CPeerLogScope::CPeerLogScope(CLogRation* own) : m_previous(t_own), m_previousActive(t_active) {
-    t_active = true;
-    t_own = own;
+bool CPeerLog::TakeLine(int64_t nowMs) {
+    if (m_waiting && !m_loggedOn.load()) return m_waiting->Take(nowMs);
+    if (m_own.Take(nowMs) && AllPeers().Take(nowMs)) return true;
+    ++g_dropped;
+    ++g_unsaid;
+    return false;
 }
 
-CPeerLogScope::~CPeerLogScope() {
-    t_active = m_previousActive;
-    t_own = m_previous;
-}
+CPeerLogScope::CPeerLogScope(CPeerLog& peer) : m_previous(std::exchange(t_peer, &peer)) {}
+
+CPeerLogScope::~CPeerLogScope() { t_peer = m_previous; }
+
+CUnrationedLogScope::CUnrationedLogScope() : m_previous(std::exchange(t_peer, nullptr)) {}
+
+CUnrationedLogScope::~CUnrationedLogScope() { t_peer = m_previous; }
 
 bool PeerLogLineAllowed() {
-    if (!t_active) return true;
     const int64_t now = NowMs();
-    // Both are asked, so that each counts what it refused.
-    const bool own = t_own == nullptr || t_own->Take(now);
-    if (!own || !AllPeers().Take(now)) {
-        ++g_dropped;
-        ++g_unsaid;
-        return false;
-    }
-    const uint64_t unsaid = g_unsaid.exchange(0);
-    if (unsaid > 0) {
-        GlobalLogIntf().LogLine(true, true, true, CLogIntf::kSeverityWarning,
-                                "LogLimit: %llu lines caused by student PCs were dropped",
-                                static_cast<unsigned long long>(unsaid));
-    }
+    if (t_peer != nullptr && !t_peer->TakeLine(now)) return false;
+    SayDropped(now);
     return true;
 }
 

@@ -1,17 +1,24 @@
 #pragma once
-// What floods and waves of connections make the server log. The log file is
-// written through, a line at a time, on the thread that logs, and a wave of
-// hundreds of connections made, closed or pushed out in one turn would hold
-// the server thread on the disk while logged-on students wait for their
-// answers. So the lines of connections that never logged on are written one
-// by one only while a small ration lasts; beyond it each is counted, and the
-// counts are summed up in one line once a second at most.
+// What connections that have not logged on make the server log. The log
+// file is written through, a line at a time, on the thread that logs, and a
+// wave of hundreds of connections made, closed or pushed out in one turn,
+// or a flood of log-ons that name nobody, would hold the server thread on
+// the disk while logged-on students wait for their answers, and would use
+// up the lines of the students. So every line of a connection that has not
+// logged on, of any severity, counts against one ration of such lines (the
+// server shares it with each connection's CPeerLog): written one by one
+// while the ration lasts, beyond it counted, and the counts summed up in one
+// line once a second at most.
 //
-// Server thread only.
+// Server thread only, but for the shared ration.
+
+#include "base/PeerLog.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class CConnectionChurnLog {
 public:
@@ -25,15 +32,42 @@ public:
         kEventCount
     };
 
-    // One line a connection at once, then so many a second.
+    // Lines of connections not logged on: so many at once, then so many a
+    // second.
     static constexpr unsigned kLinesBurst = 64;
     static constexpr unsigned kLinesPerSecond = 16;
     // The least time between two sums.
     static constexpr int64_t kSumIntervalMs = 1000;
 
+    // The answer of Note: true when the caller writes its line now. While
+    // it lives, a line paid for from the ration is not taken from a ration
+    // again.
+    class Line {
+    public:
+        explicit operator bool() const { return m_write; }
+        Line(const Line&) = delete;
+        Line& operator=(const Line&) = delete;
+
+    private:
+        friend class CConnectionChurnLog;
+        Line(bool write, bool paid);
+
+        const bool m_write;
+        std::optional<CUnrationedLogScope> m_paid;
+    };
+
+    CConnectionChurnLog();
+
+    // The ration of every line of connections not logged on, for their
+    // CPeerLog (which may outlive the server).
+    const std::shared_ptr<CLogRation>& Ration() const { return m_ration; }
+    // The lines of connections being accepted, before any is known.
+    CPeerLog& NewConnections() { return m_newConnections; }
+
     // Whether the caller writes its own line for this event now; otherwise
-    // the event is counted for the next sum.
-    bool Note(Event event, int64_t nowMs);
+    // the event is counted for the next sum. A connection that has logged on
+    // is no part of a wave: its line is its own, rationed by its scope.
+    [[nodiscard]] Line Note(Event event, int64_t nowMs, bool loggedOn = false);
     // Writes the sum of what was counted, when there is any and the last sum
     // is kSumIntervalMs old (or at once, as the server ends). Call it outside
     // any peer's log scope: the sum is the line that must not be dropped.
@@ -43,9 +77,14 @@ public:
     int64_t DueMs() const;
 
 private:
-    double m_left = kLinesBurst;
-    int64_t m_refilledMs = 0;
+    // Lines that the ration dropped since the last sum, other than the
+    // events counted.
+    uint64_t OtherLinesDropped() const;
+
+    const std::shared_ptr<CLogRation> m_ration;
+    CPeerLog m_newConnections;
     int64_t m_lastSumMs = 0;
     std::array<uint64_t, kEventCount> m_counts{};
-    bool m_anyCounted = false;
+    uint64_t m_eventsCounted = 0;  // since the last sum
+    uint64_t m_droppedAtSum = 0;   // the ration's drops as of the last sum
 };

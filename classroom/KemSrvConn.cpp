@@ -1,6 +1,7 @@
 #include "classroom/KemSrvConn.h"
 
 #include "base/Logger.h"
+#include "base/PeerLog.h"
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemTcpServer.h"
@@ -19,7 +20,11 @@ void TKemSrvConn::SetUserUnlinkHandler(TKemUserUnlinkFunc handler) { g_unlinkUse
 TKemSrvConn::TKemSrvConn(TKemTcpServer* server, int handle, const CSockAddrIn& peer)
     : TTcpConn(handle, peer), m_server(server) {}
 
-TKemSrvConn::~TKemSrvConn() noexcept(false) { LogDebug("TKemSrvConn::~TKemSrvConn"); }
+TKemSrvConn::~TKemSrvConn() noexcept(false) {
+    // Whoever lets go of it last, the line is this peer's.
+    CPeerLogScope peer(PeerLog());
+    LogDebug("TKemSrvConn::~TKemSrvConn");
+}
 
 CKemUser* TKemSrvConn::GetUser() const {
     std::lock_guard lock(m_userLock);

@@ -111,6 +111,7 @@ public:
     void MarkLoggedOn() {
         m_loggedOn.store(true);
         m_logonDeadlineMs.store(0);
+        m_peerLog.SetLoggedOn();
     }
     bool IsLoggedOn() const { return m_loggedOn.load(); }
     // The peer was asked for its names (GetIdentify): a person at that PC
@@ -143,8 +144,9 @@ public:
 
     // Set by the server before the connection is seen by any other thread.
     void SetWake(std::shared_ptr<CServerWake> wake) { m_wake = std::move(wake); }
-    // The log lines that this peer may cause.
-    CLogRation& LogRation() { return m_logRation; }
+    // Where the log lines that this peer causes count (TTcpServerThread
+    // shares the ration of connections not logged on before it serves it).
+    CPeerLog& PeerLog() { return m_peerLog; }
 
     static int64_t NowMs();
 
@@ -208,7 +210,7 @@ private:
     std::atomic<bool> m_closeRequested{false};
     bool m_writeShut = false;  // under m_sendLock
     std::shared_ptr<CServerWake> m_wake;
-    CLogRation m_logRation{kPeerLogBurst, kPeerLogPerSecond};
+    CPeerLog m_peerLog;
 };
 
 // Holds one reference for a scope.

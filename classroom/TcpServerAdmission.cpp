@@ -88,7 +88,7 @@ bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
         if (!victim && oldestAsked != nullptr) victim = RefPtr<TTcpConn>::Share(oldestAsked);
     }
     if (!victim) return false;
-    if (m_churn.Note(CConnectionChurnLog::kMadeRoom, TTcpConn::NowMs())) {
+    if (const auto line = m_churn.Note(CConnectionChurnLog::kMadeRoom, TTcpConn::NowMs())) {
         LogInfo("HandleAccept: %s waited longest to log on%s; closed for a new connection from %s",
                 victim->PeerText().c_str(), victim->IsAskedForNames() ? " (asked for names)" : "",
                 plat::FormatIpv4(address).c_str());
@@ -140,6 +140,8 @@ void TTcpServerThread::PlaceNewcomers(int64_t nowMs) {
 }
 
 void TTcpServerThread::Place(TTcpConn& conn, int64_t nowMs) {
+    // What its place costs others is logged as its own lines.
+    CPeerLogScope peer(conn.PeerLog());
     // Counted among those that wait, and a candidate to give up its place,
     // only once it has one.
     if (conn.IsClosing()) {
@@ -152,8 +154,7 @@ void TTcpServerThread::Place(TTcpConn& conn, int64_t nowMs) {
         AdmittedAgain(conn.Peer());
         return;
     }
-    CPeerLogScope peer(&conn.LogRation());
-    if (m_churn.Note(CConnectionChurnLog::kRefused, nowMs))
+    if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, nowMs))
         LogInfo("HandleAccept: %s refused, no connection that waits to log on could give up its place",
                 conn.PeerText().c_str());
     conn.Close();

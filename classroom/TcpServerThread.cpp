@@ -2,6 +2,7 @@
 
 #include "base/LockDiscipline.h"
 #include "base/Logger.h"
+#include "base/PeerLog.h"
 #include "base/RefPtr.h"
 #include "classroom/MainThreadInvoker.h"
 #include "classroom/ServerConstants.h"
@@ -132,6 +133,7 @@ int TTcpServerThread::AddEntry(TTcpConn* conn) {
     const auto it = std::find(m_connections.begin(), m_connections.end(), conn);
     if (it != m_connections.end()) return static_cast<int>(it - m_connections.begin());
     conn->SetWake(m_wake);
+    conn->PeerLog().ShareWaitingRation(m_churn.Ration());
     m_connections.push_back(conn);
     return static_cast<int>(m_connections.size() - 1);
 }
@@ -385,9 +387,10 @@ int TTcpServerThread::SelectRead() {
     }
     // Deleted outside the lock: the deletion may notify the main thread.
     for (auto& [index, conn] : finished) {
-        CPeerLogScope peer(&conn->LogRation());
-        if (conn->IsLoggedOn() || m_churn.Note(CConnectionChurnLog::kEnded, now))
-            LogError("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
+        CPeerLogScope peer(conn->PeerLog());
+        // A close that the server asked for is routine.
+        if (const auto line = m_churn.Note(CConnectionChurnLog::kEnded, now, conn->IsLoggedOn()))
+            LogInfo("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
         Disconnect(conn);
         conn->Release();
     }
@@ -462,6 +465,8 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
             // once, again and again: leave the listener alone for a moment.
             m_acceptPausedUntil = TTcpConn::NowMs() + kAcceptPauseMs;
             if (!m_descriptorShortageLogged) {
+                // The server's own state, told once: no peer's line.
+                CUnrationedLogScope own;
                 LogError("HandleAccept: Accept failed, no descriptor left (errno %d); new connections wait", error);
                 m_descriptorShortageLogged = true;
             }
@@ -472,7 +477,7 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
     }
     m_descriptorShortageLogged = false;
     if (static_cast<size_t>(ConnectionCount()) >= m_maxConnections.load()) {
-        if (m_churn.Note(CConnectionChurnLog::kRefused, TTcpConn::NowMs()))
+        if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, TTcpConn::NowMs()))
             LogWarning("HandleAccept: %zu connections, refused %s", m_maxConnections.load(),
                        SockAddrToString(peer).c_str());
         plat::CloseSocket(handle);
@@ -499,7 +504,7 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         LogError("HandleAccept: OnConnect failed");
         return AcceptResult::Refused;
     }
-    if (m_churn.Note(CConnectionChurnLog::kAccepted, TTcpConn::NowMs()))
+    if (const auto line = m_churn.Note(CConnectionChurnLog::kAccepted, TTcpConn::NowMs()))
         LogInfo("HandleAccept: Accepted %s:%u", plat::FormatIpv4(peer.sin_addr.s_addr).c_str(),
                 static_cast<unsigned>(ntohs(peer.sin_port)));
     // What the peer sent right after connecting (a student's log-on, which
@@ -514,8 +519,8 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
 // once must not wait a turn per student.
 void TTcpServerThread::HandleAccept() {
     if (!m_listenerReady) return;
-    // Lines of connections that peers make: rationed with all peers'.
-    CPeerLogScope peers(nullptr);
+    // Lines of connections that peers make: none has logged on yet.
+    CPeerLogScope peers(m_churn.NewConnections());
     for (int i = 0; i < kAcceptsPerWake; ++i) {
         if (AcceptOne() == AcceptResult::Nothing) return;
     }
@@ -527,7 +532,7 @@ void TTcpServerThread::HandleWrite() {
         // is given up: the send finds out.
         if ((ready.events & (plat::kPollWrite | plat::kPollError | plat::kPollHangup)) == 0) continue;
         TTcpConn* conn = ready.conn;
-        CPeerLogScope peer(&conn->LogRation());
+        CPeerLogScope peer(conn->PeerLog());
         if (conn->HasQueued()) conn->FlushQueue();
     }
 }
@@ -539,16 +544,16 @@ void TTcpServerThread::HandleRead() {
 void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
     if (conn->IsClosing()) return;  // deleted once its queue is out
     // Whatever the peer's bytes make the handlers log is its ration.
-    CPeerLogScope peer(&conn->LogRation());
+    CPeerLogScope peer(conn->PeerLog());
     // The end of a connection that never logged on is a line of a wave.
-    const auto endLogged = [&] {
-        return conn->IsLoggedOn() || m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs());
+    const auto ended = [&] {
+        return m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs(), conn->IsLoggedOn());
     };
     if (conn->IsHeld() && (events & plat::kPollError) == 0 && (events & plat::kPollHangup) != 0) {
         // Held for the teacher, and the peer closed: it is gone, and its
         // question with it. What it sent before is not read: nobody will
         // answer it, and it could be as much as the system buffered.
-        if (endLogged()) LogInfo("HandleRead: peer closed while it waited, do disconnect");
+        if (const auto line = ended()) LogInfo("HandleRead: peer closed while it waited, do disconnect");
         Disconnect(conn);
         return;
     }
@@ -574,11 +579,11 @@ void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
         disconnect = true;
     } else if (r < 0) {
         if (conn->OnError(errno) != 0) {
-            if (endLogged()) LogError("HandleRead: recv=SOCKET_ERROR do disconnect");
+            if (const auto line = ended()) LogError("HandleRead: recv=SOCKET_ERROR do disconnect");
             disconnect = true;
         }
     } else if (r == 0) {
-        if (endLogged()) LogInfo("HandleRead: recv=0 do disconnect");
+        if (const auto line = ended()) LogInfo("HandleRead: recv=0 do disconnect");
         disconnect = true;
     } else {
         conn->m_spoke = true;
@@ -618,14 +623,14 @@ void TTcpServerThread::HandleRecvTimeout() {
     std::vector<TTcpConn*> conns = Snapshot();
     const int64_t now = TTcpConn::NowMs();
     for (TTcpConn* conn : conns) {
-        CPeerLogScope peer(&conn->LogRation());
+        CPeerLogScope peer(conn->PeerLog());
         // A peer that does not take its bytes in time is closed; the next
         // turn deletes it.
         if (conn->HasQueued() && conn->CheckSendTimeout(now)) continue;
         if (conn->IsClosing()) continue;
         const int64_t logonDeadline = conn->LogonDeadline();
         if (logonDeadline != 0 && logonDeadline <= now && !conn->IsHeld()) {
-            if (m_churn.Note(CConnectionChurnLog::kLogonTimeout, now))
+            if (const auto line = m_churn.Note(CConnectionChurnLog::kLogonTimeout, now))
                 LogInfo("HandleRecvTimeout: %s did not log on in time, closed", conn->PeerText().c_str());
             conn->SetLogonDeadline(0);
             conn->Close();

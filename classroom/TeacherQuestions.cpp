@@ -83,7 +83,7 @@ bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
     if (oldest == m_waiting.end()) return false;
     RefPtr<TKemSrvConn> dropped = oldest->conn;
     m_waiting.erase(oldest);
-    if (m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs())) {
+    if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs())) {
         LogWarning("CTeacherQuestions: too many questions wait for the teacher; the oldest of %s goes with its "
                    "connection %s, for %s",
                    plat::FormatIpv4(from).c_str(), dropped->PeerText().c_str(), conn.PeerText().c_str());
@@ -103,7 +103,7 @@ void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answere
     if (conn == nullptr) return;
     if (!MakeRoomFor(*conn)) {
         // Only error boxes wait: they are about students that are in.
-        if (m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs()))
+        if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs()))
             LogWarning("CTeacherQuestions: too many boxes wait for the teacher; %s closed unasked",
                        conn->PeerText().c_str());
         conn->Close();
@@ -260,7 +260,7 @@ void CTeacherQuestions::Answered(bool yes) {
     m_current = {};
     m_open = false;
     TKemSrvConn* conn = question.conn.Get();
-    CPeerLogScope peer(&conn->LogRation());
+    CPeerLogScope peer(conn->PeerLog());
     conn->Unhold();
     if (!conn->IsClosing()) {
         lockcheck::Unlocked("the handling of the teacher's answer");

@@ -1,5 +1,7 @@
-// Log lines that peers cause are rationed per peer and for all peers, and
-// what is dropped is counted and said; other lines are never rationed.
+// Log lines that peers cause are rationed: a logged-on peer's per peer and
+// for all of them, with the drops said at most once a second; those of a
+// peer not logged on against their own shared ration alone, which never
+// takes a line from a logged-on one. Other lines are never rationed.
 
 #include "base/Logger.h"
 #include "base/PeerLog.h"
@@ -8,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -31,29 +36,120 @@ TEST(PeerLog, ARationGivesItsBurstThenSomePerSecond) {
     given = 0;
     for (int i = 0; i < 10; ++i) given += ration.Take(100000) ? 1 : 0;
     EXPECT_EQ(3, given);  // never more than the burst
+    // A time seen before the last one gives nothing back twice.
+    EXPECT_FALSE(ration.Take(99000));
+    EXPECT_FALSE(ration.Take(100000));
 }
 
-TEST(PeerLog, APeersLinesAreRationedAndTheDropsAreSaidLinesOfOthersNever) {
+TEST(PeerLog, ALoggedOnPeersLinesAreRationedAndTheDropsAreSaidLinesOfOthersNever) {
     LogCapture log;
     const uint64_t droppedBefore = PeerLogLinesDropped();
-    CLogRation ration(5, 20);
+    CPeerLog peer;
+    peer.SetLoggedOn();
     {
-        CPeerLogScope peer(&ration);
+        CPeerLogScope scope(peer);
         for (int i = 0; i < 100; ++i) LogError("Unknown command=<Hello> ");
     }
     for (int i = 0; i < 20; ++i) LogInfo("the teacher's own line");
-    EXPECT_EQ(5u, Occurrences(log.Text(), "Unknown command=<Hello>"));
-    EXPECT_EQ(20u, Occurrences(log.Text(), "the teacher's own line"));
-    EXPECT_EQ(95u, PeerLogLinesDropped() - droppedBefore);
+    const std::string text = log.Text();
+    EXPECT_EQ(static_cast<size_t>(kPeerLogBurst), Occurrences(text, "Unknown command=<Hello>"));
+    EXPECT_EQ(20u, Occurrences(text, "the teacher's own line"));
+    EXPECT_EQ(100u - kPeerLogBurst, PeerLogLinesDropped() - droppedBefore);
+    // Said before the next line that went out, the teacher's.
+    const std::string said = "LogLimit: " + std::to_string(100 - kPeerLogBurst) + " lines caused by student PCs";
+    ASSERT_NE(std::string::npos, text.find(said)) << text;
+    EXPECT_LT(text.find(said), text.find("the teacher's own line"));
+}
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    {
-        CPeerLogScope peer(&ration);
-        LogError("Unknown command=<Later> ");
+// A flood of peers that never logged on uses up their shared ration only: a
+// logged-on peer's lines all go out beside it, and the flood's drops are
+// left to the ration's owner to sum up, not said as a logged-on peer's.
+TEST(PeerLog, LinesOfPeersNotLoggedOnCountAgainstTheirSharedRationAlone) {
+    LogCapture log;
+    const uint64_t droppedBefore = PeerLogLinesDropped();
+    const auto waiting = std::make_shared<CLogRation>(10, 1);
+    CPeerLog student;
+    student.ShareWaitingRation(waiting);
+    student.SetLoggedOn();
+    for (int i = 0; i < 50; ++i) {
+        CPeerLog stranger;
+        stranger.ShareWaitingRation(waiting);
+        {
+            CPeerLogScope scope(stranger);
+            for (int line = 0; line < 6; ++line) LogDebug("Identify: search for user 'nobody'");
+        }
+        if (i % 5 != 0) continue;
+        CPeerLogScope scope(student);
+        LogInfo("Anmeldung von Anna Berg erfolgreich.");
     }
     const std::string text = log.Text();
-    EXPECT_NE(std::string::npos, text.find("LogLimit: 95 lines caused by student PCs were dropped"));
-    EXPECT_LT(text.find("LogLimit: 95"), text.find("Unknown command=<Later>"));
+    EXPECT_EQ(10u, Occurrences(text, "Anmeldung von Anna Berg erfolgreich."));
+    const size_t strangers = Occurrences(text, "search for user");
+    EXPECT_GE(strangers, 10u);
+    EXPECT_LE(strangers, 12u);  // a line or two more a second
+    EXPECT_EQ(300u - strangers, waiting->Dropped());
+    EXPECT_EQ(0u, Occurrences(text, "LogLimit"));
+    EXPECT_EQ(droppedBefore, PeerLogLinesDropped());
+}
+
+// Once the stranger has logged on, his lines are his own: the shared
+// ration, used up, no longer holds them back.
+TEST(PeerLog, APeerThatLogsOnLeavesTheSharedRation) {
+    LogCapture log;
+    const auto waiting = std::make_shared<CLogRation>(1, 1);
+    CPeerLog peer;
+    peer.ShareWaitingRation(waiting);
+    CPeerLogScope scope(peer);
+    LogInfo("Identify: from pc=PC01");
+    LogInfo("Identify: search for computer 'PC01'");
+    peer.SetLoggedOn();
+    LogInfo("Anmeldung von Anna Berg erfolgreich.");
+    const std::string text = log.Text();
+    EXPECT_TRUE(log.Contains("Identify: from pc=PC01"));
+    EXPECT_FALSE(log.Contains("search for computer"));
+    EXPECT_TRUE(log.Contains("Anmeldung von Anna Berg erfolgreich.")) << text;
+}
+
+// A line whose ration was asked beforehand is not asked again, even in a
+// peer's scope whose ration is used up.
+TEST(PeerLog, AnUnrationedScopeLetsItsLinesOutInsideAPeersScope) {
+    LogCapture log;
+    const auto waiting = std::make_shared<CLogRation>(1, 1);
+    CPeerLog peer;
+    peer.ShareWaitingRation(waiting);
+    CPeerLogScope scope(peer);
+    LogInfo("the one line of the ration");
+    LogInfo("a line dropped");
+    {
+        CUnrationedLogScope paid;
+        LogInfo("a line paid for before");
+    }
+    LogInfo("again dropped");
+    EXPECT_TRUE(log.Contains("the one line of the ration"));
+    EXPECT_TRUE(log.Contains("a line paid for before"));
+    EXPECT_FALSE(log.Contains("dropped"));
+    EXPECT_EQ(2u, waiting->Dropped());
+}
+
+// However often lines are dropped between lines that go out, their count
+// is said once a second at most.
+TEST(PeerLog, TheDropsAreSaidOnceASecondAtMost) {
+    LogCapture log;
+    CPeerLog peer;
+    peer.SetLoggedOn();
+    const Clock::time_point start = Clock::now();
+    for (int round = 0; round < 40; ++round) {
+        {
+            CPeerLogScope scope(peer);
+            for (int i = 0; i < static_cast<int>(kPeerLogBurst) + 5; ++i) LogInfo("a student's line");
+        }
+        LogInfo("the teacher's line %d", round);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    const size_t said = Occurrences(log.Text(), "LogLimit:");
+    EXPECT_GE(said, 1u);
+    EXPECT_LE(said, static_cast<size_t>(seconds) + 1) << log.Text();
 }
 
 }  // namespace

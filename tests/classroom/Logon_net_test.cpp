@@ -67,6 +67,16 @@ StudentIdentity Student(const std::string& pc, const std::string& name = "", con
     return id;
 }
 
+// Identify elements the server has handled, so that a test knows it has
+// taken one log-on before the next comes (the log cannot say: the lines of
+// connections not logged on are rationed).
+std::atomic<int> g_identifies{0};
+
+void CountedIdentifyHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList* commands) {
+    SrvIdentifyHandler(conn, cmd, commands);
+    ++g_identifies;
+}
+
 std::vector<std::string> Names(const std::vector<WireElement>& elements) {
     std::vector<std::string> names;
     for (const WireElement& e : elements) names.push_back(e.name);
@@ -106,6 +116,8 @@ protected:
         for (const char* name :
              {"Ping", "Pong", "ErrorMsg", "InfoMsg", "BlockStatus", "Identify", "ClearDataPartition"})
             server->Table().AddHandler(name, glbKemCmdHandler().FindHandler(name));
+        g_identifies = 0;
+        server->Table().AddHandler("Identify", CountedIdentifyHandler);
         ASSERT_TRUE(server->Start());
     }
 
@@ -405,17 +417,16 @@ TEST_F(LogonNetTest, WhileTheTeacherThinksTheOthersLogOnAndEachAnswerStillDecide
 // unasked, and the newcomer waits. A connection that goes away takes its
 // question with it, so its place is free at once, box or no box.
 TEST_F(LogonNetTest, QuestionsWaitingForTheTeacherAreBoundedAndTheOldestMakesRoom) {
-    LogCapture log;
     // The main thread does not pump until the end: it is as good as inside
     // the teacher's box. Each guest is connected once the server has taken
     // the one before, so the order is known.
     int next = 0;
     const auto ask = [&]() -> SimulatedStudent& {
         const std::string pc = "GAST" + std::to_string(next++);
+        const int taken = g_identifies.load() + 1;
         SimulatedStudent& s = Connect(Student(pc, "Gast" + pc, "Gina"), true);
-        const std::string seen = "Identify: from pc=" + pc + " ";
-        for (int i = 0; i < 10000 && !log.Contains(seen); ++i) std::this_thread::sleep_for(1ms);
-        EXPECT_TRUE(log.Contains(seen)) << pc;
+        for (int i = 0; i < 10000 && g_identifies.load() < taken; ++i) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(taken, g_identifies.load()) << pc;
         return s;
     };
     // The first is the question on its way to the teacher; so many wait.

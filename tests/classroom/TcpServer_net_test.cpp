@@ -38,6 +38,12 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 
 void CountIdentify(TTcpConn*, TKemCmd*, TKemCmdList*) { ++g_identified; }
 
+// As the log-on lets a member in: from now on the peer is a student.
+void LetInIdentify(TTcpConn* conn, TKemCmd*, TKemCmdList*) {
+    conn->MarkLoggedOn();
+    ++g_identified;
+}
+
 // Sends the element back with the same attributes and body.
 void Echo(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     TKemCmd reply;
@@ -91,10 +97,10 @@ protected:
         g_handled.clear();
     }
 
-    void StartServer(uint32_t recvTimeoutSec = 30) {
+    void StartServer(uint32_t recvTimeoutSec = 30, TKemCmdHandlerFunc identify = CountIdentify) {
         server = std::make_unique<ServerFixture>(recvTimeoutSec);
         g_invoker = &server->Invoker();
-        server->Table().AddHandler("Identify", CountIdentify);
+        server->Table().AddHandler("Identify", identify);
         server->Table().AddHandler("Echo", Echo);
         server->Table().AddHandler("Ask", Ask);
         server->Table().AddHandler("Throw", Throw);
@@ -274,10 +280,11 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
 }
 
 // Every unknown element once wrote a log line without limit, so one peer
-// could slow every student with the file log on: its lines are rationed.
+// could slow every student with the file log on: a student's lines are
+// rationed.
 TEST_F(TcpServerTest, APeersFloodOfUnknownElementsIsLoggedSparinglyAndOthersGoOn) {
     LogCapture log;
-    StartServer();
+    StartServer(30, LetInIdentify);
     auto flooder = Connect({"FLOOD"});
     auto good = Connect({"GOOD"});
     ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 2; }));

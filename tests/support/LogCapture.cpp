@@ -13,9 +13,11 @@ LogCapture::LogCapture(Output output) {
     const char* made = mkdtemp(pattern);
     m_dir = made != nullptr ? made : std::filesystem::temp_directory_path();
     CLogIntf& log = GlobalLogIntf();
-    if (output == Output::File) {
+    if (output == Output::File || output == Output::FileDebug) {
         m_captured = m_dir / "prog.log";
-        std::ofstream(m_dir / "prog.ini") << "[syslog]\nEnable=1\nUseFile=1\nIdent=ORV\n";
+        // The mask is named either way: an INI without it keeps the last one.
+        std::ofstream(m_dir / "prog.ini") << "[syslog]\nEnable=1\nUseFile=1\nIdent=ORV\nMask="
+                                          << (output == Output::FileDebug ? 255 : CLogIntf::kDefaultMask) << "\n";
     } else {
         m_captured = m_dir / "stderr.txt";
         m_fd = open(m_captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

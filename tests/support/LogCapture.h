@@ -12,6 +12,7 @@ public:
         StdErr,  // standard error, every severity
         File,    // the log file as the program writes it (through to the
                  // disk, a line at a time), with the shipped severities
+        FileDebug,  // the same with every severity (Mask 255)
     };
 
     explicit LogCapture(Output output = Output::StdErr);

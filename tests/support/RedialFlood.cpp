@@ -1,6 +1,7 @@
 #include "tests/support/RedialFlood.h"
 
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/StudentWire.h"
 
 #include <cerrno>
 #include <netinet/in.h>
@@ -8,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -17,7 +19,8 @@ constexpr int kRetryPauseMs = 10;
 
 }  // namespace
 
-RedialFlood::RedialFlood(uint16_t port, std::vector<std::string> sources) : m_port(port) {
+RedialFlood::RedialFlood(uint16_t port, std::vector<std::string> sources, std::string words)
+    : m_port(port), m_words(std::move(words)) {
     for (std::string& source : sources) m_slots.push_back({std::move(source)});
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -45,6 +48,8 @@ RedialFlood::~RedialFlood() {
 std::string RedialFlood::Address(int n) {
     return "127.1." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250);
 }
+
+std::string RedialFlood::IdentifyOfNobody() { return WriteWireElement("Identify", {{"pc", "FLUT"}, {"user", "x"}}); }
 
 void RedialFlood::Dial(size_t index) {
     Slot& slot = m_slots[index];
@@ -102,6 +107,8 @@ void RedialFlood::Run() {
                 }
                 slot.up = true;
                 ++m_connected;
+                // Small enough for any socket's buffer: one send takes it.
+                if (!m_words.empty()) send(slot.fd, m_words.data(), m_words.size(), MSG_NOSIGNAL);
                 epoll_event event{};
                 event.events = EPOLLIN | EPOLLRDHUP;
                 event.data.u64 = index;

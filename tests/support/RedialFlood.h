@@ -1,8 +1,9 @@
 #pragma once
 // Hostile peers that hold connections to the console without ever logging
 // on, and dial again the moment one is closed: each slot is one connection
-// from a loopback address of its own choosing, kept open, idle, for as long
-// as the flood runs. One thread serves every slot.
+// from a loopback address of its own choosing, kept open for as long as the
+// flood runs, idle or after saying the same words once (an Identify that
+// names nobody, say). One thread serves every slot.
 
 #include <atomic>
 #include <cstdint>
@@ -13,8 +14,9 @@
 class RedialFlood {
 public:
     // One slot per source address given (an address may be given several
-    // times); each slot is dialled at once.
-    RedialFlood(uint16_t port, std::vector<std::string> sources);
+    // times); each slot is dialled at once. Each connection sends words once
+    // it is up (none: it stays idle).
+    RedialFlood(uint16_t port, std::vector<std::string> sources, std::string words = {});
     // Stops dialling and closes every connection.
     ~RedialFlood();
     RedialFlood(const RedialFlood&) = delete;
@@ -27,6 +29,10 @@ public:
 
     // "127.1.x.y": the nth of many loopback addresses apart from 127.0.0.x.
     static std::string Address(int n);
+    // Words for the flood: the Identify of a computer that no list knows,
+    // without names, which the console answers by asking for names (in its
+    // compact mode, by refusing it).
+    static std::string IdentifyOfNobody();
 
 private:
     struct Slot {
@@ -40,6 +46,7 @@ private:
     void Drop(size_t index);
 
     const uint16_t m_port;
+    const std::string m_words;
     std::vector<Slot> m_slots;  // the flood's thread only, once it runs
     int m_epoll = -1;
     int m_stopFd = -1;

@@ -89,3 +89,10 @@ int StormClass::LoggedOnRows() const {
     }
     return rows;
 }
+
+std::string StormClass::LogonLine(int i) const {
+    const StudentIdentity id = Identity(i);
+    // The compact mode knows computers only.
+    if (m_site.kv.load()) return "Identify: <PC \"" + id.pc + "\"> accepted";
+    return "Anmeldung von " + id.vorname + " " + id.name + " erfolgreich.";
+}

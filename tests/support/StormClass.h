@@ -33,6 +33,9 @@ public:
     std::vector<StudentIdentity> Identities() const;
     // Rows of the room computers that are logged on.
     int LoggedOnRows() const;
+    // The line that the console logs when student i has logged on, in the
+    // mode set now.
+    std::string LogonLine(int i) const;
     // The console's compact mode, which knows computers only.
     void SetKvMode(bool on) { m_site.kv = on; }
 
