@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -215,19 +216,20 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
     };
     using std::chrono::milliseconds;
     const Case cases[] = {
-        // The request's three seconds and three for the listed bytes at the
-        // slowest rate (forty a second, and one second more); two bytes a
-        // second never count as too little.
+        // The request's three seconds and three for the listed bytes (two at
+        // the slowest rate of forty a second, and one more): six, where a
+        // deadline without the bytes' part would end it at three. Two bytes
+        // a second never count as too little.
         {"listed", kTrickleBytes, Trickle, 3000, kLongMs / 1000, 1, milliseconds(4500)},
         // Two seconds of too little; the request's own deadline is long.
         {"unlisted", -1, UntoldTrickle, kLongMs, 2, 1024, milliseconds(1500)},
     };
-    std::map<std::string, TrickleAnswer> answers;
+    std::map<std::string, std::shared_ptr<TrickleAnswer>> answers;
     for (const Case& c : cases) {
-        TrickleAnswer& answer = answers[c.what];
+        const auto answer = answers[c.what] = std::make_shared<TrickleAnswer>();
         const auto trickle = c.trickle;
-        files_[std::string(c.what) + ".txt"] = {c.listed, [&answer, trickle](HostileDavServer::Reply& reply) {
-                                                     return trickle(reply, answer);
+        files_[std::string(c.what) + ".txt"] = {c.listed, [answer, trickle](HostileDavServer::Reply& reply) {
+                                                     return trickle(reply, *answer);
                                                  }};
     }
     ASSERT_TRUE(StartServer());
@@ -253,7 +255,7 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
     // Stopping the server ends what is left of each trickle: whole only if
     // the client took every byte before its download ended.
     server_.Stop();
-    for (const auto& [what, answer] : answers) EXPECT_FALSE(answer.whole.load()) << what << " was taken whole";
+    for (const auto& [what, answer] : answers) EXPECT_FALSE(answer->whole.load()) << what << " was taken whole";
 }
 
 TEST_F(HostileStoreTest, RefusedPasswordIsOneRequest) {
