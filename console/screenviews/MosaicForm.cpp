@@ -18,7 +18,7 @@ const QColor kCream(255, 251, 240);
 
 }  // namespace
 
-TfrmMosaik::TfrmMosaik(ScreenViewServices services, QWidget* parent)
+TfrmMosaik::TfrmMosaik(ScreenViewServices services, QWidget* parent, JpegDecodeQueue::Decoder decoder)
     : QWidget(parent), m_services(std::move(services)), m_cycle(*this) {
     setObjectName(kMosaicFormName);
     setWindowFlag(Qt::Window);
@@ -33,7 +33,7 @@ TfrmMosaik::TfrmMosaik(ScreenViewServices services, QWidget* parent)
     Timer1->setSingleShot(true);
     Timer1->setInterval(kTileWaitMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    FTiles = std::make_unique<CPanelWinList>(this);
+    FTiles = std::make_unique<CPanelWinList>(this, std::move(decoder));
     setGeometry(SettingDefaultInt(settings::MosaikShowX), SettingDefaultInt(settings::MosaikShowY),
                 SettingDefaultInt(settings::MosaikShowW), SettingDefaultInt(settings::MosaikShowH));
 }

@@ -25,7 +25,8 @@ class QTimer;
 
 class TfrmMosaik : public QWidget, public IMosaicView, private IMosaicCycleHost {
 public:
-    explicit TfrmMosaik(ScreenViewServices services, QWidget* parent = nullptr);
+    // decoder: DecodeJpegImage unless a test puts its own.
+    explicit TfrmMosaik(ScreenViewServices services, QWidget* parent = nullptr, JpegDecodeQueue::Decoder decoder = {});
     ~TfrmMosaik() override;
 
     // A finished picture of user for his tile. Only the answer to the

@@ -18,7 +18,8 @@ class TfrmMosaik;
 
 class CPanelWinList {
 public:
-    explicit CPanelWinList(TfrmMosaik* form);
+    // decoder: DecodeJpegImage unless a test puts its own.
+    explicit CPanelWinList(TfrmMosaik* form, JpegDecodeQueue::Decoder decoder = {});
     ~CPanelWinList();
     CPanelWinList(const CPanelWinList&) = delete;
     CPanelWinList& operator=(const CPanelWinList&) = delete;

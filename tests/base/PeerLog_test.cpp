@@ -24,6 +24,20 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The sum of the drops that the log's LogLimit lines in text say.
+size_t SaidDrops(const std::string& text) {
+    const std::string lead = "LogLimit: ";
+    const std::string tail = " lines caused by student PCs were dropped";
+    size_t said = 0;
+    for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+        const size_t number = at + lead.size();
+        const size_t end = text.find_first_not_of("0123456789", number);
+        if (end == number || end == std::string::npos || text.compare(end, tail.size(), tail) != 0) continue;
+        said += std::stoul(text.substr(number, end - number));
+    }
+    return said;
+}
+
 TEST(PeerLog, ARationGivesItsBurstThenSomePerSecond) {
     CLogRation ration(3, 10);
     int given = 0;
@@ -46,19 +60,29 @@ TEST(PeerLog, ALoggedOnPeersLinesAreRationedAndTheDropsAreSaidLinesOfOthersNever
     const uint64_t droppedBefore = PeerLogLinesDropped();
     CPeerLog peer;
     peer.SetLoggedOn();
+    // The burst, and what the ration gave back while the lines were written,
+    // however long a slow or busy machine took for them.
+    const Clock::time_point start = Clock::now();
     {
         CPeerLogScope scope(peer);
         for (int i = 0; i < 100; ++i) LogError("Unknown command=<Hello> ");
     }
+    const auto writing = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     for (int i = 0; i < 20; ++i) LogInfo("the teacher's own line");
-    const std::string text = log.Text();
-    EXPECT_EQ(static_cast<size_t>(kPeerLogBurst), Occurrences(text, "Unknown command=<Hello>"));
+    std::string text = log.Text();
+    const size_t given = Occurrences(text, "Unknown command=<Hello>");
+    EXPECT_GE(given, static_cast<size_t>(kPeerLogBurst));
+    EXPECT_LE(given, kPeerLogBurst + static_cast<size_t>(writing.count()) * kPeerLogPerSecond / 1000);
     EXPECT_EQ(20u, Occurrences(text, "the teacher's own line"));
-    EXPECT_EQ(100u - kPeerLogBurst, PeerLogLinesDropped() - droppedBefore);
-    // Said before the next line that went out, the teacher's.
-    const std::string said = "LogLimit: " + std::to_string(100 - kPeerLogBurst) + " lines caused by student PCs";
-    ASSERT_NE(std::string::npos, text.find(said)) << text;
-    EXPECT_LT(text.find(said), text.find("the teacher's own line"));
+    EXPECT_EQ(100u - given, PeerLogLinesDropped() - droppedBefore);
+    // Said before the next line that went out, the teacher's; all of them
+    // once a second has passed, at the next line.
+    const size_t teacher = text.find("the teacher's own line");
+    EXPECT_GT(SaidDrops(text.substr(0, teacher)), 0u) << text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kDroppedLinesIntervalMs + 100));
+    LogInfo("the teacher's later line");
+    text = log.Text();
+    EXPECT_EQ(100u - given, SaidDrops(text)) << text;
 }
 
 // A flood of peers that never logged on uses up their shared ration only: a

@@ -189,10 +189,11 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
     server.Server().SetAddressCrowdingHandler(
         [&told](const std::string& address, bool crowded) { told.push_back({address, crowded}); });
     ASSERT_TRUE(server.Start());
-    const auto start = std::chrono::steady_clock::now();
     std::vector<int> fds;
+    std::chrono::steady_clock::time_point newest;
     for (size_t i = 0; i < kConnections; ++i) {
         fds.push_back(NewSocket());
+        newest = std::chrono::steady_clock::now();
         ASSERT_TRUE(ConnectSocketFrom(fds.back(), server.Port(), "127.0.0.7")) << i;
     }
     const size_t kept = kConnections - kMinPendingPerAddress;
@@ -205,10 +206,11 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
     ASSERT_TRUE(ConnectSocketFrom(other, server.Port(), "127.0.0.8"));
     EXPECT_FALSE(ClosedByServer(other, 200ms));
 
-    // Once the log-on time is over, they are gone.
-    std::this_thread::sleep_until(start + 45s);
-    EXPECT_EQ(0, server.Server().ConnectionCount());
-    for (size_t i = kept; i < kConnections; ++i) EXPECT_TRUE(ClosedByServer(fds[i], 100ms)) << i;
+    // Once the log-on time of the newest is over, they are gone.
+    std::this_thread::sleep_until(newest + std::chrono::milliseconds(kLogonTimeoutMs));
+    EXPECT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == 0; }, 60s))
+        << server.Server().ConnectionCount();
+    for (size_t i = kept; i < kConnections; ++i) EXPECT_TRUE(ClosedByServer(fds[i])) << i;
     server.PumpUntil([] { return false; }, 200ms);
     EXPECT_TRUE(told.empty());
     const std::string text = log.Text();

@@ -112,12 +112,15 @@ TEST_F(LogonFloodTest, ConnectionsThatNameNobodyHoldOnlyThePlacesOfThoseThatWait
         [&] { return server.Server().ConnectionCount() <= static_cast<int>(kMaxPendingConnections); }))
         << server.Server().ConnectionCount();
 
-    // A member of the class from another address logs on at once.
+    // A member of the class from another address logs on while the flood
+    // still holds every place but the one made for him. None of the flood
+    // leaves on its own (those asked for names have no deadline), so a
+    // member who waited for a place would never get in.
+    const int held = server.Server().ConnectionCount();
     SimulatedStudent member(cls.Identity(0));
-    const Clock::time_point connected = Clock::now();
     ASSERT_TRUE(member.Connect(server.Port()));
-    ASSERT_TRUE(server.PumpUntil([&] { return member.Count("SetBlock") > 0; }));
-    EXPECT_LT(Clock::now() - connected, 2s);
+    ASSERT_TRUE(server.PumpUntil([&] { return member.Count("SetBlock") > 0; }, 60s));
+    EXPECT_GE(server.Server().ConnectionCount(), held);
     EXPECT_EQ(1, cls.LoggedOnRows());
 
     // Asked for names, they are not cut off by the log-on time; they still
@@ -199,11 +202,12 @@ TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
     SimulatedStudent guest(guestId);
     ASSERT_TRUE(guest.Connect(server.Port()));
     std::this_thread::sleep_for(200ms);
+    // The member logs on without the main thread, which is as good as in the
+    // teacher's box: a log-on that waited for it would not come before the
+    // pumping at the end.
     SimulatedStudent member(cls.Identity(1));
-    const Clock::time_point connected = Clock::now();
     ASSERT_TRUE(member.Connect(server.Port()));
-    ASSERT_TRUE(member.WaitFor("SetBlock", 1, 2s));
-    EXPECT_LT(Clock::now() - connected, 2s);
+    ASSERT_TRUE(member.WaitFor("SetBlock", 1, 60s));
     Flood("127.0.0.7", static_cast<int>(kMaxQuestionsPerAddress), "Spaet");
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(guest.IsClosedByPeer());

@@ -538,7 +538,7 @@ TEST_F(LogonNetTest, NamesTypedLongAfterTheLogOnTimeStillLogOn) {
             EXPECT_EQ(kUserLoggedOn, entry.state) << c->pc;
             EXPECT_EQ(c->pc, entry.pc);
         }
-        EXPECT_TRUE(silent.IsClosedByPeer());
+        EXPECT_TRUE(Wait([&] { return silent.IsClosedByPeer(); }));
     }
     EXPECT_TRUE(boxes().Shown().empty());
 }

@@ -149,7 +149,7 @@ TEST_F(SendQueueTest, AFlooderThatNeverReadsHoldsUpNobodyAndIsClosedAfterTheSend
     // The honest student is answered meanwhile, every time.
     for (int i = 1; i <= 5; ++i) {
         ASSERT_TRUE(honest.Send("Ping"));
-        ASSERT_TRUE(honest.WaitForCount("Pong", static_cast<size_t>(i), 5000ms)) << i;
+        ASSERT_TRUE(honest.WaitForCount("Pong", static_cast<size_t>(i), 20s)) << i;
     }
     EXPECT_TRUE(flooded->IsSendBacklogged() || flooded->IsClosing());
 
@@ -168,20 +168,26 @@ TEST_F(SendQueueTest, ASendReturnsAtOnceAndTheQueueGoesOutInOrderOnceThePeerRead
     ASSERT_TRUE(conn);
     TKemCmd big = BigElement(std::string(40 * 1024, 'b'));
     int sent = 0;
-    // More than the system's buffers hold, with a long time-out: every send
-    // returns at once, and the rest waits on the connection.
+    // More than the system's buffers hold, with a long time-out, while the
+    // student reads nothing: every send returns whole and leaves the
+    // connection open, and the rest waits on the connection. A send that
+    // waited for room could only end with the time-out, failed and closed;
+    // one that waited and queued anyway would take about the whole of it.
+    constexpr unsigned kLongTimeoutMs = 20000;
     while (!conn->HasQueued() && sent < 400) {
         big.SetAttrInt("seq", sent);
         const std::string text = big.GetText();
         const auto start = Clock::now();
-        ASSERT_EQ(conn->SendText(text, 20000), static_cast<int>(text.size()));
-        EXPECT_LT(Clock::now() - start, 500ms);
+        ASSERT_EQ(conn->SendText(text, kLongTimeoutMs), static_cast<int>(text.size()));
+        ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
+        ASSERT_FALSE(conn->IsClosing()) << sent;
         ++sent;
     }
+    EXPECT_EQ(student.Count("Big"), 0u) << "the student read while it was not to";
     ASSERT_TRUE(conn->HasQueued());
     for (int i = 0; i < 3; ++i, ++sent) {
         big.SetAttrInt("seq", sent);
-        ASSERT_EQ(conn->SendText(big.GetText(), 20000), static_cast<int>(big.GetText().size()));
+        ASSERT_EQ(conn->SendText(big.GetText(), kLongTimeoutMs), static_cast<int>(big.GetText().size()));
     }
     student.SetReading(true);
     ASSERT_TRUE(student.WaitForCount("Big", static_cast<size_t>(sent), 20s));

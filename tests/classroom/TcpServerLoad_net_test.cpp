@@ -60,17 +60,21 @@ protected:
         ASSERT_TRUE(server.Start());
     }
 
-    // Tries a round trip a few times: a hostile peer's leftovers may swallow
-    // the first element that follows them.
+    // Sends a few probes in a row and waits for the echo of one of them: a
+    // hostile peer's leftovers may swallow the first element that follows
+    // them. Echoes of earlier calls' probes that come late are not taken.
     static bool EventuallyRoundTrips(SimulatedStudent& student, int tries = 5) {
+        static int calls = 0;
+        const std::string tag = "probe" + std::to_string(++calls) + "-";
+        size_t seen = student.Count("Echo");
         for (int i = 0; i < tries; ++i) {
-            const size_t before = student.Count("Echo");
-            const std::string seq = "probe" + std::to_string(i);
-            if (!student.Send("Echo", {{"seq", seq}})) return false;
-            const auto echo = student.WaitFor("Echo", before + 1, 2000ms);
-            if (echo && echo->Attr("seq") == seq) return true;
+            if (!student.Send("Echo", {{"seq", tag + std::to_string(i)}})) return false;
         }
-        return false;
+        for (;;) {
+            const auto echo = student.WaitFor("Echo", ++seen);
+            if (!echo) return false;
+            if (echo->Attr("seq").starts_with(tag)) return true;
+        }
     }
 
     ServerFixture server;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -285,6 +286,9 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
 TEST_F(TcpServerTest, APeersFloodOfUnknownElementsIsLoggedSparinglyAndOthersGoOn) {
     LogCapture log;
     StartServer(30, LetInIdentify);
+    // The peer's ration gives its burst and then a few lines a second: the
+    // bound counts the seconds a slow or busy machine took for the flood.
+    const auto start = std::chrono::steady_clock::now();
     auto flooder = Connect({"FLOOD"});
     auto good = Connect({"GOOD"});
     ASSERT_TRUE(server->PumpUntil([] { return g_identified.load() == 2; }));
@@ -294,8 +298,10 @@ TEST_F(TcpServerTest, APeersFloodOfUnknownElementsIsLoggedSparinglyAndOthersGoOn
     ASSERT_TRUE(RoundTrip(*flooder, "after the flood"));
     EXPECT_TRUE(RoundTrip(*good, "still here"));
     const size_t logged = Occurrences(log.Text(), "Unknown command=<Hello>");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count() + 1;
     EXPECT_GE(logged, 1u);
-    EXPECT_LE(logged, static_cast<size_t>(kPeerLogBurst));
+    EXPECT_LE(logged, static_cast<size_t>(kPeerLogBurst + seconds * kPeerLogPerSecond));
     // Later, a line of that peer goes out again, after the count of drops.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(flooder->SendRaw("<Hello />"));

@@ -68,7 +68,7 @@ protected:
 
     // For the modal window's exec that follows: once it shows and is
     // ready, look reads it and closes it. A window that shows but never
-    // gets ready is closed after a few seconds, failing the test.
+    // gets ready is closed after thirty seconds, failing the test.
     template <typename Window>
     static void WhileShown(Window& window, const std::function<void()>& look,
                            std::function<bool()> ready = [] { return true; }) {
@@ -77,7 +77,7 @@ protected:
         clock->start();
         QObject::connect(poll, &QTimer::timeout, &window, [&window, look, ready, poll, clock] {
             if (!window.isVisible()) return;
-            const bool late = clock->elapsed() > 5000;
+            const bool late = clock->elapsed() > 30000;
             if (!ready() && !late) return;
             poll->stop();
             poll->deleteLater();

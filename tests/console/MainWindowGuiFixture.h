@@ -40,8 +40,9 @@ protected:
         window = CreateMainWindow(*context, services, std::move(windows));
     }
 
-    // Pumps events until done() or a few seconds have passed.
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    // Pumps events until done() or the time-out, ample for a loaded
+    // sanitizer run, has passed.
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
         QElapsedTimer clock;
         clock.start();
         while (!done()) {

@@ -27,7 +27,8 @@ std::string Parent(const std::string& address) {
     return address.substr(0, address.rfind('/'));
 }
 
-constexpr std::chrono::seconds kHangAtMost{10};
+// Far beyond the moment a test cancels, however loaded the machine.
+constexpr std::chrono::seconds kHangAtMost{30};
 
 class FakeSession final : public IStoreSession {
 public:
@@ -129,8 +130,12 @@ private:
             std::lock_guard guard(state_->lock);
             if (state_->hanging.count(LastName(key)) == 0) return {};
         }
-        if (state_->cancel.WaitFor(kHangAtMost)) return {StoreError::Cancelled, "cancelled"};
-        return {StoreError::TimedOut, "the fake never answered"};
+        const StoreResult ended = state_->cancel.WaitFor(kHangAtMost)
+                                      ? StoreResult{StoreError::Cancelled, "cancelled"}
+                                      : StoreResult{StoreError::TimedOut, "the fake never answered"};
+        std::lock_guard guard(state_->lock);
+        state_->hangEnds.push_back(ended.error);
+        return ended;
     }
 
     static bool IsChild(const std::string& prefix, const std::string& path) {
@@ -209,6 +214,11 @@ std::string FakeStore::FileContent(const std::string& address) const {
 std::vector<FakeStore::Attempt> FakeStore::Attempts() const {
     std::lock_guard guard(state_->lock);
     return state_->attempts;
+}
+
+std::vector<StoreError> FakeStore::HangEnds() const {
+    std::lock_guard guard(state_->lock);
+    return state_->hangEnds;
 }
 
 // A store root belongs to the account whose root it is or lies below; the

@@ -43,8 +43,8 @@ public:
     void StoreShort(const std::string& name);
     // Downloads and uploads of a file of this name, and listings of a folder
     // of this name, wait, as on a server that never answers, until the
-    // client's cancel is set (they end Cancelled) or ten seconds have passed
-    // (TimedOut).
+    // client's cancel is set (they end Cancelled) or thirty seconds have
+    // passed (TimedOut).
     void Hang(const std::string& name);
     // Runs during an upload of a file of this name, after the file's bytes
     // were read and before they are stored.
@@ -54,6 +54,9 @@ public:
     bool HasFile(const std::string& address) const;
     std::string FileContent(const std::string& address) const;
     std::vector<Attempt> Attempts() const;
+    // How each call that hung has ended so far, in order: Cancelled when the
+    // cancel ended it while the store still held its answer.
+    std::vector<StoreError> HangEnds() const;
 
     using IStoreClient::Open;
     StoreResult Open(const std::string& address, const std::string& user, const std::string& password,
@@ -71,6 +74,7 @@ public:
         std::set<std::string> hanging;
         std::map<std::string, std::function<void()>> duringUpload;
         std::vector<Attempt> attempts;
+        std::vector<StoreError> hangEnds;
         StoreCancel cancel;  // thread-safe itself
     };
 

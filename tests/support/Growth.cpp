@@ -1,5 +1,7 @@
 #include "tests/support/Growth.h"
 
+#include "platform/ThreadClock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -8,10 +10,11 @@ namespace orvtest {
 
 namespace {
 
+// The processor time the work takes on this thread.
 double SecondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = plat::ThreadCpuTime();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(plat::ThreadCpuTime() - start).count();
 }
 
 }  // namespace

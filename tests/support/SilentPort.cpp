@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,9 +23,21 @@ SilentPort::SilentPort() {
 }
 
 SilentPort::~SilentPort() {
+    for (int fd : taken_) close(fd);
     if (fd_ >= 0) close(fd_);
 }
 
 bool SilentPort::Listen() { return fd_ >= 0 && port_ != 0 && listen(fd_, 16) == 0; }
+
+int SilentPort::Connections() {
+    for (;;) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (fd_ < 0 || poll(&waiting, 1, 0) != 1) break;
+        const int taken = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken < 0) break;
+        taken_.push_back(taken);
+    }
+    return static_cast<int>(taken_.size());
+}
 
 }  // namespace orvtest

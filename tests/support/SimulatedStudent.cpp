@@ -136,18 +136,35 @@ void SimulatedStudent::EndConnection(bool reset) {
     m_changed.notify_all();
 }
 
+void SimulatedStudent::SetReading(bool on) {
+    m_reading = on;
+    if (on || !m_reader.joinable()) return;
+    // A receive that was under way when reading went off may still take
+    // bytes; the reader says when it has stopped.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, kDefaultWait, [this] { return m_paused || m_closed || m_stop.load(); });
+}
+
 void SimulatedStudent::ReadLoop() {
     WireReader reader;
     std::vector<char> buffer(65536);
     while (!m_stop.load()) {
-        if (!m_reading.load()) {
+        const bool reading = m_reading.load();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_paused == reading) {
+                m_paused = !reading;
+                m_changed.notify_all();
+            }
+        }
+        if (!reading) {
             std::this_thread::sleep_for(Ms(10));
             continue;
         }
         pollfd entry{m_fd.load(), POLLIN, 0};
         const int ready = poll(&entry, 1, 50);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
+        if (ready <= 0 || !m_reading.load()) continue;
         const ssize_t n = recv(entry.fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;

@@ -54,8 +54,9 @@ public:
     // No answers at all (elements are still recorded).
     void SetSilent(bool on) { m_silent = on; }
     // Stops taking bytes off the socket, so that the console's sends fill
-    // the buffers and time out; reading again resumes where it stopped.
-    void SetReading(bool on) { m_reading = on; }
+    // the buffers and time out; reading again resumes where it stopped. Once
+    // it has returned with off, nothing more is read until it is on again.
+    void SetReading(bool on);
     void SetReplyDelay(Ms delay) { m_replyDelayMs = delay.count(); }
     void SetProtected(bool on) { m_protected = on; }
     // Reboot and Shutdown end the connection, as the PC goes down.
@@ -140,6 +141,7 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<WireElement> m_received;
     bool m_closed = false;
+    bool m_paused = false;  // the reader has seen reading off and stopped
     StudentLocks m_locks;
     std::filesystem::path m_home;
     std::vector<std::string> m_extraLines;

@@ -53,13 +53,14 @@ protected:
         driver.start();
     }
 
-    // Pumps events until done() or a few seconds have passed (the dialog
-    // reads its folder on a thread of its own).
+    // Pumps events until done() or the time-out, ample for a loaded
+    // sanitizer run, has passed (the dialog reads its folder on a thread of
+    // its own).
     static bool WaitFor(const std::function<bool()>& done) {
         QElapsedTimer clock;
         clock.start();
         while (!done()) {
-            if (clock.elapsed() > 5000) return false;
+            if (clock.elapsed() > 30000) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return true;

@@ -43,7 +43,8 @@ protected:
     CurlStoreOptions Options() const {
         CurlStoreOptions options;
         options.caFile = server_.CaFile();
-        options.timeouts = {2000, 5000, 5};
+        // Ample for a loaded sanitizer run: no call here is about a time-out.
+        options.timeouts = {20000, 30000, 30};
         return options;
     }
 
@@ -204,26 +205,32 @@ TEST_F(CurlStoreClientTest, CertificateIsVerified) {
 }
 
 // No server: a port nobody listens on, and one that accepts but never answers.
+// The request's own time-out is long: a client that kept trying a refused
+// port, or ignored the connect's bound, would run into it.
 TEST(CurlStoreClientUnreachable, EndsWithinTheBound) {
+    constexpr long kRequestMs = 30000;
+    constexpr auto kWellBeforeTheRequestsEnd = std::chrono::milliseconds(kRequestMs / 2);
     orvtest::SilentPort port;
     ASSERT_NE(port.port(), 0);
 
     CurlStoreOptions options;
-    options.timeouts = {1000, 1500, 2};
+    options.timeouts = {1000, kRequestMs, 30};
     CurlStoreClient client(options);
     const std::string closed = WebWeaverStoreAddress("https://127.0.0.1:" + std::to_string(port.port()), "anna", "");
     std::unique_ptr<IStoreSession> session;
     auto start = std::chrono::steady_clock::now();
+    // Refused, not timed out: the connect did not wait for its bound.
     EXPECT_EQ(client.Open(closed, "anna", kPassword, session).error, StoreError::Unreachable);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheRequestsEnd);
 
     ASSERT_TRUE(port.Listen());
     start = std::chrono::steady_clock::now();
     const StoreResult silent = client.Open(closed, "anna", kPassword, session);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(silent.error, StoreError::TimedOut) << silent.detail;
+    // The connect's second, not before, and not the request's time-out.
     EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_LT(took, kWellBeforeTheRequestsEnd);
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // trickle, a refused password, silence, an untrusted certificate, a plain
 // http address and the teacher's cancel. Every one ends, within its
 // deadline, and leaves nothing of a download behind.
+//
+// What ended a call shows in its error and in what the server still held
+// when the client went, not in a time measured against the machine's speed:
+// the time-outs that a test is not about are far longer than any call here
+// takes on a loaded machine, so a call that ran into one of them failed.
 #include "webstore/CurlStoreClient.h"
 
 #include "tests/support/HostileDavServer.h"
@@ -11,12 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -43,22 +52,40 @@ bool Endless(HostileDavServer::Reply& reply) {
     return false;
 }
 
+// The time-outs of the calls that are not about one: ample for a loaded
+// sanitizer run, and what a call that ignored its own bound would run into.
+constexpr long kLongMs = 30000;
+// A call that ended by its bound or its cancel ended well before kLongMs.
+constexpr std::chrono::milliseconds kWellBeforeLong{kLongMs / 2};
+
+// The bytes of a trickle, one every half second: forty seconds of them,
+// far beyond every deadline the trickles are given.
+constexpr int kTrickleBytes = 80;
+
+// A trickle's answer; whole says whether the server got out every byte
+// before the client went.
+struct TrickleAnswer {
+    std::atomic<bool> whole{false};
+};
+
 // One byte every half second, of a length that is told honestly.
-bool Trickle(HostileDavServer::Reply& reply) {
-    if (!reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")) return false;
-    for (int i = 0; i < 10; ++i) {
+bool Trickle(HostileDavServer::Reply& reply, TrickleAnswer& answer) {
+    if (!reply.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kTrickleBytes) + "\r\n\r\n")) return false;
+    for (int i = 0; i < kTrickleBytes; ++i) {
         if (!reply.Pause(500) || !reply.Send("t")) return false;
     }
+    answer.whole = true;
     return true;
 }
 
-// One byte every half second for ten seconds, of a length not told.
-bool UntoldTrickle(HostileDavServer::Reply& reply) {
+// One byte every half second, of a length not told.
+bool UntoldTrickle(HostileDavServer::Reply& reply, TrickleAnswer& answer) {
     if (!reply.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return false;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < kTrickleBytes; ++i) {
         if (!reply.Pause(500) || !reply.Send("1\r\nt\r\n")) return false;
     }
-    return reply.Send("0\r\n\r\n");
+    answer.whole = reply.Send("0\r\n\r\n");
+    return answer.whole;
 }
 
 class HostileStoreTest : public testing::Test {
@@ -91,9 +118,9 @@ protected:
     CurlStoreOptions Options() const {
         CurlStoreOptions options;
         options.caFile = server_.CaFile();
-        options.timeouts.connectMs = 2000;
-        options.timeouts.requestMs = 2000;
-        options.timeouts.stallSeconds = 2;
+        options.timeouts.connectMs = kLongMs;
+        options.timeouts.requestMs = kLongMs;
+        options.timeouts.stallSeconds = kLongMs / 1000;
         return options;
     }
 
@@ -159,10 +186,10 @@ TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         local_.WriteFile(std::string("import/") + c.name, "alt");
-        const auto start = Clock::now();
+        // The error says what ended it: its bound (TooLarge) or the server's
+        // close (Transient), never its deadline (TimedOut).
         const StoreResult result = session->Download(c.name, local_.Path(std::string("import/") + c.name));
         EXPECT_EQ(result.error, c.error) << result.detail;
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(local_.ReadFile(std::string("import/") + c.name), "alt");
         EXPECT_EQ(Left().size(), 1u);
         std::filesystem::remove(local_.Path(std::string("import/") + c.name));
@@ -173,30 +200,47 @@ TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
 
 // A listed size gives the transfer its deadline; without one the deadline
 // is that of the largest file taken, hours away, and the trickle ends
-// because too little moves.
+// because too little moves. Either ends it while the server still has most
+// of the trickle to send.
 TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
     struct Case {
         const char* what;
-        ServedFile served;
+        int64_t listed;
+        bool (*trickle)(HostileDavServer::Reply&, TrickleAnswer&);
+        long requestMs;
+        long stallSeconds;
         long stallBytesPerSecond;
-        std::chrono::milliseconds atLeast, below;
+        // Not before this: halfway between the deadline under test and
+        // where a deadline without its part for the bytes would end it.
+        std::chrono::milliseconds atLeast;
     };
     using std::chrono::milliseconds;
     const Case cases[] = {
-        // The request's two seconds and one for ten bytes at the slowest
-        // rate, where the whole trickle would take five; the slowness alone
-        // would not end it. Some slack for a loaded machine.
-        {"listed", {10, Trickle}, 1, milliseconds(2500), milliseconds(4500)},
-        // Two seconds of too little, where the whole trickle would take ten.
-        {"unlisted", {-1, UntoldTrickle}, 1024, milliseconds(0), milliseconds(7000)},
+        // The request's three seconds and three for the listed bytes (two at
+        // the slowest rate of forty a second, and one more): six, where a
+        // deadline without the bytes' part would end it at three. Two bytes
+        // a second never count as too little.
+        {"listed", kTrickleBytes, Trickle, 3000, kLongMs / 1000, 1, milliseconds(4500)},
+        // Two seconds of too little; the request's own deadline is long.
+        {"unlisted", -1, UntoldTrickle, kLongMs, 2, 1024, milliseconds(1500)},
     };
-    for (const Case& c : cases) files_[std::string(c.what) + ".txt"] = c.served;
+    std::map<std::string, std::shared_ptr<TrickleAnswer>> answers;
+    for (const Case& c : cases) {
+        const auto answer = answers[c.what] = std::make_shared<TrickleAnswer>();
+        const auto trickle = c.trickle;
+        files_[std::string(c.what) + ".txt"] = {c.listed, [answer, trickle](HostileDavServer::Reply& reply) {
+                                                     return trickle(reply, *answer);
+                                                 }};
+    }
     ASSERT_TRUE(StartServer());
     local_.MakeFolder("import");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CurlStoreOptions options = Options();
+        options.timeouts.requestMs = c.requestMs;
+        options.timeouts.stallSeconds = c.stallSeconds;
         options.timeouts.stallBytesPerSecond = c.stallBytesPerSecond;
+        options.timeouts.slowestBytesPerSecond = 40;
         CurlStoreClient client(options);
         const auto session = Open(client);
         ASSERT_NE(session, nullptr);
@@ -206,9 +250,12 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
         const auto took = Clock::now() - start;
         EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
         EXPECT_GE(took, c.atLeast);
-        EXPECT_LT(took, c.below);
         EXPECT_TRUE(Left().empty());
     }
+    // Stopping the server ends what is left of each trickle: whole only if
+    // the client took every byte before its download ended.
+    server_.Stop();
+    for (const auto& [what, answer] : answers) EXPECT_FALSE(answer->whole.load()) << what << " was taken whole";
 }
 
 TEST_F(HostileStoreTest, RefusedPasswordIsOneRequest) {
@@ -225,25 +272,32 @@ TEST_F(HostileStoreTest, SilentServerEndsAtTheTimeGiven) {
     HostileDavServer silent(HostileDavServer::Silent());
     std::string error;
     ASSERT_TRUE(silent.Start(error)) << error;
-    CurlStoreOptions options = Options();
-    options.caFile = silent.CaFile();
-    CurlStoreClient client(options);
-    const std::string address = WebWeaverStoreAddress(silent.BaseUrl(), "anna", "");
     struct Case {
+        const char* what;
         std::chrono::milliseconds within;
+        long requestMs;
         std::chrono::milliseconds atLeast;
     };
-    // The log-on's own bound, and the request's time-out without one.
-    const Case cases[] = {{std::chrono::milliseconds(1200), std::chrono::milliseconds(1200)},
-                          {kNoStoreTimeLimit, std::chrono::milliseconds(2000)}};
+    // The log-on's own bound, where the request's time-out is long; and the
+    // request's time-out without one. Each ends at its own time, not before,
+    // and well before the long time-out that it would run into if its own
+    // were not applied.
+    const Case cases[] = {{"within", std::chrono::milliseconds(1200), kLongMs, std::chrono::milliseconds(1200)},
+                          {"request", kNoStoreTimeLimit, 2000, std::chrono::milliseconds(2000)}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurlStoreOptions options = Options();
+        options.caFile = silent.CaFile();
+        options.timeouts.requestMs = c.requestMs;
+        CurlStoreClient client(options);
         std::unique_ptr<IStoreSession> session;
         const auto start = Clock::now();
-        const StoreResult result = client.Open(address, "anna", "geheim", session, c.within);
+        const StoreResult result =
+            client.Open(WebWeaverStoreAddress(silent.BaseUrl(), "anna", ""), "anna", "geheim", session, c.within);
         const auto took = Clock::now() - start;
         EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
         EXPECT_GE(took, c.atLeast - std::chrono::milliseconds(50));
-        EXPECT_LT(took, c.atLeast + std::chrono::milliseconds(1500));
+        EXPECT_LT(took, kWellBeforeLong);
     }
 }
 
@@ -272,11 +326,20 @@ TEST_F(HostileStoreTest, PlainHttpIsRefusedBeforeAnyConnection) {
     EXPECT_EQ(server_.Connections(), 0);
 }
 
+// The server holds its answer after the header until the test releases it,
+// and the download's deadline and stall time are long: only the teacher's
+// cancel can end the download while the server holds it.
 TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
-    files_["endless.txt"] = {int64_t{1} << 30, [](HostileDavServer::Reply& reply) {
+    std::mutex mutex;  // guards answering and released
+    std::condition_variable changed;
+    bool answering = false;
+    bool released = false;
+    files_["endless.txt"] = {int64_t{1} << 30, [&](HostileDavServer::Reply& reply) {
                                  if (!reply.Send("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n")) return false;
-                                 while (reply.Pause(200) && reply.Send("e")) {
-                                 }
+                                 std::unique_lock lock(mutex);
+                                 answering = true;
+                                 changed.notify_all();
+                                 changed.wait(lock, [&] { return released; });
                                  return false;
                              }};
     ASSERT_TRUE(StartServer());
@@ -286,15 +349,27 @@ TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     local_.MakeFolder("import");
     Clock::time_point cancelled;
     std::thread teacher([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(kLongMs), [&] { return answering; });
+        }
         cancelled = Clock::now();
         client.Cancellation().Cancel();
     });
     const StoreResult result = session->Download("endless.txt", local_.Path("import/endless.txt"));
     const auto ended = Clock::now();
+    bool heldWhenEnded = false;
+    {
+        std::lock_guard lock(mutex);
+        heldWhenEnded = answering && !released;
+        released = true;
+    }
+    changed.notify_all();
     teacher.join();
     EXPECT_EQ(result.error, StoreError::Cancelled) << result.detail;
-    EXPECT_LT(ended - cancelled, std::chrono::seconds(1));
+    EXPECT_TRUE(heldWhenEnded) << "the download did not end while the server held its answer";
+    // A cancel seen only at a time-out would have waited for the long one.
+    EXPECT_LT(ended - cancelled, kWellBeforeLong);
     EXPECT_TRUE(Left().empty());
     // Every call fails at once until the cancel is taken back.
     std::vector<StoreEntry> entries;

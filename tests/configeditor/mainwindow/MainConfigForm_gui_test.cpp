@@ -74,7 +74,8 @@ protected:
         EXPECT_EQ(Current(), Child<QWidget>("tabSchulen"));
     }
 
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    // Ample for a loaded sanitizer run.
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
         QElapsedTimer clock;
         clock.start();
         while (!done()) {

@@ -2,6 +2,7 @@
 #include "console/mainwindow/MainWindowCommands.h"
 
 #include "console/dialogs/KvRoomConfigDialog.h"
+#include "console/mainwindow/MainCommandTexts.h"
 #include "console/mainwindow/MainWindow.h"
 #include "console/studentlist/UserListColumns.h"
 #include "console/webweaver/SchoolPlatform.h"
@@ -120,20 +121,23 @@ TEST_F(MainWindowCommandsGuiTest, InfoShowsTheSplashWithTheModeWordUntilItGoes) 
     OpenClassFace();
     QString modeWord;
     bool shown = false;
+    QElapsedTimer sinceClosed;
     QTimer::singleShot(50, window.get(), [&] {
         ASSERT_NE(frmSplash, nullptr);
         shown = frmSplash->isVisible();
         modeWord = frmSplash->lblLine2->text();
         // Closed early; the wait of five seconds ends with it.
         CloseSplash();
+        sinceClosed.start();
     });
-    QElapsedTimer clock;
-    clock.start();
     Item("Info3")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(modeWord.contains("Lehrer")) << modeWord.toStdString();
     EXPECT_EQ(frmSplash, nullptr);
-    EXPECT_LT(clock.elapsed(), 4000);
+    // Measured from the close, whatever the show cost: a wait that went on
+    // after it would take nearly the whole five seconds.
+    ASSERT_TRUE(sinceClosed.isValid());
+    EXPECT_LT(sinceClosed.elapsed(), kInfoSplashMs / 2);
 }
 
 // Every item of the window's menus and pop-up menus either runs a command

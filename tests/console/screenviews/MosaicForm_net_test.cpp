@@ -48,7 +48,16 @@ protected:
                 return Requests(lastTile) == cycles && Mosaic().CycleIndex() == 0 &&
                        Mosaic().Timer()->interval() == kCyclePauseMs;
             },
-            20000);
+            60000);
+    }
+
+    // The tile wait that runs now (for a silent student) runs out only when
+    // the test says so (Timer1Timer), however long the test's own steps take
+    // on a loaded machine.
+    void HoldTheTileWait() {
+        ASSERT_TRUE(Mosaic().Timer()->isActive());
+        ASSERT_EQ(kTileWaitMs, Mosaic().Timer()->interval());
+        Mosaic().Timer()->stop();
     }
 
     static size_t Occurrences(const std::string& text, const std::string& part) {
@@ -82,9 +91,10 @@ TEST_F(MosaicFormTest, AsksEveryTileAtItsPictureSizeThenPausesAndStartsOver) {
     EXPECT_EQ(kCyclePauseMs, Mosaic().Timer()->interval());
     // Silent from now on, so that the new cycle stays at its first tile.
     for (size_t i = 0; i < 3; ++i) cls.Student(i).SetSilent(true);
+    // After the pause, not after a silent student's tile wait.
     QElapsedTimer pause;
     pause.start();
-    ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }, 3000));
+    ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }, kTileWaitMs));
     EXPECT_GE(pause.elapsed(), kCyclePauseMs - 100);
     EXPECT_EQ(1u, Requests(1));
     EXPECT_EQ(1u, Requests(2));
@@ -121,6 +131,7 @@ TEST_F(MosaicFormTest, PicturesNobodyAskedForAreRefusedAndAskNobody) {
     cls.Student(2).SetSilent(true);
     views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return Tiles().At(0)->HasPicture() && Requests(1) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(HoldTheTileWait());
 
     const std::string picture = orvtest::MakeTintedJpeg(40, 30, 10, 20, 30);
     for (int i = 0; i < 40; ++i) {
@@ -137,6 +148,7 @@ TEST_F(MosaicFormTest, PicturesNobodyAskedForAreRefusedAndAskNobody) {
     EXPECT_FALSE(Tiles().At(2)->HasPicture());
     EXPECT_EQ(2, Mosaic().CycleIndex());
     EXPECT_EQ(kTileWaitMs, Mosaic().Timer()->interval());
+    EXPECT_FALSE(Mosaic().Timer()->isActive()) << "a picture nobody asked for started a tile wait";
 }
 
 // An answer that comes after its tile's wait fills the tile but starts no
@@ -148,8 +160,10 @@ TEST_F(MosaicFormTest, ALateAnswerFillsItsTileAndAsksNobody) {
     for (size_t i = 0; i < 2; ++i) cls.Student(i).SetSilent(true);
     views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return Requests(0) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(HoldTheTileWait());
     Mosaic().Timer1Timer();  // Anna's 5 seconds are over
     ASSERT_TRUE(Pump([&] { return Requests(1) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(HoldTheTileWait());
 
     ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(40, 30, 10, 20, 30)));
     ASSERT_TRUE(SettleFrom(0));
@@ -183,7 +197,8 @@ TEST_F(MosaicFormTest, StudentsWhoLeaveLoseTheirTilesAtTheNextSync) {
     for (int i = 0; i < 10000 && anna->HasConn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(anna->HasConn());
     EXPECT_EQ(3, Tiles().Count());  // until the next cycle starts
-    ASSERT_TRUE(Pump([&] { return Requests(2) == 2; }, 3000));
+    // The gone student's tile costs no tile wait.
+    ASSERT_TRUE(Pump([&] { return Requests(2) == 2; }, kTileWaitMs));
     ASSERT_EQ(1, Tiles().Count());
     EXPECT_EQ(cem, Tiles().At(0)->User());
     const MosaicGrid oneTile = Tiles().Grid();
@@ -373,6 +388,8 @@ TEST_F(MosaicFormTest, AConnectionThatEndsEndsItsTilesWait) {
     LogCapture log;
     views->ShowMosaic();
     ASSERT_TRUE(Pump([&] { return Requests(1) == 1 && Mosaic().AwaitedStudent() == ben; }));
+    // Only the connection's end can move the cycle on now.
+    ASSERT_NO_FATAL_FAILURE(HoldTheTileWait());
     cls.Student(1).Reset();
     ASSERT_TRUE(Pump([&] { return Requests(2) == 1; }));
     EXPECT_FALSE(log.Contains("no answer from"));

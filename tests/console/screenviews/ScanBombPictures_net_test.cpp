@@ -3,24 +3,19 @@
 // while the single-screen view or the mosaic shows him; and the same kind of
 // file at the very size asked for, which only the budget of work stops. The
 // GUI thread goes on answering, and the picture is refused or ended: the
-// view says that no picture of him comes, and the log says why.
+// view says that no picture of him comes, and the log says why. Every
+// picture is decoded off the GUI thread, which answers while the decode is
+// under way (how soon it answers is the decode queue's benchmark).
 #include "tests/console/screenviews/ScreenViewsFixture.h"
-#include "tests/support/GuiLatencyProbe.h"
+#include "tests/support/GuiFreeDuringDecodes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScanBomb.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace {
 
-using namespace std::chrono_literals;
 using orvtest::ScreenViewsFixture;
-
-// The bound on the GUI thread's answer to a posted event meanwhile:
-// generous beside the few milliseconds it takes when the GUI thread is
-// free, far below the seconds the bomb costs a decode.
-constexpr auto kResponsiveBound = 250ms;
 
 const std::string& LargeBomb() {
     static const std::string bomb = orvtest::MakeScanBomb(6320, 6320);
@@ -29,6 +24,18 @@ const std::string& LargeBomb() {
 
 class ScanBombPictures : public ScreenViewsFixture {
 protected:
+    ScanBombPictures() {
+        screenDecoder = gui.Wrap();
+        mosaicDecoder = gui.Wrap();
+    }
+    void TearDown() override {
+        // The views wait for their decodes as they go.
+        gui.Stop();
+        ScreenViewsFixture::TearDown();
+    }
+
+    orvtest::GuiFreeDuringDecodes gui;
+
     QString ShownLine(bool mosaic) {
         if (!mosaic) return ScreenForm().NoPictureText();
         TPanelWin* tile = MosaicForm().Tiles().At(0);
@@ -64,28 +71,19 @@ TEST_F(ScanBombPictures, TheGuiThreadAnswersWhileTheBombIsRefusedOrEnded) {
         cls.Student(cls.StudentCount() - 1).SetScreenPictureMaker(
             [atAskedSize](int w, int h) { return atAskedSize ? orvtest::MakeScanBomb(w, h) : LargeBomb(); });
         LogCapture log;
-        orvtest::GuiLatencyProbe probe;
+        const int answeredBefore = gui.Answered();
         if (c.mosaic) {
             views->ShowMosaic();
         } else {
             views->ShowScreenView(student);
         }
-        ASSERT_TRUE(Pump([&] { return !ShownLine(c.mosaic).isEmpty(); }, 30000));
-        probe.Stop();
+        ASSERT_TRUE(Pump([&] { return !ShownLine(c.mosaic).isEmpty(); }, 60000));
         QCoreApplication::processEvents();
         EXPECT_EQ("Kein Bild von " + std::string(c.vorname) + " Meier", ShownLine(c.mosaic).toStdString());
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        EXPECT_GT(probe.Handled(), 0);
-#if !defined(__SANITIZE_THREAD__)
-        // Under ThreadSanitizer the GUI thread stalls in the sanitizer's
-        // runtime for a good part of the bound (a window's first show, the
-        // student thread's large allocations): the latencies there are the
-        // sanitizer's, so only the other builds hold them to the bound; the
-        // refusal and its line are checked in every build.
-        EXPECT_LT(probe.MaxLatency(), kResponsiveBound);
-#endif
-        std::printf("%s: the GUI thread answered within %lld ms\n", c.name,
-                    static_cast<long long>(probe.MaxLatency().count()));
+        EXPECT_GT(gui.Answered(), answeredBefore);
+        EXPECT_EQ(0, gui.Unanswered());
+        EXPECT_EQ(0, gui.OnGuiThread());
         if (c.mosaic) {
             views->CloseMosaic();
         } else {

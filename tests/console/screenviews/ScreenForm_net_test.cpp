@@ -22,6 +22,15 @@ class ScreenFormTest : public ScreenViewsFixture {
 protected:
     TScreenForm& Form() { return ScreenForm(); }
 
+    // The view's timer, which runs now with interval (an answer's wait or
+    // the refresh interval), runs out only when the test fires it, however
+    // long the test's own steps take on a loaded machine.
+    void HoldTheTimer(int32_t interval) {
+        ASSERT_TRUE(Form().Timer()->isActive());
+        ASSERT_EQ(interval, Form().Timer()->interval());
+        Form().Timer()->stop();
+    }
+
     std::string Caption() { return Form().windowTitle().toStdString(); }
 
     std::string CaptionFor(const std::string& name) {
@@ -140,6 +149,7 @@ TEST_F(ScreenFormTest, OnlyTheAnswerWaitedForIsShownAndRestartsTheRefresh) {
     for (size_t i = 0; i < 2; ++i) cls.Student(i).SetSilent(true);
     views->ShowScreenView(anna);
     ASSERT_NE(-1, RequestedSize(0, 1).first);
+    ASSERT_NO_FATAL_FAILURE(HoldTheTimer(kScreenAnswerTimeoutMs));
 
     ASSERT_TRUE(RequestPicture(*ben, 200, 120));
     ASSERT_TRUE(SendPicture(1, orvtest::MakeTintedJpeg(200, 120, 30, 20, 10)));
@@ -148,18 +158,20 @@ TEST_F(ScreenFormTest, OnlyTheAnswerWaitedForIsShownAndRestartsTheRefresh) {
     EXPECT_TRUE(ben->ScreenShotBreak);
     EXPECT_TRUE(Form().Picture().isNull());
     EXPECT_EQ(kScreenAnswerTimeoutMs, Form().Timer()->interval());
+    EXPECT_FALSE(Form().Timer()->isActive()) << "a picture nobody waited for started the refresh";
 
     const PictureSize area = Form().ImageArea();
     ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(area.width, area.height, 10, 20, 30)));
     ASSERT_TRUE(SettleFrom(0));
     ASSERT_TRUE(Pump([&] { return !Form().Picture().isNull(); }));
     EXPECT_EQ(CaptionFor("Anna Meier"), Caption());
-    EXPECT_EQ(kDefaultInterval, Form().Timer()->interval());
+    ASSERT_NO_FATAL_FAILURE(HoldTheTimer(kDefaultInterval));
     const qint64 shown = Form().Picture().cacheKey();
     ASSERT_TRUE(SendPicture(0, orvtest::MakeTintedJpeg(area.width, area.height, 90, 20, 30)));
     ASSERT_TRUE(SettleFrom(0));
     EXPECT_FALSE(Form().Decoding());
     EXPECT_EQ(shown, Form().Picture().cacheKey());
+    EXPECT_FALSE(Form().Timer()->isActive()) << "a second picture started the refresh again";
     ASSERT_TRUE(SettleTo(anna, 0));
     ASSERT_TRUE(SettleTo(ben, 1));
     EXPECT_EQ(1u, Requests(0));

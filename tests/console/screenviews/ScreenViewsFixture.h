@@ -48,7 +48,7 @@ protected:
         services.settings = [this] { return IXMLNode(settingsRoot.Config()); };
         ViewWindows windows;
         auto screenForm = std::make_unique<TScreenForm>(services, nullptr, screenDecoder);
-        auto mosaic = std::make_unique<TfrmMosaik>(services);
+        auto mosaic = std::make_unique<TfrmMosaik>(services, nullptr, mosaicDecoder);
         m_screenForm = screenForm.get();
         m_mosaic = mosaic.get();
         windows.screenView = std::move(screenForm);
@@ -145,9 +145,10 @@ protected:
 
     int Setting(const char* key) { return XmlReadInt(IXMLNode(settingsRoot.Config()), key, -99999); }
 
-    // Set in a derived fixture's constructor: the single-screen view decodes
-    // with it instead of the real decoder.
+    // Set in a derived fixture's constructor: the single-screen view and the
+    // mosaic decode with them instead of the real decoder.
     JpegDecodeQueue::Decoder screenDecoder;
+    JpegDecodeQueue::Decoder mosaicDecoder;
     ClassFixture cls;
     IXMLRootType settingsRoot = NewRoot();
     int refreshes = 0;

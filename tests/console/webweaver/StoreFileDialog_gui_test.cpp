@@ -15,8 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <chrono>
-
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
@@ -127,18 +125,19 @@ TEST_F(StoreFileDialogTest, Screenshot) {
     dialog_->Choose();
 }
 
+// The store holds the listing's answer until the cancel or its own long
+// time: the listing must end by the click, while the store still holds it.
 TEST_F(StoreFileDialogTest, ASlowListingOffersAbbrechenInAWaitWindowOfItsOwn) {
     store_.Hang("abgaben");
     TStoreFileDialog dialog(*session_, "Dateien austeilen", nullptr, StoreCallRunner(store_.Cancellation()));
-    std::chrono::steady_clock::time_point clicked;
+    bool offered = false;
     orvtest::WhenCancelOffered("WebWeaver", [&](QWidget*, QPushButton* cancel) {
-        clicked = std::chrono::steady_clock::now();
+        offered = true;
         cancel->click();
     });
     EXPECT_FALSE(dialog.OpenFolder("abgaben"));
-    const auto ended = std::chrono::steady_clock::now();
-    ASSERT_NE(clicked, std::chrono::steady_clock::time_point{}) << "Abbrechen was never offered";
-    EXPECT_LT(ended - clicked, std::chrono::seconds(1));
+    ASSERT_TRUE(offered) << "Abbrechen was never offered";
+    EXPECT_EQ(store_.HangEnds(), std::vector<StoreError>{StoreError::Cancelled});
     EXPECT_EQ(orvtest::VisibleWindow("frmWaitMsgWindow"), nullptr);
     // The next listing runs again.
     EXPECT_TRUE(dialog.OpenFolder("Material"));

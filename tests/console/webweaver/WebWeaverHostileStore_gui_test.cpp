@@ -2,7 +2,7 @@
 // windows and store client, against a server that misbehaves on purpose
 // (the tests' own, TLS on loopback): why a connect failed, told in the box;
 // a silent server within the connect's bound; "Abbrechen" in the wait
-// window ending an endless import within a second; an export during which
+// window ending an endless import; an export during which
 // the collect renames a new delivery over the file being sent.
 #include "console/webweaver/SchoolPlatform.h"
 
@@ -37,6 +37,12 @@ namespace {
 
 using orvtest::HostileDavServer;
 using Clock = std::chrono::steady_clock;
+
+// The store's time-outs: ample for a loaded sanitizer run, and what a call
+// that ignored its bound or its cancel would run into.
+constexpr long kLongMs = 30000;
+// A call that ended by its bound or its cancel ended well before kLongMs.
+constexpr std::chrono::milliseconds kWellBeforeLong{kLongMs / 2};
 
 const std::string kStore = "/webdav.php/anna/storage";
 const std::string kAuthorization = "Basic YW5uYTpnZWhlaW0=";  // anna:geheim
@@ -125,9 +131,9 @@ protected:
     static CurlStoreOptions Options(const HostileDavServer& server) {
         CurlStoreOptions options;
         options.caFile = server.CaFile();
-        options.timeouts.connectMs = 2000;
-        options.timeouts.requestMs = 5000;
-        options.timeouts.stallSeconds = 5;
+        options.timeouts.connectMs = kLongMs;
+        options.timeouts.requestMs = kLongMs;
+        options.timeouts.stallSeconds = kLongMs / 1000;
         return options;
     }
 
@@ -193,8 +199,8 @@ TEST_F(WebWeaverHostileStoreTest, SilentServerIsToldWithinTheConnectsBound) {
     const auto start = Clock::now();
     platform_->commands().miWebWeaverImportAusteilenClick();
     const auto took = Clock::now() - start;
-    // The request's own time-out is five seconds: the bound cut it.
-    EXPECT_LT(took, std::chrono::milliseconds(2000 + 1000 + 1500));
+    // The bound cut the request, whose own time-out is long.
+    EXPECT_LT(took, kWellBeforeLong);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!\r\n"
                                                 "Der Server hat nicht innerhalb der Frist geantwortet."});
 }
@@ -216,14 +222,15 @@ TEST_F(WebWeaverHostileStoreTest, AbbrechenEndsASilentConnectAndTheDialogStaysWi
     });
     platform_->commands().miWebWeaverImportAusteilenClick();
     ASSERT_NE(clicked, Clock::time_point{});
-    // The click ends the request; the wait window keeps its one second.
-    EXPECT_LT(answered - clicked, std::chrono::milliseconds(1500));
+    // The click ended the request, not the connect's bound, which comes
+    // before the request's long time-out and would have told of it in a box.
+    EXPECT_LT(answered - clicked, ConnectLimits{}.bound / 2);
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(choosers_->asked.empty());
 }
 
-TEST_F(WebWeaverHostileStoreTest, AbbrechenEndsAnEndlessImportWithinASecond) {
+TEST_F(WebWeaverHostileStoreTest, AbbrechenEndsAnEndlessImport) {
     ASSERT_NO_FATAL_FAILURE(Start());
     choosers_->files = {"endlos.bin"};
     orvtest::AnswerConnect("geheim");
@@ -237,13 +244,13 @@ TEST_F(WebWeaverHostileStoreTest, AbbrechenEndsAnEndlessImportWithinASecond) {
         clicked = Clock::now();
         cancel->click();
     });
-    const auto start = Clock::now();
     platform_->commands().miWebWeaverImportAusteilenClick();
     const auto ended = Clock::now();
     ASSERT_NE(clicked, Clock::time_point{}) << "Abbrechen was never offered";
     EXPECT_TRUE(modal);
-    EXPECT_LT(ended - clicked, std::chrono::seconds(1));
-    EXPECT_LT(ended - start, std::chrono::seconds(30));
+    // The click ended the download, not its long stall time, after which the
+    // box would tell of a failed file instead of the cancel.
+    EXPECT_LT(ended - clicked, kWellBeforeLong);
     const std::string folder = glbKemXml->GetAusteilenDir();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Der Import wurde abgebrochen: 0 von 1 Dateien importiert."});

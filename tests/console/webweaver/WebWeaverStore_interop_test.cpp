@@ -86,7 +86,8 @@ protected:
         ASSERT_TRUE(server_.Start(error)) << error;
         CurlStoreOptions options;
         options.caFile = server_.CaFile();
-        options.timeouts = {3000, 10000, 10};
+        // Ample for a loaded sanitizer run: no call here is about a time-out.
+        options.timeouts = {20000, 30000, 30};
         Open(server_.BaseUrl(), folder, options);
     }
 
@@ -212,24 +213,31 @@ TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndTheNoConnectionBox) {
     EXPECT_EQ(Propfinds(), std::vector<std::string>{"anna PROPFIND /webdav.php/anna/storage/Kurse/5a/Mathe/ 401"});
 }
 
+// Each attempt waits for the connect's second; the connect's bound of three
+// seconds holds them all, the walk up the four levels included: a walk
+// that ignored it would make three attempts a level, twelve seconds.
 TEST_F(WebWeaverStoreTest, ServerThatNeverAnswersEndsWithinTheBound) {
+    constexpr int kConnectMs = 1000;
+    constexpr auto kBound = std::chrono::seconds(3);
     orvtest::SilentPort port;
     ASSERT_TRUE(port.Listen());
     CurlStoreOptions options;
-    options.timeouts = {1000, 1500, 2};
+    options.timeouts = {kConnectMs, 30000, 30};
     Open("https://127.0.0.1:" + std::to_string(port.port()), "a\\b\\c", options);
     ConnectLimits limits;
-    limits.bound = std::chrono::seconds(3);
+    limits.bound = kBound;
     platform_->connectDialog().SetConnectLimits(limits);
 
     orvtest::AnswerConnect(kPassword);
     const auto start = std::chrono::steady_clock::now();
     platform_->commands().miWebWeaverImportAusteilenClick();
     const auto took = std::chrono::steady_clock::now() - start;
-    // The bound holds the attempts, the walk included; past it only the
-    // wait window's second and some slack.
-    EXPECT_LT(took, std::chrono::milliseconds(3000 + 1000 + 1500));
-    EXPECT_GE(took, std::chrono::seconds(3));
+    // The walk goes on until the bound, and no attempt starts after it: each
+    // but the last takes the whole connect's second.
+    EXPECT_GE(took, kBound);
+    const int attempts = port.Connections();
+    EXPECT_GE(attempts, 1);
+    EXPECT_LE(attempts, static_cast<int>(kBound / std::chrono::milliseconds(kConnectMs)) + 1);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!\r\n"
                                                 "Der Server hat nicht innerhalb der Frist geantwortet."});
 }
