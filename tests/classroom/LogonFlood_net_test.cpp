@@ -9,6 +9,7 @@
 #include "classroom/KemTcpServer.h"
 #include "classroom/ServerConstants.h"
 #include "schooldata/MessageBoxes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/RedialFlood.h"
 #include "tests/support/ServerFixture.h"
@@ -212,6 +213,48 @@ TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
     EXPECT_EQ(1, teacher.guestAsked);
     // The one on screen and those that fit the queue, no more.
     EXPECT_LE(teacher.shown, static_cast<int>(kMaxQuestionsWaiting) + 1);
+}
+
+// The teacher has a box open, and sixty-four addresses each hold one
+// question in the queue and ask again each time theirs is dropped. A guest
+// on no list asks once, from an address of his own: the flood's questions
+// go, his stays, however often they ask; once the teacher gets to it, he
+// lets him in.
+TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotWearDownAGuestsQuestion) {
+    LogCapture log;
+    TeacherLetsInTheGuest teacher("Gina Gast");
+    // The main thread does not pump until the end: the first question, not
+    // the flood's, is the one on screen.
+    StudentIdentity firstId = cls.Identity(0);
+    firstId.pc = "ERST-PC";
+    firstId.name = "Erster";
+    firstId.vorname = "Fritz";
+    SimulatedStudent first(firstId);
+    ASSERT_TRUE(first.Connect(server.Port()));
+    for (int i = 0; i < 10000 && !log.Contains("Identify: from pc=ERST-PC"); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(log.Contains("Identify: from pc=ERST-PC"));
+
+    std::vector<std::string> sources;
+    for (int i = 0; i < static_cast<int>(kMaxQuestionsWaiting); ++i) sources.push_back(RedialFlood::Address(i));
+    RedialFlood hostile(server.Port(), sources,
+                        WriteWireElement("Identify", {{"pc", "FREMD-PC"}, {"name", "Fremd"}, {"vorname", "Flut"}}));
+    for (int i = 0; i < 10000 && hostile.Connected() < static_cast<int>(kMaxQuestionsWaiting); ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(static_cast<int>(kMaxQuestionsWaiting), hostile.Connected());
+
+    StudentIdentity guestId = cls.Identity(1);
+    guestId.pc = "GAST-PC";
+    guestId.name = "Gast";
+    guestId.vorname = "Gina";
+    SimulatedStudent guest(guestId);
+    ASSERT_TRUE(guest.Connect(server.Port()));
+    std::this_thread::sleep_for(15s);
+    EXPECT_FALSE(guest.IsClosedByPeer()) << hostile.Redials() << " questions of the flood dropped";
+    // So many were dropped that, oldest first, the guest's would have gone.
+    EXPECT_GT(hostile.Redials(), kMaxQuestionsWaiting);
+
+    EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 60s));
+    EXPECT_EQ(1, teacher.guestAsked);
 }
 
 }  // namespace

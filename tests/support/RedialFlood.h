@@ -1,8 +1,10 @@
 #pragma once
 // Hostile peers that hold connections to the console without ever logging
 // on, and dial again the moment one is closed: each slot is one connection
-// from a loopback address of its own choosing, kept open, idle, for as long
-// as the flood runs. One thread serves every slot.
+// from a loopback address of its own choosing, kept open for as long as the
+// flood runs, idle or after the same first words on each connection (an
+// Identify without names, one with names on no list). One thread serves
+// every slot, and reads and drops what the console sends.
 
 #include <atomic>
 #include <cstdint>
@@ -13,8 +15,9 @@
 class RedialFlood {
 public:
     // One slot per source address given (an address may be given several
-    // times); each slot is dialled at once.
-    RedialFlood(uint16_t port, std::vector<std::string> sources);
+    // times); each slot is dialled at once, and firstWords, when not empty,
+    // sent on each connection as soon as it is up.
+    RedialFlood(uint16_t port, std::vector<std::string> sources, std::string firstWords = {});
     // Stops dialling and closes every connection.
     ~RedialFlood();
     RedialFlood(const RedialFlood&) = delete;
@@ -40,6 +43,7 @@ private:
     void Drop(size_t index);
 
     const uint16_t m_port;
+    const std::string m_firstWords;
     std::vector<Slot> m_slots;  // the flood's thread only, once it runs
     int m_epoll = -1;
     int m_stopFd = -1;
