@@ -56,9 +56,9 @@ inline constexpr size_t kMaxQuestionsPerAddress = 16;
 inline constexpr size_t kMaxQuestionsWaiting = 64;
 // Out of descriptors: the listener is left alone for this long.
 inline constexpr int kAcceptPauseMs = 250;
-// Connections accepted in one wake-up at most, so that a flood of them does
-// not keep the others waiting.
-inline constexpr int kAcceptsPerWake = 256;
+// Connections accepted in one wake-up at most (fewer with few descriptors),
+// so that a flood of them does not keep the others waiting.
+inline constexpr size_t kAcceptsPerWake = 256;
 // Elements of one connection handled in one turn at most: one receive may
 // carry thousands of small elements, and a peer that floods must delay the
 // others' answers by one share, not by all it sent. No honest student sends
@@ -70,9 +70,14 @@ inline constexpr size_t kElementsPerTurn = 16;
 inline constexpr size_t kRecvBufferSize = 66560;
 inline constexpr int kRecvChunkMax = static_cast<int>(kRecvBufferSize) - 1;
 
-// What one host can make the server hold: further connections are accepted
-// and closed at once.
-inline constexpr size_t kMaxConnections = 1023;
+// Descriptors that the console keeps for itself beside its student
+// connections: the listener and the wait, the log and settings files, the
+// adverts' socket, the files of transfers, the screen programs, the display.
+inline constexpr uint64_t kOwnDescriptors = 128;
+// The soft limit on open descriptors that the console asks for at start,
+// within the hard one: its bounds at full size fit well below it, beside a
+// class of hundreds of students.
+inline constexpr uint64_t kWantedDescriptors = 4096;
 
 // A failing poll is retried after this pause instead of at once, so that a
 // persistent failure does not eat a processor.

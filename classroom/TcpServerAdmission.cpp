@@ -1,7 +1,8 @@
 // Who may stay of the connections that the server thread accepts: the
 // bounds on connections that wait to log on (per address and in all), the
-// making of room when one is full, and what the teacher is told of an
-// address that is refused. Server thread only.
+// making of room when one is full, what the teacher is told of an address
+// that is refused, and the descriptors that the bounds need. Server thread
+// only, but for the start-up's raise of the descriptor limit.
 
 #include "classroom/TcpServerThread.h"
 
@@ -10,6 +11,7 @@
 #include "base/RefPtr.h"
 #include "classroom/ServerConstants.h"
 #include "platform/Net.h"
+#include "platform/ResourceLimits.h"
 
 #include <algorithm>
 
@@ -19,7 +21,46 @@ namespace {
 // starts afresh (a host that keeps crowding is told again, rarely).
 constexpr size_t kCrowdedAddressesRemembered = 1024;
 
+unsigned long long Count(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+void LogBounds(const char* how, uint64_t limit) {
+    const ServerBounds bounds = BoundsForDescriptors(limit);
+    LogInfo("RaiseDescriptorLimit: %s %llu descriptors: %zu connections, %zu of them waiting to log on, %zu new "
+            "ones waiting to speak, %zu accepted at once",
+            how, Count(limit), bounds.connections, bounds.pending, bounds.newcomers, bounds.acceptsPerWake);
+}
+
 }  // namespace
+
+// Raised to what the bounds need, not to the hard limit: a process with a
+// soft limit in the thousands hands it on to the programs it starts, and
+// some of them walk every possible descriptor.
+void TTcpServerThread::RaiseDescriptorLimit() {
+    plat::DescriptorLimit limit;
+    if (!plat::GetDescriptorLimit(limit)) {
+        LogWarning("RaiseDescriptorLimit: the limit on open descriptors cannot be read");
+        return;
+    }
+    uint64_t got = limit.soft;
+    if (got < kWantedDescriptors) {
+        const uint64_t wanted = std::min<uint64_t>(kWantedDescriptors, limit.hard);
+        if (wanted > got && plat::SetDescriptorSoftLimit(wanted)) got = wanted;
+        if (got < kWantedDescriptors)
+            LogWarning("RaiseDescriptorLimit: %llu descriptors of %llu wanted (hard limit %llu)", Count(got),
+                       Count(kWantedDescriptors), Count(limit.hard));
+    }
+    LogBounds(got != limit.soft ? "raised to" : "keeps", got);
+}
+
+size_t TTcpServerThread::MaxConnections() const {
+    const size_t setting = m_maxConnections.load();
+    return setting != 0 ? setting : m_bounds.connections;
+}
+
+size_t TTcpServerThread::MaxPending() const {
+    const size_t setting = m_maxPending.load();
+    return setting != 0 ? setting : m_bounds.pending;
+}
 
 size_t TTcpServerThread::MaxPendingPerAddress() const {
     const size_t setting = m_maxPendingPerAddress.load();
@@ -54,7 +95,7 @@ bool TTcpServerThread::TakeWaitingPlace(TTcpConn& conn) {
     const CSockAddrIn& peer = conn.Peer();
     const Counts counts = CountConnections(peer.sin_addr.s_addr);
     const bool fullHere = counts.pendingHere >= MaxPendingPerAddress();
-    if ((fullHere || counts.pendingAll >= m_maxPending.load()) && !MakeRoom(peer.sin_addr.s_addr, fullHere)) {
+    if ((fullHere || counts.pendingAll >= MaxPending()) && !MakeRoom(peer.sin_addr.s_addr, fullHere)) {
         Crowded(peer, counts.pendingHere + counts.loggedOnHere + 1, counts.pendingHere + 1);
         return false;
     }
@@ -128,7 +169,7 @@ void TTcpServerThread::PlaceNewcomers(int64_t nowMs) {
     while (!m_newcomers.empty()) {
         TTcpConn& conn = *m_newcomers.front();
         const bool due = conn.m_placed || conn.m_spoke || conn.IsLoggedOn() || conn.IsClosing() ||
-                         nowMs - conn.m_acceptedMs >= kFirstWordsMs || m_newcomers.size() > kMaxNewcomers;
+                         nowMs - conn.m_acceptedMs >= kFirstWordsMs || m_newcomers.size() > m_bounds.newcomers;
         if (!due) break;
         if (!conn.m_placed) Place(conn, nowMs);
         m_newcomers.pop_front();

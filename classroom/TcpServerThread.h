@@ -19,6 +19,7 @@
 #include "base/TcpSocket.h"
 #include "base/Thread.h"
 #include "classroom/ConnectionChurnLog.h"
+#include "classroom/ServerBounds.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
 #include "platform/EventPoll.h"
@@ -50,8 +51,10 @@ public:
     // The longest listen queue the system grants: what the student server
     // listens with, so that a whole class connecting at once fits.
     static int SystemBacklog();
-    // Once at start-up: the soft limit on open descriptors up to the hard
-    // one, so that a full class and its transfers never run out of them.
+    // Once at start-up: the soft limit on open descriptors up to what the
+    // bounds need (kWantedDescriptors, or more when it was more already),
+    // within the hard one, logged; a server started later fits its bounds
+    // below whatever the process got (ServerBounds.h).
     static void RaiseDescriptorLimit();
     // Main thread: ends the thread, serving its calls into the main thread
     // while it waits, for at most timeoutMs; a thread still running then is
@@ -85,15 +88,22 @@ public:
     // Server thread: where the lines of connections that come and go in
     // waves are rationed and summed up.
     CConnectionChurnLog& ChurnLog() { return m_churn; }
-    // Connections beyond this many are accepted and closed at once.
+    // Connections beyond this many are accepted and closed at once (0: the
+    // descriptor limit decides, Bounds).
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
     // So many connections from one address that wait to log on at most
     // (0: MaxPendingPerAddress decides). A newcomer beyond it is admitted
     // and the oldest that waits there is closed (MakeRoom).
     void SetMaxPendingPerAddress(size_t count) { m_maxPendingPerAddress = count; }
-    // So many connections that wait to log on, in all; beyond it likewise
-    // the oldest of all goes.
+    // So many connections that wait to log on, in all (0: the descriptor
+    // limit decides, Bounds); beyond it likewise the oldest of all goes.
     void SetMaxPending(size_t count) { m_maxPending = count; }
+    // After Listen: the bounds that the descriptor limit allowed when the
+    // server started, which the settings above may narrow or widen.
+    const ServerBounds& Bounds() const { return m_bounds; }
+    // Times that accepting paused since the start because the process had
+    // no descriptor left.
+    uint64_t AcceptPauses() const { return m_acceptPauses.load(); }
     // How long a new connection may take to be logged on before it is
     // closed (0: for ever), unless it was asked for names meanwhile. Read
     // when a connection is made.
@@ -166,6 +176,9 @@ private:
     // Closes the oldest waiting connection that may go (of address only,
     // with sameAddress); false when there is none.
     bool MakeRoom(uint32_t address, bool sameAddress);
+    // The settings, else the bounds.
+    size_t MaxConnections() const;
+    size_t MaxPending() const;
     // One receive from the connection and the handling of what came, or
     // its next share; disconnects it when it ended.
     void ReadFrom(TTcpConn* conn, unsigned events);
@@ -207,9 +220,12 @@ private:
     std::mutex m_tasksLock;
     std::vector<std::function<void()>> m_tasks;
 
-    std::atomic<size_t> m_maxConnections{kMaxConnections};
+    std::atomic<size_t> m_maxConnections{0};
     std::atomic<size_t> m_maxPendingPerAddress{0};
-    std::atomic<size_t> m_maxPending{kMaxPendingConnections};
+    std::atomic<size_t> m_maxPending{0};
+    // Set by Listen before the thread runs, read-only afterwards.
+    ServerBounds m_bounds = BoundsForDescriptors(kWantedDescriptors);
+    std::atomic<uint64_t> m_acceptPauses{0};
     std::atomic<int64_t> m_logonTimeoutMs{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};

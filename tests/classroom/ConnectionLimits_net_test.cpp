@@ -256,16 +256,23 @@ TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereA
     for (int fd : clients) close(fd);
 }
 
-TEST(ConnectionLimits, StartUpRaisesTheSoftDescriptorLimitToTheHardOne) {
+// At start the console raises its soft limit on descriptors to what its
+// bounds need, within the hard limit, and no further; one that has more
+// already keeps it.
+TEST(ConnectionLimits, StartUpRaisesTheSoftDescriptorLimitToWhatTheBoundsNeed) {
     plat::DescriptorLimit before;
     ASSERT_TRUE(plat::GetDescriptorLimit(before));
-    if (before.hard < 64) GTEST_SKIP() << "hard limit too low to lower the soft one";
-    ASSERT_TRUE(plat::SetDescriptorSoftLimit(before.hard / 2));
-    TTcpServerThread::RaiseDescriptorLimit();
-    plat::DescriptorLimit after;
-    ASSERT_TRUE(plat::GetDescriptorLimit(after));
-    EXPECT_EQ(after.hard, after.soft);
-    plat::SetDescriptorSoftLimit(before.soft);
+    for (const uint64_t soft : {uint64_t{256}, uint64_t{1024}, kWantedDescriptors + 1000}) {
+        const uint64_t start = std::min(soft, before.hard);
+        ASSERT_TRUE(plat::SetDescriptorSoftLimit(start));
+        TTcpServerThread::RaiseDescriptorLimit();
+        plat::DescriptorLimit after;
+        ASSERT_TRUE(plat::GetDescriptorLimit(after));
+        const uint64_t expected = start >= kWantedDescriptors ? start : std::min(kWantedDescriptors, before.hard);
+        EXPECT_EQ(expected, after.soft) << "from " << start << ", hard limit " << before.hard;
+        EXPECT_EQ(before.hard, after.hard);
+    }
+    ASSERT_TRUE(plat::SetDescriptorSoftLimit(before.soft));
 }
 
 }  // namespace
