@@ -34,16 +34,17 @@ inline constexpr int64_t kLogonTimeoutMs = 30000;
 // (what one address can make the server hold).
 inline constexpr size_t kMinPendingPerAddress = 64;
 inline constexpr size_t kMaxPendingPerAddress = 128;
-// Connections that wait to log on, in all. Spread over many addresses they
-// still cannot fill the server: when this many wait, a newcomer takes the
-// place of the oldest of them.
+// Connections that wait to log on, in all, at most (fewer when the
+// process has few descriptors, ServerBounds.h). Spread over many addresses
+// they still cannot fill the server: when this many wait, a newcomer takes
+// the place of the oldest of the address that holds most of them.
 inline constexpr size_t kMaxPendingConnections = 512;
 // A newcomer takes its place among those that wait once it has said
 // something, or after this time for its first words (a student program
 // sends its log-on right after connecting), or once so many newer ones
-// wait for theirs: a student who connected just before a flood keeps his
-// time to speak, and a flood cannot make the server hold more than these
-// beyond its bounds.
+// wait silent for theirs (at most; fewer with few descriptors): a student
+// who connected just before a flood keeps his time to speak, and a flood
+// cannot make the server hold more than these beyond its bounds.
 inline constexpr int64_t kFirstWordsMs = 250;
 inline constexpr size_t kMaxNewcomers = 256;
 // An address whose connections are refused is told to the teacher at most

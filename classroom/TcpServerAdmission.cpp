@@ -14,12 +14,21 @@
 #include "platform/ResourceLimits.h"
 
 #include <algorithm>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
 // At most this many addresses are remembered as told; then the memory
 // starts afresh (a host that keeps crowding is told again, rarely).
 constexpr size_t kCrowdedAddressesRemembered = 1024;
+
+// Who goes first among the waiting connections of one address.
+enum Leaving : int {
+    kNeverAsked = 0,  // said nothing that logs on, and had its time to
+    kAsked = 1,       // asked for names: a person may be typing there
+    kTooNew = 2,      // placed early, its first-words time not over
+};
 
 unsigned long long Count(uint64_t value) { return static_cast<unsigned long long>(value); }
 
@@ -102,34 +111,61 @@ bool TTcpServerThread::TakeWaitingPlace(TTcpConn& conn) {
     return true;
 }
 
-// A full bound makes room instead of refusing the newcomer: the oldest
-// connection that waits to log on and that nobody waits on goes, at the
-// bound of the newcomer's address the oldest of that address, at the bound
-// in all the oldest of all. First among those never asked for their names,
-// then among those asked (a person may be typing there); never one whose
-// question waits for the teacher, nor a newcomer that has not taken its
-// place yet (PlaceNewcomers). An honest log-on takes milliseconds, so it is
-// almost never the oldest; a rule keyed on counts per address could always
-// be beaten by spreading over more addresses.
+int TTcpServerThread::GoingOrder(const TTcpConn& conn, int64_t nowMs) {
+    if (conn.IsAskedForNames()) return kAsked;
+    return conn.m_spoke || nowMs - conn.m_acceptedMs >= kFirstWordsMs ? kNeverAsked : kTooNew;
+}
+
+// A full bound makes room instead of refusing the newcomer: a connection
+// that waits to log on and that nobody waits on goes. At the bound of the
+// newcomer's address one of that address; at the bound in all one of the
+// address that holds most (as the teacher's questions make room), so that a
+// flood reaches a student of an address of his own only when it spreads
+// over as many addresses as there are places. Of that address first the
+// oldest never asked for names, then the oldest asked (a person may be
+// typing there), last one whose first-words time is not over; never one
+// whose question waits for the teacher, nor a newcomer that has not taken
+// its place yet (PlaceNewcomers). Between addresses that hold as many, the
+// one whose first to go comes first in that order, then the older.
 bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
+    struct Holder {
+        size_t count = 0;
+        TTcpConn* first = nullptr;  // the first of the address to go
+        int order = 0;
+        size_t arrival = 0;
+    };
+    const int64_t now = TTcpConn::NowMs();
     RefPtr<TTcpConn> victim;
     {
         CAutoCritSec lock(&m_lock);
-        TTcpConn* oldestAsked = nullptr;
+        std::unordered_map<uint32_t, Holder> holders;
+        size_t arrival = 0;
         // The list is in the order of arrival.
         for (TTcpConn* conn : m_connections) {
             if (conn->IsClosing() || conn->IsLoggedOn() || conn->IsHeld() || !conn->m_placed) continue;
-            if (sameAddress && conn->Peer().sin_addr.s_addr != address) continue;
-            if (!conn->IsAskedForNames()) {
-                victim = RefPtr<TTcpConn>::Share(conn);
-                break;
+            const uint32_t there = conn->Peer().sin_addr.s_addr;
+            if (sameAddress && there != address) continue;
+            Holder& holder = holders[there];
+            const int order = GoingOrder(*conn, now);
+            if (holder.first == nullptr || order < holder.order) {
+                holder.first = conn;
+                holder.order = order;
+                holder.arrival = arrival;
             }
-            if (oldestAsked == nullptr) oldestAsked = conn;
+            ++holder.count;
+            ++arrival;
         }
-        if (!victim && oldestAsked != nullptr) victim = RefPtr<TTcpConn>::Share(oldestAsked);
+        const Holder* chosen = nullptr;
+        for (const auto& [there, holder] : holders) {
+            if (chosen == nullptr ||
+                std::make_tuple(holder.count, -holder.order, -static_cast<long long>(holder.arrival)) >
+                    std::make_tuple(chosen->count, -chosen->order, -static_cast<long long>(chosen->arrival)))
+                chosen = &holder;
+        }
+        if (chosen != nullptr) victim = RefPtr<TTcpConn>::Share(chosen->first);
     }
     if (!victim) return false;
-    if (m_churn.Note(CConnectionChurnLog::kMadeRoom, TTcpConn::NowMs())) {
+    if (m_churn.Note(CConnectionChurnLog::kMadeRoom, now)) {
         LogInfo("HandleAccept: %s waited longest to log on%s; closed for a new connection from %s",
                 victim->PeerText().c_str(), victim->IsAskedForNames() ? " (asked for names)" : "",
                 plat::FormatIpv4(address).c_str());
@@ -164,19 +200,24 @@ void TTcpServerThread::AdmittedAgain(const CSockAddrIn& peer) {
 // once it has had its chance to speak: what a student sends right after
 // connecting is his log-on, and one that logs on needs no place. So a class
 // that connects into a full server pushes nobody out, and a flood accepted
-// in one go cannot push out a student who connected just before it.
+// in one go cannot push out a student who connected just before it. Its
+// time is its own: only newcomers that are still silent count as newer ones
+// that wait, never those of a flood that spoke and took their places, so a
+// flood that speaks cannot make a silent student take his place early.
 void TTcpServerThread::PlaceNewcomers(int64_t nowMs) {
+    std::erase_if(m_newcomers, [this, nowMs](RefPtr<TTcpConn>& newcomer) {
+        TTcpConn& conn = *newcomer;
+        if (!conn.m_placed && !conn.m_spoke && !conn.IsLoggedOn() && !conn.IsClosing()) return false;
+        if (!conn.m_placed) Place(conn, nowMs);
+        return true;
+    });
+    // The silent ones in the order of arrival; too many of them place the
+    // oldest early, which then goes last among its address's (GoingOrder).
     while (!m_newcomers.empty()) {
         TTcpConn& conn = *m_newcomers.front();
-        const bool due = conn.m_placed || conn.m_spoke || conn.IsLoggedOn() || conn.IsClosing() ||
-                         nowMs - conn.m_acceptedMs >= kFirstWordsMs || m_newcomers.size() > m_bounds.newcomers;
-        if (!due) break;
-        if (!conn.m_placed) Place(conn, nowMs);
+        if (nowMs - conn.m_acceptedMs < kFirstWordsMs && m_newcomers.size() <= m_bounds.newcomers) break;
+        Place(conn, nowMs);
         m_newcomers.pop_front();
-    }
-    // One that spoke need not wait for the silent ones before it.
-    for (RefPtr<TTcpConn>& newcomer : m_newcomers) {
-        if (newcomer->m_spoke && !newcomer->m_placed) Place(*newcomer, nowMs);
     }
 }
 

@@ -96,7 +96,8 @@ public:
     // and the oldest that waits there is closed (MakeRoom).
     void SetMaxPendingPerAddress(size_t count) { m_maxPendingPerAddress = count; }
     // So many connections that wait to log on, in all (0: the descriptor
-    // limit decides, Bounds); beyond it likewise the oldest of all goes.
+    // limit decides, Bounds); beyond it the oldest of the address that holds
+    // most of them goes.
     void SetMaxPending(size_t count) { m_maxPending = count; }
     // After Listen: the bounds that the descriptor limit allowed when the
     // server started, which the settings above may narrow or widen.
@@ -168,14 +169,17 @@ private:
     // wait, made for it when a bound is full; false when none could be made.
     bool TakeWaitingPlace(TTcpConn& conn);
     // After a read pass: newcomers that have spoken, or had kFirstWordsMs
-    // to, or have too many newer ones behind them, take their places or are
-    // closed when none can be made.
+    // to, or have too many silent newer ones behind them, take their places
+    // or are closed when none can be made.
     void PlaceNewcomers(int64_t nowMs);
     // Its place among those that wait, or its close when none can be made.
     void Place(TTcpConn& conn, int64_t nowMs);
-    // Closes the oldest waiting connection that may go (of address only,
-    // with sameAddress); false when there is none.
+    // Closes a waiting connection that may go, of address with sameAddress,
+    // else of the address that holds most; false when there is none.
     bool MakeRoom(uint32_t address, bool sameAddress);
+    // Among the waiting connections of one address, who goes first (lower
+    // first); nowMs tells whether a newcomer's first-words time is over.
+    static int GoingOrder(const TTcpConn& conn, int64_t nowMs);
     // The settings, else the bounds.
     size_t MaxConnections() const;
     size_t MaxPending() const;
@@ -252,7 +256,8 @@ private:
     // what newcomers sent until then is read once the turn's reads are over.
     bool m_waited = false;
     // Accepted connections that have not taken their place yet, oldest
-    // first, with a reference each.
+    // first, with a reference each. At the end of a turn only silent ones
+    // are left: one that spoke takes its place in the turn it spoke.
     std::deque<RefPtr<TTcpConn>> m_newcomers;
     bool m_pollFailureLogged = false;
     bool m_registerFailureLogged = false;

@@ -2,9 +2,11 @@
 // authentication, so the log-on's own rules are all that keeps them from
 // filling the console. They keep only the places of connections that wait
 // to log on, however they spread over addresses and however fast they dial
-// again; a full bound makes room by closing the oldest that waits, so an
-// honest student, whose log-on takes milliseconds, always gets in; and
-// what waits for the teacher is bounded the same way.
+// again; a full bound makes room by closing one of the address that holds
+// most, so an honest student, whose log-on takes milliseconds, always gets
+// in, a person asked for his names may type them as long as he likes, and
+// one who speaks late keeps his time to speak; and what waits for the
+// teacher is bounded the same way.
 
 #include "classroom/KemTcpServer.h"
 #include "classroom/ServerConstants.h"
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +40,20 @@ constexpr int kBehindOneAddress = 60;
 constexpr int kOnTheirOwn = 4;
 // As the student program dials again after a failed attempt.
 constexpr auto kRetryEvery = 3s;
+
+// What a flood's connections say: an Identify without names from a
+// computer no list knows (each is asked for names), or, for the compact
+// mode, which turns such an Identify away at once, a Ping.
+std::string NamelessIdentify() { return WriteWireElement("Identify", {{"pc", "FLUT-PC"}, {"user", "x"}}); }
+std::string PingOnly() { return WriteWireElement("Ping"); }
+
+// perAddress slots from each of addresses loopback addresses 127.0.0.2...
+std::vector<std::string> FloodSources(int addresses, int perAddress) {
+    std::vector<std::string> sources;
+    for (int address = 0; address < addresses; ++address)
+        sources.insert(sources.end(), static_cast<size_t>(perAddress), "127.0.0." + std::to_string(2 + address));
+    return sources;
+}
 
 class LogonFloodTest : public ::testing::Test {
 protected:
@@ -256,5 +274,116 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
     EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 60s));
     EXPECT_EQ(1, teacher.guestAsked);
 }
+
+// A class behind an address of its own, and a flood from addresses of a
+// hundred connections each that dial again at once when closed.
+struct FloodCase {
+    const char* what;
+    int students;  // rows: twice as many (a room computer and a member each)
+    int addresses;
+    int perAddress;
+    bool kvMode = false;
+    std::string (*words)() = NamelessIdentify;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.what; }
+
+class FloodedClassTest : public ::testing::TestWithParam<FloodCase> {
+protected:
+    void SetUp() override {
+        cls = std::make_unique<StormClass>(GetParam().students);
+        ASSERT_TRUE(cls->Open());
+        cls->SetKvMode(GetParam().kvMode);
+        server.Server().SetMaxPendingPerAddress(0);
+        server.Server().SetMaxPending(0);
+        StormClass::RegisterHandlers(server.Table());
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        flood.reset();
+        server.Stop();
+        cls->Close();
+    }
+
+    // Until the flood fills the places in all and pushes out.
+    void StartFlood() {
+        const FloodCase& c = GetParam();
+        flood = std::make_unique<RedialFlood>(server.Port(), FloodSources(c.addresses, c.perAddress), c.words());
+        ASSERT_TRUE(server.PumpUntil(
+            [&] {
+                return server.Server().ConnectionCount() >= static_cast<int>(kMaxPendingConnections) &&
+                       flood->Redials() > 0;
+            },
+            60s))
+            << server.Server().ConnectionCount();
+    }
+
+    std::unique_ptr<StormClass> cls;
+    ServerFixture server;
+    std::unique_ptr<RedialFlood> flood;
+};
+
+class TypistTest : public FloodedClassTest {};
+
+// The flood's connections are asked for names each and keep their places;
+// so is a person at a PC of his own, who takes twenty seconds to type his
+// names. Meanwhile the flood pushes out more than all the places hold, only
+// its own: he logs on with the names he typed.
+TEST_P(TypistTest, APersonAskedForNamesTypesThemWhileAFloodOfAskedConnectionsDialsAgain) {
+    StartFlood();
+    StudentIdentity nameless = cls->Identity(0);
+    nameless.pc = "TIPP-PC";
+    nameless.name.clear();
+    nameless.vorname.clear();
+    SimulatedStudent typist(nameless);
+    typist.SetSilent(true);
+    ASSERT_TRUE(typist.Connect(server.Port()));
+    ASSERT_TRUE(typist.WaitFor("GetIdentify", 1, 30s));
+    const uint64_t pushedBefore = flood->Redials();
+
+    server.PumpUntil([] { return false; }, 20s);
+    EXPECT_FALSE(typist.IsClosedByPeer());
+    EXPECT_GT(flood->Redials() - pushedBefore, kMaxPendingConnections) << "the flood turned all places over";
+    StudentIdentity typed = cls->Identity(0);
+    typed.pc = nameless.pc;
+    ASSERT_TRUE(typist.SendIdentifyAs(typed));
+    EXPECT_TRUE(typist.WaitFor("SetBlock", 1, 30s));
+    EXPECT_FALSE(typist.IsClosedByPeer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, TypistTest,
+    ::testing::Values(FloodCase{"NineAddressesAgainstAClassOfSixtyFourRows", 32, 9, 100},
+                      FloodCase{"FiveAddressesOf103AgainstAClassOf128Rows", 64, 5, 103}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.what); });
+
+class LateSpeakerTest : public FloodedClassTest {};
+
+// Members who connect during a flood and say nothing for a while (a slow
+// PC, a busy student program) have their time to speak: the flood that
+// speaks at once does not shorten it, and once they have spoken they log
+// on, eight of eight at each delay.
+TEST_P(LateSpeakerTest, MembersSilentForAWhileAfterConnectingLogOnDuringAFlood) {
+    StartFlood();
+    int next = 0;
+    for (const std::chrono::milliseconds silence : {50ms, 200ms}) {
+        std::vector<std::unique_ptr<SimulatedStudent>> members;
+        for (int i = 0; i < 8; ++i) {
+            members.push_back(std::make_unique<SimulatedStudent>(cls->Identity(next++)));
+            ASSERT_TRUE(members.back()->Connect(server.Port(), false));
+        }
+        server.PumpUntil([] { return false; }, silence);
+        for (auto& member : members) member->SendIdentify();
+        int loggedOn = 0;
+        for (auto& member : members) loggedOn += member->WaitFor("SetBlock", 1, 30s) ? 1 : 0;
+        EXPECT_EQ(8, loggedOn) << "silent for " << silence.count() << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, LateSpeakerTest,
+    ::testing::Values(FloodCase{"SixAddressesAskedForNames", 64, 6, 100},
+                      FloodCase{"SixAddressesPingingInTheCompactMode", 64, 6, 100, true, PingOnly}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
