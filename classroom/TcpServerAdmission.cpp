@@ -14,8 +14,6 @@
 #include "platform/ResourceLimits.h"
 
 #include <algorithm>
-#include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -128,24 +126,25 @@ int TTcpServerThread::GoingOrder(const TTcpConn& conn, int64_t nowMs) {
 // its place yet (PlaceNewcomers). Between addresses that hold as many, the
 // one whose first to go comes first in that order, then the older.
 bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
-    struct Holder {
-        size_t count = 0;
-        TTcpConn* first = nullptr;  // the first of the address to go
-        int order = 0;
-        size_t arrival = 0;
+    const auto ahead = [](const Holder& a, const Holder& b) {
+        if (a.count != b.count) return a.count > b.count;
+        if (a.order != b.order) return a.order < b.order;
+        return a.arrival < b.arrival;
     };
     const int64_t now = TTcpConn::NowMs();
     RefPtr<TTcpConn> victim;
     {
         CAutoCritSec lock(&m_lock);
-        std::unordered_map<uint32_t, Holder> holders;
+        m_holders.Start(m_connections.size());
+        const Holder* chosen = nullptr;
         size_t arrival = 0;
-        // The list is in the order of arrival.
+        // The list is in the order of arrival. A holder only gains, so the
+        // one ahead of all so far is known at each step.
         for (TTcpConn* conn : m_connections) {
             if (conn->IsClosing() || conn->IsLoggedOn() || conn->IsHeld() || !conn->m_placed) continue;
             const uint32_t there = conn->Peer().sin_addr.s_addr;
             if (sameAddress && there != address) continue;
-            Holder& holder = holders[there];
+            Holder& holder = m_holders[there];
             const int order = GoingOrder(*conn, now);
             if (holder.first == nullptr || order < holder.order) {
                 holder.first = conn;
@@ -154,13 +153,7 @@ bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
             }
             ++holder.count;
             ++arrival;
-        }
-        const Holder* chosen = nullptr;
-        for (const auto& [there, holder] : holders) {
-            if (chosen == nullptr ||
-                std::make_tuple(holder.count, -holder.order, -static_cast<long long>(holder.arrival)) >
-                    std::make_tuple(chosen->count, -chosen->order, -static_cast<long long>(chosen->arrival)))
-                chosen = &holder;
+            if (chosen == nullptr || ahead(holder, *chosen)) chosen = &holder;
         }
         if (chosen != nullptr) victim = RefPtr<TTcpConn>::Share(chosen->first);
     }

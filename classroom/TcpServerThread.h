@@ -18,6 +18,7 @@
 #include "base/SockAddr.h"
 #include "base/TcpSocket.h"
 #include "base/Thread.h"
+#include "classroom/AddressTally.h"
 #include "classroom/ConnectionChurnLog.h"
 #include "classroom/ServerBounds.h"
 #include "classroom/ServerConstants.h"
@@ -180,6 +181,14 @@ private:
     // Among the waiting connections of one address, who goes first (lower
     // first); nowMs tells whether a newcomer's first-words time is over.
     static int GoingOrder(const TTcpConn& conn, int64_t nowMs);
+    // What MakeRoom finds of one address: how many of its waiting
+    // connections could go, and which goes first.
+    struct Holder {
+        size_t count = 0;
+        TTcpConn* first = nullptr;
+        int order = 0;
+        size_t arrival = 0;  // of first, in the list
+    };
     // The settings, else the bounds.
     size_t MaxConnections() const;
     size_t MaxPending() const;
@@ -259,6 +268,7 @@ private:
     // first, with a reference each. At the end of a turn only silent ones
     // are left: one that spoke takes its place in the turn it spoke.
     std::deque<RefPtr<TTcpConn>> m_newcomers;
+    CAddressTally<Holder> m_holders;  // MakeRoom's, server thread only
     bool m_pollFailureLogged = false;
     bool m_registerFailureLogged = false;
     // While the process has no descriptor left, the listener is not watched
