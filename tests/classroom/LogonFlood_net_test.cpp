@@ -47,6 +47,15 @@ constexpr auto kRetryEvery = 3s;
 std::string NamelessIdentify() { return WriteWireElement("Identify", {{"pc", "FLUT-PC"}, {"user", "x"}}); }
 std::string PingOnly() { return WriteWireElement("Ping"); }
 
+// Someone on no list at a computer no list knows.
+StudentIdentity Stranger(const std::string& pc, const std::string& name, const std::string& vorname) {
+    StudentIdentity id;
+    id.pc = pc;
+    id.name = name;
+    id.vorname = vorname;
+    return id;
+}
+
 // perAddress slots from each of addresses loopback addresses 127.0.0.2...
 std::vector<std::string> FloodSources(int addresses, int perAddress) {
     std::vector<std::string> sources;
@@ -211,11 +220,7 @@ TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
         Flood("127.0.0." + std::to_string(address), static_cast<int>(kMaxQuestionsPerAddress), "Fremd");
     std::this_thread::sleep_for(500ms);
 
-    StudentIdentity guestId = cls.Identity(0);
-    guestId.pc = "GAST-PC";
-    guestId.name = "Gast";
-    guestId.vorname = "Gina";
-    SimulatedStudent guest(guestId);
+    SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
     ASSERT_TRUE(guest.Connect(server.Port()));
     std::this_thread::sleep_for(200ms);
     SimulatedStudent member(cls.Identity(1));
@@ -243,11 +248,7 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
     TeacherLetsInTheGuest teacher("Gina Gast");
     // The main thread does not pump until the end: the first question, not
     // the flood's, is the one on screen.
-    StudentIdentity firstId = cls.Identity(0);
-    firstId.pc = "ERST-PC";
-    firstId.name = "Erster";
-    firstId.vorname = "Fritz";
-    SimulatedStudent first(firstId);
+    SimulatedStudent first(Stranger("ERST-PC", "Erster", "Fritz"));
     ASSERT_TRUE(first.Connect(server.Port()));
     for (int i = 0; i < 10000 && !log.Contains("Identify: from pc=ERST-PC"); ++i) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(log.Contains("Identify: from pc=ERST-PC"));
@@ -260,11 +261,7 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(static_cast<int>(kMaxQuestionsWaiting), hostile.Connected());
 
-    StudentIdentity guestId = cls.Identity(1);
-    guestId.pc = "GAST-PC";
-    guestId.name = "Gast";
-    guestId.vorname = "Gina";
-    SimulatedStudent guest(guestId);
+    SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
     ASSERT_TRUE(guest.Connect(server.Port()));
     std::this_thread::sleep_for(15s);
     EXPECT_FALSE(guest.IsClosedByPeer()) << hostile.Redials() << " questions of the flood dropped";
@@ -331,11 +328,7 @@ class TypistTest : public FloodedClassTest {};
 // its own: he logs on with the names he typed.
 TEST_P(TypistTest, APersonAskedForNamesTypesThemWhileAFloodOfAskedConnectionsDialsAgain) {
     StartFlood();
-    StudentIdentity nameless = cls->Identity(0);
-    nameless.pc = "TIPP-PC";
-    nameless.name.clear();
-    nameless.vorname.clear();
-    SimulatedStudent typist(nameless);
+    SimulatedStudent typist(Stranger("TIPP-PC", "", ""));
     typist.SetSilent(true);
     ASSERT_TRUE(typist.Connect(server.Port()));
     ASSERT_TRUE(typist.WaitFor("GetIdentify", 1, 30s));
@@ -344,9 +337,8 @@ TEST_P(TypistTest, APersonAskedForNamesTypesThemWhileAFloodOfAskedConnectionsDia
     server.PumpUntil([] { return false; }, 20s);
     EXPECT_FALSE(typist.IsClosedByPeer());
     EXPECT_GT(flood->Redials() - pushedBefore, kMaxPendingConnections) << "the flood turned all places over";
-    StudentIdentity typed = cls->Identity(0);
-    typed.pc = nameless.pc;
-    ASSERT_TRUE(typist.SendIdentifyAs(typed));
+    const StudentIdentity member = cls->Identity(0);
+    ASSERT_TRUE(typist.SendIdentifyAs(Stranger("TIPP-PC", member.name, member.vorname)));
     EXPECT_TRUE(typist.WaitFor("SetBlock", 1, 30s));
     EXPECT_FALSE(typist.IsClosedByPeer());
 }
