@@ -39,9 +39,9 @@ void LogBounds(const char* how, uint64_t limit) {
 
 }  // namespace
 
-// Raised to what the bounds need, not to the hard limit: a process with a
-// soft limit in the thousands hands it on to the programs it starts, and
-// some of them walk every possible descriptor.
+// Raised to what the bounds need, not to the hard limit (which may be a
+// million): the programs that the console starts inherit the soft limit,
+// and some size their tables by it or close every descriptor below it.
 void TTcpServerThread::RaiseDescriptorLimit() {
     plat::DescriptorLimit limit;
     if (!plat::GetDescriptorLimit(limit)) {

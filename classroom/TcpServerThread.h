@@ -94,7 +94,7 @@ public:
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
     // So many connections from one address that wait to log on at most
     // (0: MaxPendingPerAddress decides). A newcomer beyond it is admitted
-    // and the oldest that waits there is closed (MakeRoom).
+    // and one that waits there is closed (MakeRoom).
     void SetMaxPendingPerAddress(size_t count) { m_maxPendingPerAddress = count; }
     // So many connections that wait to log on, in all (0: the descriptor
     // limit decides, Bounds); beyond it the oldest of the address that holds
