@@ -34,16 +34,17 @@ inline constexpr int64_t kLogonTimeoutMs = 30000;
 // (what one address can make the server hold).
 inline constexpr size_t kMinPendingPerAddress = 64;
 inline constexpr size_t kMaxPendingPerAddress = 128;
-// Connections that wait to log on, in all. Spread over many addresses they
-// still cannot fill the server: when this many wait, a newcomer takes the
-// place of the oldest of them.
+// Connections that wait to log on, in all, at most (fewer when the
+// process has few descriptors, ServerBounds.h). Spread over many addresses
+// they still cannot fill the server: when this many wait, a newcomer takes
+// the place of the oldest of the address that holds most of them.
 inline constexpr size_t kMaxPendingConnections = 512;
 // A newcomer takes its place among those that wait once it has said
 // something, or after this time for its first words (a student program
 // sends its log-on right after connecting), or once so many newer ones
-// wait for theirs: a student who connected just before a flood keeps his
-// time to speak, and a flood cannot make the server hold more than these
-// beyond its bounds.
+// wait silent for theirs (at most; fewer with few descriptors): a student
+// who connected just before a flood keeps his time to speak, and a flood
+// cannot make the server hold more than these beyond its bounds.
 inline constexpr int64_t kFirstWordsMs = 250;
 inline constexpr size_t kMaxNewcomers = 256;
 // An address whose connections are refused is told to the teacher at most
@@ -56,9 +57,9 @@ inline constexpr size_t kMaxQuestionsPerAddress = 16;
 inline constexpr size_t kMaxQuestionsWaiting = 64;
 // Out of descriptors: the listener is left alone for this long.
 inline constexpr int kAcceptPauseMs = 250;
-// Connections accepted in one wake-up at most, so that a flood of them does
-// not keep the others waiting.
-inline constexpr int kAcceptsPerWake = 256;
+// Connections accepted in one wake-up at most (fewer with few descriptors),
+// so that a flood of them does not keep the others waiting.
+inline constexpr size_t kAcceptsPerWake = 256;
 // Elements of one connection handled in one turn at most: one receive may
 // carry thousands of small elements, and a peer that floods must delay the
 // others' answers by one share, not by all it sent. No honest student sends
@@ -70,9 +71,14 @@ inline constexpr size_t kElementsPerTurn = 16;
 inline constexpr size_t kRecvBufferSize = 66560;
 inline constexpr int kRecvChunkMax = static_cast<int>(kRecvBufferSize) - 1;
 
-// What one host can make the server hold: further connections are accepted
-// and closed at once.
-inline constexpr size_t kMaxConnections = 1023;
+// Descriptors that the console keeps for itself beside its student
+// connections: the listener and the wait, the log and settings files, the
+// adverts' socket, the files of transfers, the screen programs, the display.
+inline constexpr uint64_t kOwnDescriptors = 128;
+// The soft limit on open descriptors that the console asks for at start,
+// within the hard one: its bounds at full size fit well below it, beside a
+// class of hundreds of students.
+inline constexpr uint64_t kWantedDescriptors = 4096;
 
 // A failing poll is retried after this pause instead of at once, so that a
 // persistent failure does not eat a processor.

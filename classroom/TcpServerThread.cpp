@@ -8,7 +8,6 @@
 #include "classroom/ServerConstants.h"
 #include "classroom/ServerWake.h"
 #include "platform/Net.h"
-#include "platform/ResourceLimits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,22 +46,11 @@ TTcpServerThread::~TTcpServerThread() {
 
 int TTcpServerThread::SystemBacklog() { return plat::MaxListenBacklog(); }
 
-void TTcpServerThread::RaiseDescriptorLimit() {
-    plat::DescriptorLimit limit;
-    if (!plat::GetDescriptorLimit(limit) || limit.soft >= limit.hard) return;
-    if (!plat::SetDescriptorSoftLimit(limit.hard)) {
-        LogWarning("RaiseDescriptorLimit: %llu descriptors at most, raising to %llu failed",
-                   static_cast<unsigned long long>(limit.soft), static_cast<unsigned long long>(limit.hard));
-        return;
-    }
-    LogInfo("RaiseDescriptorLimit: %llu -> %llu descriptors", static_cast<unsigned long long>(limit.soft),
-            static_cast<unsigned long long>(limit.hard));
-}
-
 bool TTcpServerThread::Listen(int backlog, const CSockAddrIn& local) {
     m_listenError = 0;
     if (m_everStarted.load() || m_wake->Fd() < 0 || !m_poll.IsOpen()) return false;
     m_stop = false;
+    m_bounds = BoundsForThisProcess();
     if (!m_listener.Create()) {
         m_listenError = errno;
         return false;
@@ -464,6 +452,7 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
             // The pending connection stays queued and would wake the loop at
             // once, again and again: leave the listener alone for a moment.
             m_acceptPausedUntil = TTcpConn::NowMs() + kAcceptPauseMs;
+            ++m_acceptPauses;
             if (!m_descriptorShortageLogged) {
                 // The server's own state, told once: no peer's line.
                 CUnrationedLogScope own;
@@ -476,9 +465,9 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         return AcceptResult::Nothing;
     }
     m_descriptorShortageLogged = false;
-    if (static_cast<size_t>(ConnectionCount()) >= m_maxConnections.load()) {
+    if (static_cast<size_t>(ConnectionCount()) >= MaxConnections()) {
         if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, TTcpConn::NowMs()))
-            LogWarning("HandleAccept: %zu connections, refused %s", m_maxConnections.load(),
+            LogWarning("HandleAccept: %zu connections, refused %s", MaxConnections(),
                        SockAddrToString(peer).c_str());
         plat::CloseSocket(handle);
         return AcceptResult::Refused;
@@ -521,7 +510,7 @@ void TTcpServerThread::HandleAccept() {
     if (!m_listenerReady) return;
     // Lines of connections that peers make: none has logged on yet.
     CPeerLogScope peers(m_churn.NewConnections());
-    for (int i = 0; i < kAcceptsPerWake; ++i) {
+    for (size_t i = 0; i < m_bounds.acceptsPerWake; ++i) {
         if (AcceptOne() == AcceptResult::Nothing) return;
     }
 }

@@ -18,7 +18,9 @@
 #include "base/SockAddr.h"
 #include "base/TcpSocket.h"
 #include "base/Thread.h"
+#include "classroom/AddressTally.h"
 #include "classroom/ConnectionChurnLog.h"
+#include "classroom/ServerBounds.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
 #include "platform/EventPoll.h"
@@ -50,8 +52,10 @@ public:
     // The longest listen queue the system grants: what the student server
     // listens with, so that a whole class connecting at once fits.
     static int SystemBacklog();
-    // Once at start-up: the soft limit on open descriptors up to the hard
-    // one, so that a full class and its transfers never run out of them.
+    // Once at start-up: the soft limit on open descriptors up to what the
+    // bounds need (kWantedDescriptors, or more when it was more already),
+    // within the hard one, logged; a server started later fits its bounds
+    // below whatever the process got (ServerBounds.h).
     static void RaiseDescriptorLimit();
     // Main thread: ends the thread, serving its calls into the main thread
     // while it waits, for at most timeoutMs; a thread still running then is
@@ -85,15 +89,23 @@ public:
     // Server thread: where the lines of connections that come and go in
     // waves are rationed and summed up.
     CConnectionChurnLog& ChurnLog() { return m_churn; }
-    // Connections beyond this many are accepted and closed at once.
+    // Connections beyond this many are accepted and closed at once (0: the
+    // descriptor limit decides, Bounds).
     void SetMaxConnections(size_t count) { m_maxConnections = count; }
     // So many connections from one address that wait to log on at most
     // (0: MaxPendingPerAddress decides). A newcomer beyond it is admitted
-    // and the oldest that waits there is closed (MakeRoom).
+    // and one that waits there is closed (MakeRoom).
     void SetMaxPendingPerAddress(size_t count) { m_maxPendingPerAddress = count; }
-    // So many connections that wait to log on, in all; beyond it likewise
-    // the oldest of all goes.
+    // So many connections that wait to log on, in all (0: the descriptor
+    // limit decides, Bounds); beyond it the oldest of the address that holds
+    // most of them goes.
     void SetMaxPending(size_t count) { m_maxPending = count; }
+    // After Listen: the bounds that the descriptor limit allowed when the
+    // server started, which the settings above may narrow or widen.
+    const ServerBounds& Bounds() const { return m_bounds; }
+    // Times that accepting paused since the start because the process had
+    // no descriptor left.
+    uint64_t AcceptPauses() const { return m_acceptPauses.load(); }
     // How long a new connection may take to be logged on before it is
     // closed (0: for ever), unless it was asked for names meanwhile. Read
     // when a connection is made.
@@ -158,14 +170,28 @@ private:
     // wait, made for it when a bound is full; false when none could be made.
     bool TakeWaitingPlace(TTcpConn& conn);
     // After a read pass: newcomers that have spoken, or had kFirstWordsMs
-    // to, or have too many newer ones behind them, take their places or are
-    // closed when none can be made.
+    // to, or have too many silent newer ones behind them, take their places
+    // or are closed when none can be made.
     void PlaceNewcomers(int64_t nowMs);
     // Its place among those that wait, or its close when none can be made.
     void Place(TTcpConn& conn, int64_t nowMs);
-    // Closes the oldest waiting connection that may go (of address only,
-    // with sameAddress); false when there is none.
+    // Closes a waiting connection that may go, of address with sameAddress,
+    // else of the address that holds most; false when there is none.
     bool MakeRoom(uint32_t address, bool sameAddress);
+    // Among the waiting connections of one address, who goes first (lower
+    // first); nowMs tells whether a newcomer's first-words time is over.
+    static int GoingOrder(const TTcpConn& conn, int64_t nowMs);
+    // What MakeRoom finds of one address: how many of its waiting
+    // connections could go, and which goes first.
+    struct Holder {
+        size_t count = 0;
+        TTcpConn* first = nullptr;
+        int order = 0;
+        size_t arrival = 0;  // of first, in the list
+    };
+    // The settings, else the bounds.
+    size_t MaxConnections() const;
+    size_t MaxPending() const;
     // One receive from the connection and the handling of what came, or
     // its next share; disconnects it when it ended.
     void ReadFrom(TTcpConn* conn, unsigned events);
@@ -207,9 +233,12 @@ private:
     CCheckedMutex m_tasksLock;
     std::vector<std::function<void()>> m_tasks;
 
-    std::atomic<size_t> m_maxConnections{kMaxConnections};
+    std::atomic<size_t> m_maxConnections{0};
     std::atomic<size_t> m_maxPendingPerAddress{0};
-    std::atomic<size_t> m_maxPending{kMaxPendingConnections};
+    std::atomic<size_t> m_maxPending{0};
+    // Set by Listen before the thread runs, read-only afterwards.
+    ServerBounds m_bounds = BoundsForDescriptors(kWantedDescriptors);
+    std::atomic<uint64_t> m_acceptPauses{0};
     std::atomic<int64_t> m_logonTimeoutMs{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};
@@ -236,8 +265,10 @@ private:
     // what newcomers sent until then is read once the turn's reads are over.
     bool m_waited = false;
     // Accepted connections that have not taken their place yet, oldest
-    // first, with a reference each.
+    // first, with a reference each. At the end of a turn only silent ones
+    // are left: one that spoke takes its place in the turn it spoke.
     std::deque<RefPtr<TTcpConn>> m_newcomers;
+    CAddressTally<Holder> m_holders;  // MakeRoom's, server thread only
     bool m_pollFailureLogged = false;
     bool m_registerFailureLogged = false;
     // While the process has no descriptor left, the listener is not watched

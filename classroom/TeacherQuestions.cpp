@@ -11,9 +11,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+
+namespace {
+
+// So many addresses whose questions were dropped are remembered at most.
+constexpr size_t kDroppedAddressesRemembered = 1024;
+
+uint32_t AddressOf(const TKemSrvConn& conn) { return conn.Peer().sin_addr.s_addr; }
+
+}  // namespace
 
 // Between the box on the main thread and the server, which may be gone by
 // the time the teacher answers.
@@ -55,34 +66,24 @@ void CTeacherQuestions::Stop() {
 
 // A full queue makes room instead of turning the newcomer away: the oldest
 // waiting question (never the box on screen, never a student's error box) of
-// the address that holds most goes with its connection, or of the newcomer's
-// own address when that holds as many (at its own bound it always does). So
-// log-ons spread over many addresses cannot take every place and keep out a
-// student on no list whose question the teacher should see.
+// the newcomer's own address at its bound, else of the address that holds
+// most questions (BusiestAddress), goes with its connection. So log-ons
+// spread over many addresses cannot take every place and keep out a student
+// on no list whose question the teacher should see.
 bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
-    const uint32_t address = conn.Peer().sin_addr.s_addr;
-    std::unordered_map<uint32_t, size_t> held;
-    for (const Question& waiting : m_waiting) ++held[waiting.conn->Peer().sin_addr.s_addr];
-    const size_t own = held[address];
+    const uint32_t address = AddressOf(conn);
+    const size_t own = static_cast<size_t>(std::count_if(
+        m_waiting.begin(), m_waiting.end(), [address](const Question& w) { return AddressOf(*w.conn) == address; }));
     if (own < kMaxQuestionsPerAddress && m_waiting.size() < kMaxQuestionsWaiting) return true;
     uint32_t from = address;
-    if (own < kMaxQuestionsPerAddress) {
-        size_t most = 0;
-        for (const Question& waiting : m_waiting) {
-            const uint32_t there = waiting.conn->Peer().sin_addr.s_addr;
-            if (waiting.isQuestion && held[there] > most) {
-                most = held[there];
-                from = there;
-            }
-        }
-        if (own >= most) from = address;
-    }
+    if (own < kMaxQuestionsPerAddress && !BusiestAddress(address, from)) return false;
     const auto oldest = std::find_if(m_waiting.begin(), m_waiting.end(), [from](const Question& waiting) {
-        return waiting.isQuestion && waiting.conn->Peer().sin_addr.s_addr == from;
+        return waiting.isQuestion && AddressOf(*waiting.conn) == from;
     });
     if (oldest == m_waiting.end()) return false;
     RefPtr<TKemSrvConn> dropped = oldest->conn;
     m_waiting.erase(oldest);
+    RememberDrop(from);
     if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs())) {
         LogWarning("CTeacherQuestions: too many questions wait for the teacher; the oldest of %s goes with its "
                    "connection %s, for %s",
@@ -91,6 +92,49 @@ bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
     dropped->Unhold();
     dropped->Close();
     return true;
+}
+
+// Only questions count, which can go; error boxes are about students who
+// are in. Of the addresses that hold most: the newcomer's own, then the one
+// whose questions were dropped most often, then the one with the oldest
+// question.
+bool CTeacherQuestions::BusiestAddress(uint32_t newcomer, uint32_t& address) const {
+    std::unordered_map<uint32_t, size_t> questions;
+    for (const Question& waiting : m_waiting) {
+        if (waiting.isQuestion) ++questions[AddressOf(*waiting.conn)];
+    }
+    bool found = false;
+    std::tuple<size_t, bool, size_t> best;
+    for (const Question& waiting : m_waiting) {
+        if (!waiting.isQuestion) continue;
+        const uint32_t there = AddressOf(*waiting.conn);
+        const auto rank = std::make_tuple(questions[there], there == newcomer, DropsOf(there));
+        if (found && rank <= best) continue;
+        found = true;
+        best = rank;
+        address = there;
+    }
+    return found;
+}
+
+size_t CTeacherQuestions::DropsOf(uint32_t address) const {
+    const auto it = m_drops.find(address);
+    return it == m_drops.end() ? 0 : it->second.count;
+}
+
+void CTeacherQuestions::RememberDrop(uint32_t address) {
+    const auto it = m_drops.find(address);
+    if (it != m_drops.end()) {
+        ++it->second.count;
+        m_dropOrder.splice(m_dropOrder.end(), m_dropOrder, it->second.at);
+        return;
+    }
+    if (m_drops.size() >= kDroppedAddressesRemembered) {
+        m_drops.erase(m_dropOrder.front());
+        m_dropOrder.pop_front();
+    }
+    m_dropOrder.push_back(address);
+    m_drops[address] = {1, std::prev(m_dropOrder.end())};
 }
 
 void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered, bool isQuestion) {
@@ -102,7 +146,8 @@ void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answe
 void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
     if (conn == nullptr) return;
     if (!MakeRoomFor(*conn)) {
-        // Only error boxes wait: they are about students that are in.
+        // No question could go: only error boxes wait, of its address at its
+        // bound or of all in all, and they are about students that are in.
         if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs()))
             LogWarning("CTeacherQuestions: too many boxes wait for the teacher; %s closed unasked",
                        conn->PeerText().c_str());

@@ -7,17 +7,25 @@
 //
 // What waits is bounded, per address and in all (kMaxQuestionsPerAddress,
 // kMaxQuestionsWaiting): a full queue makes room for a new question by
-// dropping the oldest of the address that holds most, with its connection.
+// dropping the oldest of the address that holds most questions, with its
+// connection; between addresses that hold as many, that of one whose
+// questions were dropped before goes first, so that addresses that ask
+// again and again each time theirs is dropped cannot wear down a guest who
+// asks once.
 // What waits for a connection that is gone is dropped at once: however long
 // the teacher leaves a box open, peers that come and go cannot make the
 // console hold more.
 
 #include "base/RefPtr.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class CMainThreadInvoker;
 class TKemSrvConn;
@@ -84,6 +92,12 @@ private:
     // Whether one more box about conn may wait, after dropping an older
     // question when the queue is full.
     bool MakeRoomFor(const TKemSrvConn& conn);
+    // The address whose oldest question goes to make room in all for one of
+    // newcomer's; false when only error boxes wait.
+    bool BusiestAddress(uint32_t newcomer, uint32_t& address) const;
+    // Questions of the address dropped so far (as far as remembered).
+    size_t DropsOf(uint32_t address) const;
+    void RememberDrop(uint32_t address);
     void Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered, bool isQuestion);
     void ShowNext();
     void Answered(bool yes);
@@ -100,6 +114,15 @@ private:
     Question m_current;
     std::deque<std::shared_ptr<TurnBox>> m_turns;
     bool m_turnOpen = false;  // the box open (m_open) is an own one
+    // Addresses whose questions were dropped, and how many, the one dropped
+    // from last at the back; the one dropped from longest ago is forgotten
+    // first when too many are remembered.
+    struct Drops {
+        size_t count = 0;
+        std::list<uint32_t>::iterator at;
+    };
+    std::list<uint32_t> m_dropOrder;
+    std::unordered_map<uint32_t, Drops> m_drops;
 };
 
 // The teacher's Yes or No about a student: on the server thread asked

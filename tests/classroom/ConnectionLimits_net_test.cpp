@@ -1,5 +1,6 @@
-// What one host can make the server hold: connections per address, and a
-// process out of descriptors, which must neither spin nor flood the log.
+// What one host can make the server hold: connections per address and in
+// all, who gives up his place when a bound is full, and a process out of
+// descriptors, which must neither spin nor flood the log.
 
 #include "classroom/ConnectionChurnLog.h"
 #include "classroom/KemUserList.h"
@@ -9,6 +10,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/StormClass.h"
 #include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -40,6 +43,24 @@ bool ClosedByServer(int fd, std::chrono::milliseconds limit = 5000ms) {
     if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
     char byte = 0;
     return recv(fd, &byte, 1, 0) <= 0;
+}
+
+// True when an element of that name arrived within the limit.
+bool Hears(int fd, const std::string& name, std::chrono::milliseconds limit = 10000ms) {
+    WireReader reader;
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        while (std::optional<WireElement> element = reader.Next()) {
+            if (element->name == name) return true;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 20) != 1) continue;
+        char buffer[4096];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        reader.Feed(buffer, static_cast<size_t>(n));
+    }
+    return false;
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {
@@ -221,6 +242,189 @@ TEST(ConnectionLimits, ThousandsOfIdleConnectionsFromOneHostHoldAFewPlacesForThe
     close(other);
 }
 
+// What a connection that waits to log on has said.
+enum class Said {
+    NoNames,   // an Identify without names: it is asked for them
+    NoList,    // names on no list: its question waits for the teacher
+    PingOnly,  // no log-on at all, but it spoke
+};
+
+struct Waiting {
+    Said said;
+    const char* from;
+};
+
+struct FullBoundCase {
+    const char* what;
+    size_t perAddress;  // the bound of an address
+    size_t inAll;       // the bound in all
+    std::vector<Waiting> waiting;  // in the order they connect
+    const char* newcomer;
+    size_t goes;  // which of the waiting gives up his place
+};
+
+// Who gives up his place for a newcomer at a full bound: at the bound of an
+// address one of that address, in all one of the address that holds most
+// (counting only those that could go); of them first one never asked for
+// names, then the oldest asked; never one whose question waits for the
+// teacher, whose box stays open meanwhile.
+TEST(ConnectionLimits, AtAFullBoundTheNewcomerStaysAndTheRightOneGoes) {
+    const FullBoundCase cases[] = {
+        {"never asked before asked, at an address's bound", 3, 64,
+         {{Said::NoNames, "127.0.0.3"}, {Said::NoNames, "127.0.0.3"}, {Said::PingOnly, "127.0.0.3"}}, "127.0.0.3", 2},
+        {"never asked before asked, in all", 64, 3,
+         {{Said::NoNames, "127.0.0.3"}, {Said::NoNames, "127.0.0.4"}, {Said::PingOnly, "127.0.0.5"}}, "127.0.0.6", 2},
+        {"never one held for the teacher, at an address's bound", 3, 64,
+         {{Said::NoList, "127.0.0.3"}, {Said::NoNames, "127.0.0.3"}, {Said::NoNames, "127.0.0.3"}}, "127.0.0.3", 1},
+        {"never one held for the teacher, in all", 64, 3,
+         {{Said::NoList, "127.0.0.3"}, {Said::NoNames, "127.0.0.4"}, {Said::NoNames, "127.0.0.5"}}, "127.0.0.6", 1},
+        {"in all, the address that holds most", 64, 3,
+         {{Said::NoNames, "127.0.0.3"}, {Said::NoNames, "127.0.0.4"}, {Said::NoNames, "127.0.0.4"}}, "127.0.0.6", 1},
+        {"in all, only those that could go count", 64, 4,
+         {{Said::NoNames, "127.0.0.4"},
+          {Said::NoList, "127.0.0.3"},
+          {Said::NoList, "127.0.0.3"},
+          {Said::NoNames, "127.0.0.3"}},
+         "127.0.0.6", 0},
+    };
+    for (const FullBoundCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        StormClass cls(4);
+        ASSERT_TRUE(cls.Open());
+        {
+            ServerFixture server;
+            server.Server().SetMaxPendingPerAddress(c.perAddress);
+            server.Server().SetMaxPending(c.inAll);
+            StormClass::RegisterHandlers(server.Table());
+            ASSERT_TRUE(server.Start());
+            // The main thread does not pump: the first question's box stays
+            // open, and the others wait behind it.
+            std::vector<int> fds;
+            for (size_t i = 0; i < c.waiting.size(); ++i) {
+                const Waiting& w = c.waiting[i];
+                fds.push_back(ConnectLoopbackFrom(server.Port(), w.from));
+                ASSERT_GE(fds.back(), 0);
+                const std::string pc = "WARTE" + std::to_string(i);
+                const std::string words =
+                    w.said == Said::PingOnly ? WriteWireElement("Ping")
+                    : w.said == Said::NoNames
+                        ? WriteWireElement("Identify", {{"pc", pc}})
+                        : WriteWireElement("Identify", {{"pc", pc}, {"name", "Fremd"}, {"vorname", "Fritz"}});
+                send(fds.back(), words.data(), words.size(), MSG_NOSIGNAL);
+                if (w.said == Said::NoList) {
+                    const std::string seen = "Identify: from pc=" + pc + " ";
+                    for (int t = 0; t < 10000 && !log.Contains(seen); ++t) std::this_thread::sleep_for(1ms);
+                    ASSERT_TRUE(log.Contains(seen));
+                } else {
+                    ASSERT_TRUE(Hears(fds.back(), w.said == Said::NoNames ? "GetIdentify" : "Pong")) << i;
+                }
+            }
+            const int newcomer = ConnectLoopbackFrom(server.Port(), c.newcomer);
+            const std::string nameless = WriteWireElement("Identify", {{"pc", "NEU"}});
+            send(newcomer, nameless.data(), nameless.size(), MSG_NOSIGNAL);
+            EXPECT_TRUE(Hears(newcomer, "GetIdentify"));
+            EXPECT_TRUE(ClosedByServer(fds[c.goes]));
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (i == c.goes) continue;
+                EXPECT_FALSE(ClosedByServer(fds[i], 200ms)) << i;
+            }
+            EXPECT_FALSE(ClosedByServer(newcomer, 10ms));
+            server.Stop();
+            for (int fd : fds) close(fd);
+            close(newcomer);
+        }
+        cls.Close();
+    }
+}
+
+// A connection that has said nothing since it connected, and when it was
+// first seen closed.
+struct Silent {
+    int fd = -1;
+    Clock::time_point connected;
+    std::optional<Clock::duration> closedAfter;
+
+    void Look() {
+        pollfd entry{fd, POLLIN, 0};
+        char byte = 0;
+        if (!closedAfter && poll(&entry, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0)
+            closedAfter = Clock::now() - connected;
+    }
+};
+
+// A student who connects and says nothing at first has his time to speak:
+// newer connections of his address, asked for names, push out the older
+// ones, never him, and his log-on comes after them. Also when so many
+// silent ones follow him that he must take his place before his time is
+// over: there he goes last, after those asked for names. Should the
+// machine be so slow that his time was over before he spoke, he may be
+// gone, but never earlier.
+TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
+    constexpr size_t kBound = 2;
+    for (const bool crowd : {false, true}) {
+        SCOPED_TRACE(crowd ? "made to take his place early by silent ones after him" : "alone");
+        StormClass cls(4);
+        ASSERT_TRUE(cls.Open());
+        ServerFixture server;
+        server.Server().SetMaxPendingPerAddress(kBound);
+        StormClass::RegisterHandlers(server.Table());
+        ASSERT_TRUE(server.Start());
+        Silent student;
+        const auto askedForNames = [&](int n) {
+            const int fd = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
+            const std::string nameless = WriteWireElement("Identify", {{"pc", "OHNE" + std::to_string(n)}});
+            send(fd, nameless.data(), nameless.size(), MSG_NOSIGNAL);
+            EXPECT_TRUE(Hears(fd, "GetIdentify")) << n;
+            student.Look();
+            return fd;
+        };
+        std::vector<int> asked;
+        for (int n = 0; n < static_cast<int>(kBound); ++n) asked.push_back(askedForNames(n));
+
+        student.connected = Clock::now();
+        student.fd = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
+        ASSERT_GE(student.fd, 0);
+        std::vector<int> silent;
+        size_t pushedOut = 0;
+        if (crowd) {
+            // With him one more than may wait for their first words: his
+            // place pushes out the oldest asked for names. Then two of them
+            // leave, so that no newer one takes its place early for the two
+            // asked for names that come next, before they speak.
+            for (size_t i = 0; i < server.Server().Bounds().newcomers; ++i)
+                silent.push_back(ConnectLoopbackFrom(server.Port(), "127.0.0.3"));
+            ASSERT_TRUE(ClosedByServer(asked.front()));
+            student.Look();
+            ++pushedOut;
+            for (int i = 0; i < 2; ++i) {
+                close(silent.back());
+                silent.pop_back();
+            }
+        }
+        for (int n = 0; n < static_cast<int>(kBound); ++n) asked.push_back(askedForNames(static_cast<int>(kBound) + n));
+        const StudentIdentity id = cls.Identity(0);
+        const std::string identify =
+            WriteWireElement("Identify", {{"pc", id.pc}, {"name", id.name}, {"vorname", id.vorname}});
+        send(student.fd, identify.data(), identify.size(), MSG_NOSIGNAL);
+        if (Hears(student.fd, "SetBlock")) {
+            EXPECT_EQ(1, cls.LoggedOnRows());
+            // Each newer one pushed out the oldest asked before it.
+            for (size_t i = 0; i < pushedOut + kBound; ++i) EXPECT_TRUE(ClosedByServer(asked[i])) << i;
+        } else {
+            student.Look();
+            EXPECT_TRUE(ClosedByServer(student.fd, 0ms) || student.closedAfter);
+            EXPECT_GE(student.closedAfter.value_or(Clock::duration::max()), std::chrono::milliseconds(kFirstWordsMs))
+                << "pushed out before his time to speak";
+        }
+        server.Stop();
+        for (int fd : asked) close(fd);
+        for (int fd : silent) close(fd);
+        close(student.fd);
+        cls.Close();
+    }
+}
+
 TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereAreSome) {
     LogCapture log;
     ServerFixture server;
@@ -258,16 +462,23 @@ TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereA
     for (int fd : clients) close(fd);
 }
 
-TEST(ConnectionLimits, StartUpRaisesTheSoftDescriptorLimitToTheHardOne) {
+// At start the console raises its soft limit on descriptors to what its
+// bounds need, within the hard limit, and no further; one that has more
+// already keeps it.
+TEST(ConnectionLimits, StartUpRaisesTheSoftDescriptorLimitToWhatTheBoundsNeed) {
     plat::DescriptorLimit before;
     ASSERT_TRUE(plat::GetDescriptorLimit(before));
-    if (before.hard < 64) GTEST_SKIP() << "hard limit too low to lower the soft one";
-    ASSERT_TRUE(plat::SetDescriptorSoftLimit(before.hard / 2));
-    TTcpServerThread::RaiseDescriptorLimit();
-    plat::DescriptorLimit after;
-    ASSERT_TRUE(plat::GetDescriptorLimit(after));
-    EXPECT_EQ(after.hard, after.soft);
-    plat::SetDescriptorSoftLimit(before.soft);
+    for (const uint64_t soft : {uint64_t{256}, uint64_t{1024}, kWantedDescriptors + 1000}) {
+        const uint64_t start = std::min(soft, before.hard);
+        ASSERT_TRUE(plat::SetDescriptorSoftLimit(start));
+        TTcpServerThread::RaiseDescriptorLimit();
+        plat::DescriptorLimit after;
+        ASSERT_TRUE(plat::GetDescriptorLimit(after));
+        const uint64_t expected = start >= kWantedDescriptors ? start : std::min(kWantedDescriptors, before.hard);
+        EXPECT_EQ(expected, after.soft) << "from " << start << ", hard limit " << before.hard;
+        EXPECT_EQ(before.hard, after.hard);
+    }
+    ASSERT_TRUE(plat::SetDescriptorSoftLimit(before.soft));
 }
 
 }  // namespace

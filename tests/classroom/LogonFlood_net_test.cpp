@@ -2,13 +2,16 @@
 // authentication, so the log-on's own rules are all that keeps them from
 // filling the console. They keep only the places of connections that wait
 // to log on, however they spread over addresses and however fast they dial
-// again; a full bound makes room by closing the oldest that waits, so an
-// honest student, whose log-on takes milliseconds, always gets in; and
-// what waits for the teacher is bounded the same way.
+// again; a full bound makes room by closing one of the address that holds
+// most, so an honest student, whose log-on takes milliseconds, always gets
+// in, a person asked for his names may type them as long as he likes, and
+// one who speaks late keeps his time to speak; and what waits for the
+// teacher is bounded the same way.
 
 #include "classroom/KemTcpServer.h"
 #include "classroom/ServerConstants.h"
 #include "schooldata/MessageBoxes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/RedialFlood.h"
 #include "tests/support/ServerFixture.h"
@@ -19,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +40,29 @@ constexpr int kBehindOneAddress = 60;
 constexpr int kOnTheirOwn = 4;
 // As the student program dials again after a failed attempt.
 constexpr auto kRetryEvery = 3s;
+
+// What a flood's connections say: an Identify without names from a
+// computer no list knows (each is asked for names), or, for the compact
+// mode, which turns such an Identify away at once, a Ping.
+std::string NamelessIdentify() { return WriteWireElement("Identify", {{"pc", "FLUT-PC"}, {"user", "x"}}); }
+std::string PingOnly() { return WriteWireElement("Ping"); }
+
+// Someone on no list at a computer no list knows.
+StudentIdentity Stranger(const std::string& pc, const std::string& name, const std::string& vorname) {
+    StudentIdentity id;
+    id.pc = pc;
+    id.name = name;
+    id.vorname = vorname;
+    return id;
+}
+
+// perAddress slots from each of addresses loopback addresses 127.0.0.2...
+std::vector<std::string> FloodSources(int addresses, int perAddress) {
+    std::vector<std::string> sources;
+    for (int address = 0; address < addresses; ++address)
+        sources.insert(sources.end(), static_cast<size_t>(perAddress), "127.0.0." + std::to_string(2 + address));
+    return sources;
+}
 
 class LogonFloodTest : public ::testing::Test {
 protected:
@@ -195,11 +223,7 @@ TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
         Flood("127.0.0." + std::to_string(address), static_cast<int>(kMaxQuestionsPerAddress), "Fremd");
     std::this_thread::sleep_for(500ms);
 
-    StudentIdentity guestId = cls.Identity(0);
-    guestId.pc = "GAST-PC";
-    guestId.name = "Gast";
-    guestId.vorname = "Gina";
-    SimulatedStudent guest(guestId);
+    SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
     ASSERT_TRUE(guest.Connect(server.Port()));
     std::this_thread::sleep_for(200ms);
     // The member logs on without the main thread, which is as good as in the
@@ -217,5 +241,145 @@ TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
     // The one on screen and those that fit the queue, no more.
     EXPECT_LE(teacher.shown, static_cast<int>(kMaxQuestionsWaiting) + 1);
 }
+
+// The teacher has a box open, and sixty-four addresses each hold one
+// question in the queue and ask again each time theirs is dropped. A guest
+// on no list asks once, from an address of his own: the flood's questions
+// go, his stays, however often they ask; once the teacher gets to it, he
+// lets him in.
+TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotWearDownAGuestsQuestion) {
+    LogCapture log;
+    TeacherLetsInTheGuest teacher("Gina Gast");
+    // The main thread does not pump until the end: the first question, not
+    // the flood's, is the one on screen.
+    SimulatedStudent first(Stranger("ERST-PC", "Erster", "Fritz"));
+    ASSERT_TRUE(first.Connect(server.Port()));
+    for (int i = 0; i < 10000 && !log.Contains("Identify: from pc=ERST-PC"); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(log.Contains("Identify: from pc=ERST-PC"));
+
+    std::vector<std::string> sources;
+    for (int i = 0; i < static_cast<int>(kMaxQuestionsWaiting); ++i) sources.push_back(RedialFlood::Address(i));
+    RedialFlood hostile(server.Port(), sources,
+                        WriteWireElement("Identify", {{"pc", "FREMD-PC"}, {"name", "Fremd"}, {"vorname", "Flut"}}));
+    for (int i = 0; i < 10000 && hostile.Connected() < static_cast<int>(kMaxQuestionsWaiting); ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(static_cast<int>(kMaxQuestionsWaiting), hostile.Connected());
+
+    SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
+    ASSERT_TRUE(guest.Connect(server.Port()));
+    std::this_thread::sleep_for(15s);
+    EXPECT_FALSE(guest.IsClosedByPeer()) << hostile.Redials() << " questions of the flood dropped";
+    // So many were dropped that, oldest first, the guest's would have gone.
+    EXPECT_GT(hostile.Redials(), kMaxQuestionsWaiting);
+
+    EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 60s));
+    EXPECT_EQ(1, teacher.guestAsked);
+}
+
+// A class behind an address of its own, and a flood from addresses of a
+// hundred connections each that dial again at once when closed.
+struct FloodCase {
+    const char* what;
+    int students;  // rows: twice as many (a room computer and a member each)
+    int addresses;
+    int perAddress;
+    bool kvMode = false;
+    std::string (*words)() = NamelessIdentify;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.what; }
+
+class FloodedClassTest : public ::testing::TestWithParam<FloodCase> {
+protected:
+    void SetUp() override {
+        cls = std::make_unique<StormClass>(GetParam().students);
+        ASSERT_TRUE(cls->Open());
+        cls->SetKvMode(GetParam().kvMode);
+        server.Server().SetMaxPendingPerAddress(0);
+        server.Server().SetMaxPending(0);
+        StormClass::RegisterHandlers(server.Table());
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        flood.reset();
+        server.Stop();
+        cls->Close();
+    }
+
+    // Until the flood fills the places in all and pushes out.
+    void StartFlood() {
+        const FloodCase& c = GetParam();
+        flood = std::make_unique<RedialFlood>(server.Port(), FloodSources(c.addresses, c.perAddress), c.words());
+        ASSERT_TRUE(server.PumpUntil(
+            [&] {
+                return server.Server().ConnectionCount() >= static_cast<int>(kMaxPendingConnections) &&
+                       flood->Redials() > 0;
+            },
+            60s))
+            << server.Server().ConnectionCount();
+    }
+
+    std::unique_ptr<StormClass> cls;
+    ServerFixture server;
+    std::unique_ptr<RedialFlood> flood;
+};
+
+class TypistTest : public FloodedClassTest {};
+
+// The flood's connections are asked for names each and keep their places;
+// so is a person at a PC of his own, who takes twenty seconds to type his
+// names. Meanwhile the flood pushes out more than all the places hold, only
+// its own: he logs on with the names he typed.
+TEST_P(TypistTest, APersonAskedForNamesTypesThemWhileAFloodOfAskedConnectionsDialsAgain) {
+    StartFlood();
+    SimulatedStudent typist(Stranger("TIPP-PC", "", ""));
+    typist.SetSilent(true);
+    ASSERT_TRUE(typist.Connect(server.Port()));
+    ASSERT_TRUE(typist.WaitFor("GetIdentify", 1, 30s));
+    const uint64_t pushedBefore = flood->Redials();
+
+    server.PumpUntil([] { return false; }, 20s);
+    EXPECT_FALSE(typist.IsClosedByPeer());
+    EXPECT_GT(flood->Redials() - pushedBefore, kMaxPendingConnections) << "the flood turned all places over";
+    const StudentIdentity member = cls->Identity(0);
+    ASSERT_TRUE(typist.SendIdentifyAs(Stranger("TIPP-PC", member.name, member.vorname)));
+    EXPECT_TRUE(typist.WaitFor("SetBlock", 1, 30s));
+    EXPECT_FALSE(typist.IsClosedByPeer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, TypistTest,
+    ::testing::Values(FloodCase{"NineAddressesAgainstAClassOfSixtyFourRows", 32, 9, 100},
+                      FloodCase{"FiveAddressesOf103AgainstAClassOf128Rows", 64, 5, 103}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.what); });
+
+class LateSpeakerTest : public FloodedClassTest {};
+
+// Members who connect during a flood and say nothing for a while (a slow
+// PC, a busy student program) have their time to speak: the flood that
+// speaks at once does not shorten it, and once they have spoken they log
+// on, eight of eight at each delay.
+TEST_P(LateSpeakerTest, MembersSilentForAWhileAfterConnectingLogOnDuringAFlood) {
+    StartFlood();
+    int next = 0;
+    for (const std::chrono::milliseconds silence : {50ms, 200ms}) {
+        std::vector<std::unique_ptr<SimulatedStudent>> members;
+        for (int i = 0; i < 8; ++i) {
+            members.push_back(std::make_unique<SimulatedStudent>(cls->Identity(next++)));
+            ASSERT_TRUE(members.back()->Connect(server.Port(), false));
+        }
+        server.PumpUntil([] { return false; }, silence);
+        for (auto& member : members) member->SendIdentify();
+        int loggedOn = 0;
+        for (auto& member : members) loggedOn += member->WaitFor("SetBlock", 1, 30s) ? 1 : 0;
+        EXPECT_EQ(8, loggedOn) << "silent for " << silence.count() << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, LateSpeakerTest,
+    ::testing::Values(FloodCase{"SixAddressesAskedForNames", 64, 6, 100},
+                      FloodCase{"SixAddressesPingingInTheCompactMode", 64, 6, 100, true, PingOnly}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -1,20 +1,31 @@
 // The program's own box about the students (a transfer's end) in turn with
 // the students' questions and error boxes on a loopback server: it waits
 // for the box that is open, a student's box that comes meanwhile waits for
-// it, and it is shown once even when the server stops first.
+// it, and it is shown once even when the server stops first. And what a
+// full queue gives up for a newcomer.
 #include "classroom/TeacherQuestions.h"
 
 #include "classroom/KemCmd.h"
 #include "classroom/KemSrvConn.h"
 #include "schooldata/MessageBoxes.h"
+#include "classroom/ServerConstants.h"
+#include "tests/support/LoopbackClient.h"
 #include "tests/support/ModalBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
+#include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,6 +37,13 @@ void AskHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     if (srv == nullptr || cmd == nullptr) return;
     AskTeacher(srv, cmd->GetAttr("text"), [](bool) {});
+}
+
+// A student's error box, as a failed transfer shows one.
+void TellHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
+    auto* srv = dynamic_cast<TKemSrvConn*>(conn);
+    if (srv == nullptr || cmd == nullptr) return;
+    TellTeacher(srv, {cmd->GetAttr("text"), {}}, [] {});
 }
 
 class TeacherQuestionsTest : public ::testing::Test {
@@ -70,6 +88,69 @@ TEST_F(TeacherQuestionsTest, TheOwnBoxIsShownOnceAlsoWhenTheServerStopsFirst) {
     server.PumpUntil([&] { return Closed("Ende"); }, 5s);
     server.Invoker().Pump();
     EXPECT_EQ(boxes.events, (std::vector<std::string>{"auf: Ende", "zu: Ende"}));
+}
+
+// True when the server closed the connection within the limit.
+bool ClosedByServer(int fd, std::chrono::milliseconds limit) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
+    char byte = 0;
+    return recv(fd, &byte, 1, 0) <= 0;
+}
+
+// The queue is full: one address holds eight error boxes, seven others
+// eight questions each. A newcomer from the first asks: its address holds
+// as many boxes as the busiest, but none that can go, so the oldest
+// question of the busiest goes for it, and it waits.
+TEST(TeacherQuestionsQueue, ErrorBoxesDoNotMakeTheirAddressTheOneThatGivesUpAQuestion) {
+    orvtest::RecordingMessageBoxes boxes;
+    ServerFixture server;
+    server.Table().AddHandler("Ask", AskHandler);
+    server.Table().AddHandler("Tell", TellHandler);
+    ASSERT_TRUE(server.Start());
+    // Read on the server thread, where the queue lives.
+    const auto waiting = [&] {
+        struct Reading {
+            std::atomic<size_t> pending{0};
+            std::atomic<bool> done{false};
+        };
+        auto reading = std::make_shared<Reading>();
+        TKemTcpServer& served = server.Server();
+        served.RunOnServerThread([reading, &served] {
+            reading->pending = served.Questions().Pending();
+            reading->done = true;
+        });
+        for (int i = 0; i < 10000 && !reading->done.load(); ++i) std::this_thread::sleep_for(1ms);
+        return reading->pending.load();
+    };
+    const auto put = [&](const char* from, const char* kind, const std::string& text) {
+        const int fd = ConnectLoopbackFrom(server.Port(), from);
+        const std::string element = WriteWireElement(kind, {{"text", text}});
+        send(fd, element.data(), element.size(), MSG_NOSIGNAL);
+        return fd;
+    };
+    // The main thread does not pump until the end: the first question's box
+    // stays open, and the others wait behind it.
+    std::vector<int> fds{put("127.0.0.2", "Ask", "Offen")};
+    constexpr int kEach = 8;
+    for (int i = 0; i < kEach; ++i) fds.push_back(put("127.0.0.3", "Tell", "Fehler"));
+    std::vector<int> questions;
+    for (int address = 4; address < 4 + static_cast<int>(kMaxQuestionsWaiting) / kEach - 1; ++address) {
+        const std::string from = "127.0.0." + std::to_string(address);
+        for (int i = 0; i < kEach; ++i) questions.push_back(put(from.c_str(), "Ask", "Frage"));
+    }
+    for (int i = 0; i < 10000 && waiting() < kMaxQuestionsWaiting + 1; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(kMaxQuestionsWaiting + 1, waiting());
+
+    const int newcomer = put("127.0.0.3", "Ask", "Neu");
+    EXPECT_TRUE(ClosedByServer(questions.front(), 10000ms)) << "the oldest of the busiest";
+    EXPECT_FALSE(ClosedByServer(newcomer, 200ms));
+    EXPECT_EQ(kMaxQuestionsWaiting + 1, waiting());
+    for (size_t i = 1; i < questions.size(); ++i) EXPECT_FALSE(ClosedByServer(questions[i], 0ms)) << i;
+    server.Stop();
+    for (int fd : fds) close(fd);
+    for (int fd : questions) close(fd);
+    close(newcomer);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ constexpr int kRetryPauseMs = 10;
 
 }  // namespace
 
-RedialFlood::RedialFlood(uint16_t port, std::vector<std::string> sources, std::string words)
-    : m_port(port), m_words(std::move(words)) {
+RedialFlood::RedialFlood(uint16_t port, std::vector<std::string> sources, std::string firstWords)
+    : m_port(port), m_firstWords(std::move(firstWords)) {
     for (std::string& source : sources) m_slots.push_back({std::move(source)});
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -107,8 +107,9 @@ void RedialFlood::Run() {
                 }
                 slot.up = true;
                 ++m_connected;
-                // Small enough for any socket's buffer: one send takes it.
-                if (!m_words.empty()) send(slot.fd, m_words.data(), m_words.size(), MSG_NOSIGNAL);
+                // A few bytes into an empty send buffer: they go at once.
+                if (!m_firstWords.empty())
+                    send(slot.fd, m_firstWords.data(), m_firstWords.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
                 epoll_event event{};
                 event.events = EPOLLIN | EPOLLRDHUP;
                 event.data.u64 = index;

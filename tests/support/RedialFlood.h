@@ -2,8 +2,9 @@
 // Hostile peers that hold connections to the console without ever logging
 // on, and dial again the moment one is closed: each slot is one connection
 // from a loopback address of its own choosing, kept open for as long as the
-// flood runs, idle or after saying the same words once (an Identify that
-// names nobody, say). One thread serves every slot.
+// flood runs, idle or after the same first words on each connection (an
+// Identify without names, one with names on no list). One thread serves
+// every slot, and reads and drops what the console sends.
 
 #include <atomic>
 #include <cstdint>
@@ -14,9 +15,9 @@
 class RedialFlood {
 public:
     // One slot per source address given (an address may be given several
-    // times); each slot is dialled at once. Each connection sends words once
-    // it is up (none: it stays idle).
-    RedialFlood(uint16_t port, std::vector<std::string> sources, std::string words = {});
+    // times); each slot is dialled at once, and firstWords, when not empty,
+    // sent on each connection as soon as it is up.
+    RedialFlood(uint16_t port, std::vector<std::string> sources, std::string firstWords = {});
     // Stops dialling and closes every connection.
     ~RedialFlood();
     RedialFlood(const RedialFlood&) = delete;
@@ -46,7 +47,7 @@ private:
     void Drop(size_t index);
 
     const uint16_t m_port;
-    const std::string m_words;
+    const std::string m_firstWords;
     std::vector<Slot> m_slots;  // the flood's thread only, once it runs
     int m_epoll = -1;
     int m_stopFd = -1;

@@ -38,9 +38,11 @@ ServerFixture::ServerFixture(uint32_t recvTimeoutSec) : m_oldRecvTimeout(TTcpCon
         m_rowChanges += static_cast<int>(change.entries.size());
     });
     // Every simulated student comes from 127.0.0.1; tests of the bounds on
-    // connections that wait to log on set their own.
-    m_server->SetMaxPendingPerAddress(kMaxConnections);
-    m_server->SetMaxPending(kMaxConnections);
+    // connections that wait to log on set their own. Only the bound on all
+    // connections, from the descriptors, stays.
+    constexpr size_t kAsManyAsFit = size_t{1} << 20;
+    m_server->SetMaxPendingPerAddress(kAsManyAsFit);
+    m_server->SetMaxPending(kAsManyAsFit);
 }
 
 ServerFixture::~ServerFixture() {

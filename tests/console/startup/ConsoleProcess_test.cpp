@@ -2,6 +2,7 @@
 // machine-wide place in a temporary folder, watched through its exit code,
 // its log file and its registry store.
 
+#include "classroom/ServerConstants.h"
 #include "platform/ResourceLimits.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/ConsoleProcess.h"
@@ -144,22 +145,23 @@ private:
     plat::DescriptorLimit saved_;
 };
 
-// A class and its transfers need more descriptors than the soft limit that
-// a desktop session usually gives (1024): the console raises it to the hard
-// limit as it starts.
-TEST_F(ConsoleProcessTest, StartRaisesTheDescriptorLimitToTheHardOne) {
+// A class and its transfers, and the bounds on connections that wait to log
+// on, need more descriptors than the soft limit that a desktop session
+// usually gives (1024): the console raises it as it starts to what they
+// need, within the hard limit, and no further.
+TEST_F(ConsoleProcessTest, StartRaisesTheDescriptorLimitToWhatTheBoundsNeed) {
     WriteLoopbackSystemConfig();
     plat::DescriptorLimit limit;
     ASSERT_TRUE(plat::GetDescriptorLimit(limit));
     ASSERT_GE(limit.hard, 256u);
     std::unique_ptr<ConsoleProcess> console;
     {
-        // Started below the hard limit, whatever this machine gives a process.
-        ScopedSoftDescriptorLimit lowered(std::min(limit.soft, limit.hard / 2));
+        // Started with the usual limit, or below it when the hard one is.
+        ScopedSoftDescriptorLimit lowered(std::min<uint64_t>(1024, limit.hard));
         console = Start();
     }
     ASSERT_TRUE(WaitForLog(kLoopRuns)) << Log() << Output();
-    EXPECT_EQ(SoftDescriptorLimitOf(console->Pid()), limit.hard);
+    EXPECT_EQ(SoftDescriptorLimitOf(console->Pid()), std::min(kWantedDescriptors, limit.hard));
 
     console->Signal(SIGTERM);
     EXPECT_EQ(console->WaitForExit(kEndLimit), 0) << Output();
