@@ -174,6 +174,11 @@ void TTcpConn::Close() {
     RequestCloseLocked();
 }
 
+void TTcpConn::Abandon() {
+    std::lock_guard lock(m_sendLock);
+    AbortLocked();
+}
+
 void TTcpConn::RequestCloseLocked() {
     if (m_closeRequested.exchange(true)) return;
     // What waits still goes out first; the server shuts the stream once the

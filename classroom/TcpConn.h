@@ -59,6 +59,11 @@ public:
     // end of the stream), and the server thread drains and closes the
     // descriptor and deletes the connection in its next turn.
     virtual void Close();
+    // Any thread: as Close, but what waits to go out is dropped: for a
+    // connection that nobody waits on any more (one pushed out to make room
+    // for another), so that a peer that does not read cannot keep its
+    // descriptor until its sends time out.
+    void Abandon();
 
     virtual int OnConnect() { return 0; }
     virtual int OnDisconnect() { return 0; }

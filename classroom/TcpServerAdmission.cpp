@@ -163,7 +163,7 @@ bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
                 victim->PeerText().c_str(), victim->IsAskedForNames() ? " (asked for names)" : "",
                 plat::FormatIpv4(address).c_str());
     }
-    victim->Close();
+    victim->Abandon();
     return true;
 }
 
@@ -232,5 +232,5 @@ void TTcpServerThread::Place(TTcpConn& conn, int64_t nowMs) {
     if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, nowMs))
         LogInfo("HandleAccept: %s refused, no connection that waits to log on could give up its place",
                 conn.PeerText().c_str());
-    conn.Close();
+    conn.Abandon();
 }

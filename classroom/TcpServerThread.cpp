@@ -622,7 +622,7 @@ void TTcpServerThread::HandleRecvTimeout() {
             if (const auto line = m_churn.Note(CConnectionChurnLog::kLogonTimeout, now))
                 LogInfo("HandleRecvTimeout: %s did not log on in time, closed", conn->PeerText().c_str());
             conn->SetLogonDeadline(0);
-            conn->Close();
+            conn->Abandon();
             continue;
         }
         const int64_t deadline = conn->Deadline();

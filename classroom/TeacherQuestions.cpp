@@ -90,7 +90,7 @@ bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
                    plat::FormatIpv4(from).c_str(), dropped->PeerText().c_str(), conn.PeerText().c_str());
     }
     dropped->Unhold();
-    dropped->Close();
+    dropped->Abandon();
     return true;
 }
 

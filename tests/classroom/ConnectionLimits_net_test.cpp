@@ -138,6 +138,51 @@ TEST(ConnectionLimits, AFullBoundOfAnAddressMakesRoomForTheNewcomerTheOldestGoes
     close(other);
 }
 
+// A connection pushed out to make room gives its place and its descriptor
+// back at once, whatever waits to go out to it: a peer that reads nothing
+// cannot keep it until its sends time out, and so hold descriptors beyond
+// the bounds.
+TEST(ConnectionLimits, AConnectionPushedOutGoesAtOnceWithWhatWaitsToGoOutToIt) {
+    constexpr unsigned kLongTimeoutMs = 20000;
+    ServerFixture server;
+    server.Server().SetMaxPendingPerAddress(1);
+    ASSERT_TRUE(server.Start());
+    const int stuck = NewSocket();
+    const int smallest = 1;  // the system's least: it reads nothing
+    setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    ASSERT_TRUE(ConnectSocketFrom(stuck, server.Port(), "127.0.0.5"));
+    // It spoke, so it has its place among those that wait.
+    const std::string words = "<Hello />";
+    ASSERT_EQ(static_cast<ssize_t>(words.size()), send(stuck, words.data(), words.size(), MSG_NOSIGNAL));
+    RefPtr<TTcpConn> conn;
+    for (int i = 0; i < 10000 && !conn; ++i) {
+        {
+            CAutoCritSec lock(&server.Server().Lock());
+            if (server.Server().ConnectionCount() == 1)
+                conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
+        }
+        if (!conn) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(conn);
+    const std::string big(40 * 1024, 'b');
+    for (int i = 0; i < 400 && !conn->HasQueued(); ++i) conn->SendText(big, kLongTimeoutMs);
+    ASSERT_TRUE(conn->HasQueued());
+
+    const Clock::time_point pushed = Clock::now();
+    const int newcomer = NewSocket();
+    ASSERT_TRUE(ConnectSocketFrom(newcomer, server.Port(), "127.0.0.5"));
+    ASSERT_EQ(static_cast<ssize_t>(words.size()), send(newcomer, words.data(), words.size(), MSG_NOSIGNAL));
+    // Kept until its sends time out, it would go only after the long wait.
+    for (int i = 0; i < 10000 && conn->GetHandle() != kNoSocketHandle; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(kNoSocketHandle, conn->GetHandle());
+    EXPECT_LT(Clock::now() - pushed, std::chrono::milliseconds(kLongTimeoutMs / 2));
+    EXPECT_EQ(1, server.Server().ConnectionCount());
+    EXPECT_FALSE(ClosedByServer(newcomer, 200ms));
+    server.Stop();
+    close(newcomer);
+    close(stuck);
+}
+
 // Refused is only who would take a place that nobody can give up: an address
 // whose logged-on students fill the class. The teacher is told once, and
 // untold when that address gets in again.
