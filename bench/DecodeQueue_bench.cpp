@@ -9,6 +9,7 @@
 // baseline's.
 
 #include "bench/BenchQt.h"
+#include "bench/WaitSpread.h"
 #include "tests/support/ScanBomb.h"
 #include "ui/JpegDecodeQueue.h"
 
@@ -68,11 +69,6 @@ private:
     std::thread m_poster;
 };
 
-double Quantile(const std::vector<double>& sorted, double share) {
-    if (sorted.empty()) return 0;
-    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * share))];
-}
-
 QCoreApplication& Application() {
     static int argc = 1;
     static char name[] = "DecodeQueue_bench";
@@ -119,12 +115,7 @@ void BM_GuiAnswerBesideTheDecodeQueue(benchmark::State& state) {
         state.SkipWithError("no event was answered");
         return;
     }
-    std::sort(waits.begin(), waits.end());
-    state.counters["min_ms"] = waits.front();
-    state.counters["p50_ms"] = Quantile(waits, 0.5);
-    state.counters["p99_ms"] = Quantile(waits, 0.99);
-    state.counters["max_ms"] = waits.back();
-    state.counters["answers"] = static_cast<double>(waits.size());
+    orvbench::ReportWaits(state, waits);
     state.counters["decodes"] = static_cast<double>(decodes);
 }
 

@@ -14,6 +14,7 @@
 // seconds sees two waves (the console's own thirty seconds would make a
 // wave a run of a minute).
 
+#include "bench/WaitSpread.h"
 #include "classroom/KemTcpServer.h"
 #include "classroom/ServerConstants.h"
 #include "tests/support/LogCapture.h"
@@ -98,11 +99,6 @@ private:
     bool m_in = false;
 };
 
-double Quantile(const std::vector<double>& sorted, double share) {
-    if (sorted.empty()) return 0;
-    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * share))];
-}
-
 void BM_PongBesideWaves(benchmark::State& state) {
     const bool waves = state.range(0) != 0;
     const auto logKind = static_cast<LogKind>(state.range(1));
@@ -151,15 +147,8 @@ void BM_PongBesideWaves(benchmark::State& state) {
         hostile.reset();
         server.Stop();
     }
-    if (!waits.empty()) {
-        std::sort(waits.begin(), waits.end());
-        state.counters["min_ms"] = waits.front();
-        state.counters["p50_ms"] = Quantile(waits, 0.5);
-        state.counters["p99_ms"] = Quantile(waits, 0.99);
-        state.counters["max_ms"] = waits.back();
-        state.counters["answers"] = static_cast<double>(waits.size());
-        state.counters["redials"] = static_cast<double>(redials);
-    }
+    orvbench::ReportWaits(state, waits);
+    if (!waits.empty()) state.counters["redials"] = static_cast<double>(redials);
     log.reset();
     cls.Close();
 }

@@ -2,6 +2,7 @@
 // loopback, beside the same exchange with a plain poll() echo thread, so that
 // the ratio of the two holds on a busy machine.
 
+#include "bench/WaitSpread.h"
 #include "classroom/KemCmd.h"
 #include "classroom/KemCmdHandler.h"
 #include "classroom/KemTcpServer.h"
@@ -169,12 +170,6 @@ private:
     std::thread m_thread;
 };
 
-// The wait at the given share (0..1) of the sorted waits.
-double Quantile(const std::vector<double>& sorted, double share) {
-    if (sorted.empty()) return 0;
-    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * share))];
-}
-
 // How long an honest student waits for its Pong, beside an idle console
 // (stalled 0, the baseline) and beside a student that floods pings and never
 // reads (stalled 1). Pings go out every 2 ms for two seconds a run, so that
@@ -217,13 +212,13 @@ void BM_AnswerBesideAStudentThatNeverReads(benchmark::State& state) {
         }
         waits.insert(waits.end(), run.begin(), run.end());
         std::sort(run.begin(), run.end());
-        runP99.push_back(Quantile(run, 0.99));
+        runP99.push_back(orvbench::Quantile(run, 0.99));
     }
     if (!waits.empty()) {
         std::sort(waits.begin(), waits.end());
         std::sort(runP99.begin(), runP99.end());
-        state.counters["p50_ms"] = Quantile(waits, 0.5);
-        state.counters["p99_ms"] = Quantile(waits, 0.99);
+        state.counters["p50_ms"] = orvbench::Quantile(waits, 0.5);
+        state.counters["p99_ms"] = orvbench::Quantile(waits, 0.99);
         state.counters["max_ms"] = waits.back();
         // How much the 99th percentile moves from run to run.
         state.counters["run_p99_min_ms"] = runP99.front();

@@ -271,7 +271,9 @@ TEST_F(AdvertiserNetTest, ServiceRefusesWhatAnotherConsoleServes) {
         // The other console advertises as well as answering finds: its
         // advert waits in the console's socket for the search, which so
         // finds it however late the answer to its find would come.
-        if (!c.answer.empty()) ASSERT_TRUE(fake.SendAdvert(c.answer));
+        if (!c.answer.empty()) {
+            ASSERT_TRUE(fake.SendAdvert(c.answer));
+        }
         const bool started = advertiser.StartService("5a", c.raum, {"PC7"}, c.selection);
         EXPECT_EQ(started, c.box.empty());
         EXPECT_EQ(advertiser.ControlServer() != nullptr, c.box.empty());
