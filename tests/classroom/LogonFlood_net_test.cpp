@@ -264,6 +264,9 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
     for (int i = 0; i < 10000 && hostile.Connected() < static_cast<int>(kMaxQuestionsWaiting); ++i)
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(static_cast<int>(kMaxQuestionsWaiting), hostile.Connected());
+    // Each of them has asked before the guest does: the queue is theirs.
+    ASSERT_TRUE(ServerFixture::WaitUnpumped(
+        [&] { return server.QuestionsPending() == kMaxQuestionsWaiting + 1; }, 60s));
 
     SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
     ASSERT_TRUE(guest.Connect(server.Port()));

@@ -11,7 +11,6 @@
 #include "classroom/ScreenShots.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
-#include "classroom/TeacherQuestions.h"
 #include "schooldata/ConfigFiles.h"
 #include "schooldata/KemXml.h"
 #include "tests/support/LogCapture.h"
@@ -22,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <map>
@@ -140,21 +138,8 @@ protected:
     }
 
     bool Wait(const std::function<bool()>& done) { return server->PumpUntil(done, 10s); }
-    // As Wait, with the main thread as good as inside a box: nothing queued
-    // for it runs meanwhile.
-    static bool WaitUnpumped(const std::function<bool()>& done) {
-        for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(1ms);
-        return done();
-    }
-    // Questions and error boxes that wait for the teacher, the one open
-    // included, as the server thread counts them.
-    size_t QuestionsPending() {
-        auto pending = std::make_shared<std::atomic<int>>(-1);
-        TKemTcpServer& tcp = server->Server();
-        tcp.RunOnServerThread([pending, &tcp] { *pending = static_cast<int>(tcp.Questions().Pending()); });
-        WaitUnpumped([&] { return pending->load() >= 0; });
-        return static_cast<size_t>(std::max(0, pending->load()));
-    }
+    static bool WaitUnpumped(const std::function<bool()>& done) { return ServerFixture::WaitUnpumped(done); }
+    size_t QuestionsPending() { return server->QuestionsPending(); }
     bool WaitCount(SimulatedStudent& s, const char* name, size_t count = 1) {
         return Wait([&] { return s.Count(name) >= count; });
     }

@@ -6,6 +6,12 @@
 #include "classroom/KemUserList.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/TcpConn.h"
+#include "classroom/TeacherQuestions.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
@@ -63,6 +69,24 @@ void ServerFixture::Stop() {
     m_stopped = true;
     m_server->Stop();
     m_invoker.Pump();  // the last change notices
+}
+
+bool ServerFixture::WaitUnpumped(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+size_t ServerFixture::QuestionsPending() {
+    // Shared: the task may run after a wait that gave up.
+    auto pending = std::make_shared<std::atomic<int>>(-1);
+    TKemTcpServer* server = m_server;
+    m_server->RunOnServerThread([pending, server] { *pending = static_cast<int>(server->Questions().Pending()); });
+    WaitUnpumped([&] { return pending->load() >= 0; });
+    return static_cast<size_t>(std::max(0, pending->load()));
 }
 
 bool ServerFixture::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

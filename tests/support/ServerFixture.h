@@ -40,6 +40,15 @@ public:
     void UseStudentHandlers();
 
     // Pumps the invoker until done() or the time-out.
+    // Waits, without running the main thread (as if the teacher had a box
+    // open), until done() or the time-out.
+    static bool WaitUnpumped(const std::function<bool()>& done,
+                             std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    // Questions and error boxes that wait for the teacher, the one open
+    // included, as the server thread counts them; asked without running the
+    // main thread.
+    size_t QuestionsPending();
+
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
