@@ -18,13 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -108,29 +106,25 @@ TEST(TeacherQuestionsQueue, ErrorBoxesDoNotMakeTheirAddressTheOneThatGivesUpAQue
     server.Table().AddHandler("Ask", AskHandler);
     server.Table().AddHandler("Tell", TellHandler);
     ASSERT_TRUE(server.Start());
-    // Read on the server thread, where the queue lives.
-    const auto waiting = [&] {
-        struct Reading {
-            std::atomic<size_t> pending{0};
-            std::atomic<bool> done{false};
-        };
-        auto reading = std::make_shared<Reading>();
-        TKemTcpServer& served = server.Server();
-        served.RunOnServerThread([reading, &served] {
-            reading->pending = served.Questions().Pending();
-            reading->done = true;
-        });
-        for (int i = 0; i < 10000 && !reading->done.load(); ++i) std::this_thread::sleep_for(1ms);
-        return reading->pending.load();
-    };
-    const auto put = [&](const char* from, const char* kind, const std::string& text) {
+    // Each waits until the server has queued it, so that the queue's order
+    // is the order written here: a connection's first bytes may otherwise be
+    // read after those of a later one, which would make another question the
+    // oldest. The main thread does not pump until the end: the first
+    // question's box stays open, and the others wait behind it.
+    const auto write = [&](const char* from, const char* kind, const std::string& text) {
         const int fd = ConnectLoopbackFrom(server.Port(), from);
         const std::string element = WriteWireElement(kind, {{"text", text}});
         send(fd, element.data(), element.size(), MSG_NOSIGNAL);
         return fd;
     };
-    // The main thread does not pump until the end: the first question's box
-    // stays open, and the others wait behind it.
+    size_t queued = 0;
+    const auto put = [&](const char* from, const char* kind, const std::string& text) {
+        const int fd = write(from, kind, text);
+        ++queued;
+        EXPECT_TRUE(ServerFixture::WaitUnpumped([&] { return server.QuestionsPending() == queued; }))
+            << text << " from " << from;
+        return fd;
+    };
     std::vector<int> fds{put("127.0.0.2", "Ask", "Offen")};
     constexpr int kEach = 8;
     for (int i = 0; i < kEach; ++i) fds.push_back(put("127.0.0.3", "Tell", "Fehler"));
@@ -139,13 +133,12 @@ TEST(TeacherQuestionsQueue, ErrorBoxesDoNotMakeTheirAddressTheOneThatGivesUpAQue
         const std::string from = "127.0.0." + std::to_string(address);
         for (int i = 0; i < kEach; ++i) questions.push_back(put(from.c_str(), "Ask", "Frage"));
     }
-    for (int i = 0; i < 10000 && waiting() < kMaxQuestionsWaiting + 1; ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(kMaxQuestionsWaiting + 1, waiting());
+    ASSERT_EQ(kMaxQuestionsWaiting + 1, server.QuestionsPending());
 
-    const int newcomer = put("127.0.0.3", "Ask", "Neu");
+    const int newcomer = write("127.0.0.3", "Ask", "Neu");
     EXPECT_TRUE(ClosedByServer(questions.front(), 10000ms)) << "the oldest of the busiest";
     EXPECT_FALSE(ClosedByServer(newcomer, 200ms));
-    EXPECT_EQ(kMaxQuestionsWaiting + 1, waiting());
+    EXPECT_EQ(kMaxQuestionsWaiting + 1, server.QuestionsPending());
     for (size_t i = 1; i < questions.size(); ++i) EXPECT_FALSE(ClosedByServer(questions[i], 0ms)) << i;
     server.Stop();
     for (int fd : fds) close(fd);
