@@ -18,12 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // The sum of the drops that the log's LogLimit lines in text say.
 size_t SaidDrops(const std::string& text) {
     const std::string lead = "LogLimit: ";

@@ -13,12 +13,6 @@
 
 namespace {
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 constexpr const char* kSum = "TcpServer: Verbindungen, nicht einzeln protokolliert: ";
 
 // Events and the other lines of such connections (an Identify that names

@@ -63,12 +63,6 @@ bool Hears(int fd, const std::string& name, std::chrono::milliseconds limit = 10
     return false;
 }
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // Clock ticks that the server thread has spent so far.
 long ServerThreadTicks() {
     long ticks = 0;

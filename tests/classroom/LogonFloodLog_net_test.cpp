@@ -35,12 +35,6 @@ constexpr int kMembers = 6;
 // each, thousands in all.
 constexpr uint64_t kDialsBetween = 1000;
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 struct Case {
     const char* name;
     bool kv;

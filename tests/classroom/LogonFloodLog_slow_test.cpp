@@ -38,12 +38,6 @@ constexpr auto kAnswerLimit = 30s;
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 size_t SecondsSince(Clock::time_point start) {
     return static_cast<size_t>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count()) + 1;
 }

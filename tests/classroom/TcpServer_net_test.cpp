@@ -31,12 +31,6 @@ std::atomic<int> g_answers{0};
 std::atomic<int> g_defaultAnswers{0};
 CMainThreadInvoker* g_invoker = nullptr;
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 void CountIdentify(TTcpConn*, TKemCmd*, TKemCmdList*) { ++g_identified; }
 
 // As the log-on lets a member in: from now on the peer is a student.

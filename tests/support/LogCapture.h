@@ -3,6 +3,7 @@
 // standard error, for as long as the object lives, so that a test can read
 // the records its code wrote. One at a time per process.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -29,3 +30,10 @@ private:
     std::filesystem::path m_captured;
     int m_fd = -1;
 };
+
+// How often part stands in a log's text.
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}

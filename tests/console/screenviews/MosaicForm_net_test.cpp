@@ -60,12 +60,6 @@ protected:
         Mosaic().Timer()->stop();
     }
 
-    static size_t Occurrences(const std::string& text, const std::string& part) {
-        size_t count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-        return count;
-    }
-
     std::pair<int, int> PictureSizeOf(int tile) {
         const TScreenRect& picture = Tiles().At(tile)->PictureRect();
         return {RectWidth(picture), RectHeight(picture)};
