@@ -1,6 +1,7 @@
 #include "ui/FittedMessageBox.h"
 
 #include "ui/WindowFrame.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -118,12 +119,8 @@ void FittedMessageBox::FitToScreen() {
     m_fitting = true;
     const QRect frame = WindowFrameBounds(*this);
     const QSize border = frame.size() - size();
-    const QSize most(area.width() - border.width(), area.height() - border.height());
-    if (width() > most.width() || height() > most.height())
-        setFixedSize(std::min(width(), most.width()), std::min(height(), most.height()));
-    const QSize outer = size() + border;
-    const QPoint place(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
-                       std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
-    if (place != frame.topLeft()) MoveWindowFrame(*this, place);
+    const QRect fitted = FitInside(QRect(frame.topLeft(), size() + border), area);
+    if (fitted.size() != size() + border) setFixedSize(fitted.size() - border);
+    if (fitted.topLeft() != frame.topLeft()) MoveWindowFrame(*this, fitted.topLeft());
     m_fitting = false;
 }
