@@ -37,14 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 int NewSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
-// True when the server closed the connection within the limit.
-bool ClosedByServer(int fd, std::chrono::milliseconds limit = 5000ms) {
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
-    char byte = 0;
-    return recv(fd, &byte, 1, 0) <= 0;
-}
-
 // True when an element of that name arrived within the limit.
 bool Hears(int fd, const std::string& name, std::chrono::milliseconds limit = 10000ms) {
     WireReader reader;

@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,14 +85,6 @@ TEST_F(TeacherQuestionsTest, TheOwnBoxIsShownOnceAlsoWhenTheServerStopsFirst) {
     server.PumpUntil([&] { return Closed("Ende"); }, 5s);
     server.Invoker().Pump();
     EXPECT_EQ(boxes.events, (std::vector<std::string>{"auf: Ende", "zu: Ende"}));
-}
-
-// True when the server closed the connection within the limit.
-bool ClosedByServer(int fd, std::chrono::milliseconds limit) {
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
-    char byte = 0;
-    return recv(fd, &byte, 1, 0) <= 0;
 }
 
 // The queue is full: one address holds eight error boxes, seven others

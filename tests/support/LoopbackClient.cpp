@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,4 +43,11 @@ int ConnectLoopbackFrom(uint16_t port, const char* source) {
     if (ConnectSocketFrom(fd, port, source)) return fd;
     close(fd);
     return -1;
+}
+
+bool ClosedByServer(int fd, std::chrono::milliseconds limit) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
+    char byte = 0;
+    return recv(fd, &byte, 1, 0) <= 0;
 }

@@ -2,6 +2,7 @@
 // A plain TCP client socket on loopback, for tests and benchmarks that talk
 // to a server below the simulated student.
 
+#include <chrono>
 #include <cstdint>
 
 // Connects to 127.0.0.1:port with TCP_NODELAY; receiveBuffer, when not 0,
@@ -17,3 +18,7 @@ int ConnectLoopbackFrom(uint16_t port, const char* source);
 // makes its sockets first); false when the bind or the connect fails. A
 // non-blocking socket's connect may still be under way.
 bool ConnectSocketFrom(int fd, uint16_t port, const char* source);
+
+// True when the server closed the connection within the limit: its end (or
+// a reset) is the next thing to read. Reads a byte when one came instead.
+bool ClosedByServer(int fd, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
