@@ -281,7 +281,7 @@ void CLogIntf::CloseNet() {
     // The writer sends what was queued before, then closes the socket: no
     // pause is needed for the last datagrams to leave.
     m_netOpen = false;
-    m_writer.SetNet(-1, {});
+    m_writer.SetNet(-1, CSockAddrIn());
 }
 
 void CLogIntf::CloseAll() {

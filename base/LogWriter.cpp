@@ -30,7 +30,7 @@ struct Header {
 
 struct Control {
     int fd;
-    sockaddr_in server;
+    CSockAddrIn server;
 };
 
 }  // namespace
@@ -58,7 +58,7 @@ struct CLogWriter::State {
     int fileFd = -1;
     int netFd = -1;
     int stdErrFd = -1;
-    sockaddr_in server{};
+    CSockAddrIn server;
 
     void CopyIn(uint64_t at, const void* bytes, size_t length) {
         const size_t offset = static_cast<size_t>(at % ring.size());
@@ -181,7 +181,7 @@ void CLogWriter::PostDroppedLine(const char* bytes, size_t length, uint64_t coun
     if (PostEntry(Kind::Record, bytes, length, s.outputs, false)) s.unsaid -= counted;
 }
 
-bool CLogWriter::SetOutput(Kind kind, Output output, int fd, const sockaddr_in& server) {
+bool CLogWriter::SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& server) {
     State& s = *m_state;
     std::lock_guard lock(s.mutex);
     if (fd >= 0) StartIfNeeded();
@@ -195,11 +195,11 @@ bool CLogWriter::SetOutput(Kind kind, Output output, int fd, const sockaddr_in& 
     return posted;
 }
 
-bool CLogWriter::SetFile(int fd) { return SetOutput(Kind::SetFile, kOutputFile, fd, {}); }
+bool CLogWriter::SetFile(int fd) { return SetOutput(Kind::SetFile, kOutputFile, fd, CSockAddrIn()); }
 
-bool CLogWriter::SetNet(int fd, const sockaddr_in& server) { return SetOutput(Kind::SetNet, kOutputNet, fd, server); }
+bool CLogWriter::SetNet(int fd, const CSockAddrIn& server) { return SetOutput(Kind::SetNet, kOutputNet, fd, server); }
 
-bool CLogWriter::SetStdErr(int fd) { return SetOutput(Kind::SetStdErr, kOutputStdErr, fd, {}); }
+bool CLogWriter::SetStdErr(int fd) { return SetOutput(Kind::SetStdErr, kOutputStdErr, fd, CSockAddrIn()); }
 
 uint8_t CLogWriter::Outputs() const {
     std::lock_guard lock(m_state->mutex);

@@ -16,12 +16,12 @@
 // destructor, which wait a bounded time.
 
 #include "base/LockDiscipline.h"
+#include "base/SockAddr.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <netinet/in.h>
 
 class CLogWriter {
 public:
@@ -65,7 +65,7 @@ public:
     // False when the queue had no room even for the hand-over: the output
     // was not taken (and the caller still owns the descriptor).
     bool SetFile(int fd);
-    bool SetNet(int fd, const sockaddr_in& server);
+    bool SetNet(int fd, const CSockAddrIn& server);
     bool SetStdErr(int fd);
     // The outputs that records posted now go to.
     uint8_t Outputs() const;
@@ -81,7 +81,7 @@ private:
     // Under the state's mutex.
     bool PostEntry(Kind kind, const void* payload, size_t length, uint8_t outputs, bool mayUseReserve);
     void StartIfNeeded();
-    bool SetOutput(Kind kind, Output output, int fd, const sockaddr_in& server);
+    bool SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& server);
     // The writer thread's body; it holds the state for as long as it runs.
     static void Run(std::shared_ptr<State> state);
 
