@@ -93,26 +93,34 @@ std::string CutStored(const std::string& text, size_t maxBytes) {
 
 std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines) {
     std::string joined;
-    size_t lines = 0;
-    bool more = false;
+    std::vector<size_t> ends;  // where each line kept ends in joined
+    std::string first;         // the first line, whole
+    bool cut = false;
     for (const std::string_view raw : SplitLines(text)) {
-        const std::string line = CleanStoredText(raw, maxBytes);
+        // Cleaned whole: a line cut to the cap here could no longer tell
+        // whether it was.
+        std::string line = CleanStoredText(raw, std::string::npos);
         if (line.empty()) continue;
-        if (lines == maxLines) {
-            more = true;
+        if (first.empty()) first = line;
+        const size_t separator = joined.empty() ? 0 : 2;
+        if (ends.size() == maxLines || joined.size() + separator + line.size() > maxBytes) {
+            cut = true;
             break;
         }
-        if (!joined.empty()) joined += "\r\n";
+        if (separator != 0) joined += "\r\n";
         joined += line;
-        ++lines;
-        if (joined.size() > maxBytes) break;
+        ends.push_back(joined.size());
     }
-    if (!more) return CutStored(joined, maxBytes);
-    // The mark says that lines were left out: the cut to the bound makes
-    // room for it rather than taking it.
-    const size_t mark = std::char_traits<char>::length(kMoreLinesMark);
-    if (maxBytes < mark) return CutStored(joined, maxBytes);
-    return CutStored(joined, maxBytes - mark) + kMoreLinesMark;
+    if (!cut) return joined;
+    // The cut makes room for its mark rather than taking it.
+    const size_t mark = std::char_traits<char>::length(kCutMark);
+    if (maxBytes <= mark) return CutStored(ends.empty() ? first : joined, maxBytes);
+    const size_t room = maxBytes - mark;
+    while (!ends.empty() && ends.back() > room) ends.pop_back();
+    if (!ends.empty()) return joined.substr(0, ends.back()) + kCutMark;
+    const std::string start = CutStored(first, room);
+    if (start.empty()) return CutStored(first, maxBytes);
+    return start + kCutMark;
 }
 
 std::string JoinLines(std::string_view text) {

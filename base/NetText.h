@@ -36,15 +36,19 @@ std::string CleanNetText(std::string_view text, size_t maxCharacters = kLogPeerT
 // record, one line of a list): visible, so the lines do not run together.
 inline constexpr const char* kLineSeparator = " | ";
 
-// What ends a text of several lines whose lines beyond the cap were left out.
-inline constexpr const char* kMoreLinesMark = " …";
+// What ends a text of several lines that was cut: something was left out.
+inline constexpr const char* kCutMark = " …";
 
 // A text of several lines (a student's error message) for keeping and
 // showing in a box: each line cleaned as by CleanStoredText (every line
 // break above ends a line), empty lines dropped, the lines joined with
-// CR LF. Lines beyond maxLines are left out and the last line kept ends in
-// kMoreLinesMark, so a peer cannot make a box taller than the cap with any
-// kind of break; the whole is cut to maxBytes, the mark kept within them.
+// CR LF, at most maxLines of them and maxBytes in all. A text cut by either
+// cap ends in kCutMark, within the bytes: so a peer cannot make a box taller
+// than the cap with any kind of break, and what is kept never passes for
+// the whole. The cut comes after the last line that leaves room for the
+// mark, so that no half line passes for a whole one; only a first line too
+// long for that is cut within, on a whole character. A cap too small for a
+// character and the mark cuts unmarked.
 std::string CleanStoredLines(std::string_view text, size_t maxBytes, size_t maxLines);
 
 // The text with each line break (any of those above) replaced by

@@ -56,7 +56,9 @@ std::shared_ptr<const std::string> Text(std::string text) {
 // box), with the file it concerns; the item fails with it. The student
 // program's message may have lines of its own: they stay lines in the box,
 // which shows the first of them, and in its details, which hold the whole
-// text kept; the log and the report keep it whole on one line.
+// text kept; the log and the report keep it whole on one line. A text cut
+// to its bytes ends in the mark of the cut in each of them, as the box's
+// does: what the teacher reads never passes for all the student said.
 std::string TFileList::StudentError(const TFileItem& item, const TTransferPeer& peer, const std::string& errmsg,
                                     const char* handler, TTransferReply& reply) {
     const std::string kept = CleanStoredLines(errmsg, kStudentErrorMaxBytes, std::string::npos);

@@ -13,14 +13,13 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 namespace {
 
-// So many addresses whose questions were dropped are remembered at most.
-constexpr size_t kDroppedAddressesRemembered = 1024;
+// So many addresses that lost questions are remembered at most.
+constexpr size_t kLossesRemembered = 1024;
 
 uint32_t AddressOf(const TKemSrvConn& conn) { return conn.Peer().sin_addr.s_addr; }
 
@@ -66,24 +65,36 @@ void CTeacherQuestions::Stop() {
 
 // A full queue makes room instead of turning the newcomer away: the oldest
 // waiting question (never the box on screen, never a student's error box) of
-// the newcomer's own address at its bound, else of the address that holds
-// most questions (BusiestAddress), goes with its connection. So log-ons
-// spread over many addresses cannot take every place and keep out a student
-// on no list whose question the teacher should see.
-bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
+// the newcomer's own address at its bound, else of the address that stands
+// worst (WorstAddress), goes with its connection. So log-ons spread over
+// many addresses cannot take every place and keep out a student on no list
+// whose question the teacher should see.
+CTeacherQuestions::Room CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn, bool asks) {
     const uint32_t address = AddressOf(conn);
     const size_t own = static_cast<size_t>(std::count_if(
         m_waiting.begin(), m_waiting.end(), [address](const Question& w) { return AddressOf(*w.conn) == address; }));
-    if (own < kMaxQuestionsPerAddress && m_waiting.size() < kMaxQuestionsWaiting) return true;
+    if (own < kMaxQuestionsPerAddress && m_waiting.size() < kMaxQuestionsWaiting) return Room::kMade;
     uint32_t from = address;
-    if (own < kMaxQuestionsPerAddress && !BusiestAddress(address, from)) return false;
+    if (own < kMaxQuestionsPerAddress) {
+        switch (WorstAddress(address, asks, from)) {
+        case Loser::kNone: return Room::kNone;
+        case Loser::kNewcomer:
+            RememberLoss(address);
+            if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs()))
+                LogWarning("CTeacherQuestions: too many questions wait for the teacher; %s closed unasked, its "
+                           "address lost more questions than any that waits",
+                           conn.PeerText().c_str());
+            return Room::kRefused;
+        case Loser::kQueued: break;
+        }
+    }
     const auto oldest = std::find_if(m_waiting.begin(), m_waiting.end(), [from](const Question& waiting) {
         return waiting.isQuestion && AddressOf(*waiting.conn) == from;
     });
-    if (oldest == m_waiting.end()) return false;
+    if (oldest == m_waiting.end()) return Room::kNone;
     RefPtr<TKemSrvConn> dropped = oldest->conn;
     m_waiting.erase(oldest);
-    RememberDrop(from);
+    RememberLoss(from);
     if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs())) {
         LogWarning("CTeacherQuestions: too many questions wait for the teacher; the oldest of %s goes with its "
                    "connection %s, for %s",
@@ -91,50 +102,82 @@ bool CTeacherQuestions::MakeRoomFor(const TKemSrvConn& conn) {
     }
     dropped->Unhold();
     dropped->Abandon();
-    return true;
+    return Room::kMade;
 }
 
 // Only questions count, which can go; error boxes are about students who
-// are in. Of the addresses that hold most: the newcomer's own, then the one
-// whose questions were dropped most often, then the one with the oldest
-// question.
-bool CTeacherQuestions::BusiestAddress(uint32_t newcomer, uint32_t& address) const {
-    std::unordered_map<uint32_t, size_t> questions;
-    for (const Question& waiting : m_waiting) {
-        if (waiting.isQuestion) ++questions[AddressOf(*waiting.conn)];
+// are in. An address stands by the questions it holds, then by those it
+// lost: one that asks again whenever its question goes, or withdraws it and
+// asks again, only stands worse for it. Between queued addresses that stand
+// alike, the one whose newest question is the newest goes: the question that
+// waited least, never the one that waited longest. The newcomer is admitted
+// at a tie (a full queue makes room); it is closed unasked only when its
+// address holds none and stands worse than every other, which would
+// otherwise pay for the questions that address lost.
+CTeacherQuestions::Loser CTeacherQuestions::WorstAddress(uint32_t newcomer, bool asks, uint32_t& address) const {
+    struct Standing {
+        size_t questions = 0;
+        size_t newest = 0;  // where its newest question waits
+    };
+    std::unordered_map<uint32_t, Standing> standings;
+    for (size_t at = 0; at < m_waiting.size(); ++at) {
+        if (!m_waiting[at].isQuestion) continue;
+        Standing& standing = standings[AddressOf(*m_waiting[at].conn)];
+        ++standing.questions;
+        standing.newest = at;
     }
-    bool found = false;
-    std::tuple<size_t, bool, size_t> best;
-    for (const Question& waiting : m_waiting) {
-        if (!waiting.isQuestion) continue;
-        const uint32_t there = AddressOf(*waiting.conn);
-        const auto rank = std::make_tuple(questions[there], there == newcomer, DropsOf(there));
-        if (found && rank <= best) continue;
-        found = true;
-        best = rank;
+    if (standings.empty()) return Loser::kNone;
+    using Rank = std::pair<size_t, size_t>;  // questions, losses
+    const auto found = standings.find(newcomer);
+    const size_t held = found == standings.end() ? 0 : found->second.questions;
+    const Rank own{held + (asks ? 1 : 0), LossesOf(newcomer)};
+    bool any = false;
+    Rank worst;
+    size_t newest = 0;
+    for (const auto& [there, standing] : standings) {
+        if (there == newcomer) continue;
+        const Rank rank{standing.questions, LossesOf(there)};
+        if (any && (rank < worst || (rank == worst && standing.newest < newest))) continue;
+        any = true;
+        worst = rank;
+        newest = standing.newest;
         address = there;
     }
-    return found;
+    if (!any || own >= worst) {
+        if (held > 0) {
+            address = newcomer;
+            return Loser::kQueued;
+        }
+        if (asks && (!any || own > worst)) return Loser::kNewcomer;
+    }
+    return any ? Loser::kQueued : Loser::kNone;
 }
 
-size_t CTeacherQuestions::DropsOf(uint32_t address) const {
-    const auto it = m_drops.find(address);
-    return it == m_drops.end() ? 0 : it->second.count;
+size_t CTeacherQuestions::LossesOf(uint32_t address) const {
+    const auto it = m_losses.find(address);
+    return it == m_losses.end() ? 0 : it->second.count;
 }
 
-void CTeacherQuestions::RememberDrop(uint32_t address) {
-    const auto it = m_drops.find(address);
-    if (it != m_drops.end()) {
+void CTeacherQuestions::RememberLoss(uint32_t address) {
+    const auto it = m_losses.find(address);
+    if (it != m_losses.end()) {
         ++it->second.count;
-        m_dropOrder.splice(m_dropOrder.end(), m_dropOrder, it->second.at);
+        m_lossOrder.splice(m_lossOrder.end(), m_lossOrder, it->second.at);
         return;
     }
-    if (m_drops.size() >= kDroppedAddressesRemembered) {
-        m_drops.erase(m_dropOrder.front());
-        m_dropOrder.pop_front();
+    if (m_losses.size() >= kLossesRemembered) {
+        m_losses.erase(m_lossOrder.front());
+        m_lossOrder.pop_front();
     }
-    m_dropOrder.push_back(address);
-    m_drops[address] = {1, std::prev(m_dropOrder.end())};
+    m_lossOrder.push_back(address);
+    m_losses[address] = {1, std::prev(m_lossOrder.end())};
+}
+
+void CTeacherQuestions::ForgetLosses(uint32_t address) {
+    const auto it = m_losses.find(address);
+    if (it == m_losses.end()) return;
+    m_lossOrder.erase(it->second.at);
+    m_losses.erase(it);
 }
 
 void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered, bool isQuestion) {
@@ -145,12 +188,15 @@ void CTeacherQuestions::Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answe
 
 void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered) {
     if (conn == nullptr) return;
-    if (!MakeRoomFor(*conn)) {
+    const Room room = MakeRoomFor(*conn, true);
+    if (room == Room::kNone) {
         // No question could go: only error boxes wait, of its address at its
         // bound or of all in all, and they are about students that are in.
         if (const auto line = m_server.ChurnLog().Note(CConnectionChurnLog::kQuestionDropped, TTcpConn::NowMs()))
             LogWarning("CTeacherQuestions: too many boxes wait for the teacher; %s closed unasked",
                        conn->PeerText().c_str());
+    }
+    if (room != Room::kMade) {
         conn->Close();
         return;
     }
@@ -159,7 +205,7 @@ void CTeacherQuestions::Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answere
 
 void CTeacherQuestions::Tell(TKemSrvConn* conn, const TStudentErrorText& error, std::function<void()> then) {
     if (conn == nullptr) return;
-    if (!MakeRoomFor(*conn)) {
+    if (MakeRoomFor(*conn, false) != Room::kMade) {
         LogError("CTeacherQuestions: too many boxes wait for the teacher; not shown (%s): %s",
                  conn->PeerText().c_str(), error.text.c_str());
         if (then) then();
@@ -178,7 +224,11 @@ void CTeacherQuestions::Tell(TKemSrvConn* conn, const TStudentErrorText& error, 
 }
 
 void CTeacherQuestions::Forget(TKemSrvConn* conn) {
-    std::erase_if(m_waiting, [conn](const Question& question) { return question.conn.Get() == conn; });
+    std::erase_if(m_waiting, [this, conn](const Question& question) {
+        if (question.conn.Get() != conn) return false;
+        if (question.isQuestion) RememberLoss(AddressOf(*conn));
+        return true;
+    });
 }
 
 void CTeacherQuestions::ShowInTurn(std::shared_ptr<TurnBox> box) {
@@ -228,6 +278,7 @@ void CTeacherQuestions::ShowNext() {
         m_waiting.pop_front();
         if (question.conn->IsClosing()) {
             // The student went away while its question waited.
+            if (question.isQuestion) RememberLoss(AddressOf(*question.conn));
             question.conn->Unhold();
             continue;
         }
@@ -306,6 +357,9 @@ void CTeacherQuestions::Answered(bool yes) {
     m_open = false;
     TKemSrvConn* conn = question.conn.Get();
     CPeerLogScope peer(conn->PeerLog());
+    // The teacher got to a question of its address: what it lost before
+    // need not count against its next ones (a class's shared address).
+    if (question.isQuestion) ForgetLosses(AddressOf(*conn));
     conn->Unhold();
     if (!conn->IsClosing()) {
         lockcheck::Unlocked("the handling of the teacher's answer");

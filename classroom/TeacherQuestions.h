@@ -6,12 +6,28 @@
 // the server thread.
 //
 // What waits is bounded, per address and in all (kMaxQuestionsPerAddress,
-// kMaxQuestionsWaiting): a full queue makes room for a new question by
-// dropping the oldest of the address that holds most questions, with its
-// connection; between addresses that hold as many, that of one whose
-// questions were dropped before goes first, so that addresses that ask
-// again and again each time theirs is dropped cannot wear down a guest who
-// asks once.
+// kMaxQuestionsWaiting), and a full bound makes room rather than refusing.
+// At its own bound an address gives up its own oldest question. At the
+// bound in all, each address whose questions wait (questions only: error
+// boxes are about students who are in) stands by how many it holds, the
+// newcomer's counted for its address, then by how many of its questions
+// were lost as far as remembered: dropped to make room, refused, or
+// withdrawn by closing the connection while the question waited. The worst
+// gives up its oldest question; the newcomer's address when it is among the
+// worst and holds any; the newcomer itself, closed unasked, when its
+// address alone is the worst and holds none. Between queued addresses that
+// stand as badly, the one whose newest question is the newest goes: at a
+// tie the question that waited least goes, never the one that waited
+// longest, so asking again, or withdrawing and asking again, never makes an
+// address look better than having waited. An answered question forgets its
+// address's losses: one loss does not mark a class's shared address for
+// ever.
+// So a guest who asks once keeps his place against up to 64 other
+// addresses holding one question each, whether he asked before or after
+// them. Against more addresses that have lost nothing (or whose losses are
+// forgotten) no rule keyed on addresses can tell him from them: the
+// questions that waited longest stay, and a fresh one's goes before his
+// only if his is the newest at the tie.
 // What waits for a connection that is gone is dropped at once: however long
 // the teacher leaves a box open, peers that come and go cannot make the
 // console hold more.
@@ -57,7 +73,8 @@ public:
     // the server stops) counts as No. One that finds the queue full waits
     // all the same, and an older one goes (MakeRoomFor): its connection is
     // closed unanswered, as one refused when it connects (the student
-    // program tries again later).
+    // program tries again later); only when its own address stands worst
+    // of all and holds none is it the one closed.
     void Ask(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered);
     // Server thread: an error box about the student; then runs once it is
     // closed (or could not be shown). It makes room as a question does; one
@@ -65,7 +82,8 @@ public:
     // once.
     void Tell(TKemSrvConn* conn, const TStudentErrorText& error, std::function<void()> then);
     // Server thread, or any thread once the server thread has ended: the
-    // connection is gone, its questions waiting are dropped unasked.
+    // connection is gone, its questions waiting are dropped unasked and
+    // count as lost for its address (the peer withdrew them).
     void Forget(TKemSrvConn* conn);
     // Any thread: from now on no box is shown any more.
     void Stop();
@@ -89,15 +107,22 @@ private:
     };
     struct Shared;
 
+    enum class Room {
+        kMade,      // the box may wait (an older question went, if need be)
+        kNone,      // none could go: only error boxes wait
+        kRefused,   // the newcomer's question is the one that goes
+    };
     // Whether one more box about conn may wait, after dropping an older
-    // question when the queue is full.
-    bool MakeRoomFor(const TKemSrvConn& conn);
-    // The address whose oldest question goes to make room in all for one of
-    // newcomer's; false when only error boxes wait.
-    bool BusiestAddress(uint32_t newcomer, uint32_t& address) const;
-    // Questions of the address dropped so far (as far as remembered).
-    size_t DropsOf(uint32_t address) const;
-    void RememberDrop(uint32_t address);
+    // question when the queue is full; asks: the box is a question.
+    Room MakeRoomFor(const TKemSrvConn& conn, bool asks);
+    enum class Loser { kNone, kQueued, kNewcomer };
+    // Who gives up a question to make room in all for newcomer's box
+    // (kQueued: the oldest of address); kNone when only error boxes wait.
+    Loser WorstAddress(uint32_t newcomer, bool asks, uint32_t& address) const;
+    // Questions of the address lost so far (as far as remembered).
+    size_t LossesOf(uint32_t address) const;
+    void RememberLoss(uint32_t address);
+    void ForgetLosses(uint32_t address);
     void Queue(TKemSrvConn* conn, ShowFunc show, AnswerFunc answered, bool isQuestion);
     void ShowNext();
     void Answered(bool yes);
@@ -114,15 +139,15 @@ private:
     Question m_current;
     std::deque<std::shared_ptr<TurnBox>> m_turns;
     bool m_turnOpen = false;  // the box open (m_open) is an own one
-    // Addresses whose questions were dropped, and how many, the one dropped
-    // from last at the back; the one dropped from longest ago is forgotten
-    // first when too many are remembered.
-    struct Drops {
+    // Addresses whose questions were lost, and how many, the one that lost
+    // last at the back; the one that lost longest ago is forgotten first
+    // when too many are remembered.
+    struct Losses {
         size_t count = 0;
         std::list<uint32_t>::iterator at;
     };
-    std::list<uint32_t> m_dropOrder;
-    std::unordered_map<uint32_t, Drops> m_drops;
+    std::list<uint32_t> m_lossOrder;
+    std::unordered_map<uint32_t, Losses> m_losses;
 };
 
 // The teacher's Yes or No about a student: on the server thread asked

@@ -41,9 +41,10 @@ inline constexpr int64_t kTransferStallMs = 60000;
 
 // A file name or reason in a transfer's report is cut to this many bytes.
 inline constexpr size_t kReportTextMax = 512;
-// A student's error text is kept to this many bytes, whole in the box's
-// details, the log line and the end's report; the box itself shows so many
-// of its lines, whichever kind of line break parts them.
+// A student's error text is kept to this many bytes, the same in the box's
+// details, the log line and the end's report, and marked as cut where it
+// is longer; the box itself shows so many of its lines, whichever kind of
+// line break parts them.
 inline constexpr size_t kStudentErrorMaxBytes = 1024;
 inline constexpr size_t kStudentErrorBoxLines = 12;
 // A reason in the report leaves room for a student's whole error text,

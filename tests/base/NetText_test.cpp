@@ -61,8 +61,16 @@ TEST(NetText, StoredLinesKeepTheirBreaksCleanedAndBounded) {
         {"a\nb\rc", 255, 10, "a\r\nb\r\nc"},
         {"\r\n\r\n  a  \r\n\r\n\r\nb\x7F\r\n", 255, 10, "a\r\nb"},
         {"a\nb\nc\nd", 255, 2, "a\r\nb …"},
-        {"erste\r\n" + std::string(300, 'x'), 20, 10, "erste\r\n" + std::string(13, 'x')},
-        {"abc\r\ndef", 4, 10, "abc"},  // a cut never leaves half a break
+        // Cut to its bytes: after the last whole line, and marked.
+        {"erste\r\n" + std::string(300, 'x'), 20, 10, "erste …"},
+        {"erste\r\nzweite\r\ndritte", 17, 10, "erste\r\nzweite …"},
+        {"erste\r\nzweite\r\ndritte", 16, 10, "erste …"},
+        {"erste\r\nzweite\r\ndritte", 21, 10, "erste\r\nzweite\r\ndritte"},
+        // A first line too long for the cap is cut within, on a whole
+        // character.
+        {std::string(300, 'x'), 20, 10, std::string(16, 'x') + " …"},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\r\nb", 9, 10, "\xC3\xA4\xC3\xA4 …"},
+        {"abc\r\ndef", 4, 10, "abc"},  // no room for the mark; a cut never leaves half a break
         {"", 255, 10, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.out, CleanStoredLines(c.in, c.maxBytes, c.maxLines)) << c.in;
@@ -70,8 +78,9 @@ TEST(NetText, StoredLinesKeepTheirBreaksCleanedAndBounded) {
 
 // Lines left out are marked also where the lines kept come within the
 // mark's length of the cap on bytes: the cut makes room for the mark
-// instead of taking it.
+// instead of taking it, and the line that leaves none goes whole.
 TEST(NetText, TheMarkOfLinesLeftOutSurvivesTheByteCap) {
+    const size_t room = 1024 - std::strlen(kCutMark);
     for (size_t joined = 1016; joined <= 1024; ++joined) {
         SCOPED_TRACE(joined);
         // Eleven lines "a" and a twelfth that brings them to joined bytes.
@@ -80,9 +89,30 @@ TEST(NetText, TheMarkOfLinesLeftOutSurvivesTheByteCap) {
         text += std::string(joined - text.size(), 'z');
         text += "\r\nmehr";
         const std::string kept = CleanStoredLines(text, 1024, 12);
-        EXPECT_TRUE(kept.ends_with(std::string("z") + kMoreLinesMark)) << kept.substr(kept.size() - 10);
         EXPECT_LE(kept.size(), 1024u);
-        EXPECT_EQ(12u, SplitLines(kept).size());
+        const bool twelfthFits = joined <= room;
+        EXPECT_TRUE(kept.ends_with(std::string(twelfthFits ? "z" : "a") + kCutMark)) << kept.substr(kept.size() - 10);
+        EXPECT_EQ(twelfthFits ? 12u : 11u, SplitLines(kept).size());
+    }
+}
+
+// A text of many lines cut to its bytes, however its lines are broken,
+// ends in the mark after its last whole line; one that fits has none.
+TEST(NetText, ATextCutToItsBytesEndsInTheMarkAfterItsLastWholeLine) {
+    for (const char* brk : {"\r\n", "\n", "\xE2\x80\xA8"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        std::string text;
+        for (int i = 1; i <= 300; ++i) text += "Zeile " + std::to_string(i) + brk;
+        const std::string kept = CleanStoredLines(text, 1024, std::string::npos);
+        EXPECT_LE(kept.size(), 1024u);
+        EXPECT_GT(kept.size(), 1024u - 16);
+        ASSERT_TRUE(kept.ends_with(kCutMark)) << kept;
+        const std::vector<std::string_view> lines = SplitLines(kept);
+        const std::string_view last = lines.back().substr(0, lines.back().size() - std::strlen(kCutMark));
+        EXPECT_EQ("Zeile " + std::to_string(lines.size()), last);
+
+        const std::string fits = "Zeile 1" + std::string(brk) + "Zeile 2";
+        EXPECT_EQ("Zeile 1\r\nZeile 2", CleanStoredLines(fits, 1024, std::string::npos));
     }
 }
 

@@ -298,37 +298,76 @@ TEST(FileListTest, TheBoxOfAStudentsErrorHasAtMostTwelveLinesOfItWhateverBreaksT
 }
 
 // Past the box's twelve lines the student's text is not lost: its first
-// 1024 bytes are whole in the box's details, the log line and the end's
-// report. The box marks its cut, also where its twelve lines come within
-// the mark of the cap on bytes.
-TEST(FileListTest, AStudentsWholeErrorTextIsInTheDetailsTheLogAndTheReport) {
+// 1024 bytes are in the box's details, the log line and the end's report,
+// each ending in the mark of the cut after the last whole line that leaves
+// room for it; a text that fits is whole in each, unmarked.
+TEST(FileListTest, AStudentsErrorTextIsInTheDetailsTheLogAndTheReportMarkedWhereCut) {
     const TTransferPeer anna{"Anna", "Meier", "Meier,Anna"};
     std::string errmsg;
     for (int i = 1; i <= 300; ++i) errmsg += "Zeile " + std::to_string(i) + "\r\n";
-    std::string kept = errmsg.substr(0, 1024);
-    kept.erase(kept.find_last_not_of("\r\n") + 1);
-    {
+    // "Zeile 103" would end at 1023 bytes, beyond the room for the mark.
+    std::string kept = "Zeile 1";
+    for (int i = 2; i <= 102; ++i) kept += "\r\nZeile " + std::to_string(i);
+    kept += " …";
+    struct Case {
+        const char* what;
+        std::string errmsg;
+        std::string kept;  // in the details, the log and the report
+    };
+    const Case cases[] = {
+        {"300 lines", errmsg, kept},
+        {"two lines", "Boom\r\nzweite Zeile", "Boom\r\nzweite Zeile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         LogCapture log;
         TwoFiles two("AAAA");
         ASSERT_TRUE(two.started);
-        const TTransferReply reply = two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, errmsg}, anna);
-        std::string box = "Fehler von Anna Meier";
-        for (int i = 1; i <= 12; ++i) box += "\r\nZeile " + std::to_string(i);
-        EXPECT_EQ(box + " …\r\nDatei: a.txt", reply.errorBox);
-        EXPECT_EQ("Fehler von Anna Meier\r\n" + kept + "\r\nDatei: a.txt", reply.errorDetails);
-        EXPECT_TRUE(log.Contains("SrvFileReadHandler: Fehler von Anna Meier | " + JoinLines(kept) + " | Datei: a.txt\r\n"))
+        const TTransferReply reply = two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, c.errmsg}, anna);
+        const std::string details = "Fehler von Anna Meier\r\n" + c.kept + "\r\nDatei: a.txt";
+        EXPECT_EQ(details, reply.errorDetails.empty() ? reply.errorBox : reply.errorDetails);
+        EXPECT_TRUE(log.Contains("SrvFileReadHandler: Fehler von Anna Meier | " + JoinLines(c.kept) + " | Datei: a.txt\r\n"))
             << log.Text();
-        EXPECT_EQ(Failures(*two.report).front(), "Anna Meier|a.txt|Meldung des Schülers: " + JoinLines(kept));
+        EXPECT_EQ(Failures(*two.report).front(), "Anna Meier|a.txt|Meldung des Schülers: " + JoinLines(c.kept));
     }
-    // Eleven lines "a", a twelfth that brings them to 1022 bytes, and more.
-    std::string atTheCap;
-    for (int i = 0; i < 11; ++i) atTheCap += "a\r\n";
-    atTheCap += std::string(1022 - atTheCap.size(), 'z') + "\r\nmehr";
+    std::string box = "Fehler von Anna Meier";
+    for (int i = 1; i <= 12; ++i) box += "\r\nZeile " + std::to_string(i);
     TwoFiles two("AAAA");
     ASSERT_TRUE(two.started);
-    const TTransferReply reply = two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, atTheCap}, anna);
-    EXPECT_TRUE(reply.errorBox.ends_with("z …\r\nDatei: a.txt")) << reply.errorBox;
-    EXPECT_EQ("Fehler von Anna Meier\r\n" + atTheCap.substr(0, 1022) + "\r\nDatei: a.txt", reply.errorDetails);
+    EXPECT_EQ(box + " …\r\nDatei: a.txt",
+              two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, errmsg}, anna).errorBox);
+}
+
+// The box marks its cut also where its twelve lines come within the mark of
+// the cap on bytes: a twelfth line that leaves no room for it goes whole.
+// Eleven lines "a", a twelfth of "z" that brings them to so many bytes, and
+// one more.
+TEST(FileListTest, TheBoxOfAStudentsErrorMarksItsCutAlsoAtTheCapOnBytes) {
+    const TTransferPeer anna{"Anna", "Meier", "Meier,Anna"};
+    struct Case {
+        size_t twelveLines;
+        const char* boxEnds;
+        bool detailsWhole;  // else as the box
+    };
+    const Case cases[] = {
+        {1018, "z …\r\nDatei: a.txt", true},
+        {1022, "a …\r\nDatei: a.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.twelveLines);
+        std::string atTheCap;
+        for (int i = 0; i < 11; ++i) atTheCap += "a\r\n";
+        atTheCap += std::string(c.twelveLines - atTheCap.size(), 'z') + "\r\nmehr";
+        TwoFiles two("AAAA");
+        ASSERT_TRUE(two.started);
+        const TTransferReply reply = two.list.AnswerRead(TReadRequest{two.dir.Path("a.txt"), 0, 0, atTheCap}, anna);
+        EXPECT_TRUE(reply.errorBox.ends_with(c.boxEnds)) << reply.errorBox.substr(reply.errorBox.size() - 30);
+        if (c.detailsWhole) {
+            EXPECT_EQ("Fehler von Anna Meier\r\n" + atTheCap + "\r\nDatei: a.txt", reply.errorDetails);
+        } else {
+            EXPECT_EQ("", reply.errorDetails) << "the box shows all that is kept";
+        }
+    }
 }
 
 // A distribution's students share one open source, which keeps the blocks

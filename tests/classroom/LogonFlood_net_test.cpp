@@ -242,12 +242,22 @@ TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
     EXPECT_LE(teacher.shown, static_cast<int>(kMaxQuestionsWaiting) + 1);
 }
 
+// Whether the guest asks before the flood's addresses or after them.
+struct GuestOrder {
+    const char* what;
+    bool guestFirst;
+};
+
+void PrintTo(const GuestOrder& c, std::ostream* out) { *out << c.what; }
+
+class GuestAmongAskingAddressesTest : public LogonFloodTest, public ::testing::WithParamInterface<GuestOrder> {};
+
 // The teacher has a box open, and sixty-four addresses each hold one
 // question in the queue and ask again each time theirs is dropped. A guest
-// on no list asks once, from an address of his own: the flood's questions
-// go, his stays, however often they ask; once the teacher gets to it, he
-// lets him in.
-TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotWearDownAGuestsQuestion) {
+// on no list asks once, from an address of his own, before them or after
+// them: the flood's questions go, his stays, however often they ask; once
+// the teacher gets to it, he lets him in.
+TEST_P(GuestAmongAskingAddressesTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotWearDownAGuestsQuestion) {
     LogCapture log;
     TeacherLetsInTheGuest teacher("Gina Gast");
     // The main thread does not pump until the end: the first question, not
@@ -257,6 +267,11 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
     for (int i = 0; i < 10000 && !log.Contains("Identify: from pc=ERST-PC"); ++i) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(log.Contains("Identify: from pc=ERST-PC"));
 
+    SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
+    if (GetParam().guestFirst) {
+        ASSERT_TRUE(guest.Connect(server.Port()));
+        ASSERT_TRUE(ServerFixture::WaitUnpumped([&] { return server.QuestionsPending() == 2; }, 60s));
+    }
     std::vector<std::string> sources;
     for (int i = 0; i < static_cast<int>(kMaxQuestionsWaiting); ++i) sources.push_back(RedialFlood::Address(i));
     RedialFlood hostile(server.Port(), sources,
@@ -264,12 +279,13 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
     for (int i = 0; i < 10000 && hostile.Connected() < static_cast<int>(kMaxQuestionsWaiting); ++i)
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(static_cast<int>(kMaxQuestionsWaiting), hostile.Connected());
-    // Each of them has asked before the guest does: the queue is theirs.
+    // Each of them has asked: every place of the queue is taken.
     ASSERT_TRUE(ServerFixture::WaitUnpumped(
         [&] { return server.QuestionsPending() == kMaxQuestionsWaiting + 1; }, 60s));
 
-    SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
-    ASSERT_TRUE(guest.Connect(server.Port()));
+    if (!GetParam().guestFirst) {
+        ASSERT_TRUE(guest.Connect(server.Port()));
+    }
     std::this_thread::sleep_for(15s);
     EXPECT_FALSE(guest.IsClosedByPeer()) << hostile.Redials() << " questions of the flood dropped";
     // So many were dropped that, oldest first, the guest's would have gone.
@@ -278,6 +294,11 @@ TEST_F(LogonFloodTest, AddressesAskingAgainEachTimeTheirQuestionIsDroppedCannotW
     EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 60s));
     EXPECT_EQ(1, teacher.guestAsked);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, GuestAmongAskingAddressesTest,
+    ::testing::Values(GuestOrder{"GuestAfterThem", false}, GuestOrder{"GuestBeforeThem", true}),
+    [](const ::testing::TestParamInfo<GuestOrder>& info) { return std::string(info.param.what); });
 
 // A class behind an address of its own, and a flood from addresses of a
 // hundred connections each that dial again at once when closed.

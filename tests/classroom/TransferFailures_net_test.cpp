@@ -2,15 +2,18 @@
 // students: a student that stops answering fails within the (shortened)
 // deadline while the others finish and its connection stays; a source that
 // disappears fails every student that had not got it; a student's error
-// names the file; collected names that had to change are reported; and a
-// cancelled collect leaves no half-received file. Each failure stays on the
-// student's list and in the transfer's report.
+// names the file and says where it was cut; collected names that had to
+// change are reported; and a cancelled collect leaves no half-received
+// file. Each failure stays on the student's list and in the transfer's
+// report.
 #include "base/FileFunctions.h"
 #include "classroom/FileExchange.h"
 #include "classroom/KemUserList.h"
 #include "classroom/TransferConstants.h"
 #include "classroom/TransferReport.h"
 #include "schooldata/KemXml.h"
+#include "schooldata/MessageBoxes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TransferFixture.h"
 
 #include <gtest/gtest.h>
@@ -171,18 +174,51 @@ TEST_F(TransferFailuresTest, ASourceThatDisappearsMidWayFailsEveryStudentStillOn
 }
 
 // The student's own error names the file, in its box and in the report.
-TEST_F(TransferFailuresTest, AStudentsErrorInACollectNamesTheFile) {
+// One cut to its bytes (three hundred lines) says so at the end of the
+// box's details, the log line and the report; one that fits is whole in
+// each, unmarked.
+TEST_F(TransferFailuresTest, AStudentsErrorInACollectNamesTheFileAndSaysWhereItWasCut) {
+    LogCapture log;
     SimulatedStudent& anna = AddStudent("Meier", "Anna", "PC01");
-    WaitLoggedOn(1);
+    SimulatedStudent& bert = AddStudent("Schulz", "Bert", "PC02");
+    WaitLoggedOn(2);
     root().WriteFile("pc/PC01/da.txt", "da");
     anna.SetListExtraLines({"FILE|fehlt.txt|10"});
+    bert.SetListExtraLines({"FILE|fehlt.txt|10"});
+    std::string lines;
+    for (int i = 1; i <= 300; ++i) lines += "Zeile " + std::to_string(i) + "\r\n";
+    bert.SetFileError(lines);
     const TExchangeOutcome outcome = CollectFiles(*list);
     ASSERT_TRUE(WaitNoneRunning());
-    ASSERT_TRUE(server->PumpUntil([&] { return !boxes().Shown().empty(); }));
-    ASSERT_EQ(1u, boxes().Shown().size());
-    EXPECT_EQ("Fehler von Anna Meier\r\nDatei nicht gefunden\r\nDatei: fehlt.txt", boxes().Shown()[0].text);
-    EXPECT_EQ(Failures(*outcome.report),
-              std::vector<std::string>{"Anna Meier|fehlt.txt|Meldung des Schülers: Datei nicht gefunden"});
+    ASSERT_TRUE(server->PumpUntil([&] { return boxes().Shown().size() >= 2; }));
+    const std::vector<MessageBoxRequest> shown = boxes().Shown();
+    ASSERT_EQ(2u, shown.size());
+    const auto boxOf = [&](const std::string& student) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const MessageBoxRequest& box) {
+            return box.text.starts_with("Fehler von " + student + "\r\n");
+        });
+        return it == shown.end() ? MessageBoxRequest{} : *it;
+    };
+    const MessageBoxRequest annasBox = boxOf("Anna Meier");
+    EXPECT_EQ("Fehler von Anna Meier\r\nDatei nicht gefunden\r\nDatei: fehlt.txt", annasBox.text);
+    EXPECT_EQ("", annasBox.details);
+    const MessageBoxRequest bertsBox = boxOf("Bert Schulz");
+    std::string twelve;
+    for (int i = 1; i <= 12; ++i) twelve += "\r\nZeile " + std::to_string(i);
+    EXPECT_EQ("Fehler von Bert Schulz" + twelve + " …\r\nDatei: fehlt.txt", bertsBox.text);
+    EXPECT_TRUE(bertsBox.details.starts_with("Fehler von Bert Schulz\r\nZeile 1\r\n")) << bertsBox.details;
+    EXPECT_TRUE(bertsBox.details.ends_with("\r\nZeile 101\r\nZeile 102 …\r\nDatei: fehlt.txt")) << bertsBox.details;
+
+    const std::vector<std::string> failures = Failures(*outcome.report);
+    ASSERT_EQ(2u, failures.size());
+    EXPECT_EQ("Anna Meier|fehlt.txt|Meldung des Schülers: Datei nicht gefunden", failures[0]);
+    EXPECT_TRUE(failures[1].starts_with("Bert Schulz|fehlt.txt|Meldung des Schülers: Zeile 1 | Zeile 2 | "))
+        << failures[1];
+    EXPECT_TRUE(failures[1].ends_with(" | Zeile 101 | Zeile 102 …")) << failures[1];
+    EXPECT_TRUE(log.Contains("Fehler von Anna Meier | Datei nicht gefunden | Datei: fehlt.txt\r\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Fehler von Bert Schulz | Zeile 1 | Zeile 2 | ")) << log.Text();
+    EXPECT_TRUE(log.Contains(" | Zeile 101 | Zeile 102 … | Datei: fehlt.txt\r\n")) << log.Text();
+
     EXPECT_EQ(std::vector<std::string>{"da_(Meier,Anna).txt"}, CollectedNames());
     const TTransferStatus status = Entry("PC01")->FileList->Status();
     EXPECT_EQ(1, status.failed);

@@ -1,12 +1,16 @@
 #include "tests/support/LoopbackClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 int ConnectLoopback(uint16_t port, int receiveBuffer) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -50,4 +54,19 @@ bool ClosedByServer(int fd, std::chrono::milliseconds limit) {
     if (poll(&entry, 1, static_cast<int>(limit.count())) != 1) return false;
     char byte = 0;
     return recv(fd, &byte, 1, 0) <= 0;
+}
+
+int FirstClosedByServer(const std::vector<int>& fds, std::chrono::milliseconds limit) {
+    std::vector<pollfd> entries;
+    for (int fd : fds) entries.push_back({fd, POLLIN, 0});
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (poll(entries.data(), entries.size(), static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) return -1;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].revents == 0) continue;
+            char byte = 0;
+            if (recv(entries[i].fd, &byte, 1, 0) <= 0) return static_cast<int>(i);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 // Connects to 127.0.0.1:port with TCP_NODELAY; receiveBuffer, when not 0,
 // is set before the connect (a small one makes a peer that does not read
@@ -22,3 +23,7 @@ bool ConnectSocketFrom(int fd, uint16_t port, const char* source);
 // True when the server closed the connection within the limit: its end (or
 // a reset) is the next thing to read. Reads a byte when one came instead.
 bool ClosedByServer(int fd, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+// Of fds, the first whose connection the server closed within the limit,
+// by its index; -1 when none was. Reads a byte of one that sent one
+// instead, as ClosedByServer does.
+int FirstClosedByServer(const std::vector<int>& fds, std::chrono::milliseconds limit);

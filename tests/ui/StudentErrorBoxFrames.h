@@ -55,8 +55,8 @@ protected:
             for (int i = 1; i <= 300; ++i) errmsg += "Zeile " + std::to_string(i) + c.lineBreak;
             LogCapture log;
             const TStudentErrorText error = states.StudentError("Anna", "Berg", errmsg);
-            // The lines that the first 1024 bytes of the text hold, the
-            // last of them perhaps in part.
+            // The whole lines that the first 1024 bytes of the text hold
+            // with the mark of the cut, which ends the last of them.
             const std::string kept = CleanStoredLines(errmsg, kBytesKept, std::string::npos);
             ASSERT_GT(kept.size(), kBytesKept - 16);
             EXPECT_TRUE(log.Contains("SrvFileReadHandler: Fehler von Anna Berg | " + JoinLines(kept) + " | Datei: "))
