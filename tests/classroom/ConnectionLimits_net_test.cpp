@@ -127,9 +127,11 @@ TEST(ConnectionLimits, AFullBoundOfAnAddressMakesRoomForTheNewcomerTheOldestGoes
 // A connection pushed out to make room gives its place and its descriptor
 // back at once, whatever waits to go out to it: a peer that reads nothing
 // cannot keep it until its sends time out, and so hold descriptors beyond
-// the bounds.
+// the bounds. Its sends are given a time-out that outlasts the test, so
+// that only being pushed out can take its descriptor.
 TEST(ConnectionLimits, AConnectionPushedOutGoesAtOnceWithWhatWaitsToGoOutToIt) {
-    constexpr unsigned kLongTimeoutMs = 20000;
+    constexpr unsigned kOutlastsTheTestMs = 3600 * 1000;
+    LogCapture log;
     ServerFixture server;
     server.Server().SetMaxPendingPerAddress(1);
     ASSERT_TRUE(server.Start());
@@ -141,27 +143,21 @@ TEST(ConnectionLimits, AConnectionPushedOutGoesAtOnceWithWhatWaitsToGoOutToIt) {
     const std::string words = "<Hello />";
     ASSERT_EQ(static_cast<ssize_t>(words.size()), send(stuck, words.data(), words.size(), MSG_NOSIGNAL));
     RefPtr<TTcpConn> conn;
-    for (int i = 0; i < 10000 && !conn; ++i) {
-        {
-            CAutoCritSec lock(&server.Server().Lock());
-            if (server.Server().ConnectionCount() == 1)
-                conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
-        }
-        if (!conn) std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(conn);
+    ASSERT_TRUE(ServerFixture::WaitUnpumped([&] {
+        CAutoCritSec lock(&server.Server().Lock());
+        if (server.Server().ConnectionCount() == 1) conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
+        return bool(conn);
+    }));
     const std::string big(40 * 1024, 'b');
-    for (int i = 0; i < 400 && !conn->HasQueued(); ++i) conn->SendText(big, kLongTimeoutMs);
+    for (int i = 0; i < 400 && !conn->HasQueued(); ++i) conn->SendText(big, kOutlastsTheTestMs);
     ASSERT_TRUE(conn->HasQueued());
 
-    const Clock::time_point pushed = Clock::now();
     const int newcomer = NewSocket();
     ASSERT_TRUE(ConnectSocketFrom(newcomer, server.Port(), "127.0.0.5"));
     ASSERT_EQ(static_cast<ssize_t>(words.size()), send(newcomer, words.data(), words.size(), MSG_NOSIGNAL));
-    // Kept until its sends time out, it would go only after the long wait.
-    for (int i = 0; i < 10000 && conn->GetHandle() != kNoSocketHandle; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(kNoSocketHandle, conn->GetHandle());
-    EXPECT_LT(Clock::now() - pushed, std::chrono::milliseconds(kLongTimeoutMs / 2));
+    EXPECT_TRUE(ServerFixture::WaitUnpumped([&] { return conn->GetHandle() == kNoSocketHandle; }))
+        << "kept until its sends time out";
+    EXPECT_EQ(1u, Occurrences(log.Text(), "waited longest to log on; closed for a new connection from 127.0.0.5"));
     EXPECT_EQ(1, server.Server().ConnectionCount());
     EXPECT_FALSE(ClosedByServer(newcomer, 200ms));
     server.Stop();
