@@ -365,53 +365,38 @@ TEST(ConnectionLimits, AtAFullBoundTheNewcomerStaysAndTheRightOneGoes) {
     }
 }
 
-// A connection that has said nothing since it connected, and when it was
-// first seen closed.
-struct Silent {
-    int fd = -1;
-    Clock::time_point connected;
-    std::optional<Clock::duration> closedAfter;
-
-    void Look() {
-        pollfd entry{fd, POLLIN, 0};
-        char byte = 0;
-        if (!closedAfter && poll(&entry, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0)
-            closedAfter = Clock::now() - connected;
-    }
-};
-
 // A student who connects and says nothing at first has his time to speak:
 // newer connections of his address, asked for names, push out the older
 // ones, never him, and his log-on comes after them. Also when so many
 // silent ones follow him that he must take his place before his time is
-// over: there he goes last, after those asked for names. Should the
-// machine be so slow that his time was over before he spoke, he may be
-// gone, but never earlier.
+// over: there he goes last, after those asked for names. His time outlasts
+// the test, so that however slow the machine he speaks within it; that the
+// time ends at all shows where silent connections take their places by it
+// (AFullBoundOfAnAddressMakesRoomForTheNewcomerTheOldestGoes).
 TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
     constexpr size_t kBound = 2;
+    constexpr int64_t kOutlastsTheTestMs = 3600 * 1000;
     for (const bool crowd : {false, true}) {
         SCOPED_TRACE(crowd ? "made to take his place early by silent ones after him" : "alone");
         StormClass cls(4);
         ASSERT_TRUE(cls.Open());
         ServerFixture server;
         server.Server().SetMaxPendingPerAddress(kBound);
+        server.Server().SetFirstWordsMs(kOutlastsTheTestMs);
         StormClass::RegisterHandlers(server.Table());
         ASSERT_TRUE(server.Start());
-        Silent student;
         const auto askedForNames = [&](int n) {
             const int fd = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
             const std::string nameless = WriteWireElement("Identify", {{"pc", "OHNE" + std::to_string(n)}});
             send(fd, nameless.data(), nameless.size(), MSG_NOSIGNAL);
             EXPECT_TRUE(Hears(fd, "GetIdentify")) << n;
-            student.Look();
             return fd;
         };
         std::vector<int> asked;
         for (int n = 0; n < static_cast<int>(kBound); ++n) asked.push_back(askedForNames(n));
 
-        student.connected = Clock::now();
-        student.fd = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
-        ASSERT_GE(student.fd, 0);
+        const int student = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
+        ASSERT_GE(student, 0);
         std::vector<int> silent;
         size_t pushedOut = 0;
         if (crowd) {
@@ -422,7 +407,6 @@ TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
             for (size_t i = 0; i < server.Server().Bounds().newcomers; ++i)
                 silent.push_back(ConnectLoopbackFrom(server.Port(), "127.0.0.3"));
             ASSERT_TRUE(ClosedByServer(asked.front()));
-            student.Look();
             ++pushedOut;
             for (int i = 0; i < 2; ++i) {
                 close(silent.back());
@@ -433,21 +417,15 @@ TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
         const StudentIdentity id = cls.Identity(0);
         const std::string identify =
             WriteWireElement("Identify", {{"pc", id.pc}, {"name", id.name}, {"vorname", id.vorname}});
-        send(student.fd, identify.data(), identify.size(), MSG_NOSIGNAL);
-        if (Hears(student.fd, "SetBlock")) {
-            EXPECT_EQ(1, cls.LoggedOnRows());
-            // Each newer one pushed out the oldest asked before it.
-            for (size_t i = 0; i < pushedOut + kBound; ++i) EXPECT_TRUE(ClosedByServer(asked[i])) << i;
-        } else {
-            student.Look();
-            EXPECT_TRUE(ClosedByServer(student.fd, 0ms) || student.closedAfter);
-            EXPECT_GE(student.closedAfter.value_or(Clock::duration::max()), std::chrono::milliseconds(kFirstWordsMs))
-                << "pushed out before his time to speak";
-        }
+        send(student, identify.data(), identify.size(), MSG_NOSIGNAL);
+        EXPECT_TRUE(Hears(student, "SetBlock")) << "pushed out before his time to speak was over";
+        EXPECT_EQ(1, cls.LoggedOnRows());
+        // Each newer one pushed out the oldest asked before it.
+        for (size_t i = 0; i < pushedOut + kBound; ++i) EXPECT_TRUE(ClosedByServer(asked[i])) << i;
         server.Stop();
         for (int fd : asked) close(fd);
         for (int fd : silent) close(fd);
-        close(student.fd);
+        close(student);
         cls.Close();
     }
 }
