@@ -461,8 +461,9 @@ TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereA
     // A spinning thread would have used the whole second (100 ticks).
     EXPECT_LT(spent, 30);
     EXPECT_EQ(1u, Occurrences(log.Text(), "no descriptor left"));
-    for (int i = 0; i < 5000 && server.Server().ConnectionCount() < 3; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(3, server.Server().ConnectionCount());
+    // Accepting resumes with the descriptors back, at the end of a pause.
+    EXPECT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == 3; }))
+        << server.Server().ConnectionCount();
     server.Stop();
     for (int fd : clients) close(fd);
 }
