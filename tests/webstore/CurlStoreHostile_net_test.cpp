@@ -201,7 +201,7 @@ TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
 // A listed size gives the transfer its deadline; without one the deadline
 // is that of the largest file taken, hours away, and the trickle ends
 // because too little moves. Either ends it while the server still has most
-// of the trickle to send.
+// of the trickle to send: a download that ran on would have taken it whole.
 TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
     struct Case {
         const char* what;
@@ -210,19 +210,14 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
         long requestMs;
         long stallSeconds;
         long stallBytesPerSecond;
-        // Not before this: halfway between the deadline under test and
-        // where a deadline without its part for the bytes would end it.
-        std::chrono::milliseconds atLeast;
     };
-    using std::chrono::milliseconds;
     const Case cases[] = {
         // The request's three seconds and three for the listed bytes (two at
-        // the slowest rate of forty a second, and one more): six, where a
-        // deadline without the bytes' part would end it at three. Two bytes
-        // a second never count as too little.
-        {"listed", kTrickleBytes, Trickle, 3000, kLongMs / 1000, 1, milliseconds(4500)},
+        // the slowest rate of forty a second, and one more). Two bytes a
+        // second never count as too little.
+        {"listed", kTrickleBytes, Trickle, 3000, kLongMs / 1000, 1},
         // Two seconds of too little; the request's own deadline is long.
-        {"unlisted", -1, UntoldTrickle, kLongMs, 2, 1024, milliseconds(1500)},
+        {"unlisted", -1, UntoldTrickle, kLongMs, 2, 1024},
     };
     std::map<std::string, std::shared_ptr<TrickleAnswer>> answers;
     for (const Case& c : cases) {
@@ -245,17 +240,48 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
         const auto session = Open(client);
         ASSERT_NE(session, nullptr);
         const std::string name = std::string(c.what) + ".txt";
-        const auto start = Clock::now();
         const StoreResult result = session->Download(name, local_.Path("import/" + name));
-        const auto took = Clock::now() - start;
         EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
-        EXPECT_GE(took, c.atLeast);
         EXPECT_TRUE(Left().empty());
     }
     // Stopping the server ends what is left of each trickle: whole only if
     // the client took every byte before its download ended.
     server_.Stop();
     for (const auto& [what, answer] : answers) EXPECT_FALSE(answer->whole.load()) << what << " was taken whole";
+}
+
+// The time a listed size gives a transfer for its bytes comes on top of the
+// request's deadline: a trickle that the request's deadline alone would cut
+// is taken whole. It lasts at least four seconds, twice the request's
+// deadline; its eighty bytes at the slowest rate of one a second give it
+// more than a minute beyond that.
+TEST_F(HostileStoreTest, AListedSizeGivesADownloadTheTimeItsBytesTake) {
+    constexpr int kBytes = 80;
+    constexpr int kPauseMs = 50;
+    const auto answer = std::make_shared<TrickleAnswer>();
+    files_["slow.txt"] = {kBytes, [answer](HostileDavServer::Reply& reply) {
+                              const std::string header =
+                                  "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBytes) + "\r\n\r\n";
+                              if (!reply.Send(header)) return false;
+                              for (int i = 0; i < kBytes; ++i) {
+                                  if (!reply.Pause(kPauseMs) || !reply.Send("s")) return false;
+                              }
+                              answer->whole = true;
+                              return true;
+                          }};
+    ASSERT_TRUE(StartServer());
+    local_.MakeFolder("import");
+    CurlStoreOptions options = Options();
+    options.timeouts.requestMs = 2000;
+    options.timeouts.slowestBytesPerSecond = 1;
+    options.timeouts.stallBytesPerSecond = 1;  // twenty a second are never too little
+    CurlStoreClient client(options);
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+    const StoreResult result = session->Download("slow.txt", local_.Path("import/slow.txt"));
+    EXPECT_TRUE(result.Ok()) << StoreErrorText(result.error) << ": " << result.detail;
+    EXPECT_TRUE(answer->whole.load());
+    EXPECT_EQ(local_.ReadFile("import/slow.txt"), std::string(kBytes, 's'));
 }
 
 TEST_F(HostileStoreTest, RefusedPasswordIsOneRequest) {
