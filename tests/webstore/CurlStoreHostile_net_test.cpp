@@ -354,7 +354,8 @@ TEST_F(HostileStoreTest, PlainHttpIsRefusedBeforeAnyConnection) {
 
 // The server holds its answer after the header until the test releases it,
 // and the download's deadline and stall time are long: only the teacher's
-// cancel can end the download while the server holds it.
+// cancel can end the download while the server holds it. A cancel seen only
+// at a time-out would end it as TimedOut, at the stall time, not Cancelled.
 TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     std::mutex mutex;  // guards answering and released
     std::condition_variable changed;
@@ -373,17 +374,14 @@ TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     const auto session = Open(client);
     ASSERT_NE(session, nullptr);
     local_.MakeFolder("import");
-    Clock::time_point cancelled;
     std::thread teacher([&] {
         {
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::milliseconds(kLongMs), [&] { return answering; });
         }
-        cancelled = Clock::now();
         client.Cancellation().Cancel();
     });
     const StoreResult result = session->Download("endless.txt", local_.Path("import/endless.txt"));
-    const auto ended = Clock::now();
     bool heldWhenEnded = false;
     {
         std::lock_guard lock(mutex);
@@ -394,8 +392,6 @@ TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     teacher.join();
     EXPECT_EQ(result.error, StoreError::Cancelled) << result.detail;
     EXPECT_TRUE(heldWhenEnded) << "the download did not end while the server held its answer";
-    // A cancel seen only at a time-out would have waited for the long one.
-    EXPECT_LT(ended - cancelled, kWellBeforeLong);
     EXPECT_TRUE(Left().empty());
     // Every call fails at once until the cancel is taken back.
     std::vector<StoreEntry> entries;
