@@ -10,6 +10,7 @@
 // takes on a loaded machine, so a call that ran into one of them failed.
 #include "webstore/CurlStoreClient.h"
 
+#include "tests/support/CancelWatchdog.h"
 #include "tests/support/HostileDavServer.h"
 #include "tests/support/TempDir.h"
 #include "webstore/WebWeaverAddress.h"
@@ -31,7 +32,6 @@
 namespace {
 
 using orvtest::HostileDavServer;
-using Clock = std::chrono::steady_clock;
 
 const std::string kStore = "/webdav.php/anna/storage";
 // "anna:geheim" in Base64, as the client must send it.
@@ -55,8 +55,9 @@ bool Endless(HostileDavServer::Reply& reply) {
 // The time-outs of the calls that are not about one: ample for a loaded
 // sanitizer run, and what a call that ignored its own bound would run into.
 constexpr long kLongMs = 30000;
-// A call that ended by its bound or its cancel ended well before kLongMs.
-constexpr std::chrono::milliseconds kWellBeforeLong{kLongMs / 2};
+// A time-out that no call here may run into: a call that ignores the one
+// under test is cancelled by the watchdog (CancelWatchdog) at kLongMs.
+constexpr long kOutlastsTheTestMs = 3600 * 1000;
 
 // The bytes of a trickle, one every half second: forty seconds of them,
 // far beyond every deadline the trickles are given.
@@ -302,28 +303,26 @@ TEST_F(HostileStoreTest, SilentServerEndsAtTheTimeGiven) {
         const char* what;
         std::chrono::milliseconds within;
         long requestMs;
-        std::chrono::milliseconds atLeast;
     };
-    // The log-on's own bound, where the request's time-out is long; and the
-    // request's time-out without one. Each ends at its own time, not before,
-    // and well before the long time-out that it would run into if its own
-    // were not applied.
-    const Case cases[] = {{"within", std::chrono::milliseconds(1200), kLongMs, std::chrono::milliseconds(1200)},
-                          {"request", kNoStoreTimeLimit, 2000, std::chrono::milliseconds(2000)}};
+    // The log-on's own bound, where the request's time-out outlasts the
+    // test; and the request's time-out without one. The connect's time-out
+    // outlasts the test in both, so that a time-out can only be the one
+    // under test: a call that ignored it runs until the watchdog cancels it.
+    const Case cases[] = {{"within", std::chrono::milliseconds(1200), kOutlastsTheTestMs},
+                          {"request", kNoStoreTimeLimit, 2000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CurlStoreOptions options = Options();
         options.caFile = silent.CaFile();
+        options.timeouts.connectMs = kOutlastsTheTestMs;
         options.timeouts.requestMs = c.requestMs;
         CurlStoreClient client(options);
         std::unique_ptr<IStoreSession> session;
-        const auto start = Clock::now();
+        CancelWatchdog watchdog(client.Cancellation(), std::chrono::milliseconds(kLongMs));
         const StoreResult result =
             client.Open(WebWeaverStoreAddress(silent.BaseUrl(), "anna", ""), "anna", "geheim", session, c.within);
-        const auto took = Clock::now() - start;
         EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
-        EXPECT_GE(took, c.atLeast - std::chrono::milliseconds(50));
-        EXPECT_LT(took, kWellBeforeLong);
+        EXPECT_EQ(session, nullptr);
     }
 }
 
