@@ -109,9 +109,9 @@ bool TTcpServerThread::TakeWaitingPlace(TTcpConn& conn) {
     return true;
 }
 
-int TTcpServerThread::GoingOrder(const TTcpConn& conn, int64_t nowMs) {
+int TTcpServerThread::GoingOrder(const TTcpConn& conn, int64_t nowMs) const {
     if (conn.IsAskedForNames()) return kAsked;
-    return conn.m_spoke || nowMs - conn.m_acceptedMs >= kFirstWordsMs ? kNeverAsked : kTooNew;
+    return conn.m_spoke || nowMs - conn.m_acceptedMs >= m_firstWordsMs.load() ? kNeverAsked : kTooNew;
 }
 
 // A full bound makes room instead of refusing the newcomer: a connection
@@ -208,7 +208,7 @@ void TTcpServerThread::PlaceNewcomers(int64_t nowMs) {
     // oldest early, which then goes last among its address's (GoingOrder).
     while (!m_newcomers.empty()) {
         TTcpConn& conn = *m_newcomers.front();
-        if (nowMs - conn.m_acceptedMs < kFirstWordsMs && m_newcomers.size() <= m_bounds.newcomers) break;
+        if (nowMs - conn.m_acceptedMs < m_firstWordsMs.load() && m_newcomers.size() <= m_bounds.newcomers) break;
         Place(conn, nowMs);
         m_newcomers.pop_front();
     }

@@ -354,7 +354,7 @@ int TTcpServerThread::SelectRead() {
     Earliest(earliest, m_acceptPausedUntil);
     Earliest(earliest, m_timersDueMs);
     Earliest(earliest, m_churn.DueMs());
-    if (!m_newcomers.empty()) Earliest(earliest, m_newcomers.front()->m_acceptedMs + kFirstWordsMs);
+    if (!m_newcomers.empty()) Earliest(earliest, m_newcomers.front()->m_acceptedMs + m_firstWordsMs.load());
     {
         CAutoCritSec lock(&m_lock);
         int index = 0;

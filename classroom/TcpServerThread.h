@@ -111,6 +111,10 @@ public:
     // when a connection is made.
     void SetLogonTimeoutMs(int64_t ms) { m_logonTimeoutMs = ms; }
     int64_t LogonTimeoutMs() const { return m_logonTimeoutMs.load(); }
+    // How long a newcomer has for its first words before it takes its
+    // place among those that wait (kFirstWordsMs unless set); set before
+    // the server starts.
+    void SetFirstWordsMs(int64_t ms) { m_firstWordsMs = ms; }
 
 protected:
     ~TTcpServerThread() override;
@@ -169,9 +173,9 @@ private:
     // A newcomer that still waits to log on takes a place among those that
     // wait, made for it when a bound is full; false when none could be made.
     bool TakeWaitingPlace(TTcpConn& conn);
-    // After a read pass: newcomers that have spoken, or had kFirstWordsMs
-    // to, or have too many silent newer ones behind them, take their places
-    // or are closed when none can be made.
+    // After a read pass: newcomers that have spoken, or had their
+    // first-words time to, or have too many silent newer ones behind them,
+    // take their places or are closed when none can be made.
     void PlaceNewcomers(int64_t nowMs);
     // Its place among those that wait, or its close when none can be made.
     void Place(TTcpConn& conn, int64_t nowMs);
@@ -181,7 +185,7 @@ private:
     bool MakeRoom(uint32_t address, bool sameAddress, CPeerLog& newcomer);
     // Among the waiting connections of one address, who goes first (lower
     // first); nowMs tells whether a newcomer's first-words time is over.
-    static int GoingOrder(const TTcpConn& conn, int64_t nowMs);
+    int GoingOrder(const TTcpConn& conn, int64_t nowMs) const;
     // What MakeRoom finds of one address: how many of its waiting
     // connections could go, and which goes first.
     struct Holder {
@@ -241,6 +245,7 @@ private:
     ServerBounds m_bounds = BoundsForDescriptors(kWantedDescriptors);
     std::atomic<uint64_t> m_acceptPauses{0};
     std::atomic<int64_t> m_logonTimeoutMs{0};
+    std::atomic<int64_t> m_firstWordsMs{kFirstWordsMs};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_everStarted{false};
     std::atomic<std::thread::id> m_threadId{};

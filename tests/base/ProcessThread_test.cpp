@@ -12,11 +12,16 @@ namespace {
 
 using orvtest::ChildProgram;
 
+// What Stop waits for the watch: far beyond the half second that a program
+// is given before it is killed, and the watch's end after it, on a loaded
+// machine.
+constexpr uint32_t kStopLimitMs = 60000;
+
 // The owner's reference, given back at the end of the test.
 struct Watch {
     CProcessThread* thread = new CProcessThread;
     ~Watch() {
-        thread->Stop(2000);
+        thread->Stop(kStopLimitMs);
         thread->Release();
     }
 };
@@ -48,7 +53,7 @@ TEST(ProcessThreadTest, RestartsAnEndedProgramWithItsArguments) {
     EXPECT_EQ(records[1][2], "x y");
 
     watch.thread->SetRestart(false);
-    watch.thread->Stop(2000);
+    watch.thread->Stop(kStopLimitMs);
     EXPECT_EQ(watch.thread->ExitCode(), CThread::kExitNormal);
     EXPECT_TRUE(orvtest::WaitUntil([&] { return child.Running().empty(); }));
 }
@@ -72,7 +77,7 @@ TEST(ProcessThreadTest, AdoptsARunningCopyAndRestartsItWithTheOwnersArguments) {
     earlier.Stop(0);
     ASSERT_TRUE(orvtest::WaitUntil([&] { return orvtest::ReadRecords(record).size() == 2; }));
     EXPECT_EQ(orvtest::ReadRecords(record)[1][2], "owner");
-    watch.thread->Stop(2000);
+    watch.thread->Stop(kStopLimitMs);
     EXPECT_TRUE(orvtest::WaitUntil([&] { return child.Running().empty(); }));
 }
 
@@ -82,7 +87,7 @@ TEST(ProcessThreadTest, WithoutTerminateAtEndTheProgramOutlivesTheWatch) {
     Watch watch;
     ASSERT_TRUE(watch.thread->StartProcess(child.path(), "ready " + ready + " sleep 60000", "", "", "", "", ""));
     ASSERT_TRUE(orvtest::WaitForFile(ready));
-    watch.thread->Stop(2000);
+    watch.thread->Stop(kStopLimitMs);
     EXPECT_EQ(watch.thread->ExitCode(), CThread::kExitNormal);
     EXPECT_EQ(child.Running().size(), 1u);
     child.KillAll();
@@ -98,7 +103,7 @@ TEST(ProcessThreadTest, StopEndsAProgramThatIgnoresTheRequest) {
         watch.thread->StartProcess(child.path(), "ignore-term ready " + ready + " sleep 60000", "", "", "", "", ""));
     ASSERT_TRUE(orvtest::WaitForFile(ready));
     watch.thread->SetRestart(false);
-    watch.thread->Stop(2000);
+    watch.thread->Stop(kStopLimitMs);
     EXPECT_EQ(watch.thread->ExitCode(), CThread::kExitNormal);
     EXPECT_TRUE(orvtest::WaitUntil([&] { return child.Running().empty(); }));
 }
@@ -112,7 +117,7 @@ TEST(ProcessThreadTest, StopDuringTheRestartDelayStartsNothingNew) {
     watch.thread->SetTerminateAtEnd(true);
     ASSERT_TRUE(watch.thread->StartProcess(child.path(), "record " + record + " exit 0", "", "", "", "", ""));
     ASSERT_TRUE(orvtest::WaitUntil([&] { return orvtest::ReadRecords(record).size() == 1 && child.Running().empty(); }));
-    watch.thread->Stop(2000);
+    watch.thread->Stop(kStopLimitMs);
     EXPECT_EQ(watch.thread->ExitCode(), CThread::kExitNormal);
     EXPECT_EQ(orvtest::ReadRecords(record).size(), 1u);
 }

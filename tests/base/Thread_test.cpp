@@ -17,6 +17,11 @@
 
 namespace {
 
+// What Stop waits for a body that ends once it sees the stop: far beyond
+// the moment it does on a loaded machine, so that only a body that never
+// ends is abandoned (that one is stopped with no wait at all).
+constexpr uint32_t kStopLimitMs = 60000;
+
 struct Probe {
     std::atomic<int> runs{0};
     std::atomic<int> destroyed{0};
@@ -67,7 +72,7 @@ TEST(Thread, StopEndsABodyThatWatchesTheEvent) {
     ASSERT_TRUE(thread->Start());
     ASSERT_TRUE(WaitFor(probe.runs, 1));
     EXPECT_EQ(thread->ExitCode(), CThread::kStillActive);
-    thread->Stop(2000);
+    thread->Stop(kStopLimitMs);
     EXPECT_FALSE(thread->IsRunning());
     EXPECT_EQ(thread->ExitCode(), CThread::kExitNormal);
     thread->Release();
@@ -79,7 +84,7 @@ TEST(Thread, StartWhileRunningStartsNothing) {
     auto* thread = new ProbeThread(probe, false);
     ASSERT_TRUE(thread->Start());
     EXPECT_FALSE(thread->StartThread(false));
-    thread->Stop(2000);
+    thread->Stop(kStopLimitMs);
     EXPECT_EQ(probe.runs, 1);
     thread->Release();
     EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
@@ -88,10 +93,10 @@ TEST(Thread, StartWhileRunningStartsNothing) {
 TEST(Thread, StopWithoutAThreadReturnsWithoutSignalling) {
     std::atomic<int> runs{0};
     auto* thread = new ShortThread(runs);
-    thread->Stop(2000);  // never started
+    thread->Stop(kStopLimitMs);  // never started
     ASSERT_TRUE(thread->Start());
     ASSERT_TRUE(thread->WaitForEnd(5000));
-    thread->Stop(2000);  // already ended
+    thread->Stop(kStopLimitMs);  // already ended
     // The event was never set: a restart runs the body once more.
     ASSERT_TRUE(thread->Start());
     ASSERT_TRUE(thread->WaitForEnd(5000));
@@ -103,11 +108,11 @@ TEST(Thread, RestartResetsTheStopEvent) {
     Probe probe;
     auto* thread = new ProbeThread(probe, false);
     ASSERT_TRUE(thread->Start());
-    thread->Stop(2000);
+    thread->Stop(kStopLimitMs);
     ASSERT_TRUE(thread->Start());
     ASSERT_TRUE(WaitFor(probe.runs, 2));
     EXPECT_TRUE(thread->IsRunning());  // the second body did not see the old stop
-    thread->Stop(2000);
+    thread->Stop(kStopLimitMs);
     thread->Release();
     EXPECT_TRUE(WaitFor(probe.destroyed, 1));  // the body's last release may come after ours
 }
@@ -129,7 +134,7 @@ TEST(Thread, StopResumesASuspendedThreadSoItEndsNormally) {
     Probe probe;
     auto* thread = new ProbeThread(probe, false);
     ASSERT_TRUE(thread->StartThread(true));
-    thread->Stop(2000);
+    thread->Stop(kStopLimitMs);
     EXPECT_EQ(probe.runs, 1);
     EXPECT_EQ(thread->ExitCode(), CThread::kExitNormal);
     thread->Release();
@@ -190,7 +195,7 @@ TEST(Thread, StopOfAThreadThatEndsInTimeLogsNothing) {
     Probe probe;
     auto* thread = new ProbeThread(probe, false);
     ASSERT_TRUE(thread->Start());
-    thread->Stop(2000);
+    thread->Stop(kStopLimitMs);
     EXPECT_EQ(thread->ExitCode(), CThread::kExitNormal);
     EXPECT_EQ(log.Text(), "");
     thread->Release();
@@ -228,7 +233,7 @@ TEST(Thread, StopFromTheBodyOnlySetsTheEvent) {
 
     protected:
         void Run() override {
-            Stop(2000);
+            Stop(kStopLimitMs);
             seen.set_value(StopEvent().Wait(0));
         }
     };

@@ -10,15 +10,13 @@
 #include "classroom/ScreenStream.h"
 #include "classroom/UserCommands.h"
 #include "tests/support/ClassFixture.h"
+#include "tests/support/ReadingWatchdog.h"
 #include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -53,39 +51,6 @@ bool FillUntilStalled(int fd) {
     return false;
 }
 
-// Lets the stalled student read again when the bulk command has not returned
-// within a generous limit, so that a send without a bound fails the test
-// instead of hanging it.
-class Watchdog {
-public:
-    explicit Watchdog(SimulatedStudent& stalled)
-        : m_thread([this, &stalled] {
-              std::unique_lock lock(m_mutex);
-              if (!m_changed.wait_for(lock, 60s, [this] { return m_done; })) {
-                  m_fired = true;
-                  stalled.SetReading(true);
-              }
-          }) {}
-    ~Watchdog() { Finish(); }
-    // True when the limit was reached.
-    bool Finish() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable()) m_thread.join();
-        return m_fired.load();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_done = false;
-    std::atomic<bool> m_fired{false};
-    std::thread m_thread;
-};
-
 std::vector<std::string> RawTexts(const std::vector<WireElement>& elements) {
     std::vector<std::string> out;
     for (const WireElement& e : elements) out.push_back(e.raw);
@@ -109,7 +74,7 @@ TEST(BulkCommands, StudentThatStopsReadingIsClosedAndEveryOtherGetsItsCommands) 
     ASSERT_TRUE(FillUntilStalled(stalledConn->GetHandle()));
 
     {
-        Watchdog watchdog(stalled);
+        ReadingWatchdog watchdog(stalled);
         cls.List().RebootAll();
         ASSERT_FALSE(watchdog.Finish()) << "RebootAll did not return while one student did not read";
     }
@@ -133,7 +98,7 @@ TEST(BulkCommands, StudentThatStopsReadingIsClosedAndEveryOtherGetsItsCommands) 
 
     // The next command to all costs nothing more for the closed connection.
     {
-        Watchdog watchdog(stalled);
+        ReadingWatchdog watchdog(stalled);
         cls.List().ClearDataPartitionAll();
         ASSERT_FALSE(watchdog.Finish());
     }

@@ -127,9 +127,11 @@ TEST(ConnectionLimits, AFullBoundOfAnAddressMakesRoomForTheNewcomerTheOldestGoes
 // A connection pushed out to make room gives its place and its descriptor
 // back at once, whatever waits to go out to it: a peer that reads nothing
 // cannot keep it until its sends time out, and so hold descriptors beyond
-// the bounds.
+// the bounds. Its sends are given a time-out that outlasts the test, so
+// that only being pushed out can take its descriptor.
 TEST(ConnectionLimits, AConnectionPushedOutGoesAtOnceWithWhatWaitsToGoOutToIt) {
-    constexpr unsigned kLongTimeoutMs = 20000;
+    constexpr unsigned kOutlastsTheTestMs = 3600 * 1000;
+    LogCapture log;
     ServerFixture server;
     server.Server().SetMaxPendingPerAddress(1);
     ASSERT_TRUE(server.Start());
@@ -141,27 +143,21 @@ TEST(ConnectionLimits, AConnectionPushedOutGoesAtOnceWithWhatWaitsToGoOutToIt) {
     const std::string words = "<Hello />";
     ASSERT_EQ(static_cast<ssize_t>(words.size()), send(stuck, words.data(), words.size(), MSG_NOSIGNAL));
     RefPtr<TTcpConn> conn;
-    for (int i = 0; i < 10000 && !conn; ++i) {
-        {
-            CAutoCritSec lock(&server.Server().Lock());
-            if (server.Server().ConnectionCount() == 1)
-                conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
-        }
-        if (!conn) std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(conn);
+    ASSERT_TRUE(ServerFixture::WaitUnpumped([&] {
+        CAutoCritSec lock(&server.Server().Lock());
+        if (server.Server().ConnectionCount() == 1) conn = RefPtr<TTcpConn>::Share(server.Server().getConnection(0));
+        return bool(conn);
+    }));
     const std::string big(40 * 1024, 'b');
-    for (int i = 0; i < 400 && !conn->HasQueued(); ++i) conn->SendText(big, kLongTimeoutMs);
+    for (int i = 0; i < 400 && !conn->HasQueued(); ++i) conn->SendText(big, kOutlastsTheTestMs);
     ASSERT_TRUE(conn->HasQueued());
 
-    const Clock::time_point pushed = Clock::now();
     const int newcomer = NewSocket();
     ASSERT_TRUE(ConnectSocketFrom(newcomer, server.Port(), "127.0.0.5"));
     ASSERT_EQ(static_cast<ssize_t>(words.size()), send(newcomer, words.data(), words.size(), MSG_NOSIGNAL));
-    // Kept until its sends time out, it would go only after the long wait.
-    for (int i = 0; i < 10000 && conn->GetHandle() != kNoSocketHandle; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(kNoSocketHandle, conn->GetHandle());
-    EXPECT_LT(Clock::now() - pushed, std::chrono::milliseconds(kLongTimeoutMs / 2));
+    EXPECT_TRUE(ServerFixture::WaitUnpumped([&] { return conn->GetHandle() == kNoSocketHandle; }))
+        << "kept until its sends time out";
+    EXPECT_EQ(1u, Occurrences(log.Text(), "waited longest to log on; closed for a new connection from 127.0.0.5"));
     EXPECT_EQ(1, server.Server().ConnectionCount());
     EXPECT_FALSE(ClosedByServer(newcomer, 200ms));
     server.Stop();
@@ -369,53 +365,38 @@ TEST(ConnectionLimits, AtAFullBoundTheNewcomerStaysAndTheRightOneGoes) {
     }
 }
 
-// A connection that has said nothing since it connected, and when it was
-// first seen closed.
-struct Silent {
-    int fd = -1;
-    Clock::time_point connected;
-    std::optional<Clock::duration> closedAfter;
-
-    void Look() {
-        pollfd entry{fd, POLLIN, 0};
-        char byte = 0;
-        if (!closedAfter && poll(&entry, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0)
-            closedAfter = Clock::now() - connected;
-    }
-};
-
 // A student who connects and says nothing at first has his time to speak:
 // newer connections of his address, asked for names, push out the older
 // ones, never him, and his log-on comes after them. Also when so many
 // silent ones follow him that he must take his place before his time is
-// over: there he goes last, after those asked for names. Should the
-// machine be so slow that his time was over before he spoke, he may be
-// gone, but never earlier.
+// over: there he goes last, after those asked for names. His time outlasts
+// the test, so that however slow the machine he speaks within it; that the
+// time ends at all shows where silent connections take their places by it
+// (AFullBoundOfAnAddressMakesRoomForTheNewcomerTheOldestGoes).
 TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
     constexpr size_t kBound = 2;
+    constexpr int64_t kOutlastsTheTestMs = 3600 * 1000;
     for (const bool crowd : {false, true}) {
         SCOPED_TRACE(crowd ? "made to take his place early by silent ones after him" : "alone");
         StormClass cls(4);
         ASSERT_TRUE(cls.Open());
         ServerFixture server;
         server.Server().SetMaxPendingPerAddress(kBound);
+        server.Server().SetFirstWordsMs(kOutlastsTheTestMs);
         StormClass::RegisterHandlers(server.Table());
         ASSERT_TRUE(server.Start());
-        Silent student;
         const auto askedForNames = [&](int n) {
             const int fd = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
             const std::string nameless = WriteWireElement("Identify", {{"pc", "OHNE" + std::to_string(n)}});
             send(fd, nameless.data(), nameless.size(), MSG_NOSIGNAL);
             EXPECT_TRUE(Hears(fd, "GetIdentify")) << n;
-            student.Look();
             return fd;
         };
         std::vector<int> asked;
         for (int n = 0; n < static_cast<int>(kBound); ++n) asked.push_back(askedForNames(n));
 
-        student.connected = Clock::now();
-        student.fd = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
-        ASSERT_GE(student.fd, 0);
+        const int student = ConnectLoopbackFrom(server.Port(), "127.0.0.3");
+        ASSERT_GE(student, 0);
         std::vector<int> silent;
         size_t pushedOut = 0;
         if (crowd) {
@@ -426,7 +407,6 @@ TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
             for (size_t i = 0; i < server.Server().Bounds().newcomers; ++i)
                 silent.push_back(ConnectLoopbackFrom(server.Port(), "127.0.0.3"));
             ASSERT_TRUE(ClosedByServer(asked.front()));
-            student.Look();
             ++pushedOut;
             for (int i = 0; i < 2; ++i) {
                 close(silent.back());
@@ -437,21 +417,15 @@ TEST(ConnectionLimits, AStudentWhoSaysNothingAtFirstKeepsHisTimeToSpeak) {
         const StudentIdentity id = cls.Identity(0);
         const std::string identify =
             WriteWireElement("Identify", {{"pc", id.pc}, {"name", id.name}, {"vorname", id.vorname}});
-        send(student.fd, identify.data(), identify.size(), MSG_NOSIGNAL);
-        if (Hears(student.fd, "SetBlock")) {
-            EXPECT_EQ(1, cls.LoggedOnRows());
-            // Each newer one pushed out the oldest asked before it.
-            for (size_t i = 0; i < pushedOut + kBound; ++i) EXPECT_TRUE(ClosedByServer(asked[i])) << i;
-        } else {
-            student.Look();
-            EXPECT_TRUE(ClosedByServer(student.fd, 0ms) || student.closedAfter);
-            EXPECT_GE(student.closedAfter.value_or(Clock::duration::max()), std::chrono::milliseconds(kFirstWordsMs))
-                << "pushed out before his time to speak";
-        }
+        send(student, identify.data(), identify.size(), MSG_NOSIGNAL);
+        EXPECT_TRUE(Hears(student, "SetBlock")) << "pushed out before his time to speak was over";
+        EXPECT_EQ(1, cls.LoggedOnRows());
+        // Each newer one pushed out the oldest asked before it.
+        for (size_t i = 0; i < pushedOut + kBound; ++i) EXPECT_TRUE(ClosedByServer(asked[i])) << i;
         server.Stop();
         for (int fd : asked) close(fd);
         for (int fd : silent) close(fd);
-        close(student.fd);
+        close(student);
         cls.Close();
     }
 }
@@ -487,8 +461,9 @@ TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsQuietlyAndAcceptsOnceThereA
     // A spinning thread would have used the whole second (100 ticks).
     EXPECT_LT(spent, 30);
     EXPECT_EQ(1u, Occurrences(log.Text(), "no descriptor left"));
-    for (int i = 0; i < 5000 && server.Server().ConnectionCount() < 3; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(3, server.Server().ConnectionCount());
+    // Accepting resumes with the descriptors back, at the end of a pause.
+    EXPECT_TRUE(server.PumpUntil([&] { return server.Server().ConnectionCount() == 3; }))
+        << server.Server().ConnectionCount();
     server.Stop();
     for (int fd : clients) close(fd);
 }

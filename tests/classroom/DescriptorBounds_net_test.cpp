@@ -296,13 +296,13 @@ TEST_P(DescriptorBoundsTest, UnderTwoThousandSilentConnectionsAcceptingNeverPaus
     goFlood.CloseWrite();
     allSay("connected");
 
-    int attempts = 0;
+    // One connection, read until its log-on is complete however long a
+    // loaded machine takes: it fails only when the console closes it.
     int done = 0;
     {
-        StormClients students({member}, port, {"127.0.0.1"}, 3s);
+        StormClients students({member}, port, {"127.0.0.1"}, 0ms);
         students.Go();
-        students.Wait(60s);
-        attempts = students.Attempts();
+        students.Wait(120s);
         done = students.Done();
     }
     stopFlood.CloseWrite();
@@ -319,8 +319,7 @@ TEST_P(DescriptorBoundsTest, UnderTwoThousandSilentConnectionsAcceptingNeverPaus
     ASSERT_TRUE(ReadAll(fromConsole.ReadEnd(), &report, sizeof report, 60s));
     EXPECT_EQ(0, console.Wait(60s));
 
-    EXPECT_EQ(1, done);
-    EXPECT_EQ(1, attempts) << "the member had to dial again";
+    EXPECT_EQ(1, done) << "the member's first connection did not log him on";
     EXPECT_EQ(0u, report.acceptPauses) << "accepting paused for want of a descriptor, " << report.ownOpen
                                        << " open beside the connections";
     const uint64_t usual = std::min<uint64_t>(kUsualLimit, hard);

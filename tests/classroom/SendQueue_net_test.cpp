@@ -7,6 +7,7 @@
 #include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/ReadingWatchdog.h"
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 
@@ -168,26 +169,28 @@ TEST_F(SendQueueTest, ASendReturnsAtOnceAndTheQueueGoesOutInOrderOnceThePeerRead
     ASSERT_TRUE(conn);
     TKemCmd big = BigElement(std::string(40 * 1024, 'b'));
     int sent = 0;
-    // More than the system's buffers hold, with a long time-out, while the
-    // student reads nothing: every send returns whole and leaves the
-    // connection open, and the rest waits on the connection. A send that
-    // waited for room could only end with the time-out, failed and closed;
-    // one that waited and queued anyway would take about the whole of it.
-    constexpr unsigned kLongTimeoutMs = 20000;
-    while (!conn->HasQueued() && sent < 400) {
-        big.SetAttrInt("seq", sent);
-        const std::string text = big.GetText();
-        const auto start = Clock::now();
-        ASSERT_EQ(conn->SendText(text, kLongTimeoutMs), static_cast<int>(text.size()));
-        ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
-        ASSERT_FALSE(conn->IsClosing()) << sent;
-        ++sent;
+    // More than the system's buffers hold, with a time-out that outlasts
+    // the test, while the student reads nothing: every send returns whole
+    // and leaves the connection open, and the rest waits on the connection.
+    // Room comes only when the student reads, so a send that waited for it
+    // would return only once the watchdog let the student read.
+    constexpr unsigned kOutlastsTheTestMs = 3600 * 1000;
+    {
+        ReadingWatchdog watchdog(student);
+        while (!conn->HasQueued() && sent < 400) {
+            big.SetAttrInt("seq", sent);
+            const std::string text = big.GetText();
+            ASSERT_EQ(conn->SendText(text, kOutlastsTheTestMs), static_cast<int>(text.size()));
+            ASSERT_FALSE(conn->IsClosing()) << sent;
+            ++sent;
+        }
+        ASSERT_FALSE(watchdog.Finish()) << "a send waited for the student to read";
     }
     EXPECT_EQ(student.Count("Big"), 0u) << "the student read while it was not to";
     ASSERT_TRUE(conn->HasQueued());
     for (int i = 0; i < 3; ++i, ++sent) {
         big.SetAttrInt("seq", sent);
-        ASSERT_EQ(conn->SendText(big.GetText(), kLongTimeoutMs), static_cast<int>(big.GetText().size()));
+        ASSERT_EQ(conn->SendText(big.GetText(), kOutlastsTheTestMs), static_cast<int>(big.GetText().size()));
     }
     student.SetReading(true);
     ASSERT_TRUE(student.WaitForCount("Big", static_cast<size_t>(sent), 20s));

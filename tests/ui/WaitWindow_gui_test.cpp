@@ -1,6 +1,7 @@
 #include "ui/WaitWindow.h"
 
 #include "tests/support/GuiApplication.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -116,37 +112,6 @@ TEST_F(WaitWindowTest, WaitAndFreeReturnsWhenTheTimeHasRunOut) {
 
 TEST_F(WaitWindowTest, WaitAndFreeAcceptsNull) { WaitAndFree(nullptr); }
 
-// Ends the test program with a message when the scope is not left within
-// the limit: a wait that never ends would otherwise hold the test until the
-// test runner's own time-out.
-class HangGuard {
-public:
-    HangGuard(std::chrono::seconds limit, const char* what)
-        : m_thread([this, limit, what] {
-              std::unique_lock lock(m_mutex);
-              if (m_wake.wait_for(lock, limit, [this] { return m_left; })) return;
-              std::fprintf(stderr, "HangGuard: %s did not end within %lld s\n", what,
-                           static_cast<long long>(limit.count()));
-              std::_Exit(1);
-          }) {}
-    ~HangGuard() {
-        {
-            std::lock_guard guard(m_mutex);
-            m_left = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-
-private:
-    std::mutex m_mutex;  // guards m_left
-    std::condition_variable m_wake;
-    bool m_left = false;
-    std::thread m_thread;
-};
-
 // The system ends the program (the termination handler leaves every event
 // loop) while a wait window still has its minimum time to run: the wait
 // ends at once instead of holding the program that is to end.
@@ -169,7 +134,7 @@ TEST_F(WaitWindowTest, WaitAndFreeEndsWhenTheProgramLeavesItsEventLoops) {
                 QCoreApplication::exit(0);
             else
                 QTimer::singleShot(c.exitAfterMs, [] { QCoreApplication::exit(0); });
-            HangGuard guard(std::chrono::seconds(20), "WaitAndFree after the program's end was asked for");
+            orvtest::HangGuard guard(std::chrono::seconds(20), "WaitAndFree after the program's end was asked for");
             WaitAndFree(std::move(window));
             waited = true;
         });

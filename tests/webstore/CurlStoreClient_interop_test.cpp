@@ -2,6 +2,7 @@
 // TLS and basic authentication, started on loopback by the test.
 #include "webstore/CurlStoreClient.h"
 
+#include "tests/support/CancelWatchdog.h"
 #include "tests/support/DavServer.h"
 #include "tests/support/SilentPort.h"
 #include "tests/support/TempDir.h"
@@ -205,32 +206,31 @@ TEST_F(CurlStoreClientTest, CertificateIsVerified) {
 }
 
 // No server: a port nobody listens on, and one that accepts but never answers.
-// The request's own time-out is long: a client that kept trying a refused
-// port, or ignored the connect's bound, would run into it.
+// The request's own time-out outlasts the test: a client that kept trying a
+// refused port, or ignored the connect's bound, would run until the watchdog
+// cancelled it, thirty times the connect's second, and end Cancelled.
 TEST(CurlStoreClientUnreachable, EndsWithinTheBound) {
-    constexpr long kRequestMs = 30000;
-    constexpr auto kWellBeforeTheRequestsEnd = std::chrono::milliseconds(kRequestMs / 2);
+    constexpr long kOutlastsTheTestMs = 3600 * 1000;
+    constexpr auto kWatchdog = std::chrono::seconds(30);
     orvtest::SilentPort port;
     ASSERT_NE(port.port(), 0);
 
     CurlStoreOptions options;
-    options.timeouts = {1000, kRequestMs, 30};
+    options.timeouts = {1000, kOutlastsTheTestMs, 30};
     CurlStoreClient client(options);
     const std::string closed = WebWeaverStoreAddress("https://127.0.0.1:" + std::to_string(port.port()), "anna", "");
     std::unique_ptr<IStoreSession> session;
-    auto start = std::chrono::steady_clock::now();
-    // Refused, not timed out: the connect did not wait for its bound.
-    EXPECT_EQ(client.Open(closed, "anna", kPassword, session).error, StoreError::Unreachable);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheRequestsEnd);
+    {
+        CancelWatchdog watchdog(client.Cancellation(), kWatchdog);
+        // Refused, not timed out: the connect did not wait for its bound.
+        EXPECT_EQ(client.Open(closed, "anna", kPassword, session).error, StoreError::Unreachable);
+    }
 
     ASSERT_TRUE(port.Listen());
-    start = std::chrono::steady_clock::now();
+    CancelWatchdog watchdog(client.Cancellation(), kWatchdog);
     const StoreResult silent = client.Open(closed, "anna", kPassword, session);
-    const auto took = std::chrono::steady_clock::now() - start;
+    // The connect's second, the one time-out that the test lives to see.
     EXPECT_EQ(silent.error, StoreError::TimedOut) << silent.detail;
-    // The connect's second, not before, and not the request's time-out.
-    EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, kWellBeforeTheRequestsEnd);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // takes on a loaded machine, so a call that ran into one of them failed.
 #include "webstore/CurlStoreClient.h"
 
+#include "tests/support/CancelWatchdog.h"
 #include "tests/support/HostileDavServer.h"
 #include "tests/support/TempDir.h"
 #include "webstore/WebWeaverAddress.h"
@@ -31,7 +32,6 @@
 namespace {
 
 using orvtest::HostileDavServer;
-using Clock = std::chrono::steady_clock;
 
 const std::string kStore = "/webdav.php/anna/storage";
 // "anna:geheim" in Base64, as the client must send it.
@@ -55,8 +55,9 @@ bool Endless(HostileDavServer::Reply& reply) {
 // The time-outs of the calls that are not about one: ample for a loaded
 // sanitizer run, and what a call that ignored its own bound would run into.
 constexpr long kLongMs = 30000;
-// A call that ended by its bound or its cancel ended well before kLongMs.
-constexpr std::chrono::milliseconds kWellBeforeLong{kLongMs / 2};
+// A time-out that no call here may run into: a call that ignores the one
+// under test is cancelled by the watchdog (CancelWatchdog) at kLongMs.
+constexpr long kOutlastsTheTestMs = 3600 * 1000;
 
 // The bytes of a trickle, one every half second: forty seconds of them,
 // far beyond every deadline the trickles are given.
@@ -201,7 +202,7 @@ TEST_F(HostileStoreTest, DownloadsBeyondTheirBoundStopAndLeaveNothing) {
 // A listed size gives the transfer its deadline; without one the deadline
 // is that of the largest file taken, hours away, and the trickle ends
 // because too little moves. Either ends it while the server still has most
-// of the trickle to send.
+// of the trickle to send: a download that ran on would have taken it whole.
 TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
     struct Case {
         const char* what;
@@ -210,19 +211,14 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
         long requestMs;
         long stallSeconds;
         long stallBytesPerSecond;
-        // Not before this: halfway between the deadline under test and
-        // where a deadline without its part for the bytes would end it.
-        std::chrono::milliseconds atLeast;
     };
-    using std::chrono::milliseconds;
     const Case cases[] = {
         // The request's three seconds and three for the listed bytes (two at
-        // the slowest rate of forty a second, and one more): six, where a
-        // deadline without the bytes' part would end it at three. Two bytes
-        // a second never count as too little.
-        {"listed", kTrickleBytes, Trickle, 3000, kLongMs / 1000, 1, milliseconds(4500)},
+        // the slowest rate of forty a second, and one more). Two bytes a
+        // second never count as too little.
+        {"listed", kTrickleBytes, Trickle, 3000, kLongMs / 1000, 1},
         // Two seconds of too little; the request's own deadline is long.
-        {"unlisted", -1, UntoldTrickle, kLongMs, 2, 1024, milliseconds(1500)},
+        {"unlisted", -1, UntoldTrickle, kLongMs, 2, 1024},
     };
     std::map<std::string, std::shared_ptr<TrickleAnswer>> answers;
     for (const Case& c : cases) {
@@ -245,17 +241,48 @@ TEST_F(HostileStoreTest, TricklesEndAtTheirDeadlineOrWhenTooLittleMoves) {
         const auto session = Open(client);
         ASSERT_NE(session, nullptr);
         const std::string name = std::string(c.what) + ".txt";
-        const auto start = Clock::now();
         const StoreResult result = session->Download(name, local_.Path("import/" + name));
-        const auto took = Clock::now() - start;
         EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
-        EXPECT_GE(took, c.atLeast);
         EXPECT_TRUE(Left().empty());
     }
     // Stopping the server ends what is left of each trickle: whole only if
     // the client took every byte before its download ended.
     server_.Stop();
     for (const auto& [what, answer] : answers) EXPECT_FALSE(answer->whole.load()) << what << " was taken whole";
+}
+
+// The time a listed size gives a transfer for its bytes comes on top of the
+// request's deadline: a trickle that the request's deadline alone would cut
+// is taken whole. It lasts at least four seconds, twice the request's
+// deadline; its eighty bytes at the slowest rate of one a second give it
+// more than a minute beyond that.
+TEST_F(HostileStoreTest, AListedSizeGivesADownloadTheTimeItsBytesTake) {
+    constexpr int kBytes = 80;
+    constexpr int kPauseMs = 50;
+    const auto answer = std::make_shared<TrickleAnswer>();
+    files_["slow.txt"] = {kBytes, [answer](HostileDavServer::Reply& reply) {
+                              const std::string header =
+                                  "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBytes) + "\r\n\r\n";
+                              if (!reply.Send(header)) return false;
+                              for (int i = 0; i < kBytes; ++i) {
+                                  if (!reply.Pause(kPauseMs) || !reply.Send("s")) return false;
+                              }
+                              answer->whole = true;
+                              return true;
+                          }};
+    ASSERT_TRUE(StartServer());
+    local_.MakeFolder("import");
+    CurlStoreOptions options = Options();
+    options.timeouts.requestMs = 2000;
+    options.timeouts.slowestBytesPerSecond = 1;
+    options.timeouts.stallBytesPerSecond = 1;  // twenty a second are never too little
+    CurlStoreClient client(options);
+    const auto session = Open(client);
+    ASSERT_NE(session, nullptr);
+    const StoreResult result = session->Download("slow.txt", local_.Path("import/slow.txt"));
+    EXPECT_TRUE(result.Ok()) << StoreErrorText(result.error) << ": " << result.detail;
+    EXPECT_TRUE(answer->whole.load());
+    EXPECT_EQ(local_.ReadFile("import/slow.txt"), std::string(kBytes, 's'));
 }
 
 TEST_F(HostileStoreTest, RefusedPasswordIsOneRequest) {
@@ -276,28 +303,26 @@ TEST_F(HostileStoreTest, SilentServerEndsAtTheTimeGiven) {
         const char* what;
         std::chrono::milliseconds within;
         long requestMs;
-        std::chrono::milliseconds atLeast;
     };
-    // The log-on's own bound, where the request's time-out is long; and the
-    // request's time-out without one. Each ends at its own time, not before,
-    // and well before the long time-out that it would run into if its own
-    // were not applied.
-    const Case cases[] = {{"within", std::chrono::milliseconds(1200), kLongMs, std::chrono::milliseconds(1200)},
-                          {"request", kNoStoreTimeLimit, 2000, std::chrono::milliseconds(2000)}};
+    // The log-on's own bound, where the request's time-out outlasts the
+    // test; and the request's time-out without one. The connect's time-out
+    // outlasts the test in both, so that a time-out can only be the one
+    // under test: a call that ignored it runs until the watchdog cancels it.
+    const Case cases[] = {{"within", std::chrono::milliseconds(1200), kOutlastsTheTestMs},
+                          {"request", kNoStoreTimeLimit, 2000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CurlStoreOptions options = Options();
         options.caFile = silent.CaFile();
+        options.timeouts.connectMs = kOutlastsTheTestMs;
         options.timeouts.requestMs = c.requestMs;
         CurlStoreClient client(options);
         std::unique_ptr<IStoreSession> session;
-        const auto start = Clock::now();
+        CancelWatchdog watchdog(client.Cancellation(), std::chrono::milliseconds(kLongMs));
         const StoreResult result =
             client.Open(WebWeaverStoreAddress(silent.BaseUrl(), "anna", ""), "anna", "geheim", session, c.within);
-        const auto took = Clock::now() - start;
         EXPECT_EQ(result.error, StoreError::TimedOut) << result.detail;
-        EXPECT_GE(took, c.atLeast - std::chrono::milliseconds(50));
-        EXPECT_LT(took, kWellBeforeLong);
+        EXPECT_EQ(session, nullptr);
     }
 }
 
@@ -328,7 +353,8 @@ TEST_F(HostileStoreTest, PlainHttpIsRefusedBeforeAnyConnection) {
 
 // The server holds its answer after the header until the test releases it,
 // and the download's deadline and stall time are long: only the teacher's
-// cancel can end the download while the server holds it.
+// cancel can end the download while the server holds it. A cancel seen only
+// at a time-out would end it as TimedOut, at the stall time, not Cancelled.
 TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     std::mutex mutex;  // guards answering and released
     std::condition_variable changed;
@@ -347,17 +373,14 @@ TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     const auto session = Open(client);
     ASSERT_NE(session, nullptr);
     local_.MakeFolder("import");
-    Clock::time_point cancelled;
     std::thread teacher([&] {
         {
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::milliseconds(kLongMs), [&] { return answering; });
         }
-        cancelled = Clock::now();
         client.Cancellation().Cancel();
     });
     const StoreResult result = session->Download("endless.txt", local_.Path("import/endless.txt"));
-    const auto ended = Clock::now();
     bool heldWhenEnded = false;
     {
         std::lock_guard lock(mutex);
@@ -368,8 +391,6 @@ TEST_F(HostileStoreTest, CancelEndsADownloadAtOnceAndTheNextCallRuns) {
     teacher.join();
     EXPECT_EQ(result.error, StoreError::Cancelled) << result.detail;
     EXPECT_TRUE(heldWhenEnded) << "the download did not end while the server held its answer";
-    // A cancel seen only at a time-out would have waited for the long one.
-    EXPECT_LT(ended - cancelled, kWellBeforeLong);
     EXPECT_TRUE(Left().empty());
     // Every call fails at once until the cancel is taken back.
     std::vector<StoreEntry> entries;

@@ -8,7 +8,6 @@
 #include "tests/console/screenviews/ScreenViewsFixture.h"
 #include "tests/support/LogCapture.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -67,7 +66,7 @@ protected:
 };
 
 TEST_F(MosaicFormTest, AsksEveryTileAtItsPictureSizeThenPausesAndStartsOver) {
-    AddViewedStudent("Meier", "Anna", "PC01");
+    CKemUser* anna = AddViewedStudent("Meier", "Anna", "PC01");
     AddViewedStudent("Arndt", "Ben", "PC02");
     AddViewedStudent("Zorn", "Cem", "PC03");
     views->ShowMosaic();
@@ -85,11 +84,16 @@ TEST_F(MosaicFormTest, AsksEveryTileAtItsPictureSizeThenPausesAndStartsOver) {
     EXPECT_EQ(kCyclePauseMs, Mosaic().Timer()->interval());
     // Silent from now on, so that the new cycle stays at its first tile.
     for (size_t i = 0; i < 3; ++i) cls.Student(i).SetSilent(true);
-    // After the pause, not after a silent student's tile wait.
-    QElapsedTimer pause;
-    pause.start();
-    ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }, kTileWaitMs));
-    EXPECT_GE(pause.elapsed(), kCyclePauseMs - 100);
+    // The pause holds the next cycle back: held, it lets nobody be asked
+    // while the console handles what comes in and sends what it has...
+    Mosaic().Timer()->stop();
+    ASSERT_TRUE(SettleFrom(0));
+    ASSERT_TRUE(SettleTo(anna, 0));
+    EXPECT_EQ(1u, Requests(0)) << "asked again without the pause";
+    // ...and its end, on the real timer, starts the next cycle.
+    Mosaic().Timer()->start();
+    ASSERT_TRUE(Pump([&] { return Requests(0) == 2; }));
+    EXPECT_EQ(kTileWaitMs, Mosaic().Timer()->interval());
     EXPECT_EQ(1u, Requests(1));
     EXPECT_EQ(1u, Requests(2));
     EXPECT_EQ(1, Mosaic().CycleIndex());

@@ -11,7 +11,6 @@
 #include "tests/support/Screenshots.h"
 #include "ui/JpegImage.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <condition_variable>
@@ -293,7 +292,7 @@ TEST_F(SlideShowTest, ASilentStudentIsShownWaitingAndNeverWithTheLastStudentsPic
 // A student whose answer is refused, or whose connection ends while he is
 // waited for, ends his turn at once: the view says that no picture of his
 // comes, under his name, and asks the next student after the interval of
-// one second, well before the 5 seconds of the wait would be over.
+// one second; the 5 seconds of the wait for him no longer run.
 struct EndedTurn {
     const char* what;
     bool refused;  // else his connection ends
@@ -316,8 +315,6 @@ TEST_P(EndedTurnTest, TheNextStudentIsAskedWithoutTheWait) {
     StoreInterval(kInterval1s);
     views->ShowScreenView(nullptr);
     ASSERT_TRUE(Watch([&] { return Requests(1) == 1; }));
-    QElapsedTimer sinceAsked;
-    sinceAsked.start();
     if (!GetParam().refused) cls.Student(1).Reset();
 
     ASSERT_TRUE(Watch([&] { return !m_frames.back().line.empty(); }));
@@ -329,8 +326,16 @@ TEST_P(EndedTurnTest, TheNextStudentIsAskedWithoutTheWait) {
     EXPECT_TRUE(Form().Timer()->isActive());
     EXPECT_EQ(kInterval1s, Form().Timer()->interval());
 
-    ASSERT_TRUE(Watch([&] { return Requests(2) == 1; }));
-    EXPECT_LT(sinceAsked.elapsed(), kScreenAnswerTimeoutMs - 1000);
+    // Until Cem is asked, Ben's turn holds only the interval: no wait for
+    // his answer runs again, and nobody is waited for.
+    bool waitedMeanwhile = false;
+    ASSERT_TRUE(Watch([&] {
+        if (Form().CurrentUser() == ben &&
+            (Form().AwaitedStudent() != nullptr || Form().Timer()->interval() != kInterval1s))
+            waitedMeanwhile = true;
+        return Requests(2) == 1;
+    }));
+    EXPECT_FALSE(waitedMeanwhile);
     ASSERT_TRUE(Watch([&] { return m_frames.back().owner == 2; }));
     const std::vector<int> shown = CheckEveryFrame();
     EXPECT_EQ(0, shown[1]);

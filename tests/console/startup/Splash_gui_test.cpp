@@ -1,11 +1,15 @@
 #include "console/startup/Splash.h"
 
 #include "tests/support/GuiApplication.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -49,6 +53,18 @@ TEST_F(SplashTest, ClosingOutsideAShowFreesTheSplashAtOnce) {
 
     EXPECT_EQ(frmSplash, nullptr);
     EXPECT_TRUE(splash.isNull());
+}
+
+// A wait for the splash ends when the splash is closed, at once: given a day
+// of its own, it can only end by the close, or else the guard ends the test
+// program.
+TEST_F(SplashTest, AWaitEndsWhenTheSplashIsClosed) {
+    ShowSplash("Lehrer");
+    ShowSplashProgress("Initialisierung");
+    QTimer::singleShot(50, [] { CloseSplash(); });
+    orvtest::HangGuard guard(std::chrono::seconds(60), "the splash's wait after the splash was closed");
+    SplashWaitUntil(SplashTickCount() + 24 * 3600 * 1000);
+    EXPECT_EQ(frmSplash, nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/console/mainwindow/MainCommandsFakes.h"
 #include "tests/console/webweaver/ModalDriver.h"
 #include "tests/console/webweaver/ScriptedStoreChoosers.h"
+#include "tests/support/CancelWatchdog.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/HostileDavServer.h"
 #include "tests/support/Screenshots.h"
@@ -36,13 +37,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 using orvtest::HostileDavServer;
-using Clock = std::chrono::steady_clock;
-
 // The store's time-outs: ample for a loaded sanitizer run, and what a call
-// that ignored its bound or its cancel would run into.
+// that ignored its bound or its cancel would run into, telling of it in a
+// box that a cancel never shows.
 constexpr long kLongMs = 30000;
-// A call that ended by its bound or its cancel ended well before kLongMs.
-constexpr std::chrono::milliseconds kWellBeforeLong{kLongMs / 2};
+// A time-out that no call here may run into: a call that ignores the one
+// under test is cancelled by the watchdog (CancelWatchdog) at kLongMs.
+constexpr long kOutlastsTheTestMs = 3600 * 1000;
 
 const std::string kStore = "/webdav.php/anna/storage";
 const std::string kAuthorization = "Basic YW5uYTpnZWhlaW0=";  // anna:geheim
@@ -114,8 +115,9 @@ protected:
         platform_.reset();
         auto choosers = std::make_unique<orvtest::ScriptedStoreChoosers>();
         choosers_ = choosers.get();
-        platform_ = std::make_unique<TSchoolPlatform>(nullptr, std::make_unique<CurlStoreClient>(options),
-                                                      std::move(choosers));
+        auto client = std::make_unique<CurlStoreClient>(options);
+        client_ = client.get();
+        platform_ = std::make_unique<TSchoolPlatform>(nullptr, std::move(client), std::move(choosers));
     }
 
     void Start() { StartAndOpen(server_); }
@@ -151,6 +153,7 @@ protected:
                              "Schule am Hang"};
     HostileDavServer silent_{HostileDavServer::Silent()};
     orvtest::ScriptedStoreChoosers* choosers_ = nullptr;
+    CurlStoreClient* client_ = nullptr;  // the platform's
     std::unique_ptr<TSchoolPlatform> platform_;
 };
 
@@ -190,42 +193,45 @@ TEST_F(WebWeaverHostileStoreTest, ConnectFailuresKeepTheLineAndSayWhy) {
     }
 }
 
+// The connect's bound cuts the request, whose own time-outs outlast the
+// test: had it not, the watchdog would have cancelled the request, and a
+// cancel tells nothing in a box.
 TEST_F(WebWeaverHostileStoreTest, SilentServerIsToldWithinTheConnectsBound) {
     ASSERT_NO_FATAL_FAILURE(StartSilent());
+    CurlStoreOptions options = Options(silent_);
+    options.timeouts.connectMs = kOutlastsTheTestMs;
+    options.timeouts.requestMs = kOutlastsTheTestMs;
+    MakePlatform(options);
     ConnectLimits limits;
     limits.bound = std::chrono::seconds(2);
     platform_->connectDialog().SetConnectLimits(limits);
     orvtest::AnswerConnect("geheim");
-    const auto start = Clock::now();
+    CancelWatchdog watchdog(client_->Cancellation(), std::chrono::milliseconds(kLongMs));
     platform_->commands().miWebWeaverImportAusteilenClick();
-    const auto took = Clock::now() - start;
-    // The bound cut the request, whose own time-out is long.
-    EXPECT_LT(took, kWellBeforeLong);
+    EXPECT_FALSE(watchdog.Finish()) << "the connect's bound did not end the request";
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!\r\n"
                                                 "Der Server hat nicht innerhalb der Frist geantwortet."});
 }
 
 TEST_F(WebWeaverHostileStoreTest, AbbrechenEndsASilentConnectAndTheDialogStaysWithoutABox) {
     ASSERT_NO_FATAL_FAILURE(StartSilent());
-    std::chrono::steady_clock::time_point clicked, answered;
+    bool clicked = false;
     bool stillOpen = false;
     orvtest::WhenWindowShows("frmWebWeaverConnect", [&](QWidget* dialog) {
         orvtest::WhenCancelOffered("WebWeaver Connect", [&](QWidget*, QPushButton* cancel) {
-            clicked = Clock::now();
+            clicked = true;
             cancel->click();
         });
         dialog->findChild<QLineEdit*>("edPwd")->setText("geheim");
         dialog->findChild<QPushButton*>("btnConnect")->click();
-        answered = Clock::now();
         stillOpen = dialog->isVisible();
         dialog->findChild<QPushButton*>("btnCancel")->click();
     });
     platform_->commands().miWebWeaverImportAusteilenClick();
-    ASSERT_NE(clicked, Clock::time_point{});
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(stillOpen);
     // The click ended the request, not the connect's bound, which comes
     // before the request's long time-out and would have told of it in a box.
-    EXPECT_LT(answered - clicked, ConnectLimits{}.bound / 2);
-    EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(choosers_->asked.empty());
 }
@@ -236,21 +242,19 @@ TEST_F(WebWeaverHostileStoreTest, AbbrechenEndsAnEndlessImport) {
     orvtest::AnswerConnect("geheim");
     // The import's wait window, once its "Abbrechen" is offered: it is the
     // window that takes input now, and a click on it ends the download.
-    Clock::time_point clicked;
+    bool clicked = false;
     bool modal = false;
     orvtest::WhenCancelOffered("Datentransfer", [&](QWidget* window, QPushButton* cancel) {
         modal = QApplication::activeModalWidget() == window;
         orvtest::SaveScreenshot(*window, "webweaver_wait_abbrechen");
-        clicked = Clock::now();
+        clicked = true;
         cancel->click();
     });
     platform_->commands().miWebWeaverImportAusteilenClick();
-    const auto ended = Clock::now();
-    ASSERT_NE(clicked, Clock::time_point{}) << "Abbrechen was never offered";
+    ASSERT_TRUE(clicked) << "Abbrechen was never offered";
     EXPECT_TRUE(modal);
     // The click ended the download, not its long stall time, after which the
-    // box would tell of a failed file instead of the cancel.
-    EXPECT_LT(ended - clicked, kWellBeforeLong);
+    // box below would tell of a failed file instead of the cancel.
     const std::string folder = glbKemXml->GetAusteilenDir();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Der Import wurde abgebrochen: 0 von 1 Dateien importiert."});

@@ -215,29 +215,29 @@ TEST_F(WebWeaverStoreTest, WrongPasswordIsOneAttemptAndTheNoConnectionBox) {
 
 // Each attempt waits for the connect's second; the connect's bound of three
 // seconds holds them all, the walk up the four levels included: a walk
-// that ignored it would make three attempts a level, twelve seconds.
+// that ignored it would make three attempts a level, twelve. The bound runs
+// on a clock that moves on by a connect's second with each connection the
+// server sees, so that the count of attempts is the bound's, whatever the
+// machine's speed.
 TEST_F(WebWeaverStoreTest, ServerThatNeverAnswersEndsWithinTheBound) {
-    constexpr int kConnectMs = 1000;
+    constexpr auto kConnect = std::chrono::milliseconds(1000);
     constexpr auto kBound = std::chrono::seconds(3);
     orvtest::SilentPort port;
     ASSERT_TRUE(port.Listen());
     CurlStoreOptions options;
-    options.timeouts = {kConnectMs, 30000, 30};
+    options.timeouts = {kConnect.count(), 30000, 30};
     Open("https://127.0.0.1:" + std::to_string(port.port()), "a\\b\\c", options);
     ConnectLimits limits;
     limits.bound = kBound;
+    // Read on the connect's own thread only, until the command returns.
+    limits.clock = [&port, kConnect] {
+        return std::chrono::steady_clock::time_point{} + port.Connections() * kConnect;
+    };
     platform_->connectDialog().SetConnectLimits(limits);
 
     orvtest::AnswerConnect(kPassword);
-    const auto start = std::chrono::steady_clock::now();
     platform_->commands().miWebWeaverImportAusteilenClick();
-    const auto took = std::chrono::steady_clock::now() - start;
-    // The walk goes on until the bound, and no attempt starts after it: each
-    // but the last takes the whole connect's second.
-    EXPECT_GE(took, kBound);
-    const int attempts = port.Connections();
-    EXPECT_GE(attempts, 1);
-    EXPECT_LE(attempts, static_cast<int>(kBound / std::chrono::milliseconds(kConnectMs)) + 1);
+    EXPECT_EQ(port.Connections(), static_cast<int>(kBound / kConnect));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: Die Verbindung konnte nicht hergestellt werden!\r\n"
                                                 "Der Server hat nicht innerhalb der Frist geantwortet."});
 }
