@@ -10,8 +10,6 @@
 #include "platform/Net.h"
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -31,9 +29,6 @@ std::string TrimPath(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-// Results are not reported: logging cannot log its own failures.
-void WriteAll(int fd, const void* bytes, size_t length) { plat::WriteFully(fd, bytes, length); }
-
 }  // namespace
 
 CLogIntf::CLogIntf()
@@ -48,6 +43,7 @@ CLogIntf::~CLogIntf() {
         CloseAll();
     } catch (...) {
     }
+    // The writer, destroyed next, writes what waits first.
 }
 
 void CLogIntf::SetIniPath(const std::string& path) {
@@ -68,7 +64,18 @@ void CLogIntf::SetHost(const std::string& host) {
 
 void CLogIntf::SetClock(ClockFunction clock) { m_clock = clock; }
 
-void CLogIntf::SetStdErrFd(int fd) { m_stdErrFd = fd; }
+void CLogIntf::SetStdErrFd(int fd) {
+    CAutoCritSec hold(&m_lock);
+    m_stdErrFd = fd;
+    if (IsStdErrOpen()) m_writer.SetStdErr(fd);
+}
+
+void CLogIntf::SyncStdErr() {
+    CAutoCritSec hold(&m_lock);
+    const bool handedOver = (m_writer.Outputs() & CLogWriter::kOutputStdErr) != 0;
+    if (IsStdErrOpen() == handedOver) return;
+    m_writer.SetStdErr(IsStdErrOpen() ? m_stdErrFd.load() : -1);
+}
 
 std::string CLogIntf::Tag() const {
     std::lock_guard lock(m_textMutex);
@@ -90,8 +97,8 @@ bool CLogIntf::WouldWrite(int level) const {
     return (m_mask & (1 << (level & 7))) != 0;
 }
 
-bool CLogIntf::IsNetOpen() const { return m_enabled && m_netActive && m_socket >= 0; }
-bool CLogIntf::IsFileOpen() const { return m_enabled && m_useFile && m_fileFd >= 0; }
+bool CLogIntf::IsNetOpen() const { return m_enabled && m_netActive && m_netOpen; }
+bool CLogIntf::IsFileOpen() const { return m_enabled && m_useFile && m_fileOpen; }
 bool CLogIntf::IsStdErrOpen() const { return (m_outputFlags & kOutputStdErr) != 0; }
 
 CSockAddrIn CLogIntf::ServerAddress() {
@@ -116,8 +123,13 @@ bool CLogIntf::CloseLog() {
     } catch (...) {
     }
     m_lock.Leave();
+    // Outside the lock: the wait is for another thread. What the program
+    // logged before it ended reaches the log unless the output stays held up.
+    Flush(CLogWriter::kCloseDrainMs);
     return true;
 }
+
+bool CLogIntf::Flush(unsigned timeoutMs) { return m_writer.Flush(timeoutMs); }
 
 void CLogIntf::ReadConfig() {
     CAutoCritSec hold(&m_lock);
@@ -129,6 +141,7 @@ void CLogIntf::ReadConfig() {
     m_enabled = ini.ReadInteger(kSection, "Enable", 0) == 1;
     m_mask = ini.ReadInteger(kSection, "Mask", m_mask) & 0xFF;
     m_outputFlags = ini.ReadInteger(kSection, "PError", 0) == 1 ? kOutputStdErr : 0;
+    SyncStdErr();
 
     std::string tag = ini.ReadString(kSection, "Ident", "");
     if (tag.empty()) tag = ini.ReadString(kSection, "Tag", "");
@@ -189,7 +202,7 @@ bool CLogIntf::OpenFile() {
     CAutoCritSec hold(&m_lock);
     const std::string path = LogFilePath();
     if (path.empty()) return false;
-    if (m_fileFd >= 0) return true;
+    if (m_fileOpen) return true;
 
     ForceFileDir(path);
     // Always an append-mode open: each record is one atomic append, also when
@@ -203,22 +216,30 @@ bool CLogIntf::OpenFile() {
     // file (a second console, which ends as soon as it finds the first)
     // cannot take the lock alone and so never empties the running one's log.
     const bool alone = plat::TryLockExclusive(fd);
-    if (m_append) {
-        for (int i = 0; i < kSeparatorCount; ++i) WriteAll(fd, kSeparatorLine, sizeof kSeparatorLine - 1);
-    } else if (!alone || !plat::TruncateAtCurrentPosition(fd)) {  // just opened: at 0
-        // Not emptied: the records are appended to what is there.
-    }
+    if (!m_append && alone) plat::TruncateAtCurrentPosition(fd);  // just opened: at 0
+    // Otherwise not emptied: the records are appended to what is there.
     plat::LockShared(fd);
-    m_fileFd = fd;
+    if (!m_writer.SetFile(fd)) {
+        plat::CloseDescriptor(fd);
+        return false;
+    }
+    if (m_append) {
+        // Through the writer too, to the file alone: a file that stalls
+        // holds up nobody but the writer.
+        for (int i = 0; i < kSeparatorCount; ++i)
+            m_writer.Post(kSeparatorLine, sizeof kSeparatorLine - 1, CLogWriter::kOutputFile);
+    }
+    m_fileOpen = true;
     LogLine(false, true, false, kSeverityNotice, "%s", kMarkerStart);
     return IsFileOpen();
 }
 
 void CLogIntf::CloseFile() {
     CAutoCritSec hold(&m_lock);
-    if (m_fileFd < 0) return;
+    if (!m_fileOpen) return;
     LogLine(false, true, false, kSeverityNotice, "%s", kMarkerEnd);
-    plat::CloseDescriptor(m_fileFd.exchange(-1));
+    m_fileOpen = false;
+    m_writer.SetFile(-1);
 }
 
 void CLogIntf::ConfigureNet() {
@@ -233,7 +254,7 @@ void CLogIntf::ConfigureNet() {
 
 bool CLogIntf::OpenNet() {
     CAutoCritSec hold(&m_lock);
-    if (m_socket >= 0) return true;
+    if (m_netOpen) return true;
     const int sock = plat::OpenSocket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (sock < 0) return false;
     sockaddr_in local{};
@@ -244,18 +265,23 @@ bool CLogIntf::OpenNet() {
         plat::CloseSocket(sock);
         return false;
     }
-    m_socket = sock;
+    if (!m_writer.SetNet(sock, m_server)) {
+        plat::CloseSocket(sock);
+        return false;
+    }
+    m_netOpen = true;
     LogLine(true, false, false, kSeverityNotice, "%s", kMarkerStart);
     return true;
 }
 
 void CLogIntf::CloseNet() {
     CAutoCritSec hold(&m_lock);
-    if (m_socket < 0) return;
+    if (!m_netOpen) return;
     LogLine(true, false, false, kSeverityNotice, "%s", kMarkerEnd);
-    // Lets the last datagrams leave before the socket goes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kCloseNetPauseMs));
-    plat::CloseSocket(m_socket.exchange(-1));
+    // The writer sends what was queued before, then closes the socket: no
+    // pause is needed for the last datagrams to leave.
+    m_netOpen = false;
+    m_writer.SetNet(-1, CSockAddrIn());
 }
 
 void CLogIntf::CloseAll() {
@@ -265,6 +291,7 @@ void CLogIntf::CloseAll() {
     if (IsStdErrOpen()) {
         LogLine(true, true, true, kSeverityNotice, "%s", kMarkerStdErrEnd);
         m_outputFlags &= ~kOutputStdErr;
+        SyncStdErr();
     }
 }
 

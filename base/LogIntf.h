@@ -3,11 +3,15 @@
 // outputs that section "SYSLOG" of the program INI file opens: UDP datagrams
 // to a syslog server, a log file and standard error.
 //
-// A record is formatted outside any lock in the caller's stack buffer; only
-// writing it holds the writer lock, and a record that cannot get the lock
-// within 100 ms is dropped. Nothing here throws or logs its own failures.
+// A record is formatted outside any lock in the caller's stack buffer and
+// handed to the log's own writer thread (CLogWriter), so that no caller
+// waits for a disk, a pipe or a socket; a record that finds the writer's
+// queue full is dropped and counted, and the count is written in a line of
+// its own once there is room. The writer lock guards the configuration
+// only. Nothing here throws or logs its own failures.
 
 #include "base/CritSec.h"
+#include "base/LogWriter.h"
 #include "base/SockAddr.h"
 
 #include <atomic>
@@ -30,10 +34,8 @@ public:
     static constexpr size_t kRecordBufferBytes = 8192;
     static constexpr size_t kRecordLimit = kRecordBufferBytes - 3;  // CR, LF and NUL always fit
     static constexpr int kDefaultServerPort = 514;
-    static constexpr unsigned kRecordLockMs = 100;
     static constexpr unsigned kControlLockMs = 5000;
     static constexpr unsigned kLockPollMs = 5;
-    static constexpr unsigned kCloseNetPauseMs = 10;
     static constexpr const char* kSection = "SYSLOG";
     static constexpr const char* kDefaultTag = "ORV";
     static constexpr const char* kMarkerStart = "--- LogStart";
@@ -61,8 +63,15 @@ public:
 
     // The program-level control: Configure or CloseAll under the writer lock,
     // taken within 5,000 ms; false (nothing done) when it cannot be had.
+    // CloseLog then waits, at most CLogWriter::kCloseDrainMs, until what was
+    // logged before is written.
     bool OpenLog(bool withNetwork);
     bool CloseLog();
+    // Waits until the records logged before the call are written, at most
+    // timeoutMs; false when they were not by then.
+    bool Flush(unsigned timeoutMs);
+    // Records dropped because the writer's queue was full.
+    uint64_t RecordsDropped() const { return m_writer.Dropped(); }
 
     void ReadConfig();
     void Configure(bool withNetwork);
@@ -92,21 +101,31 @@ public:
     std::string IniPath() const;
     CSockAddrIn ServerAddress();
 
-    // Tests hold it to see a record dropped.
+    // Tests hold it to see that records never wait for it.
     CCritSec1& WriterLock() { return m_lock; }
 
 private:
+    // Formats one record into record (capacity bytes, at least 4), CR LF at
+    // its end; its length, 0 when it is dropped (mask, no room for the
+    // prefix, nothing left after trimming).
+    size_t FormatRecord(char* record, size_t capacity, int level, const char* format, va_list args)
+        __attribute__((format(printf, 5, 0)));
+    size_t FormatLine(char* record, size_t capacity, int level, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
     void WriteRecord(const char* record, size_t length);
-    void CloseStdErr();
+    // Hands the standard-error output to the writer, or takes it back, as
+    // the output flags now say.
+    void SyncStdErr();
 
-    // The writer lock: guards the descriptors while a record is written and
-    // every change of the configuration. Recursive, because the configuration
-    // steps write their markers while they hold it.
+    // The writer lock: guards every change of the configuration. Recursive,
+    // because the configuration steps write their markers while they hold
+    // it. Records do not take it: they go to the writer's queue.
     CCritSec1 m_lock;
+    CLogWriter m_writer;
 
     // Read by every caller before formatting, without the writer lock.
-    std::atomic<int> m_fileFd{-1};
-    std::atomic<int> m_socket{-1};
+    std::atomic<bool> m_fileOpen{false};
+    std::atomic<bool> m_netOpen{false};
     std::atomic<int> m_mask{kDefaultMask};
     std::atomic<uint32_t> m_outputFlags{0};
     std::atomic<bool> m_enabled{false};

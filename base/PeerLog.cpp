@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -17,10 +19,22 @@ std::atomic<uint64_t> g_dropped{0};
 std::atomic<uint64_t> g_unsaid{0};
 std::atomic<int64_t> g_saidMs{0};
 
-CLogRation& AllPeers() {
-    // Leaked on purpose, like the log writer: late threads may still log.
-    static CLogRation* const ration = new CLogRation(kAllPeersLogBurst, kAllPeersLogPerSecond);
-    return *ration;
+// The pools of students. Leaked on purpose, like the log writer: late
+// threads may still log.
+const std::shared_ptr<CLogRation>& LoggedOnStudents() {
+    static auto* const pool = new std::shared_ptr<CLogRation>(
+        std::make_shared<CLogRation>(kAllPeersLogBurst, kAllPeersLogPerSecond));
+    return *pool;
+}
+
+const std::shared_ptr<CLogRation>& StudentsLoggingOn() {
+    static auto* const pool =
+        new std::shared_ptr<CLogRation>(std::make_shared<CLogRation>(kLogonLogBurst, kLogonLogPerSecond));
+    return *pool;
+}
+
+std::shared_ptr<CLogRation> OwnStudentRation() {
+    return std::make_shared<CLogRation>(kPeerLogBurst, kPeerLogPerSecond);
 }
 
 int64_t NowMs() {
@@ -60,16 +74,96 @@ bool CLogRation::Take(int64_t nowMs) {
     return false;
 }
 
+void CLogRation::CountDropped() {
+    std::lock_guard lock(m_lock);
+    ++m_dropped;
+}
+
 uint64_t CLogRation::Dropped() const {
     std::lock_guard lock(m_lock);
     return m_dropped;
 }
 
+CSenderRations::CSenderRations(std::shared_ptr<CLogRation> pool, unsigned burst, unsigned perSecond,
+                               size_t capacity)
+    : m_pool(std::move(pool)), m_burst(burst), m_perSecond(perSecond), m_capacity(std::max<size_t>(capacity, 1)) {}
+
+std::shared_ptr<CLogRation> CSenderRations::For(uint32_t address) {
+    std::shared_ptr<CLogRation> forgotten;  // let go outside the lock
+    std::lock_guard lock(m_lock);
+    const auto it = m_rations.find(address);
+    if (it != m_rations.end()) {
+        m_used.splice(m_used.end(), m_used, it->second.used);
+        return it->second.ration;
+    }
+    if (m_rations.size() >= m_capacity) {
+        const auto oldest = m_rations.find(m_used.front());
+        forgotten = std::move(oldest->second.ration);
+        m_rations.erase(oldest);
+        m_used.pop_front();
+    }
+    m_used.push_back(address);
+    auto ration = std::make_shared<CLogRation>(m_burst, m_perSecond);
+    m_rations.emplace(address, Entry{ration, std::prev(m_used.end())});
+    return ration;
+}
+
+CPeerLog::CPeerLog() : m_own(OwnStudentRation()), m_pool(LoggedOnStudents()) {}
+
+CPeerLog::CPeerLog(CSenderRations& senders, uint32_t address)
+    : m_own(senders.For(address)), m_pool(senders.Pool()), m_student(false) {}
+
+void CPeerLog::SetSender(std::shared_ptr<CLogRation> own, std::shared_ptr<CLogRation> pool) {
+    std::lock_guard lock(m_lock);
+    m_own = std::move(own);
+    m_pool = std::move(pool);
+    m_student = false;
+}
+
+void CPeerLog::NameStudent(std::shared_ptr<CLogRation> student) {
+    if (!student) return;
+    std::lock_guard lock(m_lock);
+    m_own = std::move(student);
+    m_pool = StudentsLoggingOn();
+    m_student = true;
+}
+
+void CPeerLog::SetLoggedOn(std::shared_ptr<CLogRation> student) {
+    std::lock_guard lock(m_lock);
+    // Without a student's ration, one that it had already (or its own).
+    if (student) {
+        m_own = std::move(student);
+    } else if (!m_student) {
+        m_own = OwnStudentRation();
+    }
+    m_pool = LoggedOnStudents();
+    m_student = true;
+}
+
+bool CPeerLog::IsStudent() const {
+    std::lock_guard lock(m_lock);
+    return m_student;
+}
+
 bool CPeerLog::TakeLine(int64_t nowMs) {
-    if (m_waiting && !m_loggedOn.load()) return m_waiting->Take(nowMs);
-    if (m_own.Take(nowMs) && AllPeers().Take(nowMs)) return true;
-    ++g_dropped;
-    ++g_unsaid;
+    std::shared_ptr<CLogRation> own;
+    std::shared_ptr<CLogRation> pool;
+    bool student = false;
+    {
+        std::lock_guard lock(m_lock);
+        own = m_own;
+        pool = m_pool;
+        student = m_student;
+    }
+    if (own->Take(nowMs)) {
+        if (pool->Take(nowMs)) return true;
+    } else {
+        pool->CountDropped();
+    }
+    if (student) {
+        ++g_dropped;
+        ++g_unsaid;
+    }
     return false;
 }
 

@@ -1,29 +1,36 @@
 #pragma once
 // Log lines that a peer on the network can cause (an element it sent, a
-// connection it made, a log-on it tried) are rationed, so that peers can
-// neither flood the log nor slow every student by the writing: the log is
-// written through, a line at a time, on the thread that logs.
+// connection it made, a log-on it tried, an advert) are rationed, so that
+// no peer can fill the log or take the lines of another.
 //
-// Peers come in two kinds, and the lines of the one never take from the
-// other's:
-// - A peer that has logged on (a student of the class) has its own ration (a
-//   few lines at once, then some per second) and shares a larger one with
-//   all logged-on peers. What is dropped is counted and said in one line, at
-//   most once a second, before the next line that goes out.
-// - Anybody can connect and say anything before logging on: the protocol
-//   has no authentication. Until a peer has logged on, its lines, of any
-//   severity, count only against one ration shared by every such peer, and
-//   whoever owns that ration sums up what it dropped (the server's churn
-//   log). So no flood of strangers costs a student a line.
+// A ration belongs to its sender, never to a connection, so that connecting
+// again does not refresh it: a student's (a row of the class) once he has
+// named himself, his address's before. Every sender's ration draws on the
+// pool of its kind, which bounds them all together:
+// - students logged on share the pool of the class;
+// - students of the class who are logging on share a pool large enough for
+//   a class or room of a hundred PCs that log on at once, so that such a
+//   morning is logged whole, and kept apart from the logged-on students';
+//   a student's drops are counted and said in one line, at most once a
+//   second, before the next line that goes out;
+// - anybody can connect and say anything before naming a row of the class
+//   (the protocol has no authentication): until then the lines, of any
+//   severity, draw on the address's ration and a pool of such senders
+//   whose owner sums up what it dropped (the server's churn log, the
+//   advertiser). So no flood of strangers costs a student a line.
 //
 // The server thread marks its work for a peer with a CPeerLogScope; the log
 // front ends ask PeerLogLineAllowed before they write. Lines outside any
 // scope are never rationed.
 
+#include "base/LockDiscipline.h"
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
-#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 // A ration of lines: burst at once, then perSecond each second. Used from
@@ -36,11 +43,14 @@ public:
 
     // True when a line may go out now; false counts it as dropped.
     bool Take(int64_t nowMs);
+    // A line of a sender that draws on this ration (a pool) was dropped by
+    // the sender's own ration: the pool counts every drop of its senders.
+    void CountDropped();
     // Lines dropped since it was made.
     uint64_t Dropped() const;
 
 private:
-    mutable std::mutex m_lock;  // guards everything below
+    mutable CCheckedMutex m_lock;  // guards everything below
     const double m_burst;
     const double m_perMs;
     double m_left;
@@ -48,40 +58,91 @@ private:
     uint64_t m_dropped = 0;
 };
 
-// The ration of one logged-on peer: a log-on writes about ten lines, a
-// transfer a few per file.
+// The ration of one student, whatever connection carries his lines: a
+// log-on writes about ten lines, a transfer a few per file.
 inline constexpr unsigned kPeerLogBurst = 64;
 inline constexpr unsigned kPeerLogPerSecond = 4;
-// The ration of all logged-on peers together: a class of sixty logging on
-// at once fits in it.
+// The pool of all logged-on students: a class of sixty logging on at once
+// fits in it.
 inline constexpr unsigned kAllPeersLogBurst = 2000;
 inline constexpr unsigned kAllPeersLogPerSecond = 100;
+// The pool of students of the class while they log on (from naming their
+// row to being in): a hundred PCs at once, with the debug lines too.
+inline constexpr unsigned kLogonLogBurst = 1024;
+inline constexpr unsigned kLogonLogPerSecond = 16;
+// The ration of one address not known as a student: a guest's log-on, the
+// connections of a room behind one address, an advert now and then.
+inline constexpr unsigned kSenderLogBurst = 16;
+inline constexpr unsigned kSenderLogPerSecond = 2;
+// So many addresses keep their rations; the one used longest ago gives its
+// ration up first.
+inline constexpr size_t kSendersRemembered = 1024;
 // The least time between two lines that count what was dropped.
 inline constexpr int64_t kDroppedLinesIntervalMs = 1000;
 
-// Where the lines of one peer count: its own ration once it has logged on,
-// the shared ration of peers not logged on until then.
+// The rations of senders not known as students, by address, and the pool
+// they draw on. A sender gets the same ration however it spreads its lines
+// over connections and datagrams; beyond kSendersRemembered addresses the
+// pool alone bounds them. Used from any thread.
+class CSenderRations {
+public:
+    CSenderRations(std::shared_ptr<CLogRation> pool, unsigned burst = kSenderLogBurst,
+                   unsigned perSecond = kSenderLogPerSecond, size_t capacity = kSendersRemembered);
+    CSenderRations(const CSenderRations&) = delete;
+    CSenderRations& operator=(const CSenderRations&) = delete;
+
+    // The ration of the sender at address (IPv4, network order).
+    std::shared_ptr<CLogRation> For(uint32_t address);
+    const std::shared_ptr<CLogRation>& Pool() const { return m_pool; }
+
+private:
+    const std::shared_ptr<CLogRation> m_pool;
+    const unsigned m_burst;
+    const unsigned m_perSecond;
+    const size_t m_capacity;
+    struct Entry {
+        std::shared_ptr<CLogRation> ration;
+        std::list<uint32_t>::iterator used;
+    };
+    CCheckedMutex m_lock;  // guards the two below
+    std::list<uint32_t> m_used;  // the one used last at the back
+    std::unordered_map<uint32_t, Entry> m_rations;
+};
+
+// Where the lines of one peer count: a sender's ration and the pool of its
+// kind (see above). Made as a student of its own, for peers that are not
+// senders on the network.
 class CPeerLog {
 public:
-    CPeerLog() = default;
+    CPeerLog();
+    // The sender at address, as SetSender.
+    CPeerLog(CSenderRations& senders, uint32_t address);
     CPeerLog(const CPeerLog&) = delete;
     CPeerLog& operator=(const CPeerLog&) = delete;
 
-    // Before any other thread uses it: the ration of the peers that have not
-    // logged on (shared, since a peer may outlive its owner). Without one,
-    // the peer's lines count as a logged-on peer's.
-    void ShareWaitingRation(std::shared_ptr<CLogRation> ration) { m_waiting = std::move(ration); }
-    // Any thread: from now on its lines are a logged-on peer's.
-    void SetLoggedOn() { m_loggedOn.store(true); }
+    // A sender not known as a student: its own ration and the pool of such
+    // senders, which counts what they drop.
+    void SetSender(std::shared_ptr<CLogRation> own, std::shared_ptr<CLogRation> pool);
+    void SetSender(CSenderRations& senders, uint32_t address) { SetSender(senders.For(address), senders.Pool()); }
+    // It named a student of the class who is not in yet: from now on its
+    // lines are his and draw on the pool of log-ons.
+    void NameStudent(std::shared_ptr<CLogRation> student);
+    // Logged on: the student's ration (null: one of its own) and the pool
+    // of all logged-on students.
+    void SetLoggedOn(std::shared_ptr<CLogRation> student = nullptr);
+    // Whether its lines are a student's: their drops are said as such, not
+    // summed by a pool's owner.
+    bool IsStudent() const;
 
     // Whether a line of this peer may go out now; one that may not is
-    // counted by the ration that refused it.
+    // counted by the pool it draws on.
     bool TakeLine(int64_t nowMs);
 
 private:
-    CLogRation m_own{kPeerLogBurst, kPeerLogPerSecond};
-    std::shared_ptr<CLogRation> m_waiting;
-    std::atomic<bool> m_loggedOn{false};
+    mutable CCheckedMutex m_lock;  // guards the three below
+    std::shared_ptr<CLogRation> m_own;
+    std::shared_ptr<CLogRation> m_pool;
+    bool m_student = true;
 };
 
 // While it lives, the calling thread's log lines count as caused by peer.
@@ -116,6 +177,6 @@ private:
 // Before a line goes out, the lines of logged-on peers dropped since the
 // last count are counted in a line of their own, once a second at most.
 bool PeerLogLineAllowed();
-// Lines of logged-on peers dropped since the program started (those of
-// peers not logged on are counted by their ration).
+// Lines of students dropped since the program started (those of other
+// senders are counted by their pool).
 uint64_t PeerLogLinesDropped();

@@ -1,14 +1,18 @@
 // How long a logged-on student waits for his Pong beside waves of
 // connections that never log on: 512 addresses, each holding one idle
 // connection until the log-on time closes it and dialling again at once, so
-// that hundreds are closed and made in one turn of the server. The log file
-// is written through on the server thread, so what the waves make it write
-// is what the student waits for. Each wave runs with the log off, with the
+// that hundreds are closed and made in one turn of the server. What the
+// waves make the server log costs it the rationing, the formatting and the
+// queueing of the lines for the log's own writer. Each wave runs with the log off, with the
 // log file at its shipped severities and with the debug lines on; beside
 // them, in the same run, the same Pong with no wave (the baseline), with
 // the log off and on. The figures are taken over the waits of all runs of a
 // case together: the shortest, the median, the 99th percentile and the
 // longest.
+//
+// One more case writes the log, with the debug lines, to a pipe whose reader
+// has stopped (a log on a network home that hangs): the log's own writer
+// waits in its write for the whole run, and the student must not.
 //
 // The log-on time is cut to a second and a half, so that each run of three
 // seconds sees two waves (the console's own thirty seconds would make a
@@ -21,6 +25,7 @@
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/RedialFlood.h"
 #include "tests/support/ServerFixture.h"
+#include "tests/support/StalledLogPipe.h"
 #include "tests/support/StormClass.h"
 #include "tests/support/StudentWire.h"
 
@@ -46,7 +51,7 @@ constexpr auto kPingEvery = 5ms;
 constexpr int64_t kLogonTimeMs = 1500;
 constexpr int kWaitLimitMs = 30000;
 
-enum LogKind : int64_t { kLogOff, kLogFile, kLogFileDebug };
+enum LogKind : int64_t { kLogOff, kLogFile, kLogFileDebug, kLogStalledPipe };
 
 // Reads from fd until an element of that name came; false when the
 // connection ended or nothing came within the limit.
@@ -109,9 +114,14 @@ void BM_PongBesideWaves(benchmark::State& state) {
         return;
     }
     std::unique_ptr<LogCapture> log;
-    if (logKind != kLogOff)
+    std::unique_ptr<StalledLogPipe> stalled;
+    if (logKind == kLogStalledPipe) {
+        stalled = std::make_unique<StalledLogPipe>(true);
+        stalled->Stop();
+    } else if (logKind != kLogOff) {
         log = std::make_unique<LogCapture>(logKind == kLogFileDebug ? LogCapture::Output::FileDebug
                                                                     : LogCapture::Output::File);
+    }
     std::vector<double> waits;
     uint64_t redials = 0;
     {
@@ -150,13 +160,15 @@ void BM_PongBesideWaves(benchmark::State& state) {
     orvbench::ReportWaits(state, waits);
     if (!waits.empty()) state.counters["redials"] = static_cast<double>(redials);
     log.reset();
+    stalled.reset();
     cls.Close();
 }
 
 }  // namespace
 
 // The baseline first: no waves, the log off and on; then the waves with the
-// log off, the log file, the log file with the debug lines.
+// log off, the log file, the log file with the debug lines, and the log on a
+// pipe that stalls.
 BENCHMARK(BM_PongBesideWaves)
     ->ArgNames({"waves", "log"})
     ->Args({0, kLogOff})
@@ -164,6 +176,7 @@ BENCHMARK(BM_PongBesideWaves)
     ->Args({1, kLogOff})
     ->Args({1, kLogFile})
     ->Args({1, kLogFileDebug})
+    ->Args({1, kLogStalledPipe})
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -57,6 +57,13 @@ inline constexpr size_t kAdvertDatagramMax = 8192;
 // Datagrams taken off the socket per wake-up of the event loop, so that a
 // flood cannot keep the window from its other work.
 inline constexpr int kAdvertReadsPerWake = 64;
+// What the adverts of others make the log write: each sender's lines draw on
+// its address's ration and on this pool for them all; what they drop is
+// summed in one line a second at most. A console's own adverts and answers
+// are a few lines a minute.
+inline constexpr unsigned kAdvertLinesBurst = 64;
+inline constexpr unsigned kAdvertLinesPerSecond = 8;
+inline constexpr int kAdvertLinesSumIntervalMs = 1000;
 
 // What one foreign advert may bring in: each text is cut to these lengths
 // and freed of control characters before it is stored, logged or shown.

@@ -68,10 +68,14 @@ TglbAdvertiser::TglbAdvertiser(AdvertiserEnvironment environment) : m_env(std::m
     m_peers.SetClock(m_env.clock);
     m_timer = std::make_unique<QTimer>();
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { AdvSendTimerTimer(); });
+    m_advertLinesTimer = std::make_unique<QTimer>();
+    m_advertLinesTimer->setSingleShot(true);
+    QObject::connect(m_advertLinesTimer.get(), &QTimer::timeout, [this] { SumAdvertLines(); });
     EnsureInit();
 }
 
 TglbAdvertiser::~TglbAdvertiser() {
+    SumAdvertLines();
     Done();
     StopControlServer();
     if (glbAdvertiser == this)
@@ -220,6 +224,36 @@ bool TglbAdvertiser::IsOwnDatagram(const std::string& senderIp, uint16_t senderP
 void TglbAdvertiser::HandleAdvert(const std::string& senderIp, uint16_t senderPort, std::string_view bytes) {
     if (IsOwnAddress(OwnNetworkIdentity(), senderIp))
         return;
+    {
+        uint32_t address = 0;
+        plat::ParseDottedIpv4(senderIp.c_str(), address);
+        CPeerLog sender(m_advertSenders, address);
+        CPeerLogScope scope(sender);
+        HandleOthersAdvert(senderIp, senderPort, bytes);
+    }
+    NoteAdvertLinesDropped();
+}
+
+void TglbAdvertiser::NoteAdvertLinesDropped() {
+    if (m_advertLines->Dropped() == m_advertLinesSummed || m_advertLinesTimer->isActive())
+        return;
+    const auto due = m_advertLinesSumAt + std::chrono::milliseconds(kAdvertLinesSumIntervalMs);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    m_advertLinesTimer->start(static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kAdvertLinesSumIntervalMs)));
+}
+
+void TglbAdvertiser::SumAdvertLines() {
+    const uint64_t dropped = m_advertLines->Dropped();
+    if (dropped == m_advertLinesSummed)
+        return;
+    const uint64_t count = dropped - m_advertLinesSummed;
+    m_advertLinesSummed = dropped;
+    m_advertLinesSumAt = std::chrono::steady_clock::now();
+    LogInfo("Advertiser: Adverts anderer, nicht einzeln protokolliert: %llu Zeilen",
+            static_cast<unsigned long long>(count));
+}
+
+void TglbAdvertiser::HandleOthersAdvert(const std::string& senderIp, uint16_t senderPort, std::string_view bytes) {
     if (!ReadAdvertDatagram(bytes, m_received))
         return;
     m_received.SenderIp = senderIp;

@@ -11,6 +11,7 @@
 // Create it after the application object, whose event loop serves it.
 
 #include "base/CritSec.h"
+#include "base/PeerLog.h"
 #include "base/SockAddr.h"
 #include "classroom/AdvertConstants.h"
 #include "classroom/AdvertSocket.h"
@@ -147,6 +148,11 @@ private:
     // within kAdvertAnswerSpacingMs.
     void AnswerNow();
     std::string ConflictMessage(const AdvHit& hit, const std::string& klasse, const std::string& raum) const;
+    // One datagram of another, its log lines rationed by its sender.
+    void HandleOthersAdvert(const std::string& senderIp, uint16_t senderPort, std::string_view bytes);
+    // Arms the sum of the advert lines dropped, a second after the last.
+    void NoteAdvertLinesDropped();
+    void SumAdvertLines();
     static void LogAdvert(const char* prefix, const TKemAdvertiser& advert);
     void LogSearch(const std::string& klasse, const std::string& raum) const;
 
@@ -172,4 +178,13 @@ private:
     CAdvertSocket m_socket;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QTimer> m_timer;
+
+    // Anybody can send adverts, as many as he likes: their lines are
+    // rationed by sender, and what is dropped is summed up.
+    std::shared_ptr<CLogRation> m_advertLines =
+        std::make_shared<CLogRation>(kAdvertLinesBurst, kAdvertLinesPerSecond);
+    CSenderRations m_advertSenders{m_advertLines};
+    uint64_t m_advertLinesSummed = 0;
+    std::chrono::steady_clock::time_point m_advertLinesSumAt{};
+    std::unique_ptr<QTimer> m_advertLinesTimer;
 };

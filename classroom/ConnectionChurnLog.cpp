@@ -28,16 +28,27 @@ CConnectionChurnLog::Line::Line(bool write, bool paid) : m_write(write) {
 }
 
 CConnectionChurnLog::CConnectionChurnLog()
-    : m_ration(std::make_shared<CLogRation>(kLinesBurst, kLinesPerSecond)) {
-    m_newConnections.ShareWaitingRation(m_ration);
+    : m_ration(std::make_shared<CLogRation>(kLinesBurst, kLinesPerSecond)), m_senders(m_ration) {
+    // Whatever happens before a connection exists (a failed accept) is one
+    // sender's more.
+    m_newConnections.SetSender(std::make_shared<CLogRation>(kSenderLogBurst, kSenderLogPerSecond), m_ration);
+}
+
+CConnectionChurnLog::Line CConnectionChurnLog::Paid(Event event, bool taken) {
+    if (taken) return Line(true, true);
+    ++m_counts[event];
+    ++m_eventsCounted;
+    return Line(false, false);
+}
+
+CConnectionChurnLog::Line CConnectionChurnLog::Note(Event event, int64_t nowMs, CPeerLog& peer) {
+    if (peer.IsStudent()) return Line(true, false);
+    return Paid(event, peer.TakeLine(nowMs));
 }
 
 CConnectionChurnLog::Line CConnectionChurnLog::Note(Event event, int64_t nowMs, bool loggedOn) {
     if (loggedOn) return Line(true, false);
-    if (m_ration->Take(nowMs)) return Line(true, true);
-    ++m_counts[event];
-    ++m_eventsCounted;
-    return Line(false, false);
+    return Paid(event, m_ration->Take(nowMs));
 }
 
 uint64_t CConnectionChurnLog::OtherLinesDropped() const {

@@ -1,14 +1,12 @@
 #pragma once
-// What connections that have not logged on make the server log. The log
-// file is written through, a line at a time, on the thread that logs, and a
-// wave of hundreds of connections made, closed or pushed out in one turn,
-// or a flood of log-ons that name nobody, would hold the server thread on
-// the disk while logged-on students wait for their answers, and would use
-// up the lines of the students. So every line of a connection that has not
-// logged on, of any severity, counts against one ration of such lines (the
-// server shares it with each connection's CPeerLog): written one by one
-// while the ration lasts, beyond it counted, and the counts summed up in one
-// line once a second at most.
+// What connections of senders not known as students make the server log.
+// A wave of hundreds of connections made, closed or pushed out in one turn,
+// or a flood of log-ons that name nobody, would fill the log and use up the
+// lines of the students. So every line of such a connection, of any
+// severity, draws on its address's ration and on one pool of such lines
+// (each connection's CPeerLog is set to them as it is accepted): written
+// one by one while they last, beyond them counted, and the counts summed up
+// in one line once a second at most.
 //
 // Server thread only, but for the shared ration.
 
@@ -58,15 +56,21 @@ public:
 
     CConnectionChurnLog();
 
-    // The ration of every line of connections not logged on, for their
-    // CPeerLog (which may outlive the server).
+    // The pool of every line of connections not known as students, which
+    // their CPeerLog draws on (and may outlive the server).
     const std::shared_ptr<CLogRation>& Ration() const { return m_ration; }
+    // The rations of their addresses, which draw on that pool.
+    CSenderRations& Senders() { return m_senders; }
     // The lines of connections being accepted, before any is known.
     CPeerLog& NewConnections() { return m_newConnections; }
 
-    // Whether the caller writes its own line for this event now; otherwise
-    // the event is counted for the next sum. A connection that has logged on
-    // is no part of a wave: its line is its own, rationed by its scope.
+    // Whether the caller writes its own line for this event of peer now
+    // (its sender's ration and the pool allow it); otherwise the event is
+    // counted for the next sum. A student's connection is no part of a
+    // wave: its line is its own, rationed by its scope.
+    [[nodiscard]] Line Note(Event event, int64_t nowMs, CPeerLog& peer);
+    // The same for an event of no sender in particular, against the pool
+    // alone (loggedOn: a student's, not counted).
     [[nodiscard]] Line Note(Event event, int64_t nowMs, bool loggedOn = false);
     // Writes the sum of what was counted, when there is any and the last sum
     // is kSumIntervalMs old (or at once, as the server ends). Call it outside
@@ -81,7 +85,11 @@ private:
     // events counted.
     uint64_t OtherLinesDropped() const;
 
+    // Line of a sender that the pool (and its ration) let out, else counted.
+    Line Paid(Event event, bool taken);
+
     const std::shared_ptr<CLogRation> m_ration;
+    CSenderRations m_senders;
     CPeerLog m_newConnections;
     int64_t m_lastSumMs = 0;
     std::array<uint64_t, kEventCount> m_counts{};

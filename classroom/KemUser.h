@@ -12,6 +12,7 @@
 
 #include "base/LockDiscipline.h"
 #include "base/Object2.h"
+#include "base/PeerLog.h"
 #include "base/RefPtr.h"
 #include "classroom/FileList.h"
 #include "classroom/LockTypes.h"
@@ -70,6 +71,11 @@ public:
     std::string GetShortName() const;
     // The owner text of collected and returned files.
     std::string GetTransferName() const;
+
+    // The ration of the log lines this student causes, whatever connection
+    // carries them: logging on again and again does not refresh it. Any
+    // thread.
+    const std::shared_ptr<CLogRation>& LogRation() const { return m_logRation; }
 
     // The linked connection, with a reference of the caller's own; empty
     // when none.
@@ -152,6 +158,7 @@ protected:
     ~CKemUser() noexcept(false) override;
 
 private:
+    const std::shared_ptr<CLogRation> m_logRation = std::make_shared<CLogRation>(kPeerLogBurst, kPeerLogPerSecond);
     mutable CCheckedMutex m_connLock;  // guards m_conn
     TKemSrvConn* m_conn = nullptr;  // holds one reference while linked
 };

@@ -85,7 +85,7 @@ void Link(CKemUserList& list, CKemUser* entry, TKemSrvConn* conn) {
         conn->SetUser(entry);
         entry->State = kUserLoggedOn;
     }
-    conn->MarkLoggedOn();
+    conn->MarkLoggedOn(entry->LogRation());
     if (old && old.Get() != conn) {
         LogInfo("Identify: previous connection of '%s' closed", old->PeerText().c_str());
         if (old->GetUser() == entry) old->SetUser(nullptr);
@@ -268,7 +268,24 @@ void FinishLogon(const LogonPtr& logon) {
     NotifyChanged(logon->conn.Get());
 }
 
+// A peer that names a student of the class (his computer or his names)
+// logs from now on as that student: a class that logs on at once is logged
+// whole, and a stranger's flood cannot cost it a line. A connection already
+// logged on stays whom it is.
+void NameStudent(CKemUserList& list, TKemSrvConn* conn, const std::string& pc, const IdentifyRequest* names) {
+    if (conn->IsLoggedOn()) return;
+    std::shared_ptr<CLogRation> student;
+    {
+        CAutoCritSec guard(&list.LockSection());
+        CKemUser* entry = list.FindByComputer(pc);
+        if (entry == nullptr && names != nullptr) entry = list.FindByName(names->name, names->vorname);
+        if (entry != nullptr) student = entry->LogRation();
+    }
+    conn->PeerLog().NameStudent(std::move(student));
+}
+
 void IdentifyInList(CKemUserList& list, TKemSrvConn* conn, const IdentifyRequest& request) {
+    NameStudent(list, conn, request.pc, &request);
     LogInfo("Identify: from pc=%s  user=%s", request.pc.c_str(), request.user.c_str());
     auto logon = std::make_shared<Logon>();
     logon->list = &list;
@@ -372,6 +389,7 @@ void SendLogonBlocks(CKemUser* entry) {
 void SrvIdentifyKv(TKemSrvConn* conn, const std::string& pc, const std::string& user, const std::string& mac) {
     CKemUserList* list = glbKemUserList;
     if (conn == nullptr || list == nullptr) return;
+    NameStudent(*list, conn, pc, nullptr);
     LogInfo("KV Identify: from pc=%s  user=%s", pc.c_str(), user.c_str());
     CKemUserRef entry;
     {

@@ -113,10 +113,12 @@ public:
     // stay without a deadline, and it no longer counts among its address's
     // connections that wait to log on. Saying who it is does not count: any
     // peer can send an Identify, only an accepted one is bounded by the class.
-    void MarkLoggedOn() {
+    // Its log lines are from now on those of the student it logged on as
+    // (his ration, whatever connection carries them; null: its own).
+    void MarkLoggedOn(std::shared_ptr<CLogRation> studentLog = nullptr) {
         m_loggedOn.store(true);
         m_logonDeadlineMs.store(0);
-        m_peerLog.SetLoggedOn();
+        m_peerLog.SetLoggedOn(std::move(studentLog));
     }
     bool IsLoggedOn() const { return m_loggedOn.load(); }
     // The peer was asked for its names (GetIdentify): a person at that PC

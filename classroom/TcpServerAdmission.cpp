@@ -102,7 +102,7 @@ bool TTcpServerThread::TakeWaitingPlace(TTcpConn& conn) {
     const CSockAddrIn& peer = conn.Peer();
     const Counts counts = CountConnections(peer.sin_addr.s_addr);
     const bool fullHere = counts.pendingHere >= MaxPendingPerAddress();
-    if ((fullHere || counts.pendingAll >= MaxPending()) && !MakeRoom(peer.sin_addr.s_addr, fullHere)) {
+    if ((fullHere || counts.pendingAll >= MaxPending()) && !MakeRoom(peer.sin_addr.s_addr, fullHere, conn.PeerLog())) {
         Crowded(peer, counts.pendingHere + counts.loggedOnHere + 1, counts.pendingHere + 1);
         return false;
     }
@@ -125,7 +125,7 @@ int TTcpServerThread::GoingOrder(const TTcpConn& conn, int64_t nowMs) const {
 // whose question waits for the teacher, nor a newcomer that has not taken
 // its place yet (PlaceNewcomers). Between addresses that hold as many, the
 // one whose first to go comes first in that order, then the older.
-bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
+bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress, CPeerLog& newcomer) {
     const auto ahead = [](const Holder& a, const Holder& b) {
         if (a.count != b.count) return a.count > b.count;
         if (a.order != b.order) return a.order < b.order;
@@ -158,7 +158,7 @@ bool TTcpServerThread::MakeRoom(uint32_t address, bool sameAddress) {
         if (chosen != nullptr) victim = RefPtr<TTcpConn>::Share(chosen->first);
     }
     if (!victim) return false;
-    if (const auto line = m_churn.Note(CConnectionChurnLog::kMadeRoom, now)) {
+    if (const auto line = m_churn.Note(CConnectionChurnLog::kMadeRoom, now, newcomer)) {
         LogInfo("HandleAccept: %s waited longest to log on%s; closed for a new connection from %s",
                 victim->PeerText().c_str(), victim->IsAskedForNames() ? " (asked for names)" : "",
                 plat::FormatIpv4(address).c_str());
@@ -229,7 +229,7 @@ void TTcpServerThread::Place(TTcpConn& conn, int64_t nowMs) {
         AdmittedAgain(conn.Peer());
         return;
     }
-    if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, nowMs))
+    if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, nowMs, conn.PeerLog()))
         LogInfo("HandleAccept: %s refused, no connection that waits to log on could give up its place",
                 conn.PeerText().c_str());
     conn.Abandon();

@@ -121,7 +121,8 @@ int TTcpServerThread::AddEntry(TTcpConn* conn) {
     const auto it = std::find(m_connections.begin(), m_connections.end(), conn);
     if (it != m_connections.end()) return static_cast<int>(it - m_connections.begin());
     conn->SetWake(m_wake);
-    conn->PeerLog().ShareWaitingRation(m_churn.Ration());
+    // Its lines are its address's until it names a student of the class.
+    conn->PeerLog().SetSender(m_churn.Senders(), conn->Peer().sin_addr.s_addr);
     m_connections.push_back(conn);
     return static_cast<int>(m_connections.size() - 1);
 }
@@ -377,7 +378,7 @@ int TTcpServerThread::SelectRead() {
     for (auto& [index, conn] : finished) {
         CPeerLogScope peer(conn->PeerLog());
         // A close that the server asked for is routine.
-        if (const auto line = m_churn.Note(CConnectionChurnLog::kEnded, now, conn->IsLoggedOn()))
+        if (const auto line = m_churn.Note(CConnectionChurnLog::kEnded, now, conn->PeerLog()))
             LogInfo("SelectRead( idx=%d): socket=0 delete connection conn=%p", index, static_cast<void*>(conn));
         Disconnect(conn);
         conn->Release();
@@ -465,8 +466,12 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         return AcceptResult::Nothing;
     }
     m_descriptorShortageLogged = false;
+    // What its coming makes the server log is its address's, until the
+    // connection is made with a log of its own.
+    CPeerLog sender(m_churn.Senders(), peer.sin_addr.s_addr);
+    CPeerLogScope senderScope(sender);
     if (static_cast<size_t>(ConnectionCount()) >= MaxConnections()) {
-        if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, TTcpConn::NowMs()))
+        if (const auto line = m_churn.Note(CConnectionChurnLog::kRefused, TTcpConn::NowMs(), sender))
             LogWarning("HandleAccept: %zu connections, refused %s", MaxConnections(),
                        SockAddrToString(peer).c_str());
         plat::CloseSocket(handle);
@@ -493,7 +498,7 @@ TTcpServerThread::AcceptResult TTcpServerThread::AcceptOne() {
         LogError("HandleAccept: OnConnect failed");
         return AcceptResult::Refused;
     }
-    if (const auto line = m_churn.Note(CConnectionChurnLog::kAccepted, TTcpConn::NowMs()))
+    if (const auto line = m_churn.Note(CConnectionChurnLog::kAccepted, TTcpConn::NowMs(), conn->PeerLog()))
         LogInfo("HandleAccept: Accepted %s:%u", plat::FormatIpv4(peer.sin_addr.s_addr).c_str(),
                 static_cast<unsigned>(ntohs(peer.sin_port)));
     // What the peer sent right after connecting (a student's log-on, which
@@ -536,7 +541,7 @@ void TTcpServerThread::ReadFrom(TTcpConn* conn, unsigned events) {
     CPeerLogScope peer(conn->PeerLog());
     // The end of a connection that never logged on is a line of a wave.
     const auto ended = [&] {
-        return m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs(), conn->IsLoggedOn());
+        return m_churn.Note(CConnectionChurnLog::kEnded, TTcpConn::NowMs(), conn->PeerLog());
     };
     if (conn->IsHeld() && (events & plat::kPollError) == 0 && (events & plat::kPollHangup) != 0) {
         // Held for the teacher, and the peer closed: it is gone, and its
@@ -619,7 +624,7 @@ void TTcpServerThread::HandleRecvTimeout() {
         if (conn->IsClosing()) continue;
         const int64_t logonDeadline = conn->LogonDeadline();
         if (logonDeadline != 0 && logonDeadline <= now && !conn->IsHeld()) {
-            if (const auto line = m_churn.Note(CConnectionChurnLog::kLogonTimeout, now))
+            if (const auto line = m_churn.Note(CConnectionChurnLog::kLogonTimeout, now, conn->PeerLog()))
                 LogInfo("HandleRecvTimeout: %s did not log on in time, closed", conn->PeerText().c_str());
             conn->SetLogonDeadline(0);
             conn->Abandon();

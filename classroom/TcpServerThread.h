@@ -181,7 +181,8 @@ private:
     void Place(TTcpConn& conn, int64_t nowMs);
     // Closes a waiting connection that may go, of address with sameAddress,
     // else of the address that holds most; false when there is none.
-    bool MakeRoom(uint32_t address, bool sameAddress);
+    // newcomer: whose lines the closing is (the one that made it needed).
+    bool MakeRoom(uint32_t address, bool sameAddress, CPeerLog& newcomer);
     // Among the waiting connections of one address, who goes first (lower
     // first); nowMs tells whether a newcomer's first-words time is over.
     int GoingOrder(const TTcpConn& conn, int64_t nowMs) const;

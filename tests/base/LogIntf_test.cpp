@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -74,8 +75,16 @@ protected:
     void WriteIni(const std::string& keys) {
         std::ofstream(m_dir / "prog.ini", std::ios::binary) << "[SYSLOG]\r\n" << keys;
     }
-    std::string StdErr() { return ReadFile(m_dir / "stderr.txt"); }
-    std::string LogFile() { return ReadFile(m_dir / "prog.log"); }
+    // What the writer thread has written of everything logged so far.
+    std::string StdErr() {
+        m_log.Flush(kWaitMs);
+        return ReadFile(m_dir / "stderr.txt");
+    }
+    std::string LogFile() {
+        m_log.Flush(kWaitMs);
+        return ReadFile(m_dir / "prog.log");
+    }
+    static constexpr unsigned kWaitMs = 60000;
     void Error(const char* text) { m_log.LogLine(true, true, true, CLogIntf::kSeverityError, "%s", text); }
 
     std::filesystem::path m_dir;
@@ -259,6 +268,7 @@ TEST_F(LogIntfTest, FilePathIsTrimmedExpandedAndItsFolderCreated) {
     m_log.OpenLog(true);
     unsetenv("ORV_LOGTEST_DIR");
     EXPECT_EQ(m_log.LogFilePath(), (m_dir / "sub/deeper/a.log").string());
+    m_log.Flush(kWaitMs);
     EXPECT_NE(ReadFile(m_dir / "sub/deeper/a.log").find("--- LogStart"), std::string::npos);
 }
 
@@ -319,7 +329,9 @@ TEST_F(LogIntfTest, ServerPortDefaultsTo514) {
     }
 }
 
-TEST_F(LogIntfTest, RecordIsDroppedWhileTheWriterLockStaysTaken) {
+// The writer lock guards the configuration; a record never waits for it,
+// so a thread that logs is never held up by another that configures.
+TEST_F(LogIntfTest, RecordsDoNotWaitForTheWriterLock) {
     WriteIni("Enable=1\r\nPError=1\r\n");
     m_log.OpenLog(true);
     std::promise<void> held, done;
@@ -330,11 +342,11 @@ TEST_F(LogIntfTest, RecordIsDroppedWhileTheWriterLockStaysTaken) {
         m_log.WriterLock().Leave();
     });
     held.get_future().wait();
-    Error("lost");
+    Error("while held");
     done.set_value();
     holder.join();
-    Error("kept");
-    EXPECT_EQ(StdErr(), "<11>Dec 10 09:05:03 PC1 kept\r\n");
+    Error("after");
+    EXPECT_EQ(StdErr(), "<11>Dec 10 09:05:03 PC1 while held\r\n<11>Dec 10 09:05:03 PC1 after\r\n");
 }
 
 TEST_F(LogIntfTest, ConcurrentRecordsStayWholeLines) {
@@ -376,6 +388,52 @@ TEST_F(LogIntfTest, ConcurrentRecordsStayWholeLines) {
     }
     EXPECT_GT(records, 0);
     EXPECT_LE(records, kThreads * kRecords);
+}
+
+// A log file on a disk that stalls (here a pipe whose reader stops, with one
+// page of buffer): logging goes on at once, what the writer's queue cannot
+// hold is counted, and the count is the log's next line once the file takes
+// bytes again, before what was logged after.
+TEST_F(LogIntfTest, AStalledLogFileHoldsUpNobodyAndTheGapIsSaid) {
+    const std::filesystem::path fifo = m_dir / "stalled.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    WriteIni("Enable=1\r\nUseFile=1\r\nFile=" + fifo.string() + "\r\n");
+    m_log.OpenLog(false);
+    ASSERT_TRUE(m_log.IsFileOpen());
+
+    const int records = static_cast<int>(2 * CLogWriter::kQueueBytes / 100);
+    for (int i = 0; i < records; ++i) m_log.LogLine(true, true, true, CLogIntf::kSeverityInfo, "record %06d %s", i,
+                                                     std::string(70, '.').c_str());
+    const uint64_t dropped = m_log.RecordsDropped();
+    EXPECT_GT(dropped, 0u);
+
+    std::string text;
+    std::thread drain([&] {
+        fcntl(reader, F_SETFL, 0);  // from now on a read waits for bytes
+        char buffer[65536];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    });
+    ASSERT_TRUE(m_log.Flush(kWaitMs));
+    Error("after the stall");
+    m_log.CloseLog();
+    drain.join();
+    close(reader);
+
+    const std::string said = "LogLimit: " + std::to_string(dropped) + " lines were dropped";
+    const size_t saidAt = text.find(said);
+    ASSERT_NE(saidAt, std::string::npos) << said;
+    EXPECT_LT(saidAt, text.find("after the stall"));
+    EXPECT_LT(text.find("--- LogEnd"), std::string::npos);
+    // What was queued is all there, in order, up to the gap.
+    int kept = 0;
+    for (size_t at = text.find("record "); at != std::string::npos && at < saidAt; at = text.find("record ", at + 1)) {
+        EXPECT_EQ(std::stoi(text.substr(at + 7, 6)), kept);
+        ++kept;
+    }
+    EXPECT_EQ(static_cast<uint64_t>(kept) + dropped, static_cast<uint64_t>(records));
 }
 
 }  // namespace

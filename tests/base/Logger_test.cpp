@@ -47,6 +47,7 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
     std::string StdErr() {
+        GlobalLogIntf().Flush(60000);
         std::ifstream in(m_dir / "stderr.txt", std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();

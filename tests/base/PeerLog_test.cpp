@@ -1,7 +1,8 @@
-// Log lines that peers cause are rationed: a logged-on peer's per peer and
-// for all of them, with the drops said at most once a second; those of a
-// peer not logged on against their own shared ration alone, which never
-// takes a line from a logged-on one. Other lines are never rationed.
+// Log lines that peers cause are rationed by sender: a student's by his
+// own ration and the pool of students, with the drops said at most once a
+// second; a stranger's by its address's ration and the strangers' pool
+// alone, which never takes a line from a student. Other lines are never
+// rationed.
 
 #include "base/Logger.h"
 #include "base/PeerLog.h"
@@ -79,19 +80,18 @@ TEST(PeerLog, ALoggedOnPeersLinesAreRationedAndTheDropsAreSaidLinesOfOthersNever
     EXPECT_EQ(100u - given, SaidDrops(text)) << text;
 }
 
-// A flood of peers that never logged on uses up their shared ration only: a
-// logged-on peer's lines all go out beside it, and the flood's drops are
-// left to the ration's owner to sum up, not said as a logged-on peer's.
-TEST(PeerLog, LinesOfPeersNotLoggedOnCountAgainstTheirSharedRationAlone) {
+// A flood of strangers uses up their pool only: a logged-on student's lines
+// all go out beside it, and the flood's drops are left to the pool's owner
+// to sum up, not said as a student's.
+TEST(PeerLog, LinesOfStrangersCountAgainstTheirPoolAlone) {
     LogCapture log;
     const uint64_t droppedBefore = PeerLogLinesDropped();
-    const auto waiting = std::make_shared<CLogRation>(10, 1);
-    CPeerLog student;
-    student.ShareWaitingRation(waiting);
-    student.SetLoggedOn();
-    for (int i = 0; i < 50; ++i) {
-        CPeerLog stranger;
-        stranger.ShareWaitingRation(waiting);
+    const auto pool = std::make_shared<CLogRation>(10, 1);
+    CSenderRations senders(pool);
+    CPeerLog student(senders, 1);
+    student.SetLoggedOn(std::make_shared<CLogRation>(kPeerLogBurst, kPeerLogPerSecond));
+    for (uint32_t i = 0; i < 50; ++i) {
+        CPeerLog stranger(senders, 100 + i);
         {
             CPeerLogScope scope(stranger);
             for (int line = 0; line < 6; ++line) LogDebug("Identify: search for user 'nobody'");
@@ -105,22 +105,68 @@ TEST(PeerLog, LinesOfPeersNotLoggedOnCountAgainstTheirSharedRationAlone) {
     const size_t strangers = Occurrences(text, "search for user");
     EXPECT_GE(strangers, 10u);
     EXPECT_LE(strangers, 12u);  // a line or two more a second
-    EXPECT_EQ(300u - strangers, waiting->Dropped());
+    EXPECT_EQ(300u - strangers, pool->Dropped());
     EXPECT_EQ(0u, Occurrences(text, "LogLimit"));
     EXPECT_EQ(droppedBefore, PeerLogLinesDropped());
 }
 
-// Once the stranger has logged on, his lines are his own: the shared
-// ration, used up, no longer holds them back.
-TEST(PeerLog, APeerThatLogsOnLeavesTheSharedRation) {
+// A ration is its sender's, not a connection's: a sender that comes back on
+// a new connection, or with a new advert, finds its ration as it left it,
+// and draws on the pool with every line, so neither ration is refreshed by
+// coming again. Other senders keep theirs.
+TEST(PeerLog, ASendersRationIsFoundAgainWhateverCarriesItsLines) {
+    const auto pool = std::make_shared<CLogRation>(1000, 1);
+    CSenderRations senders(pool, 4, 1);
+    int given = 0;
+    for (int connection = 0; connection < 20; ++connection) {
+        CPeerLog again(senders, 7);
+        for (int line = 0; line < 3; ++line) given += again.TakeLine(5000) ? 1 : 0;
+    }
+    EXPECT_EQ(4, given);
+    EXPECT_EQ(56u, pool->Dropped());  // the pool counts what its senders drop
+    CPeerLog other(senders, 8);
+    EXPECT_TRUE(other.TakeLine(5000));
+    // A student's ration is his row's, as he logs on again and again.
+    const auto row = std::make_shared<CLogRation>(2, 1);
+    given = 0;
+    for (int connection = 0; connection < 5; ++connection) {
+        CPeerLog logOn(senders, 9);
+        logOn.NameStudent(row);
+        given += logOn.TakeLine(5000) ? 1 : 0;
+        logOn.SetLoggedOn(row);
+        given += logOn.TakeLine(5000) ? 1 : 0;
+    }
+    EXPECT_EQ(2, given);
+}
+
+// The table of senders is bounded: beyond it the one used longest ago gives
+// its ration up (and starts afresh if it comes back), while the pool still
+// bounds them all together.
+TEST(PeerLog, TheSendersRememberedAreBoundedAndThePoolBoundsThemAll) {
+    const auto pool = std::make_shared<CLogRation>(50, 1);
+    CSenderRations senders(pool, 1, 1, 3);
+    const std::shared_ptr<CLogRation> first = senders.For(1);
+    EXPECT_EQ(first, senders.For(1));
+    senders.For(2);
+    senders.For(3);
+    EXPECT_EQ(first, senders.For(1));  // used last now
+    senders.For(4);                    // 2 goes
+    EXPECT_EQ(first, senders.For(1));
+    int given = 0;
+    for (uint32_t address = 100; address < 1100; ++address) given += CPeerLog(senders, address).TakeLine(7000) ? 1 : 0;
+    EXPECT_EQ(50, given);
+}
+
+// Once the stranger has logged on, his lines are his own: the strangers'
+// pool, used up, no longer holds them back.
+TEST(PeerLog, APeerThatLogsOnLeavesTheStrangersPool) {
     LogCapture log;
-    const auto waiting = std::make_shared<CLogRation>(1, 1);
-    CPeerLog peer;
-    peer.ShareWaitingRation(waiting);
+    CSenderRations senders(std::make_shared<CLogRation>(1, 1));
+    CPeerLog peer(senders, 1);
     CPeerLogScope scope(peer);
     LogInfo("Identify: from pc=PC01");
     LogInfo("Identify: search for computer 'PC01'");
-    peer.SetLoggedOn();
+    peer.SetLoggedOn(std::make_shared<CLogRation>(kPeerLogBurst, kPeerLogPerSecond));
     LogInfo("Anmeldung von Anna Berg erfolgreich.");
     const std::string text = log.Text();
     EXPECT_TRUE(log.Contains("Identify: from pc=PC01"));
@@ -132,9 +178,9 @@ TEST(PeerLog, APeerThatLogsOnLeavesTheSharedRation) {
 // peer's scope whose ration is used up.
 TEST(PeerLog, AnUnrationedScopeLetsItsLinesOutInsideAPeersScope) {
     LogCapture log;
-    const auto waiting = std::make_shared<CLogRation>(1, 1);
-    CPeerLog peer;
-    peer.ShareWaitingRation(waiting);
+    const auto pool = std::make_shared<CLogRation>(1, 1);
+    CSenderRations senders(pool);
+    CPeerLog peer(senders, 1);
     CPeerLogScope scope(peer);
     LogInfo("the one line of the ration");
     LogInfo("a line dropped");
@@ -146,7 +192,7 @@ TEST(PeerLog, AnUnrationedScopeLetsItsLinesOutInsideAPeersScope) {
     EXPECT_TRUE(log.Contains("the one line of the ration"));
     EXPECT_TRUE(log.Contains("a line paid for before"));
     EXPECT_FALSE(log.Contains("dropped"));
-    EXPECT_EQ(2u, waiting->Dropped());
+    EXPECT_EQ(2u, pool->Dropped());
 }
 
 // However often lines are dropped between lines that go out, their count

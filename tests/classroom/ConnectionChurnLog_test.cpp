@@ -21,8 +21,7 @@ constexpr const char* kSum = "TcpServer: Verbindungen, nicht einzeln protokollie
 TEST(ConnectionChurnLog, EventsAndOtherLinesShareOneRationAndTheRestIsSummedUp) {
     LogCapture log;
     CConnectionChurnLog churn;
-    CPeerLog stranger;
-    stranger.ShareWaitingRation(churn.Ration());
+    CPeerLog stranger(churn.Senders(), 1);
     const int64_t now = 1000;
     unsigned written = 0;
     for (unsigned i = 0; i < CConnectionChurnLog::kLinesBurst; ++i) {
@@ -67,8 +66,6 @@ TEST(ConnectionChurnLog, TheLineOfALoggedOnConnectionIsNotTheWaves) {
 TEST(ConnectionChurnLog, SumsComeASecondApartAtMost) {
     LogCapture log;
     CConnectionChurnLog churn;
-    CPeerLog stranger;
-    stranger.ShareWaitingRation(churn.Ration());
     const int64_t start = 1000;
     for (int64_t now = start; now < start + 5000; now += 100) {
         for (int i = 0; i < 40; ++i) (void)churn.Note(CConnectionChurnLog::kEnded, now);
@@ -78,6 +75,25 @@ TEST(ConnectionChurnLog, SumsComeASecondApartAtMost) {
     const std::string text = log.Text();
     // At 1000, 2000, .. 5000, and the last one as the server ends.
     EXPECT_EQ(6u, Occurrences(text, kSum)) << text;
+}
+
+// A ration is its sender's: the connections of one address, however many
+// and however often made again, draw on one ration, so they cannot use up
+// the pool that others' first lines need; what they drop is summed.
+TEST(ConnectionChurnLog, OneAddressesConnectionsShareOneRation) {
+    LogCapture log;
+    CConnectionChurnLog churn;
+    const int64_t now = 1000;
+    unsigned written = 0;
+    for (int i = 0; i < 100; ++i) {
+        CPeerLog connection(churn.Senders(), 1);
+        if (const auto line = churn.Note(CConnectionChurnLog::kAccepted, now, connection)) ++written;
+    }
+    EXPECT_EQ(kSenderLogBurst, written);
+    CPeerLog another(churn.Senders(), 2);
+    EXPECT_TRUE(churn.Note(CConnectionChurnLog::kAccepted, now, another));
+    churn.Flush(now);
+    EXPECT_TRUE(log.Contains(std::string(kSum) + std::to_string(100 - kSenderLogBurst) + " angenommen")) << log.Text();
 }
 
 }  // namespace

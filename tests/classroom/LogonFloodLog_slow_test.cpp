@@ -1,13 +1,13 @@
 // Floods of connections from hundreds of addresses that dial again the
-// moment they are closed, for over a minute, with the log file on: the log
-// is written through to the disk a line at a time on the server thread, so
-// a line a connection would hold every student's answers on the disk, and
-// would crowd the class's own lines out. Every line of a connection that
-// has not logged on counts against one ration and the rest is summed up:
-// the log grows by a bounded number of lines whatever the mask, the class's
-// log-ons are all in it, and a logged-on student is answered throughout.
-// How long his answers take beside the flood is measured in
-// bench/FloodLog_bench.cpp.
+// moment they are closed, for over a minute, and a member who logs on again
+// and again, with the log file on: a line a connection would fill the log
+// and crowd the class's own lines out. Every line of a connection that has
+// not named a student counts against its address's ration and one pool, and
+// the rest is summed up; a student's lines count against his own ration
+// whatever connection carries them: the log grows by a bounded number of
+// lines whatever the mask, the class's log-ons are all in it, and a
+// logged-on student is answered throughout. How long his answers take
+// beside the flood is measured in bench/FloodLog_bench.cpp.
 
 #include "classroom/ConnectionChurnLog.h"
 #include "classroom/KemTcpServer.h"
@@ -17,6 +17,7 @@
 #include "tests/support/ServerFixture.h"
 #include "tests/support/SimulatedStudent.h"
 #include "tests/support/StormClass.h"
+#include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,43 @@ TEST_F(LogonFloodLogTest, EveryMembersLogOnIsInTheLogDuringAFloodThatNamesNobody
     for (int i = 0; i < kMembers; ++i) EXPECT_EQ(1u, Occurrences(text, cls.LogonLine(i))) << cls.LogonLine(i);
     EXPECT_TRUE(log.Contains("weitere Zeilen von ihnen")) << "the flood's own lines are summed up";
     EXPECT_LE(CountLines(text), 2 * seconds);
+}
+
+// A member who logs on again and again for half a minute, on eight
+// connections that dial again the moment the console closes one (each
+// log-on closes the one before): his lines draw on his own ration whatever
+// connection carries them, so six members who log on meanwhile all have
+// their log-on in the log, and his drops are said in a line a second at
+// most.
+TEST_F(LogonFloodLogTest, AMemberLoggingOnInALoopCannotEmptyTheClasssLog) {
+    constexpr int kMembers = 6;
+    constexpr auto kLoopTime = 30s;
+    LogCapture log(LogCapture::Output::File);
+    const StudentIdentity looper = cls.Identity(kMembers);
+    const std::string identify = WriteWireElement(
+        "Identify", {{"pc", looper.pc}, {"user", looper.user}, {"name", looper.name}, {"vorname", looper.vorname}});
+    const Clock::time_point start = Clock::now();
+    {
+        RedialFlood loop(server->Port(), std::vector<std::string>(8, "127.0.0.1"), identify);
+        std::vector<std::unique_ptr<SimulatedStudent>> members;
+        for (int i = 0; i < kMembers; ++i) {
+            server->PumpUntil([] { return false; }, kLoopTime / (kMembers + 1));
+            members.push_back(std::make_unique<SimulatedStudent>(cls.Identity(i)));
+            ASSERT_TRUE(members.back()->Connect(server->Port()));
+            EXPECT_TRUE(server->PumpUntil([&] { return members.back()->Count("SetBlock") > 0; }, kAnswerLimit)) << i;
+        }
+        server->PumpUntil([&] { return Clock::now() - start >= kLoopTime; }, kLoopTime);
+        std::fprintf(stderr, "loop: %llu log-ons closed by the next\n",
+                     static_cast<unsigned long long>(loop.Redials()));
+        // Many times his ration: else the test would show nothing.
+        EXPECT_GT(loop.Redials(), 10u * kPeerLogBurst);
+    }
+    const size_t seconds = SecondsSince(start);
+    const std::string text = log.Text();
+    for (int i = 0; i < kMembers; ++i) EXPECT_EQ(1u, Occurrences(text, cls.LogonLine(i))) << cls.LogonLine(i);
+    EXPECT_GE(Occurrences(text, cls.LogonLine(kMembers)), 1u);
+    EXPECT_LE(Occurrences(text, "LogLimit:"), 2 * seconds);
+    EXPECT_LE(Occurrences(text, cls.LogonLine(kMembers)), kPeerLogBurst + seconds * kPeerLogPerSecond);
 }
 
 }  // namespace

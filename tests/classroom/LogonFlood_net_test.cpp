@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,9 @@ constexpr int kBehindOneAddress = 60;
 constexpr int kOnTheirOwn = 4;
 // As the student program dials again after a failed attempt.
 constexpr auto kRetryEvery = 3s;
+// Only so that a fault cannot hang the run: failing it means the event did
+// not come, not that the machine was slow.
+constexpr auto kHangGuard = 300s;
 
 // What a flood's connections say: an Identify without names from a
 // computer no list knows (each is asked for names), or, for the compact
@@ -54,6 +58,17 @@ StudentIdentity Stranger(const std::string& pc, const std::string& name, const s
     id.name = name;
     id.vorname = vorname;
     return id;
+}
+
+// Of fds, those whose connection the server has closed.
+size_t ClosedByServerCount(const std::vector<int>& fds) {
+    size_t closed = 0;
+    for (int fd : fds) {
+        char byte = 0;
+        const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ++closed;
+    }
+    return closed;
 }
 
 // perAddress slots from each of addresses loopback addresses 127.0.0.2...
@@ -99,13 +114,13 @@ protected:
     }
 
     // The class logs on while the flood runs, each student dialling again
-    // every kRetryEvery until he is in: true when all are in within limit.
-    bool WholeClassLogsOn(std::chrono::milliseconds limit) {
+    // every kRetryEvery until he is in: true when all are in.
+    bool WholeClassLogsOn() {
         std::vector<std::string> sources(kBehindOneAddress);
         for (int i = 0; i < kOnTheirOwn; ++i) sources.push_back("127.0.0." + std::to_string(2 + i));
         StormClients students(cls.Identities(), server.Port(), sources, kRetryEvery);
         students.Go();
-        const bool allIn = students.Wait(limit);
+        const bool allIn = students.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kHangGuard));
         std::fprintf(stderr, "flood: %d of %d logged on, %d attempts, %d rows\n", students.Done(),
                      cls.Students(), students.Attempts(), cls.LoggedOnRows());
         return allIn && students.Done() == cls.Students() && cls.LoggedOnRows() == cls.Students();
@@ -120,7 +135,7 @@ protected:
             return server.Server().ConnectionCount() >= static_cast<int>(kMaxPendingConnections);
         }));
 
-        EXPECT_TRUE(WholeClassLogsOn(15s));
+        EXPECT_TRUE(WholeClassLogsOn());
         EXPECT_EQ(static_cast<int>(kMaxPendingConnections), hostile.Connected()) << "the flood kept its places";
     }
 
@@ -181,7 +196,7 @@ TEST_F(LogonFloodTest, APcBehindTheClassAddressHoldingItsPlacesKeepsOutNoClassma
     RedialFlood hostile(server.Port(), sources);
     ASSERT_TRUE(server.PumpUntil([&] { return hostile.Redials() > 0; }));
 
-    EXPECT_TRUE(WholeClassLogsOn(15s));
+    EXPECT_TRUE(WholeClassLogsOn());
 }
 
 // The teacher answers each question No, but that of the guest, whom he
@@ -217,23 +232,30 @@ private:
 // logs on at once meanwhile.
 TEST_F(LogonFloodTest, QuestionsFromManyAddressesMakeRoomForAGuestsQuestion) {
     TeacherLetsInTheGuest teacher("Gina Gast");
+    // Each question that goes to make room closes its connection: counting
+    // them tells when the questions sent so far are all in.
+    const auto closedToMakeRoom = [&](size_t count) {
+        return ServerFixture::WaitUnpumped([&] { return ClosedByServerCount(flood) == count; }, kHangGuard);
+    };
     // The main thread does not pump until the end: it is as good as inside
-    // the teacher's box, the first question's.
-    for (int address = 2; address <= 6; ++address)
-        Flood("127.0.0." + std::to_string(address), static_cast<int>(kMaxQuestionsPerAddress), "Fremd");
-    std::this_thread::sleep_for(500ms);
+    // the teacher's box, the first question's. The box and the queue hold
+    // one more than the queue's places; the rest of the flood goes.
+    const int perAddress = static_cast<int>(kMaxQuestionsPerAddress);
+    for (int address = 2; address <= 6; ++address) Flood("127.0.0." + std::to_string(address), perAddress, "Fremd");
+    const size_t first = 5 * kMaxQuestionsPerAddress - (kMaxQuestionsWaiting + 1);
+    ASSERT_TRUE(closedToMakeRoom(first));
 
     SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
     ASSERT_TRUE(guest.Connect(server.Port()));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(closedToMakeRoom(first + 1));
     // The member logs on without the main thread, which is as good as in the
     // teacher's box: a log-on that waited for it would not come before the
     // pumping at the end.
     SimulatedStudent member(cls.Identity(1));
     ASSERT_TRUE(member.Connect(server.Port()));
     ASSERT_TRUE(member.WaitFor("SetBlock", 1, 60s));
-    Flood("127.0.0.7", static_cast<int>(kMaxQuestionsPerAddress), "Spaet");
-    std::this_thread::sleep_for(500ms);
+    Flood("127.0.0.7", perAddress, "Spaet");
+    ASSERT_TRUE(closedToMakeRoom(first + 1 + kMaxQuestionsPerAddress));
     EXPECT_FALSE(guest.IsClosedByPeer());
 
     EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 30s));
@@ -264,8 +286,7 @@ TEST_P(GuestAmongAskingAddressesTest, AddressesAskingAgainEachTimeTheirQuestionI
     // the flood's, is the one on screen.
     SimulatedStudent first(Stranger("ERST-PC", "Erster", "Fritz"));
     ASSERT_TRUE(first.Connect(server.Port()));
-    for (int i = 0; i < 10000 && !log.Contains("Identify: from pc=ERST-PC"); ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(log.Contains("Identify: from pc=ERST-PC"));
+    ASSERT_TRUE(ServerFixture::WaitUnpumped([&] { return log.Contains("Identify: from pc=ERST-PC"); }, kHangGuard));
 
     SimulatedStudent guest(Stranger("GAST-PC", "Gast", "Gina"));
     if (GetParam().guestFirst) {
@@ -276,9 +297,8 @@ TEST_P(GuestAmongAskingAddressesTest, AddressesAskingAgainEachTimeTheirQuestionI
     for (int i = 0; i < static_cast<int>(kMaxQuestionsWaiting); ++i) sources.push_back(RedialFlood::Address(i));
     RedialFlood hostile(server.Port(), sources,
                         WriteWireElement("Identify", {{"pc", "FREMD-PC"}, {"name", "Fremd"}, {"vorname", "Flut"}}));
-    for (int i = 0; i < 10000 && hostile.Connected() < static_cast<int>(kMaxQuestionsWaiting); ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(static_cast<int>(kMaxQuestionsWaiting), hostile.Connected());
+    ASSERT_TRUE(ServerFixture::WaitUnpumped(
+        [&] { return hostile.Connected() == static_cast<int>(kMaxQuestionsWaiting); }, kHangGuard));
     // Each of them has asked: every place of the queue is taken.
     ASSERT_TRUE(ServerFixture::WaitUnpumped(
         [&] { return server.QuestionsPending() == kMaxQuestionsWaiting + 1; }, 60s));
@@ -286,10 +306,9 @@ TEST_P(GuestAmongAskingAddressesTest, AddressesAskingAgainEachTimeTheirQuestionI
     if (!GetParam().guestFirst) {
         ASSERT_TRUE(guest.Connect(server.Port()));
     }
-    std::this_thread::sleep_for(15s);
+    // So many are dropped that, oldest first, the guest's would have gone.
+    ASSERT_TRUE(ServerFixture::WaitUnpumped([&] { return hostile.Redials() > 2 * kMaxQuestionsWaiting; }, kHangGuard));
     EXPECT_FALSE(guest.IsClosedByPeer()) << hostile.Redials() << " questions of the flood dropped";
-    // So many were dropped that, oldest first, the guest's would have gone.
-    EXPECT_GT(hostile.Redials(), kMaxQuestionsWaiting);
 
     EXPECT_TRUE(server.PumpUntil([&] { return guest.Count("SetBlock") > 0; }, 60s));
     EXPECT_EQ(1, teacher.guestAsked);
@@ -321,6 +340,7 @@ protected:
         cls->SetKvMode(GetParam().kvMode);
         server.Server().SetMaxPendingPerAddress(0);
         server.Server().SetMaxPending(0);
+        server.Server().SetFirstWordsMs(firstWordsMs);
         StormClass::RegisterHandlers(server.Table());
         ASSERT_TRUE(server.Start());
     }
@@ -346,6 +366,7 @@ protected:
     std::unique_ptr<StormClass> cls;
     ServerFixture server;
     std::unique_ptr<RedialFlood> flood;
+    int64_t firstWordsMs = kFirstWordsMs;
 };
 
 class TypistTest : public FloodedClassTest {};
@@ -362,9 +383,10 @@ TEST_P(TypistTest, APersonAskedForNamesTypesThemWhileAFloodOfAskedConnectionsDia
     ASSERT_TRUE(typist.WaitFor("GetIdentify", 1, 30s));
     const uint64_t pushedBefore = flood->Redials();
 
-    server.PumpUntil([] { return false; }, 20s);
+    // While he types, the flood turns all places over, twice.
+    ASSERT_TRUE(server.PumpUntil([&] { return flood->Redials() - pushedBefore > 2 * kMaxPendingConnections; },
+                                 kHangGuard));
     EXPECT_FALSE(typist.IsClosedByPeer());
-    EXPECT_GT(flood->Redials() - pushedBefore, kMaxPendingConnections) << "the flood turned all places over";
     const StudentIdentity member = cls->Identity(0);
     ASSERT_TRUE(typist.SendIdentifyAs(Stranger("TIPP-PC", member.name, member.vorname)));
     EXPECT_TRUE(typist.WaitFor("SetBlock", 1, 30s));
@@ -377,7 +399,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FloodCase{"FiveAddressesOf103AgainstAClassOf128Rows", 64, 5, 103}),
     [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.what); });
 
-class LateSpeakerTest : public FloodedClassTest {};
+// Their first-words time outlasts their silence however loaded the
+// machine: what is under test is that the flood does not shorten it.
+class LateSpeakerTest : public FloodedClassTest {
+protected:
+    LateSpeakerTest() { firstWordsMs = 600000; }
+};
 
 // Members who connect during a flood and say nothing for a while (a slow
 // PC, a busy student program) have their time to speak: the flood that

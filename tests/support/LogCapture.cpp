@@ -38,6 +38,8 @@ LogCapture::~LogCapture() {
 }
 
 std::string LogCapture::Text() const {
+    // What the log's writer thread has written of every record so far.
+    GlobalLogIntf().Flush(60000);
     std::ifstream in(m_captured, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
