@@ -1,6 +1,10 @@
 #include "base/LockDiscipline.h"
 
+#include "base/LockBreachLog.h"
+#include "base/LogIntf.h"
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,25 +26,57 @@ std::atomic<uint64_t> g_breaches{0};
 // while another sets it.
 std::atomic<std::shared_ptr<const BreachHandler>> g_handler;
 
-// Without a handler, ORV_LOCK_CHECK=abort (the test programs set it) ends
-// the program at the breach, with the stack that led to it.
-void AbortOnRequest(const std::string& text) {
+bool AbortRequested() {
     const char* mode = std::getenv("ORV_LOCK_CHECK");
-    if (mode == nullptr || std::strcmp(mode, "abort") != 0) return;
+    return mode != nullptr && std::strcmp(mode, "abort") == 0;
+}
+
+// ORV_LOCK_CHECK=abort (the test programs set it) ends the program at the
+// breach, with the stack that led to it.
+[[noreturn]] void Abort(const std::string& text) {
     std::fprintf(stderr, "Lock discipline broken: %s\n", text.c_str());
     if (__sanitizer_print_stack_trace != nullptr) __sanitizer_print_stack_trace();
     std::fflush(stderr);
     std::abort();
 }
 
+int64_t SteadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The programs' way: the breach goes to the log, at most a line a minute.
+// The writer takes only its own leaf locks, so it may be called under
+// whatever the breaching thread holds. Straight to the writer: a breach on
+// the server thread while it works for a peer is no line of that peer's,
+// and no peer's ration may swallow it.
+void LogBreach(const std::string& text) {
+    static CLockBreachLog log;
+    const std::optional<std::string> line = log.Note(text, SteadyNowMs());
+    if (line) GlobalLogIntf().LogLine(true, true, true, CLogIntf::kSeverityError, "%s", line->c_str());
+}
+
 void Breach(const std::string& text) {
+    // A breach inside the telling of a breach (the logger's own locks) is
+    // not told again.
     if (t_reporting) return;
     g_breaches.fetch_add(1, std::memory_order_relaxed);
     const std::shared_ptr<const BreachHandler> handler = g_handler.load();
-    if (!handler || !*handler) return AbortOnRequest(text);
-    t_reporting = true;
-    (*handler)(text);
-    t_reporting = false;
+    const bool handled = handler && *handler;
+    if (!handled && AbortRequested()) Abort(text);
+    struct Reporting {
+        Reporting() { t_reporting = true; }
+        ~Reporting() { t_reporting = false; }
+    } reporting;
+    // A breach is found in destructors and releases: nothing may leave it.
+    try {
+        if (handled) {
+            (*handler)(text);
+        } else {
+            LogBreach(text);
+        }
+    } catch (...) {
+    }
 }
 
 }  // namespace

@@ -43,7 +43,9 @@
 // release of a counted reference and every point where a callback or a wait
 // begins ask that none is. A breach is counted and handed to the breach
 // handler; without one, ORV_LOCK_CHECK=abort (the test programs set it)
-// ends the program at the breach with its stack, wherever it happens.
+// ends the program at the breach with its stack, wherever it happens, and
+// otherwise (the programs) it is logged: one error line at most a minute,
+// with the count of those in between (LockBreachLog.h).
 
 #include <cstdint>
 #include <functional>
@@ -66,7 +68,9 @@ void Unlocked(const char* what);
 // Breaches since the program started.
 uint64_t Breaches();
 // Called with a text that says what broke the rule (after it was counted);
-// empty: none. Returns the handler before.
+// empty: none, the program's own way (ORV_LOCK_CHECK=abort: the end of the
+// program; else a line in the log, at most one a minute). Returns the
+// handler before.
 using BreachHandler = std::function<void(const std::string&)>;
 BreachHandler SetBreachHandler(BreachHandler handler);
 

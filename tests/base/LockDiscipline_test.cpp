@@ -1,15 +1,20 @@
 // The check behind the rule that keeps threads from waiting on each other:
 // an object's last reference given back, or a callback begun, while the
 // thread holds a lock of the system is a breach; the same without a lock, or
-// a reference that is not the last, is none.
+// a reference that is not the last, is none. A breach ends a program that
+// asks for it and is logged in any other.
 
 #include "base/CritSec.h"
 #include "base/LockDiscipline.h"
 #include "base/Object2.h"
 #include "base/RefPtr.h"
+#include "tests/support/EnvironmentFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -99,6 +104,40 @@ TEST(LockDiscipline, ALastReleaseOrACallbackUnderAnyLockIsABreachAndNothingElseI
         EXPECT_NE(std::string::npos, breaches.texts[0].find(c.breach)) << breaches.texts[0];
         EXPECT_EQ(before + 1, lockcheck::Breaches());
     }
+}
+
+// The test programs ask for the end at the first breach, with its stack.
+TEST(LockDisciplineDeathTest, ABreachEndsAProgramThatAsksForItWithAnAbort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto breach = [] {
+        setenv("ORV_LOCK_CHECK", "abort", 1);
+        CCritSec1 section;
+        RefPtr<Shared> object = MakeRef<Shared>();
+        CAutoCritSec guard(&section);
+        object.Reset();
+    };
+    EXPECT_EXIT(breach(), testing::KilledBySignal(SIGABRT),
+                "Lock discipline broken: the last reference of .*6Shared.* was given back while 1 lock\\(s\\) were held");
+}
+
+// The programs go on, and the log hears of it: one line for a burst of
+// breaches (the next may come a minute later, LockBreachLog_test). Each test
+// runs in a program of its own, so this one finds the minute unused.
+TEST(LockDiscipline, AProgramThatGoesOnLogsOneLineForABurstOfBreaches) {
+    orvtest::ScopedEnvironment environment;
+    environment.Set("ORV_LOCK_CHECK", "off");
+    LogCapture log;
+    const uint64_t before = lockcheck::Breaches();
+    CCritSec1 section;
+    for (int i = 0; i < 3; ++i) {
+        RefPtr<Shared> object = MakeRef<Shared>();
+        CAutoCritSec guard(&section);
+        object.Reset();
+    }
+    EXPECT_EQ(before + 3, lockcheck::Breaches());
+    const std::string text = log.Text();
+    EXPECT_EQ(1u, Occurrences(text, "Lock discipline broken")) << text;
+    EXPECT_EQ(1u, Occurrences(text, "6SharedE was given back while 1 lock(s) were held")) << text;
 }
 
 // Each thread counts its own locks: one thread's lock does not make another
