@@ -74,10 +74,14 @@ void SendGetIdentify(TKemSrvConn* conn) {
 // unlinked and handed back to the list.
 void Link(CKemUserList& list, CKemUser* entry, TKemSrvConn* conn) {
     RefPtr<TKemSrvConn> old;
+    // An admitted guest's entry leaves the list below, and this may be its
+    // last reference: given back once the lock is left.
+    CKemUserRef previousKept;
     {
         CAutoCritSec guard(&list.LockSection());
         CKemUser* previous = conn->GetUser();
         if (previous != nullptr && previous != entry && list.Contains(previous) && previous->ClearConnIf(conn)) {
+            previousKept = CKemUserRef::Share(previous);
             previous->State = kUserNotConnected;
             list.Delete(previous, false);
         }
