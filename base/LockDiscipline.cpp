@@ -18,6 +18,12 @@ namespace lockcheck {
 namespace {
 
 thread_local unsigned t_held = 0;
+// The same by place in the order.
+thread_local unsigned t_heldAt[kPlaces] = {};
+
+constexpr const char* kPlaceNames[kPlaces] = {"the school file", "a document", "the student list",
+                                              "a transfer list, the server's connections or the questions' link",
+                                              "a leaf"};
 // While a breach is handed over: the handler may log, and the logger locks.
 thread_local bool t_reporting = false;
 
@@ -81,9 +87,24 @@ void Breach(const std::string& text) {
 
 }  // namespace
 
-void NoteTaken() { ++t_held; }
+void NoteTaken(Place place, bool again) {
+    const auto at = static_cast<size_t>(place);
+    if (!again) {
+        // A lock later in the order is held: this one comes too late.
+        for (size_t later = at + 1; later < kPlaces; ++later) {
+            if (t_heldAt[later] == 0) continue;
+            Breach(std::string("a lock of ") + kPlaceNames[at] + " was taken while one of " + kPlaceNames[later] +
+                   " was held");
+            break;
+        }
+    }
+    ++t_heldAt[at];
+    ++t_held;
+}
 
-void NoteGiven() {
+void NoteGiven(Place place) {
+    const auto at = static_cast<size_t>(place);
+    if (t_heldAt[at] > 0) --t_heldAt[at];
     if (t_held > 0) --t_held;
 }
 

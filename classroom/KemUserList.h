@@ -190,7 +190,7 @@ private:
 
     static constexpr size_t kFirstRoom = 64;  // a class and its room at once
 
-    CCritSec1 m_lock;                // guards every field below and the entries' texts
+    CCritSec1 m_lock{lockcheck::Place::StudentList};  // guards every field below and the entries' texts
     std::vector<CKemUser*> m_users;  // one reference each
     std::set<std::string> m_knownNames;      // StrToUpper("Name,Vorname"), trimmed parts
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name
