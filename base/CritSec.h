@@ -5,36 +5,25 @@
 #include "base/LockDiscipline.h"
 #include "base/RefCounter.h"
 
-#include <mutex>
-
 class CCritSec1 : public CBaseRefCounter {
 public:
-    CCritSec1() = default;
+    // place: the section's place in the lock order (base/LockDiscipline.h).
+    explicit CCritSec1(lockcheck::Place place = lockcheck::Place::Leaf) : m_mutex(place) {}
     // Public: every section in the system is a member or a static object.
     ~CCritSec1() override = default;
 
     // A thread that holds the section may enter again; it leaves as often as
     // it entered.
-    void Enter() {
-        m_mutex.lock();
-        lockcheck::NoteTaken();
-    }
-    void Leave() {
-        lockcheck::NoteGiven();
-        m_mutex.unlock();
-    }
-    bool TryEnter() {
-        if (!m_mutex.try_lock()) return false;
-        lockcheck::NoteTaken();
-        return true;
-    }
+    void Enter() { m_mutex.lock(); }
+    void Leave() { m_mutex.unlock(); }
+    bool TryEnter() { return m_mutex.try_lock(); }
 
     // Tries at once, then every pollMs until timeoutMs have passed; for
     // writers that must drop their work rather than wait for long.
     bool TryEnterFor(unsigned timeoutMs, unsigned pollMs);
 
 private:
-    std::recursive_mutex m_mutex;
+    CCheckedRecursiveMutex m_mutex;
 };
 
 class CAutoCritSec {

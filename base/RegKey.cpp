@@ -1,5 +1,6 @@
 #include "base/RegKey.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 
 #include <cstring>
@@ -26,10 +27,10 @@ DWORD CodeOf(plat::RegistryStatus status) {
 // A damaged hive stays as it is until an administrator repairs it; say so
 // once per hive and process, not on every read.
 void ReportDamagedHive(const plat::RegistryStore& store) {
-    static std::mutex guard;  // guards reported
+    static CCheckedMutex guard;  // guards reported; a leaf
     static std::set<std::string> reported;
     {
-        const std::lock_guard<std::mutex> lock(guard);
+        const std::lock_guard lock(guard);
         if (!reported.insert(store.Path()).second) return;
     }
     LogError("Registry file %s is damaged (%s); its values read as missing and it is not changed",

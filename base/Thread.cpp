@@ -112,6 +112,9 @@ void CThread::Stop(uint32_t timeoutMs) {
             return;
         }
     }
+    // The owner waits for the body from here: the body may need a lock that
+    // a waiting owner would hold.
+    lockcheck::Unlocked("a wait for a thread's end");
     m_stopEvent.Set();
     if (m_suspendCount > 0) Resume();  // a suspended thread must run to see the event
 
@@ -135,7 +138,10 @@ bool CThread::IsRunning() const {
     return m_handleOpen;
 }
 
-bool CThread::WaitForEnd(uint32_t milliseconds) { return WaitHandleClosed(milliseconds); }
+bool CThread::WaitForEnd(uint32_t milliseconds) {
+    if (milliseconds > 0) lockcheck::Unlocked("a wait for a thread's end");
+    return WaitHandleClosed(milliseconds);
+}
 
 uint32_t CThread::ExitCode() const {
     std::lock_guard lock(m_mutex);

@@ -12,6 +12,7 @@
 // returns. No new thread can be started on the object before that.
 
 #include "base/Event.h"
+#include "base/LockDiscipline.h"
 #include "base/RefCounter.h"
 
 #include <condition_variable>
@@ -72,9 +73,10 @@ private:
     std::atomic<int32_t> m_suspendCount{0};
     const std::string m_name;
 
-    // Guards everything below; the thread's state as the owner sees it.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Guards everything below; the thread's state as the owner sees it. A
+    // leaf of the lock order (base/LockDiscipline.h).
+    mutable CCheckedMutex m_mutex;
+    std::condition_variable_any m_changed;
     bool m_handleOpen = false;  // a thread exists for the owner; cleared by its end or by abandoning it
     bool m_bodyExists = false;  // a thread exists at all, abandoned or not
     bool m_gateOpen = false;    // a suspended thread may go on to its body

@@ -69,6 +69,7 @@ CZipPacker::~CZipPacker() {
 }
 
 CZipPacker::Result CZipPacker::Take(size_t index) {
+    lockcheck::Unlocked("a wait for a packed file");
     std::unique_lock lock(m_mutex);
     if (index >= m_slots.size()) return Result{};
     Slot& slot = m_slots[index];

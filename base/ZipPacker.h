@@ -10,6 +10,7 @@
 // quarter of the budget is left to the archive's own thread, which streams
 // it into the archive as before.
 
+#include "base/LockDiscipline.h"
 #include "platform/DosTime.h"
 
 #include <condition_variable>
@@ -77,8 +78,8 @@ private:
     const uint64_t m_budget;
     const uint64_t m_largest;  // a worker's largest file
 
-    std::mutex m_mutex;                 // guards every field below
-    std::condition_variable m_changed;  // a slot was done, budget freed, or stop
+    CCheckedMutex m_mutex;                  // guards every field below; a leaf
+    std::condition_variable_any m_changed;  // a slot was done, budget freed, or stop
     std::vector<Slot> m_slots;
     size_t m_next = 0;                  // the next job a worker takes
     uint64_t m_inFlight = 0;            // bytes of jobs taken and not yet taken back

@@ -8,6 +8,8 @@
 // student list's lock may be held when these are called; nothing is called
 // from here while the table's lock is held.
 
+#include "base/LockDiscipline.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -32,7 +34,7 @@ public:
     size_t Size() const;
 
 private:
-    mutable std::mutex m_lock;               // guards m_masks
+    mutable CCheckedMutex m_lock;             // guards m_masks
     std::map<std::string, uint32_t> m_masks;  // key: StrToUpper of the computer name
     std::atomic<uint32_t> m_default{0};
 };

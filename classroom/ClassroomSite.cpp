@@ -1,5 +1,6 @@
 #include "classroom/ClassroomSite.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Paths.h"
 #include "schooldata/DataModule.h"
 #include "schooldata/RoomComputers.h"
@@ -30,6 +31,7 @@ std::atomic<IClassroomSite*> g_site{nullptr};
 }  // namespace
 
 IClassroomSite& ClassroomSite() {
+    lockcheck::Unlocked("a call to the classroom site");
     if (IClassroomSite* site = g_site.load()) return *site;
     static DataModuleSite defaultSite;
     return defaultSite;

@@ -4,7 +4,9 @@
 // configuration's MAC lists. Kept narrow so that the server side can be
 // tested without the whole console; the console installs its own site when
 // it starts, tests install fakes. Called from the server thread as well as
-// the main thread: implementations guard their own state.
+// the main thread: implementations guard their own state. Called with no lock
+// held: the console's site works on the school data under the document's
+// own lock (the lock order is in base/LockDiscipline.h).
 
 #include <string>
 

@@ -12,6 +12,7 @@
 // Any thread; its own lock (taken under a transfer list's lock).
 
 #include "base/FreeSpaceWatch.h"
+#include "base/LockDiscipline.h"
 #include "platform/PartialFile.h"
 
 #include <chrono>
@@ -63,9 +64,9 @@ protected:
     }
 
 private:
-    std::mutex m_mutex;             // guards m_delivered
+    CCheckedMutex m_mutex;             // guards m_delivered
     std::set<std::string> m_delivered;
 
-    std::mutex m_spaceMutex;  // guards m_space
+    CCheckedMutex m_spaceMutex;  // guards m_space
     FreeSpaceWatch m_space;
 };

@@ -253,7 +253,7 @@ private:
     std::string StudentError(const TFileItem& item, const TTransferPeer& peer, const std::string& errmsg,
                              const char* handler, TTransferReply& reply);
 
-    CCritSec1 m_lock;  // guards the items and every field below
+    CCritSec1 m_lock{lockcheck::Place::UnderStudentList};  // guards the items and every field below
     std::vector<std::unique_ptr<TFileItem>> m_items;
     bool m_finished = false;  // no further item to transfer
     bool m_cancel = false;    // the teacher cancelled

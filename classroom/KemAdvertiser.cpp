@@ -149,17 +149,20 @@ std::chrono::milliseconds AdvertPeerExpiry(int intervalMs) {
 
 TKemAdvList::TKemAdvList() : m_expiry(AdvertPeerExpiry(kDefaultAdvertiseTimeoutMs)) {}
 
-std::chrono::steady_clock::time_point TKemAdvList::Now() const {
-    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+TKemAdvList::TimePoint TKemAdvList::Now() const {
+    AdvClock clock;
+    {
+        CAutoCritSec hold(&m_lock);
+        clock = m_clock;
+    }
+    return clock ? clock() : std::chrono::steady_clock::now();
 }
 
-bool TKemAdvList::Expired(const Entry& entry, std::chrono::steady_clock::time_point now) const {
-    return now - entry.seen >= m_expiry;
-}
+bool TKemAdvList::Expired(const Entry& entry, TimePoint now) const { return now - entry.seen >= m_expiry; }
 
 void TKemAdvList::SetClock(AdvClock clock) {
     CAutoCritSec hold(&m_lock);
-    m_clock = std::move(clock);
+    std::swap(m_clock, clock);
 }
 
 void TKemAdvList::SetExpiry(std::chrono::milliseconds expiry) {
@@ -168,8 +171,12 @@ void TKemAdvList::SetExpiry(std::chrono::milliseconds expiry) {
 }
 
 int TKemAdvList::DropExpired() {
+    const TimePoint now = Now();
     CAutoCritSec hold(&m_lock);
-    const auto now = Now();
+    return DropExpiredLocked(now);
+}
+
+int TKemAdvList::DropExpiredLocked(TimePoint now) {
     const size_t before = m_entries.size();
     std::erase_if(m_entries, [&](const Entry& entry) {
         if (!Expired(entry, now))
@@ -200,11 +207,12 @@ bool TKemAdvList::Hidden(const TKemAdvertiser& entry) {
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::GetPeer(int index) const {
+    const TimePoint now = Now();
     CAutoCritSec hold(&m_lock);
     if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
         return std::nullopt;
     const Entry& entry = m_entries[static_cast<size_t>(index)];
-    if (Hidden(*entry.advert) || Expired(entry, Now()))
+    if (Hidden(*entry.advert) || Expired(entry, now))
         return std::nullopt;
     return *entry.advert;
 }
@@ -215,11 +223,9 @@ std::string TKemAdvList::GetDisplayText(int index) const {
 }
 
 template <typename Getter>
-int TKemAdvList::IndexOf(const std::string& text, Getter getter, bool hidden) const {
+int TKemAdvList::IndexOf(const std::string& text, Getter getter, bool hidden, TimePoint now) const {
     if (text.empty())
         return -1;
-    CAutoCritSec hold(&m_lock);
-    const auto now = Now();
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const TKemAdvertiser& entry = *m_entries[i].advert;
         if (Hidden(entry) == hidden && !Expired(m_entries[i], now) && AdvEqualsNoCase(getter(entry), text))
@@ -228,47 +234,53 @@ int TKemAdvList::IndexOf(const std::string& text, Getter getter, bool hidden) co
     return -1;
 }
 
+template <typename Getter>
+std::optional<TKemAdvertiser> TKemAdvList::FindBy(const std::string& text, Getter getter) const {
+    const TimePoint now = Now();
+    CAutoCritSec hold(&m_lock);
+    return Get(IndexOf(text, getter, false, now));
+}
+
 int TKemAdvList::IndexOfDisplayText(const std::string& text) const {
-    return IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetDisplayText(); }, false);
+    const TimePoint now = Now();
+    CAutoCritSec hold(&m_lock);
+    return IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetDisplayText(); }, false, now);
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByDisplayText(const std::string& text) const {
-    CAutoCritSec hold(&m_lock);
-    return Get(IndexOfDisplayText(text));
+    return FindBy(text, [](const TKemAdvertiser& entry) { return entry.GetDisplayText(); });
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByPc(const std::string& text) const {
-    CAutoCritSec hold(&m_lock);
-    return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetPc(); }, false));
+    return FindBy(text, [](const TKemAdvertiser& entry) { return entry.GetPc(); });
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByKlasse(const std::string& text) const {
-    CAutoCritSec hold(&m_lock);
-    return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetKlasse(); }, false));
+    return FindBy(text, [](const TKemAdvertiser& entry) { return entry.GetKlasse(); });
 }
 
 std::optional<TKemAdvertiser> TKemAdvList::FindByRaum(const std::string& text) const {
-    CAutoCritSec hold(&m_lock);
-    return Get(IndexOf(text, [](const TKemAdvertiser& entry) { return entry.GetRaum(); }, false));
+    return FindBy(text, [](const TKemAdvertiser& entry) { return entry.GetRaum(); });
 }
 
-int TKemAdvList::FindFor(const TKemAdvertiser& advert) const {
+int TKemAdvList::FindFor(const TKemAdvertiser& advert, TimePoint now) const {
     const bool hidden = Hidden(advert);
-    int index = IndexOf(advert.GetDisplayText(), [](const TKemAdvertiser& e) { return e.GetDisplayText(); }, hidden);
+    int index =
+        IndexOf(advert.GetDisplayText(), [](const TKemAdvertiser& e) { return e.GetDisplayText(); }, hidden, now);
     if (index < 0)
-        index = IndexOf(advert.GetRaum(), [](const TKemAdvertiser& e) { return e.GetRaum(); }, hidden);
+        index = IndexOf(advert.GetRaum(), [](const TKemAdvertiser& e) { return e.GetRaum(); }, hidden, now);
     if (index < 0)
-        index = IndexOf(advert.GetKlasse(), [](const TKemAdvertiser& e) { return e.GetKlasse(); }, hidden);
+        index = IndexOf(advert.GetKlasse(), [](const TKemAdvertiser& e) { return e.GetKlasse(); }, hidden, now);
     if (index < 0)
-        index = IndexOf(advert.GetPc(), [](const TKemAdvertiser& e) { return e.GetPc(); }, hidden);
+        index = IndexOf(advert.GetPc(), [](const TKemAdvertiser& e) { return e.GetPc(); }, hidden, now);
     return index;
 }
 
 bool TKemAdvList::AddOrUpdate(const TKemAdvertiser& advert) {
+    const TimePoint now = Now();
     CAutoCritSec hold(&m_lock);
-    const bool dropped = DropExpired() > 0;
-    const auto now = Now();
-    const int index = FindFor(advert);
+    const bool dropped = DropExpiredLocked(now) > 0;
+    const int index = FindFor(advert, now);
     if (index >= 0) {
         Entry& entry = m_entries[static_cast<size_t>(index)];
         entry.seen = now;

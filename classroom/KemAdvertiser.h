@@ -110,14 +110,20 @@ private:
         std::chrono::steady_clock::time_point seen;  // last received
     };
     using Entries = std::vector<Entry>;
-    std::chrono::steady_clock::time_point Now() const;
-    bool Expired(const Entry& entry, std::chrono::steady_clock::time_point now) const;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // Asked with the lock left: the clock is a test's callback.
+    TimePoint Now() const;
+    // The rest under m_lock, with the time asked before it was taken.
+    bool Expired(const Entry& entry, TimePoint now) const;
+    int DropExpiredLocked(TimePoint now);
     // Entries that a look-up for advert may see: the peers, or, for an advert
     // from 127.0.0.1, the other such entries (so that they cannot pile up).
-    int FindFor(const TKemAdvertiser& advert) const;
+    int FindFor(const TKemAdvertiser& advert, TimePoint now) const;
     static bool Hidden(const TKemAdvertiser& entry);
     template <typename Getter>
-    int IndexOf(const std::string& text, Getter getter, bool hidden) const;
+    int IndexOf(const std::string& text, Getter getter, bool hidden, TimePoint now) const;
+    template <typename Getter>
+    std::optional<TKemAdvertiser> FindBy(const std::string& text, Getter getter) const;
 
     mutable CCritSec1 m_lock;  // guards everything below
     Entries m_entries;

@@ -15,6 +15,13 @@ namespace {
 // The fallback of every name text: PC "<computer>".
 std::string PcFallback(const std::string& pc) { return "PC \"" + pc + "\""; }
 
+// The room configuration's MAC list of the computer; "" for none. Asked of
+// the site, so with no lock held.
+std::string RoomMacList(const std::string& pc) {
+    const std::string computer = Trim(pc);
+    return computer.empty() ? std::string() : ClassroomSite().GetComputerMac(computer);
+}
+
 // The first UTF-8 character of text, whole.
 std::string FirstCharacter(const std::string& text) {
     if (text.empty()) return {};
@@ -30,7 +37,7 @@ CKemUser::CKemUser() { Init(); }
 CKemUser::CKemUser(const std::string& name, const std::string& vorname, const std::string& user,
                    const std::string& pc) {
     Init();
-    SetNames(name, vorname, user, pc);
+    AssignNames(name, vorname, user, pc, RoomMacList(pc));
 }
 
 CKemUser::~CKemUser() noexcept(false) {
@@ -81,16 +88,28 @@ void CKemUser::Reset() {
 
 void CKemUser::SetNames(const std::string& name, const std::string& vorname, const std::string& user,
                         const std::string& pc) {
+    const std::string macList = RoomMacList(pc);
+    CAutoCritSec guard(KemUserListLock());
+    AssignNames(name, vorname, user, pc, macList);
+}
+
+void CKemUser::AssignNames(const std::string& name, const std::string& vorname, const std::string& user,
+                           const std::string& pc, const std::string& macList) {
     Name = Trim(name);
     Vorname = Trim(vorname);
     User = Trim(user);
     Pc = Trim(pc);
-    MacList = Pc.empty() ? std::string() : ClassroomSite().GetComputerMac(Pc);
+    MacList = macList;
 }
 
 void CKemUser::SetMacList(const std::string& text) {
-    MacList = text;
-    ClassroomSite().SetComputerMac(Pc, text);
+    std::string pc;
+    {
+        CAutoCritSec guard(KemUserListLock());
+        MacList = text;
+        pc = Pc;
+    }
+    ClassroomSite().SetComputerMac(pc, text);
 }
 
 void CKemUser::LoadBlockMask(uint32_t mask) {

@@ -35,7 +35,8 @@ class CKemUser : public TObject2 {
 public:
     // An entry with empty texts.
     CKemUser();
-    // Init, then SetNames.
+    // Init, then the texts as SetNames stores them. Made with no lock held:
+    // it asks the site for the computer's MAC list.
     CKemUser(const std::string& name, const std::string& vorname, const std::string& user, const std::string& pc);
 
     // All texts empty, IsAll, Accepted and ComputerOnly cleared, a fresh
@@ -46,10 +47,12 @@ public:
     // MacList, IsAll and ScreenTcp stay.
     void Reset();
     // Stores the texts trimmed and takes the room configuration's MAC list
-    // of the computer.
+    // of the computer. Called with no lock held: the site is asked first,
+    // then the texts are stored under the list's lock.
     void SetNames(const std::string& name, const std::string& vorname, const std::string& user,
                   const std::string& pc);
-    // Stores the text and writes a non-empty one into the room configuration.
+    // Stores the text and writes a non-empty one into the room configuration;
+    // called with no lock held, as SetNames.
     void SetMacList(const std::string& text);
     // The lock flags from the computer's lock mask (the list's GetBlockMask).
     void LoadBlockMask(uint32_t mask);
@@ -158,6 +161,11 @@ protected:
     ~CKemUser() noexcept(false) override;
 
 private:
+    // The texts of SetNames with the MAC list given (under the list's lock
+    // once the entry is shared).
+    void AssignNames(const std::string& name, const std::string& vorname, const std::string& user,
+                     const std::string& pc, const std::string& macList);
+
     const std::shared_ptr<CLogRation> m_logRation = std::make_shared<CLogRation>(kPeerLogBurst, kPeerLogPerSecond);
     mutable CCheckedMutex m_connLock;  // guards m_conn
     TKemSrvConn* m_conn = nullptr;  // holds one reference while linked

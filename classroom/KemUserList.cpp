@@ -88,36 +88,58 @@ int CKemUserList::Add(CKemUser* entry) {
     }
 }
 
-CKemUser* CKemUserList::AddOrUpdate(const std::string& name, const std::string& vorname, const std::string& user,
-                                    const std::string& pc) {
+CKemUserRef CKemUserList::AddOrUpdate(const std::string& name, const std::string& vorname, const std::string& user,
+                                      const std::string& pc) {
     try {
+        {
+            CAutoCritSec guard(&m_lock);
+            if (CKemUser* entry = UpdateFoundLocked(name, vorname, user, pc)) return CKemUserRef::Share(entry);
+        }
+        // Made before the lock is taken: it asks the site for the MAC list.
+        CKemUserRef made = CKemUserRef::Adopt(new CKemUser(name, vorname, user, pc));
+        if (made->Name.empty() && made->Vorname.empty()) made->ComputerOnly = true;
         CAutoCritSec guard(&m_lock);
-        if (CKemUser* entry = FindByComputer(pc)) {
-            if (entry->State != kUserLoggedOn) {
-                entry->Name = Trim(name);
-                entry->Vorname = Trim(vorname);
-                entry->User = Trim(user);
-            }
-            return entry;
-        }
-        if (CKemUser* entry = FindByName(name, vorname)) {
-            if (entry->State != kUserLoggedOn) {
-                entry->Pc = Trim(pc);
-                entry->User = Trim(user);
-            }
-            return entry;
-        }
-        auto* entry = new CKemUser(name, vorname, user, pc);
-        if (entry->Name.empty() && entry->Vorname.empty()) entry->ComputerOnly = true;
-        if (Add(entry) < 0) {
-            entry->Release();
-            return nullptr;
-        }
-        return entry;
+        // Another thread made it meanwhile: the one made here goes once the
+        // lock is left.
+        if (CKemUser* entry = UpdateFoundLocked(name, vorname, user, pc)) return CKemUserRef::Share(entry);
+        AppendLocked(made.Get());
+        return made;
     } catch (const std::exception&) {
         LogError("ERROR catch: CKemUserList::AddOrUpdate");
-        return nullptr;
+        return {};
     }
+}
+
+CKemUser* CKemUserList::UpdateFoundLocked(const std::string& name, const std::string& vorname,
+                                          const std::string& user, const std::string& pc) {
+    if (CKemUser* entry = FindByComputer(pc)) {
+        if (entry->State != kUserLoggedOn) {
+            entry->Name = Trim(name);
+            entry->Vorname = Trim(vorname);
+            entry->User = Trim(user);
+        }
+        return entry;
+    }
+    if (CKemUser* entry = FindByName(name, vorname)) {
+        if (entry->State != kUserLoggedOn) {
+            entry->Pc = Trim(pc);
+            entry->User = Trim(user);
+        }
+        return entry;
+    }
+    return nullptr;
+}
+
+void CKemUserList::MakeRoomLocked() {
+    if (m_users.size() < m_users.capacity()) return;
+    m_users.reserve(std::max<size_t>(kFirstRoom, 2 * m_users.capacity()));
+}
+
+void CKemUserList::AppendLocked(CKemUser* entry) {
+    MakeRoomLocked();
+    LogInfo("CKemUserList::Add( '%s')", entry->Pc.c_str());
+    entry->AddRef();
+    m_users.push_back(entry);
 }
 
 void CKemUserList::Delete(CKemUser* entry, bool force) {
@@ -142,7 +164,14 @@ void CKemUserList::Delete(CKemUser* entry, bool force) {
             const std::string name = std::exchange(entry->Name, std::string());
             const std::string vorname = std::exchange(entry->Vorname, std::string());
             // The member's own row comes back, or loses the borrowed computer.
-            if (IsKnownName(name, vorname)) AddOrUpdate(name, vorname, "", "");
+            // Callers may hold the lock (a connection's end), so the row is
+            // made here: without a computer it asks the site nothing, and it
+            // is taken in whole or not made at all, never let go of.
+            if (IsKnownName(name, vorname) && UpdateFoundLocked(name, vorname, "", "") == nullptr) {
+                MakeRoomLocked();
+                m_users.push_back(new CKemUser(name, vorname, "", ""));
+                LogInfo("CKemUserList::Add( '')");
+            }
             return;
         }
         if (!force && !entry->Accepted) return;

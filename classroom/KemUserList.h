@@ -48,9 +48,10 @@ public:
     int Add(CKemUser* entry);
     // The entry of the computer, else of the name pair, updated unless it is
     // logged on; else a new one (a room computer when both names are empty).
-    // Null when none can be made. Without a reference of the caller's own.
-    CKemUser* AddOrUpdate(const std::string& name, const std::string& vorname, const std::string& user,
-                          const std::string& pc);
+    // Empty when none can be made. Called with no lock held: a new entry
+    // asks the site for its computer's MAC list before it is taken in.
+    CKemUserRef AddOrUpdate(const std::string& name, const std::string& vorname, const std::string& user,
+                            const std::string& pc);
     // Unlinks the entry from its connection (which is closed), gives a room
     // computer's borrowed names back, and takes the entry out of the list
     // when forced or when it was only accepted for this log-on.
@@ -174,12 +175,22 @@ private:
         std::string text;
     };
 
+    // Under Lock: the entry that AddOrUpdate finds, updated; null when none.
+    CKemUser* UpdateFoundLocked(const std::string& name, const std::string& vorname, const std::string& user,
+                                const std::string& pc);
+    // Under Lock: room for one more entry, so that taking it in cannot fail.
+    void MakeRoomLocked();
+    // Under Lock: takes entry in with a reference of the list's own. Room
+    // is made first, so that nothing fails once the reference is taken.
+    void AppendLocked(CKemUser* entry);
     // Under Lock: flag and mask; the send that is due, if any.
     LockSend SetBlockLocked(CKemUser* entry, int type, bool on);
     static void SendLocks(std::vector<LockSend>& sends);
     static std::string NameKey(const std::string& name, const std::string& vorname);
 
-    CCritSec1 m_lock;                // guards every field below and the entries' texts
+    static constexpr size_t kFirstRoom = 64;  // a class and its room at once
+
+    CCritSec1 m_lock{lockcheck::Place::StudentList};  // guards every field below and the entries' texts
     std::vector<CKemUser*> m_users;  // one reference each
     std::set<std::string> m_knownNames;      // StrToUpper("Name,Vorname"), trimmed parts
     std::set<std::string> m_knownComputers;  // StrToUpper of the trimmed name

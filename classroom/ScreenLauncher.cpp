@@ -1,6 +1,6 @@
 #include "classroom/ScreenLauncher.h"
 
-#include "base/CritSec.h"
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 #include "base/Paths.h"
 #include "base/Process.h"
@@ -10,15 +10,17 @@
 #include "classroom/ScreenStream.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
 class CScreenLauncher {
 public:
     bool Start(const std::string& program, const std::string& commandLine) {
-        RefPtr<CProcessThread> old;  // let go of once the lock is left
-        CAutoCritSec hold(&m_lock);
-        old = StopLocked();
+        Turn turn(*this);
+        StopWatch();
+        // Made and, when its start fails, let go of with no lock held.
         auto watch = MakeRef<CProcessThread>();
         watch->SetRestartDelay(kScreenRestartDelayMs);
         watch->SetRestart(true);
@@ -30,33 +32,55 @@ public:
     }
 
     void Stop() {
-        RefPtr<CProcessThread> old;  // let go of once the lock is left
-        CAutoCritSec hold(&m_lock);
-        old = StopLocked();
+        Turn turn(*this);
+        StopWatch();
     }
 
     bool Active() const { return m_active.load(); }
 
 private:
-    // Ends the running program and its watch, and hands the watch over. The
-    // lock stays held while the watch ends, so that the next program never
-    // starts beside the old one; the watch takes no lock of ours.
-    RefPtr<CProcessThread> StopLocked() {
+    // One start or stop of this launcher at a time, so that the next program
+    // never starts beside the old one. The turn is no lock: its holder waits
+    // for the old program's watch thread, which holds no lock of the system
+    // and waits for nobody, and a caller waits for its turn holding none.
+    class Turn {
+    public:
+        explicit Turn(CScreenLauncher& launcher) : m_launcher(launcher) {
+            lockcheck::Unlocked("the turn of a screen-program launcher");
+            std::unique_lock lock(m_launcher.m_turnLock);
+            m_launcher.m_turnFree.wait(lock, [this] { return !m_launcher.m_turnTaken; });
+            m_launcher.m_turnTaken = true;
+        }
+        ~Turn() {
+            {
+                std::lock_guard lock(m_launcher.m_turnLock);
+                m_launcher.m_turnTaken = false;
+            }
+            m_launcher.m_turnFree.notify_one();
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        CScreenLauncher& m_launcher;
+    };
+
+    // The holder of the turn: ends the running program and its watch, which
+    // ends the program on its way out (asked first, then forced).
+    void StopWatch() {
         m_active = false;
         RefPtr<CProcessThread> watch = std::move(m_watch);
-        if (!watch) return watch;
+        if (!watch) return;
         watch->SetRestartDelay(kScreenStopRestartDelayMs);
         watch->SetTerminateAtEnd(true);
         watch->SetRestart(false);
-        // The watch ends the program on its way out: asked first, then forced.
         watch->Stop(kScreenWatchStopMs);
-        return watch;
     }
 
-    // Serialises this launcher's starts and stops; taken with no other lock
-    // held.
-    CCritSec1 m_lock;
-    RefPtr<CProcessThread> m_watch;  // under m_lock
+    CCheckedMutex m_turnLock;  // guards m_turnTaken
+    std::condition_variable_any m_turnFree;
+    bool m_turnTaken = false;
+    RefPtr<CProcessThread> m_watch;  // the turn's holder's alone
     std::atomic<bool> m_active{false};
 };
 

@@ -7,8 +7,9 @@
 // The program is started from an argument vector built from the command line
 // below; no shell is involved. Its windows are not addressed: stopping ends
 // the process we started (asked with SIGTERM, forced after a bounded wait).
-// All functions belong to the main thread; each launcher's lock keeps a stop
-// and a start of the same launcher apart should another thread call in.
+// All functions belong to the main thread; each launcher takes its starts and
+// stops in turn should another thread call in, and neither is called with a
+// lock held: each waits for the watch thread of the program it ends.
 
 #include <cstdint>
 #include <string>

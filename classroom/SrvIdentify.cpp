@@ -74,10 +74,14 @@ void SendGetIdentify(TKemSrvConn* conn) {
 // unlinked and handed back to the list.
 void Link(CKemUserList& list, CKemUser* entry, TKemSrvConn* conn) {
     RefPtr<TKemSrvConn> old;
+    // An admitted guest's entry leaves the list below, and this may be its
+    // last reference: given back once the lock is left.
+    CKemUserRef previousKept;
     {
         CAutoCritSec guard(&list.LockSection());
         CKemUser* previous = conn->GetUser();
         if (previous != nullptr && previous != entry && list.Contains(previous) && previous->ClearConnIf(conn)) {
+            previousKept = CKemUserRef::Share(previous);
             previous->State = kUserNotConnected;
             list.Delete(previous, false);
         }
@@ -129,37 +133,45 @@ struct LookUp {
     CKemUserRef nameEntry;  // the entry of the reported names, when the computer had one
 };
 
+// Looks under the list's lock; what asks the site (a new entry, the MAC
+// list the student reported) is done after it is left.
 LookUp FindLogonEntry(CKemUserList& list, const IdentifyRequest& request) {
     LookUp result;
-    CAutoCritSec guard(&list.LockSection());
-    const std::string fullName = request.FullName();
-    LogInfo("Identify: search for computer '%s'", request.pc.c_str());
-    CKemUser* logon = list.FindByComputer(request.pc);
-    if (logon != nullptr) {
-        if (!request.mac.empty()) logon->SetMacList(request.mac);
-        LogInfo("Identify: search for user '%s'", fullName.c_str());
-        if (CKemUser* byName = list.FindByName(request.name, request.vorname)) {
-            LogInfo("Identify: user '%s' found", fullName.c_str());
-            result.nameEntry = CKemUserRef::Share(byName);
+    bool byComputer = false;
+    bool add = false;
+    {
+        CAutoCritSec guard(&list.LockSection());
+        const std::string fullName = request.FullName();
+        LogInfo("Identify: search for computer '%s'", request.pc.c_str());
+        CKemUser* logon = list.FindByComputer(request.pc);
+        byComputer = logon != nullptr;
+        if (logon != nullptr) {
+            LogInfo("Identify: search for user '%s'", fullName.c_str());
+            if (CKemUser* byName = list.FindByName(request.name, request.vorname)) {
+                LogInfo("Identify: user '%s' found", fullName.c_str());
+                result.nameEntry = CKemUserRef::Share(byName);
+            } else {
+                LogInfo("Identify: user '%s' not found", fullName.c_str());
+            }
         } else {
-            LogInfo("Identify: user '%s' not found", fullName.c_str());
-        }
-    } else {
-        LogInfo("Identify: computer '%s' not found", request.pc.c_str());
-        LogInfo("Identify: search for user '%s'", fullName.c_str());
-        logon = list.FindByName(request.name, request.vorname);
-        if (logon == nullptr) {
-            LogInfo("Identify: user '%s' not found", fullName.c_str());
-            if (list.IsKnownComputer(request.pc)) {
-                LogInfo("Identify: computer '%s' accepted add user", request.pc.c_str());
-                logon = list.AddOrUpdate(request.name, request.vorname, request.user, request.pc);
-            } else if (list.IsKnownName(request.name, request.vorname)) {
-                LogInfo("Identify: user '%s' accepted add computer", fullName.c_str());
-                logon = list.AddOrUpdate(request.name, request.vorname, request.user, request.pc);
+            LogInfo("Identify: computer '%s' not found", request.pc.c_str());
+            LogInfo("Identify: search for user '%s'", fullName.c_str());
+            logon = list.FindByName(request.name, request.vorname);
+            if (logon == nullptr) {
+                LogInfo("Identify: user '%s' not found", fullName.c_str());
+                if (list.IsKnownComputer(request.pc)) {
+                    LogInfo("Identify: computer '%s' accepted add user", request.pc.c_str());
+                    add = true;
+                } else if (list.IsKnownName(request.name, request.vorname)) {
+                    LogInfo("Identify: user '%s' accepted add computer", fullName.c_str());
+                    add = true;
+                }
             }
         }
+        result.logon = CKemUserRef::Share(logon);
     }
-    result.logon = CKemUserRef::Share(logon);
+    if (byComputer && !request.mac.empty()) result.logon->SetMacList(request.mac);
+    if (add) result.logon = list.AddOrUpdate(request.name, request.vorname, request.user, request.pc);
     return result;
 }
 
@@ -240,12 +252,8 @@ void AskNotFound(const LogonPtr& logon) {
             Reject(logon->conn.Get(), RefusedText(request), kIdentifyTimeoutNone);
             return;
         }
-        CKemUserList& list = *logon->list;
-        if (!logon->found.logon) {
-            CAutoCritSec guard(&list.LockSection());
-            logon->found.logon =
-                CKemUserRef::Share(list.AddOrUpdate(request.name, request.vorname, request.user, request.pc));
-        }
+        if (!logon->found.logon)
+            logon->found.logon = logon->list->AddOrUpdate(request.name, request.vorname, request.user, request.pc);
         if (!logon->found.logon) {
             LogError("%s", kUserListAddFailedText);
             Reject(logon->conn.Get(), kUserListAddFailedText, kIdentifyTimeoutNone);
@@ -257,12 +265,8 @@ void AskNotFound(const LogonPtr& logon) {
 }
 
 void FinishLogon(const LogonPtr& logon) {
-    CKemUserList& list = *logon->list;
     const IdentifyRequest& request = logon->request;
-    {
-        CAutoCritSec guard(&list.LockSection());
-        logon->found.logon->SetNames(request.name, request.vorname, request.user, request.pc);
-    }
+    logon->found.logon->SetNames(request.name, request.vorname, request.user, request.pc);
     // AcceptIdentify logs the log-on, with the greeting it sends.
     AcceptIdentify(logon->found.logon.Get(), logon->conn.Get());
     NotifyChanged(logon->conn.Get());
@@ -392,15 +396,17 @@ void SrvIdentifyKv(TKemSrvConn* conn, const std::string& pc, const std::string& 
     NameStudent(*list, conn, pc, nullptr);
     LogInfo("KV Identify: from pc=%s  user=%s", pc.c_str(), user.c_str());
     CKemUserRef entry;
+    bool known = false;
     {
         CAutoCritSec guard(&list->LockSection());
-        CKemUser* found = list->FindByComputer(pc);
-        if (found == nullptr && list->IsKnownComputer(pc)) found = list->AddOrUpdate("", "", "", pc);
-        entry = CKemUserRef::Share(found);
-        if (entry) {
-            entry->SetNames("", "", user, pc);
-            if (!mac.empty()) entry->SetMacList(mac);
-        }
+        entry = CKemUserRef::Share(list->FindByComputer(pc));
+        known = list->IsKnownComputer(pc);
+    }
+    // Outside the lock: a new entry and the names ask the site.
+    if (!entry && known) entry = list->AddOrUpdate("", "", "", pc);
+    if (entry) {
+        entry->SetNames("", "", user, pc);
+        if (!mac.empty()) entry->SetMacList(mac);
     }
     if (entry) {
         AcceptIdentifyKv(entry.Get(), conn);

@@ -231,7 +231,7 @@ private:
 
     // Guards m_connections; held only to change or read the list and to take
     // references, never across handlers, sends or calls into the main thread.
-    mutable CCritSec1 m_lock;
+    mutable CCritSec1 m_lock{lockcheck::Place::UnderStudentList};
     std::vector<TTcpConn*> m_connections;  // one reference each
 
     // Guards m_tasks, which other threads fill and the server thread empties.

@@ -28,7 +28,7 @@ uint32_t AddressOf(const TKemSrvConn& conn) { return conn.Peer().sin_addr.s_addr
 // Between the box on the main thread and the server, which may be gone by
 // the time the teacher answers.
 struct CTeacherQuestions::Shared {
-    CCheckedMutex mutex;              // guards server
+    CCheckedMutex mutex{lockcheck::Place::UnderStudentList};  // guards server
     TKemTcpServer* server = nullptr;  // null once the server stops
     CTeacherQuestions* owner = nullptr;
     std::atomic<bool> stopped{false};

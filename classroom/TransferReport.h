@@ -10,6 +10,8 @@
 // Any thread; its own lock (taken under a transfer list's lock, nothing is
 // taken under it).
 
+#include "base/LockDiscipline.h"
+
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -78,7 +80,7 @@ private:
     // in when it does, else counts it as dropped.
     bool Fits(const std::string& student, size_t bytes, bool problem);
 
-    mutable std::mutex m_mutex;  // guards everything below
+    mutable CCheckedMutex m_mutex;  // guards everything below
     std::vector<TTransferFailure> m_failures;
     std::vector<TTransferRename> m_renames;
     std::vector<TTransferRefusal> m_refusals;

@@ -18,6 +18,7 @@
 // lock, nothing is taken under it).
 
 #include "base/FileFunctions.h"
+#include "base/LockDiscipline.h"
 #include "classroom/BlockCache.h"
 #include "platform/HeldFile.h"
 
@@ -80,7 +81,7 @@ private:
     const std::string m_path;
     const bool m_cacheBlocks;
     const TFileLinks m_links;
-    std::mutex m_mutex;  // guards everything below
+    CCheckedMutex m_mutex;  // guards everything below
     int m_fd = -1;
     bool m_failed = false;  // could not be opened, or changed: stays failed
     std::string m_failure;

@@ -1,6 +1,7 @@
 #include "schooldata/AppPaths.h"
 
 #include "base/FileFunctions.h"
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 #include "base/Paths.h"
 #include "platform/Environment.h"
@@ -23,7 +24,7 @@ std::string glbDefaultPath;
 namespace {
 
 struct ProgramArguments {
-    std::mutex mutex;  // guards the two fields below
+    CCheckedMutex mutex;  // guards the two fields below; a leaf
     std::string invokedPath;
     std::vector<std::string> arguments;
 };

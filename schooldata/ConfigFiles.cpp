@@ -1,5 +1,6 @@
 #include "schooldata/ConfigFiles.h"
 
+#include "base/LockDiscipline.h"
 #include "base/Logger.h"
 #include "platform/FileSystem.h"
 #include "schooldata/AppPaths.h"
@@ -16,17 +17,18 @@ IXMLRootType glbSystemConfigRoot;
 namespace {
 
 // Guards the two roots against a reader on the server thread while a loader
-// replaces them; never held while a box is shown.
-std::mutex g_rootsMutex;
+// replaces them; never held while a box is shown. A leaf of the lock order.
+CCheckedMutex g_rootsMutex;
 
+// The document replaced goes after the lock is left.
 void SetApplicationRoot(IXMLRootType root) {
     std::lock_guard lock(g_rootsMutex);
-    glbApplicationConfigRoot = std::move(root);
+    std::swap(glbApplicationConfigRoot, root);
 }
 
 void SetSystemRoot(IXMLRootType root) {
     std::lock_guard lock(g_rootsMutex);
-    glbSystemConfigRoot = std::move(root);
+    std::swap(glbSystemConfigRoot, root);
 }
 
 std::string NotCreatedText(const char* begin, const std::string& path) { return begin + path + kNotCreatedEnd; }

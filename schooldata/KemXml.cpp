@@ -15,7 +15,7 @@ TKemXml* glbKemXml = nullptr;
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<CCheckedRecursiveMutex>;
 
 // The school folders in byte order, so that the school list, and which of
 // two equally named schools wins, is the same on every machine.

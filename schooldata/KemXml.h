@@ -8,9 +8,11 @@
 //
 // Threads: the console's server thread asks for the collect folder while the
 // main thread works with the same object, so every member function holds the
-// object's lock for its own duration. The returned element handles stay valid
-// (see XmlNode.h) even after the document is released or the element deleted.
+// object's lock for its own duration (its place in the lock order is in
+// base/LockDiscipline.h). The returned element handles stay valid (see
+// XmlNode.h) even after the document is released or the element deleted.
 
+#include "base/LockDiscipline.h"
 #include "schooldata/SettingsCatalogue.h"
 #include "schooldata/XmlTypes.h"
 
@@ -223,7 +225,7 @@ private:
     // Callers of Scope hold m_Lock.
     SettingScope Scope() const;
 
-    std::recursive_mutex m_Lock;  // guards every field below
+    CCheckedRecursiveMutex m_Lock{lockcheck::Place::SchoolFile};  // guards every field below
     IXMLRootType m_Document;
     IXMLSchuleType m_Schule;
     IXMLKlasseType m_Klasse;

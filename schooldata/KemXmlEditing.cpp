@@ -15,7 +15,7 @@
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<CCheckedRecursiveMutex>;
 
 // Anything with that name, a dangling link included: a new file must never
 // be written through it or over it.

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+using Guard = std::lock_guard<CCheckedRecursiveMutex>;
 
 const Setting* ClassLockByKey(const std::string& key) { return FindSetting("Klasse/" + key); }
 

@@ -24,13 +24,13 @@ class SystemConfigLock {
 public:
     SystemConfigLock() : root_(SystemConfigRoot()) {
         if (root_.DocState())
-            lock_ = std::unique_lock<std::recursive_mutex>(root_.DocState()->mutex);
+            lock_ = std::unique_lock<CCheckedRecursiveMutex>(root_.DocState()->mutex);
     }
     const IXMLRootType& root() const { return root_; }
 
 private:
     IXMLRootType root_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<CCheckedRecursiveMutex> lock_;
 };
 
 bool IsTag(const IXMLNode& node, const char* tag) { return SameTextNoCase(node.LocalName(), tag); }

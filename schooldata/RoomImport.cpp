@@ -32,10 +32,10 @@ int FindColumn(const CCSV& table, const char* const (&aliases)[N]) {
 
 // Holds the system configuration's document lock across a replacement, so
 // that the server thread never sees the room half emptied.
-std::unique_lock<std::recursive_mutex> LockDocument(const IXMLNode& root) {
+std::unique_lock<CCheckedRecursiveMutex> LockDocument(const IXMLNode& root) {
     if (!root.DocState())
         return {};
-    return std::unique_lock<std::recursive_mutex>(root.DocState()->mutex);
+    return std::unique_lock<CCheckedRecursiveMutex>(root.DocState()->mutex);
 }
 
 int ReadIniRoomComputersOrThrow(std::vector<std::string>& list, const IniFile& ini) {

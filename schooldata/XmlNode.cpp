@@ -7,7 +7,7 @@
 
 namespace {
 
-using Lock = std::unique_lock<std::recursive_mutex>;
+using Lock = std::unique_lock<CCheckedRecursiveMutex>;
 
 Lock LockDoc(const std::shared_ptr<XmlDocumentState>& doc) {
     return doc ? Lock(doc->mutex) : Lock();

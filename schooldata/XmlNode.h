@@ -20,10 +20,13 @@
 // Threads. The server thread and the main thread both use the school file and
 // the configuration documents, and even reading may add elements. Every
 // operation takes the document's recursive mutex for its own duration only,
-// so no lock is ever held across a call into other code.
+// so no lock is ever held across a call into other code. Its place in the
+// lock order is in base/LockDiscipline.h.
 //
 // Every operation on an empty handle is a no-op that returns "", 0, false or
 // an empty handle; nothing here throws.
+
+#include "base/LockDiscipline.h"
 
 #include <memory>
 #include <mutex>
@@ -36,7 +39,7 @@
 
 // Shared state of one document. Used through IXMLNode and IXMLDocument only.
 struct XmlDocumentState {
-    std::recursive_mutex mutex;  // guards everything below and the tree
+    CCheckedRecursiveMutex mutex{lockcheck::Place::Document};  // guards everything below and the tree
     pugi::xml_document tree;
     pugi::xml_node root;       // the document element
     pugi::xml_node graveyard;  // created on the first deletion

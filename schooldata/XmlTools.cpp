@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kTrueWords = {"1", "on", "ein", "an", "j", "ja", "y", "yes"};
 
-using Lock = std::unique_lock<std::recursive_mutex>;
+using Lock = std::unique_lock<CCheckedRecursiveMutex>;
 
 Lock LockDoc(const IXMLNode& node) {
     return node.DocState() ? Lock(node.DocState()->mutex) : Lock();

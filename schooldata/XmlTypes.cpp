@@ -4,7 +4,7 @@
 
 namespace {
 
-using Lock = std::unique_lock<std::recursive_mutex>;
+using Lock = std::unique_lock<CCheckedRecursiveMutex>;
 
 Lock LockDoc(const IXMLNode& node) {
     return node.DocState() ? Lock(node.DocState()->mutex) : Lock();

@@ -151,14 +151,16 @@ bool ConsoleTransferEngine::ShowAfterStudentBoxes(std::function<void()> show) {
     // The server the students' connections belong to; the session's when
     // none is connected any more (a box of one who left may still be open).
     TKemTcpServer* server = nullptr;
+    // A connection's end may drop every other reference meanwhile: this one
+    // is given back once the list's lock is left.
+    RefPtr<TKemSrvConn> conn;
     if (CKemUserList* list = List()) {
         CAutoCritSec guard(&list->LockSection());
-        for (int i = 1; i < list->Count() && server == nullptr; ++i) {
-            CKemUser* entry = list->GetUser(i);
-            if (entry == nullptr) continue;
-            if (const RefPtr<TKemSrvConn> conn = entry->GetConn()) server = conn->Server();
+        for (int i = 1; i < list->Count() && !conn; ++i) {
+            if (CKemUser* entry = list->GetUser(i)) conn = entry->GetConn();
         }
     }
+    if (conn) server = conn->Server();
     if (server == nullptr && glbAdvertiser != nullptr) server = glbAdvertiser->ControlServer();
     if (server == nullptr || server->IsStopping()) return false;
     ShowAfterTeacherQuestions(*server, std::move(show));

@@ -21,7 +21,7 @@ int LoadKvRoomList() {
     if (glbKemUserList == nullptr) return 0;
     CKemUserList& list = *glbKemUserList;
     list.Clear();
-    CKemUserRef all = CKemUserRef::Share(list.AddOrUpdate(kAllRowName, "", "", kAllRowComputer));
+    CKemUserRef all = list.AddOrUpdate(kAllRowName, "", "", kAllRowComputer);
     if (all) {
         all->IsAll = true;
         all->State = kUserLoggedOn;

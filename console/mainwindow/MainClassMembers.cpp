@@ -1,5 +1,11 @@
 // Taking logged-on students into the class list of the school file and
 // taking members out of it.
+//
+// The rows are read under the list's lock and the school file is changed
+// after it is left: the school file has a lock of its own, earlier in the
+// lock order than the list's (base/LockDiscipline.h), and a save waits for
+// the disk. What the change means for the rows is then set under the list's
+// lock again.
 #include "console/mainwindow/MainCommands.h"
 
 #include "base/CritSec.h"
@@ -11,21 +17,9 @@
 #include "schooldata/TextHelpers.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
-
-// Holds the list's lock for a scope; the boxes and sends that a command
-// owes are made after it ends.
-class ListLock {
-public:
-    explicit ListLock(CKemUserList& list) : m_list(list) { m_list.Lock(); }
-    ~ListLock() { m_list.Unlock(); }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-
-private:
-    CKemUserList& m_list;
-};
 
 bool HasAName(const CKemUser& user) { return !user.Name.empty() || !user.Vorname.empty(); }
 
@@ -33,37 +27,91 @@ void ShowErrors(const std::vector<std::string>& errors) {
     for (const std::string& text : errors) ErrorBox(text);
 }
 
-}  // namespace
+// A row's names as they were under the list's lock, with a reference that
+// keeps the row while the school file is changed.
+struct RowNames {
+    CKemUserRef user;
+    std::string name;
+    std::string vorname;
+    std::string shown;  // GetFirstNameName
+};
 
-std::string MainCommands::AddUserLocked(CKemUserList& list, CKemUser* user) {
-    if (!user || !user->Accepted || !HasAName(*user)) return "";
+// Under the list's lock.
+RowNames ReadRow(CKemUser* user) {
+    return {CKemUserRef::Share(user), user->Name, user->Vorname, user->GetFirstNameName()};
+}
+
+// Under the list's lock: an admitted row with a name, which may be taken in.
+std::optional<RowNames> AdmittedRow(CKemUser* user) {
+    if (!user || !user->Accepted || !HasAName(*user)) return std::nullopt;
+    return ReadRow(user);
+}
+
+// With no lock held: the member of the row in the school file, made when
+// there is none, and the file saved; the text of the error box when it
+// cannot be made, else "".
+std::string MakeMember(const RowNames& row) {
     TKemXml* xml = glbKemXml;
-    const std::string login = MakeLogin(user->Vorname, user->Name);
+    const std::string login = MakeLogin(row.vorname, row.name);
     IXMLMemberType member = xml ? xml->FindMember(login) : IXMLMemberType();
     if (!member) {
         if (xml) member = xml->FindOrAddMember(login);
-        if (!member) return kMemberNotCreatedBegin + user->GetFirstNameName() + kMemberNotCreatedEnd;
+        if (!member) return kMemberNotCreatedBegin + row.shown + kMemberNotCreatedEnd;
         // The row's own surname: its display name would stand in for a
         // missing one with the computer's name.
-        member.SetName(NormalizeName(user->Name));
-        member.SetVorname(NormalizeName(user->Vorname));
+        member.SetName(NormalizeName(row.name));
+        member.SetVorname(NormalizeName(row.vorname));
         member.SetInfo("");
     }
-    user->Accepted = false;
-    list.AddKnownName(user->Name, user->Vorname);
     if (xml) xml->Save();
     return "";
 }
+
+// Makes the member, then marks the row as one; the error box's text is
+// added to errors instead when it cannot be made.
+void TakeIntoClass(CKemUserList& list, const RowNames& row, std::vector<std::string>& errors) {
+    const std::string error = MakeMember(row);
+    if (!error.empty()) {
+        errors.push_back(error);
+        return;
+    }
+    CAutoCritSec guard(&list.LockSection());
+    row.user->Accepted = false;
+    list.AddKnownName(row.name, row.vorname);
+}
+
+// With no lock held: takes the row's member out of the school file and saves
+// it; false when there is no school file.
+bool DeleteMember(const RowNames& row) {
+    TKemXml* xml = glbKemXml;
+    if (!xml) return false;
+    xml->DeleteMember(MakeLogin(row.vorname, row.name));
+    xml->Save();
+    return true;
+}
+
+// Under the list's lock: the row is no member any more. A row of a class
+// member (not a room computer that took the names) that is not logged on
+// goes to rows, to be deleted.
+void MarkRemoved(const RowNames& row, std::vector<CKemUser*>& rows) {
+    CKemUser* user = row.user.Get();
+    user->Accepted = true;
+    if (!user->ComputerOnly && user->State != kUserLoggedOn) rows.push_back(user);
+}
+
+}  // namespace
 
 void MainCommands::AddUserToClass(CKemUser* user) {
     CKemUserList* list = List();
     std::vector<std::string> errors;
     if (list && user) {
-        CKemUserRef keep = CKemUserRef::Share(user);
-        ListLock lock(*list);
         try {
-            const std::string error = AddUserLocked(*list, user);
-            if (!error.empty()) errors.push_back(error);
+            std::optional<RowNames> row;
+            {
+                CAutoCritSec guard(&list->LockSection());
+                row = AdmittedRow(user);
+            }
+            if (row) TakeIntoClass(*list, *row, errors);
         } catch (const std::exception& error) {
             LogError("AddUserToClass: %s", error.what());
         }
@@ -78,30 +126,23 @@ void MainCommands::AddAllToClass() {
         m_host.RefreshUserList();
         return;
     }
-    std::vector<std::string> errors;
+    std::vector<RowNames> rows;
     {
-        ListLock lock(*list);
+        CAutoCritSec guard(&list->LockSection());
         for (int i = 1; i < list->Count(); ++i) {
-            try {
-                const std::string error = AddUserLocked(*list, list->GetUser(i));
-                if (!error.empty()) errors.push_back(error);
-            } catch (const std::exception& error) {
-                LogError("AddAllToClass: %s", error.what());
-            }
+            if (std::optional<RowNames> row = AdmittedRow(list->GetUser(i))) rows.push_back(std::move(*row));
+        }
+    }
+    std::vector<std::string> errors;
+    for (const RowNames& row : rows) {
+        try {
+            TakeIntoClass(*list, row, errors);
+        } catch (const std::exception& error) {
+            LogError("AddAllToClass: %s", error.what());
         }
     }
     ShowErrors(errors);
     m_host.RefreshUserList();
-}
-
-bool MainCommands::RemoveMemberLocked(CKemUserList& list, CKemUser* user) {
-    TKemXml* xml = glbKemXml;
-    if (!xml) return false;
-    xml->DeleteMember(MakeLogin(user->Vorname, user->Name));
-    xml->Save();
-    user->Accepted = true;
-    list.RemoveKnownName(user->Name, user->Vorname);
-    return true;
 }
 
 void MainCommands::DeleteRows(CKemUserList& list, const std::vector<CKemUser*>& rows) {
@@ -114,19 +155,17 @@ void MainCommands::DeleteRows(CKemUserList& list, const std::vector<CKemUser*>& 
 void MainCommands::RemoveUserFromClass(CKemUser* user) {
     CKemUserList* list = List();
     if (list && user) {
-        CKemUserRef keep = CKemUserRef::Share(user);
+        std::optional<RowNames> member;
         std::vector<CKemUser*> rows;
         try {
-            ListLock lock(*list);
-            TKemXml* xml = glbKemXml;
-            if (xml && !user->Accepted && HasAName(*user)) {
-                xml->DeleteMember(MakeLogin(user->Vorname, user->Name));
-                xml->Save();
-                user->Accepted = true;
-                if (!user->ComputerOnly) {
-                    list->RemoveKnownName(user->Name, user->Vorname);
-                    if (user->State != kUserLoggedOn) rows.push_back(user);
-                }
+            {
+                CAutoCritSec guard(&list->LockSection());
+                if (!user->Accepted && HasAName(*user)) member = ReadRow(user);
+            }
+            if (member && DeleteMember(*member)) {
+                CAutoCritSec guard(&list->LockSection());
+                if (!user->ComputerOnly) list->RemoveKnownName(member->name, member->vorname);
+                MarkRemoved(*member, rows);
             }
         } catch (const std::exception& error) {
             LogError("RemoveUserFromClass: %s", error.what());
@@ -142,19 +181,25 @@ void MainCommands::RemoveAllFromClass() {
         m_host.RefreshUserList();
         return;
     }
-    // References, so that the rows outlive a log-off until they are deleted.
-    std::vector<CKemUserRef> keep;
+    // The references keep the rows until they are deleted, also when their
+    // students log off meanwhile.
+    std::vector<RowNames> members;
     std::vector<CKemUser*> rows;
     try {
-        ListLock lock(*list);
-        for (int i = 1; i < list->Count(); ++i) {
-            CKemUser* user = list->GetUser(i);
-            if (!user || user->Accepted) continue;
-            if (user->Name.empty() || user->Vorname.empty()) continue;
-            if (!RemoveMemberLocked(*list, user)) continue;
-            if (user->ComputerOnly || user->State == kUserLoggedOn) continue;
-            keep.push_back(CKemUserRef::Share(user));
-            rows.push_back(user);
+        {
+            CAutoCritSec guard(&list->LockSection());
+            for (int i = 1; i < list->Count(); ++i) {
+                CKemUser* user = list->GetUser(i);
+                if (!user || user->Accepted) continue;
+                if (user->Name.empty() || user->Vorname.empty()) continue;
+                members.push_back(ReadRow(user));
+            }
+        }
+        for (const RowNames& member : members) {
+            if (!DeleteMember(member)) continue;
+            CAutoCritSec guard(&list->LockSection());
+            list->RemoveKnownName(member.name, member.vorname);
+            MarkRemoved(member, rows);
         }
     } catch (const std::exception& error) {
         LogError("RemoveAllFromClass: %s", error.what());

@@ -154,12 +154,6 @@ public:
 private:
     CKemUserList* List() const;
     void ApplyAutoAskName(bool on);
-    // Under the list's lock: the member for an admitted row; the text of the
-    // error box when it cannot be made, else "".
-    std::string AddUserLocked(CKemUserList& list, CKemUser* user);
-    // Under the list's lock: takes a member row out of the school file; true
-    // when it was taken out.
-    bool RemoveMemberLocked(CKemUserList& list, CKemUser* user);
     // Deletes rows that are no longer members and are not logged on.
     void DeleteRows(CKemUserList& list, const std::vector<CKemUser*>& rows);
     // Stops the screens, then runs the command on the list.

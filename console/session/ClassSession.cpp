@@ -115,7 +115,7 @@ bool MainController::StartSession() {
 int MainController::FillClassList(const std::vector<std::string>* chosenPcs) {
     CKemUserList& list = *glbKemUserList;
     list.Clear();
-    CKemUserRef all = CKemUserRef::Share(list.AddOrUpdate(kAllRowName, "", "", kAllRowComputer));
+    CKemUserRef all = list.AddOrUpdate(kAllRowName, "", "", kAllRowComputer);
     uint32_t mask = 0;
     if (all) {
         all->IsAll = true;

@@ -277,17 +277,22 @@ void StudentListView::RepaintEntries(const std::vector<CKemUserRef>& entries) {
     }
     CKemUserList* list = List();
     if (list == nullptr) return;
+    // Asked before the list's lock is taken: the window reads it from the
+    // school data.
+    const NameStyle choice = m_host.NameChoice();
+    std::vector<int> changed;
     {
         CAutoCritSec guard(&list->LockSection());
         for (const CKemUserRef& entry : entries) {
             for (size_t i = 0; i < m_rows.size(); ++i) {
                 if (m_rows[i].user.Get() != entry.Get()) continue;
                 // An entry that left the list keeps its row until the rebuild.
-                if (list->Contains(entry.Get())) m_rows[i] = MakeStudentRow(*entry, m_host.NameChoice());
-                viewport()->update(visualRect(m_model->index(static_cast<int>(i), 0)));
+                if (list->Contains(entry.Get())) m_rows[i] = MakeStudentRow(*entry, choice);
+                changed.push_back(static_cast<int>(i));
             }
         }
     }
+    for (const int row : changed) viewport()->update(visualRect(m_model->index(row, 0)));
     // The last transfer ended with this change: the selection column and
     // the transfer button change for every row.
     if (m_host.GetTransferActive() != 0 && m_commands.CountTransferRunning() <= 0) {
@@ -392,10 +397,11 @@ void StudentListView::FinishClick(AfterClick after, const CKemUserRef& user, int
         ShowHint(nullptr, column);
         return;
     }
+    const NameStyle choice = m_host.NameChoice();
     StudentRow row;
     {
         CAutoCritSec guard(List() ? &List()->LockSection() : nullptr);
-        row = MakeStudentRow(*user, m_host.NameChoice());
+        row = MakeStudentRow(*user, choice);
     }
     ShowHint(&row, column);
 }

@@ -1,12 +1,15 @@
 #include "classroom/KemAdvertiser.h"
 
+#include "base/LockDiscipline.h"
 #include "classroom/AdvertConstants.h"
 #include "classroom/NetworkIdentity.h"
 #include "tests/support/StudentWire.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -196,6 +199,31 @@ TEST_F(KemAdvertiserTest, DisplayTextLookupIgnoresCase) {
     EXPECT_EQ(list.FindByDisplayText("5a  (mayer)")->GetPc(), "A");
     list.Delete(0);
     EXPECT_EQ(list.Count(), 0);
+}
+
+// The clock is a test's callback: the list asks it with no lock held, on
+// every way that reads the time, and an expired console is gone by it.
+TEST_F(KemAdvertiserTest, TheListAsksItsClockWithNoLockHeld) {
+    TKemAdvList list;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    std::vector<unsigned> heldAtCalls;
+    list.SetClock([&] {
+        heldAtCalls.push_back(lockcheck::Held());
+        return now;
+    });
+    list.SetExpiry(std::chrono::seconds(10));
+    list.AddOrUpdate(Peer("10.0.0.2", {{"pc", "A"}, {"raum", "R1"}, {"klasse", "5a"}, {"lehrer", "Mayer"}}));
+    EXPECT_TRUE(list.FindByPc("A"));
+    EXPECT_TRUE(list.FindByRaum("R1"));
+    EXPECT_TRUE(list.FindByKlasse("5a"));
+    EXPECT_TRUE(list.FindByDisplayText("5a  (Mayer)"));
+    EXPECT_EQ(list.IndexOfDisplayText("5a  (Mayer)"), 0);
+    EXPECT_TRUE(list.GetPeer(0));
+    now += std::chrono::seconds(10);
+    EXPECT_EQ(list.DropExpired(), 1);
+    EXPECT_EQ(list.Count(), 0);
+    ASSERT_FALSE(heldAtCalls.empty());
+    EXPECT_EQ(heldAtCalls, std::vector<unsigned>(heldAtCalls.size(), 0u));
 }
 
 TEST(CommaTextTest, QuotesItemsThatNeedIt) {

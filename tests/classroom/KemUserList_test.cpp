@@ -1,5 +1,6 @@
 #include "classroom/KemUserList.h"
 
+#include "base/LockDiscipline.h"
 #include "classroom/ClassroomSite.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/LockTypes.h"
@@ -21,13 +22,18 @@ public:
     bool IsKvMode() override { return false; }
     bool GetRoomSelection() override { return false; }
     std::string GetComputerMac(const std::string& pc) override {
+        heldAtCalls.push_back(lockcheck::Held());
         auto it = macs.find(pc);
         return it == macs.end() ? std::string() : it->second;
     }
     void SetComputerMac(const std::string& pc, const std::string& macText) override {
+        heldAtCalls.push_back(lockcheck::Held());
         if (!macText.empty()) macs[pc] = macText;
     }
     std::map<std::string, std::string> macs;
+    // The locks the caller held at each call about a MAC list: the console's
+    // site reads the school data, whose lock comes before the list's.
+    std::vector<unsigned> heldAtCalls;
 };
 
 // A connection over one end of a socket pair; the test reads the other end.
@@ -79,11 +85,11 @@ protected:
     }
     CKemUser* AddMember(const std::string& name, const std::string& vorname) {
         list->AddKnownName(name, vorname);
-        return list->AddOrUpdate(name, vorname, "", "");
+        return list->AddOrUpdate(name, vorname, "", "").Get();
     }
     CKemUser* AddComputer(const std::string& pc) {
         list->AddKnownComputer(pc);
-        return list->AddOrUpdate("", "", "", pc);
+        return list->AddOrUpdate("", "", "", pc).Get();
     }
     void Link(CKemUser* entry, TKemSrvConn* conn) {
         entry->ExchangeConn(conn);
@@ -98,8 +104,8 @@ protected:
 };
 
 TEST_F(KemUserListTest, LookUpsIgnoreCaseAndNeverMatchRowZero) {
-    CKemUser* meyer = list->AddOrUpdate("MEYER", "anna", "", "PC01");
-    CKemUser* nameless = list->AddOrUpdate("", "", "", "X");
+    CKemUser* meyer = list->AddOrUpdate("MEYER", "anna", "", "PC01").Get();
+    CKemUser* nameless = list->AddOrUpdate("", "", "", "X").Get();
     struct Case {
         std::string name, vorname;
         CKemUser* expected;
@@ -117,7 +123,7 @@ TEST_F(KemUserListTest, LookUpsIgnoreCaseAndNeverMatchRowZero) {
 // One folding for every look-up: the umlauts as well as a-z, as the
 // accepted lists fold them, so a name in capitals finds its row.
 TEST_F(KemUserListTest, LookUpsFoldTheUmlautsAsTheAcceptedListsDo) {
-    CKemUser* mueller = list->AddOrUpdate("Müller", "Jürgen", "", "Prüf-PC");
+    CKemUser* mueller = list->AddOrUpdate("Müller", "Jürgen", "", "Prüf-PC").Get();
     list->AddKnownName("Müller", "Jürgen");
     ASSERT_NE(nullptr, mueller);
     EXPECT_TRUE(list->IsKnownName("MÜLLER", "JÜRGEN"));
@@ -126,7 +132,7 @@ TEST_F(KemUserListTest, LookUpsFoldTheUmlautsAsTheAcceptedListsDo) {
     EXPECT_EQ(mueller, list->FindByComputer("PRÜF-PC"));
     EXPECT_EQ(nullptr, list->FindByName("Muller", "Jurgen"));
     const int rows = list->Count();
-    EXPECT_EQ(mueller, list->AddOrUpdate("MÜLLER", "JÜRGEN", "", ""));
+    EXPECT_EQ(mueller, list->AddOrUpdate("MÜLLER", "JÜRGEN", "", "").Get());
     EXPECT_EQ(rows, list->Count());
 }
 
@@ -135,10 +141,10 @@ TEST_F(KemUserListTest, AddOrUpdateKeepsLoggedOnEntryAndMarksNamelessAsRoomCompu
     ASSERT_NE(nullptr, pc01);
     EXPECT_TRUE(pc01->ComputerOnly);
     pc01->State = kUserLoggedOn;
-    EXPECT_EQ(pc01, list->AddOrUpdate("Neu", "Name", "u", "pc01"));
+    EXPECT_EQ(pc01, list->AddOrUpdate("Neu", "Name", "u", "pc01").Get());
     EXPECT_EQ("", pc01->Name);
 
-    CKemUser* named = list->AddOrUpdate(" Schulz ", " Tom ", "tom", " PC07 ");
+    CKemUser* named = list->AddOrUpdate(" Schulz ", " Tom ", "tom", " PC07 ").Get();
     ASSERT_NE(nullptr, named);
     EXPECT_FALSE(named->ComputerOnly);
     EXPECT_EQ("Schulz", named->Name);
@@ -152,6 +158,33 @@ TEST_F(KemUserListTest, SetNamesTakesTheRoomsMacList) {
     EXPECT_EQ("00-11-22-33-44-55", entry->MacList);
     entry->SetMacList("AA-BB-CC-DD-EE-FF");
     EXPECT_EQ("AA-BB-CC-DD-EE-FF", site.macs["PC02"]);
+}
+
+TEST_F(KemUserListTest, TheSiteIsAskedAboutMacListsWithNoLockHeld) {
+    site.macs["PC05"] = "00-11-22-33-44-55";
+    site.macs["PC07"] = "77-77-77-77-77-77";
+    CKemUser* member = AddMember("Meyer", "Anna");
+    CKemUser* computer = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a new room computer", [&] { computer = AddComputer("PC05"); }},
+        {"a new entry with names at a computer", [&] { list->AddOrUpdate("Neu", "Nina", "nina", "PC06"); }},
+        {"the names of a log-on", [&] { member->SetNames("Meyer", "Anna", "anna", "PC07"); }},
+        {"the MAC list a student reports", [&] { computer->SetMacList("AA-BB-CC-DD-EE-FF"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.heldAtCalls.clear();
+        c.run();
+        ASSERT_EQ(1u, site.heldAtCalls.size());
+        EXPECT_EQ(0u, site.heldAtCalls[0]);
+    }
+    EXPECT_EQ("77-77-77-77-77-77", member->MacList);
+    EXPECT_EQ("AA-BB-CC-DD-EE-FF", computer->MacList);
+    EXPECT_EQ("AA-BB-CC-DD-EE-FF", site.macs["PC05"]);
 }
 
 TEST_F(KemUserListTest, EndOfRoomComputerWithMemberNamesBringsTheMemberBack) {

@@ -359,6 +359,33 @@ TEST_F(LogonNetTest, NameOnNoListFromUnknownComputer) {
     }
 }
 
+// A connection that logs on again as a student of the class: the guest it
+// was admitted as leaves the list, and that entry is let go of once the
+// list's lock is left (the test programs end at a last release under it).
+TEST_F(LogonNetTest, ASecondLogOnAsAClassMemberLetsTheAdmittedGuestGo) {
+    boxes().Answer(kIdYes);
+    SimulatedStudent& s = LogOn(Student("FREMD-PC", "Fremd", "Fritz"));
+    ASSERT_TRUE(Locked([&] { return ByComputer("FREMD-PC"); }).accepted);
+    // What the student answered to the log-on is handled (a round trip), and
+    // the change notices that name the guest reach the window: the list's
+    // reference is then his only one.
+    ASSERT_TRUE(s.Send("Ping"));
+    ASSERT_TRUE(WaitCount(s, "Pong"));
+    const auto guestRefs = [&] {
+        return Locked([&] { return glbKemUserList->FindByComputer("FREMD-PC")->RefCount(); });
+    };
+    ASSERT_TRUE(Wait([&] { return guestRefs() == 1; }));
+    ASSERT_TRUE(s.SendIdentifyAs(Student("PC01", "Meyer", "Anna")));
+    ASSERT_TRUE(WaitCount(s, "SetBlock", 2));
+    EXPECT_EQ("1", s.WaitFor("Identify", 2, 0ms)->Attr("identified"));
+    EXPECT_FALSE(Locked([&] { return ByComputer("FREMD-PC"); }).found);
+    const EntryView pc01 = Locked([&] { return ByComputer("PC01"); });
+    EXPECT_EQ("Meyer", pc01.name);
+    EXPECT_EQ(kUserLoggedOn, pc01.state);
+    EXPECT_TRUE(pc01.linked);
+    EXPECT_EQ(1u, boxes().Shown().size());
+}
+
 TEST_F(LogonNetTest, WhileTheTeacherThinksTheOthersLogOnAndEachAnswerStillDecides) {
     boxes().Answer(kIdNo);
     boxes().Answer(kIdYes);

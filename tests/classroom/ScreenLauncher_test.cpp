@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,6 +217,52 @@ TEST_F(ScreenLauncherProcessTest, MissingProgramFailsWithItsLogLineAndStartsNoth
         EXPECT_EQ(text.find("ProcessWatch"), std::string::npos) << c.name;
     }
     EXPECT_TRUE(Starts().empty());
+}
+
+// A program that cannot be started leaves nothing behind, and its watch is
+// let go of with no lock held: with the test programs' check, a watch given
+// back under a lock would end the test here.
+TEST_F(ScreenLauncherProcessTest, AProgramThatCannotBeStartedFailsAndLeavesNothingRunning) {
+    const std::string missing = m_programDir.Path("gone/OrvScreen");
+    struct Case {
+        const char* name;
+        std::function<bool()> start;
+    };
+    const Case cases[] = {
+        {"sender", [&] { return StartSendScreenProcess(kTestKey, missing, ScreenSendCommandLine(0, 3865, 1, true)); }},
+        {"viewer", [&] { return StartRecvScreenProcess(kTestKey, missing, ScreenRecvCommandLine(0, 3865, 1, true)); }},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_FALSE(c.start()) << c.name;
+        EXPECT_FALSE(IsLocalScreenSendActive()) << c.name;
+        EXPECT_FALSE(IsLocalScreenRecvActive()) << c.name;
+        EXPECT_TRUE(log.Contains("Process.Init( " + missing + ") failed")) << c.name << "\n" << log.Text();
+    }
+    // A running program is ended by a start that then fails.
+    ASSERT_TRUE(StartLocalScreenSend(0xFFFFFFFFu, 3865));
+    ASSERT_TRUE(WaitForRunning(1));
+    EXPECT_FALSE(cases[0].start());
+    EXPECT_FALSE(IsLocalScreenSendActive());
+    EXPECT_TRUE(WaitForRunning(0));
+    EXPECT_EQ(1u, Starts().size());
+}
+
+// Starts from two threads at once take their turns: one program runs
+// afterwards, never a second one beside it left behind.
+TEST_F(ScreenLauncherProcessTest, StartsFromTwoThreadsLeaveOneProgram) {
+    std::atomic<int> started{0};
+    const auto start = [&] {
+        for (int i = 0; i < 3; ++i) started += StartLocalScreenSend(0xFFFFFFFFu, 3865) ? 1 : 0;
+    };
+    std::thread other(start);
+    start();
+    other.join();
+    EXPECT_EQ(6, started.load());
+    EXPECT_TRUE(IsLocalScreenSendActive());
+    EXPECT_TRUE(WaitForRunning(1));
+    EXPECT_TRUE(StopLocalScreenSend());
+    EXPECT_TRUE(WaitForRunning(0));
 }
 
 }  // namespace

@@ -16,13 +16,18 @@
 void LinkStudentHandler(TTcpConn* conn, TKemCmd* cmd, TKemCmdList*) {
     auto* srv = dynamic_cast<TKemSrvConn*>(conn);
     if (srv == nullptr || cmd == nullptr || glbKemUserList == nullptr) return;
-    CAutoCritSec guard(&glbKemUserList->LockSection());
-    CKemUser* entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"), cmd->GetAttr("user"),
-                                                  cmd->GetAttr("pc"));
-    if (entry == nullptr) return;
-    entry->ExchangeConn(srv);
-    srv->SetUser(entry);
-    entry->State = kUserLoggedOn;
+    // Made with no lock held, as the log-on makes it; what was linked before
+    // goes once the lock is left.
+    const CKemUserRef entry = glbKemUserList->AddOrUpdate(cmd->GetAttr("name"), cmd->GetAttr("vorname"),
+                                                          cmd->GetAttr("user"), cmd->GetAttr("pc"));
+    if (!entry) return;
+    RefPtr<TKemSrvConn> before;
+    {
+        CAutoCritSec guard(&glbKemUserList->LockSection());
+        before = entry->ExchangeConn(srv);
+        srv->SetUser(entry.Get());
+        entry->State = kUserLoggedOn;
+    }
     srv->MarkLoggedOn();
 }
 

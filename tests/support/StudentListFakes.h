@@ -5,6 +5,7 @@
 // student's answer would set), a text measurer with fixed widths, and
 // entries made without a server.
 
+#include "base/LockDiscipline.h"
 #include "classroom/KemUser.h"
 #include "console/mainwindow/MainCommands.h"
 #include "console/studentlist/StudentCommands.h"
@@ -33,7 +34,12 @@ public:
         examMode = on;
         calls.push_back(on ? "ExamMode=1" : "ExamMode=0");
     }
-    NameStyle NameChoice() override { return nameChoice; }
+    // The window reads it from the school data, whose lock comes before the
+    // student list's: the list asks with no lock held.
+    NameStyle NameChoice() override {
+        lockcheck::Unlocked("the window's name choice");
+        return nameChoice;
+    }
     int IconSize() override { return iconSize; }
     void ApplyTabControls(int tab) override { calls.push_back("ApplyTabControls " + std::to_string(tab)); }
     int32_t GetTransferActive() override { return transferActive; }
