@@ -217,9 +217,11 @@ bool CLogIntf::OpenFile() {
     // cannot take the lock alone and so never empties the running one's log.
     const bool alone = plat::TryLockExclusive(fd);
     if (!m_append && alone) plat::TruncateAtCurrentPosition(fd);  // just opened: at 0
-    // Otherwise not emptied: the records are appended to what is there.
     plat::LockShared(fd);
-    if (!m_writer.SetFile(fd)) {
+    // Not alone, it may be our own handle of the file from before (opened
+    // again) that the writer still has, with lines to write: the writer
+    // tries again once it has written and closed them.
+    if (!m_writer.SetFile(fd, !m_append && !alone)) {
         plat::CloseDescriptor(fd);
         return false;
     }

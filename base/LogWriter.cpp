@@ -1,6 +1,7 @@
 #include "base/LogWriter.h"
 
 #include "platform/FileHandle.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/Net.h"
 #include "platform/ThreadName.h"
@@ -31,6 +32,7 @@ struct Header {
 struct Control {
     int fd;
     CSockAddrIn server;
+    bool emptyIfAlone;  // a file
 };
 
 }  // namespace
@@ -97,6 +99,11 @@ struct CLogWriter::State {
         std::memcpy(&control, payload, sizeof control);
         if (kind == Kind::SetFile) {
             if (fileFd >= 0) plat::CloseDescriptor(fileFd);
+            // Just opened (at 0) and held by nobody else: emptied.
+            if (control.fd >= 0 && control.emptyIfAlone) {
+                if (plat::TryLockExclusive(control.fd)) plat::TruncateAtCurrentPosition(control.fd);
+                plat::LockShared(control.fd);
+            }
             fileFd = control.fd;
         } else if (kind == Kind::SetNet) {
             if (netFd >= 0) plat::CloseSocket(netFd);
@@ -181,12 +188,12 @@ void CLogWriter::PostDroppedLine(const char* bytes, size_t length, uint64_t coun
     if (PostEntry(Kind::Record, bytes, length, s.outputs, false)) s.unsaid -= counted;
 }
 
-bool CLogWriter::SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& server) {
+bool CLogWriter::SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& server, bool emptyIfAlone) {
     State& s = *m_state;
     std::lock_guard lock(s.mutex);
     if (fd >= 0) StartIfNeeded();
     if (!s.started) return true;  // nothing was ever handed over
-    const Control control{fd, server};
+    const Control control{fd, server, emptyIfAlone};
     // Past the reserve too (a writer held up through many changes of the
     // configuration), the output is not taken: better than a record going
     // to an output that the writer never got.
@@ -195,11 +202,15 @@ bool CLogWriter::SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& 
     return posted;
 }
 
-bool CLogWriter::SetFile(int fd) { return SetOutput(Kind::SetFile, kOutputFile, fd, CSockAddrIn()); }
+bool CLogWriter::SetFile(int fd, bool emptyIfAlone) {
+    return SetOutput(Kind::SetFile, kOutputFile, fd, CSockAddrIn(), emptyIfAlone);
+}
 
-bool CLogWriter::SetNet(int fd, const CSockAddrIn& server) { return SetOutput(Kind::SetNet, kOutputNet, fd, server); }
+bool CLogWriter::SetNet(int fd, const CSockAddrIn& server) {
+    return SetOutput(Kind::SetNet, kOutputNet, fd, server, false);
+}
 
-bool CLogWriter::SetStdErr(int fd) { return SetOutput(Kind::SetStdErr, kOutputStdErr, fd, CSockAddrIn()); }
+bool CLogWriter::SetStdErr(int fd) { return SetOutput(Kind::SetStdErr, kOutputStdErr, fd, CSockAddrIn(), false); }
 
 uint8_t CLogWriter::Outputs() const {
     std::lock_guard lock(m_state->mutex);

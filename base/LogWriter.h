@@ -63,8 +63,11 @@ public:
     // one. The file and the socket become the writer's, which closes them
     // when they are replaced; standard error is only written. -1: none.
     // False when the queue had no room even for the hand-over: the output
-    // was not taken (and the caller still owns the descriptor).
-    bool SetFile(int fd);
+    // was not taken (and the caller still owns the descriptor). A file
+    // holds a shared lock (flock); with emptyIfAlone, just opened, it is
+    // emptied as the writer takes it, after what was queued for the file
+    // before, when its lock can be made exclusive: no other program has it.
+    bool SetFile(int fd, bool emptyIfAlone = false);
     bool SetNet(int fd, const CSockAddrIn& server);
     bool SetStdErr(int fd);
     // The outputs that records posted now go to.
@@ -81,7 +84,7 @@ private:
     // Under the state's mutex.
     bool PostEntry(Kind kind, const void* payload, size_t length, uint8_t outputs, bool mayUseReserve);
     void StartIfNeeded();
-    bool SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& server);
+    bool SetOutput(Kind kind, Output output, int fd, const CSockAddrIn& server, bool emptyIfAlone);
     // The writer thread's body; it holds the state for as long as it runs.
     static void Run(std::shared_ptr<State> state);
 

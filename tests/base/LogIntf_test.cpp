@@ -224,6 +224,19 @@ TEST_F(LogIntfTest, FileGetsMarkersAndRecords) {
                          "<13>Dec 10 09:05:03 PC1 ORV: --- LogEnd\r\n");
 }
 
+// The file opened again while the writer still has lines of it to write:
+// they go to the file before it is emptied, never after.
+TEST_F(LogIntfTest, AFileOpenedAgainIsEmptiedAfterWhatWasQueuedForItBefore) {
+    WriteIni("Enable=1\r\nUseFile=1\r\nIdent=ORV\r\n");
+    m_log.OpenLog(true);
+    for (int i = 0; i < 2000; ++i) Error("before");
+    m_log.CloseFile();
+    ASSERT_TRUE(m_log.OpenFile());
+    Error("after");
+    EXPECT_EQ(LogFile(), "<13>Dec 10 09:05:03 PC1 ORV: --- LogStart\r\n"
+                         "<11>Dec 10 09:05:03 PC1 ORV: after\r\n");
+}
+
 TEST_F(LogIntfTest, AppendKeepsTheLogBehindThreeSeparators) {
     WriteIni("Enable=1\r\nUseFile=1\r\nAppend=1\r\nIdent=ORV\r\n");
     std::ofstream(m_dir / "prog.log") << "old\r\n";
