@@ -159,7 +159,9 @@ public:
         close(m_fd);
         std::filesystem::remove_all(m_dir);
     }
+    // What the log's writer thread has written of every record so far.
     std::string Text() const {
+        GlobalLogIntf().Flush(60000);
         std::ifstream in(m_dir / "stderr.txt", std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();
