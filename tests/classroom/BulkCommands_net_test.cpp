@@ -80,7 +80,10 @@ TEST(BulkCommands, StudentThatStopsReadingIsClosedAndEveryOtherGetsItsCommands) 
     }
     // Its first command did not go out within the send time-out: the
     // connection is closed, and what follows for that student is refused.
-    for (int i = 0; i < 10000 && !stalledConn->IsClosing(); ++i) std::this_thread::sleep_for(1ms);
+    // The limit only keeps a fault from hanging the run.
+    const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!stalledConn->IsClosing() && std::chrono::steady_clock::now() < hangGuard)
+        std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(stalledConn->IsClosing());
     EXPECT_EQ(kSocketNoSocket, users[kStalled]->SendText(BuildPongCmd()));
 

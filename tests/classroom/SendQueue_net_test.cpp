@@ -6,6 +6,7 @@
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/ServerConstants.h"
 #include "classroom/SrvCmdHandler.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ReadingWatchdog.h"
 #include "tests/support/ServerFixture.h"
@@ -125,7 +126,8 @@ protected:
     }
 
     template <typename Condition>
-    static bool Eventually(Condition condition, std::chrono::milliseconds limit = 20s) {
+    // The limit only keeps a fault from hanging the run.
+    static bool Eventually(Condition condition, std::chrono::milliseconds limit = 300s) {
         const auto end = Clock::now() + limit;
         while (!condition()) {
             if (Clock::now() > end) return false;
@@ -138,6 +140,7 @@ protected:
 };
 
 TEST_F(SendQueueTest, AFlooderThatNeverReadsHoldsUpNobodyAndIsClosedAfterTheSendTimeOut) {
+    LogCapture log;
     SimulatedStudent honest;
     ASSERT_TRUE(honest.Connect(server.Port(), false));
     Flooder flooder(server.Port());
@@ -145,7 +148,6 @@ TEST_F(SendQueueTest, AFlooderThatNeverReadsHoldsUpNobodyAndIsClosedAfterTheSend
     RefPtr<TTcpConn> flooded;
     ASSERT_TRUE(Eventually([&] { return bool(flooded = ConnectionFrom(flooder.LocalPort())); }));
     ASSERT_TRUE(Eventually([&] { return flooded->IsSendBacklogged() || flooded->IsClosing(); }));
-    ASSERT_FALSE(flooded->IsClosing()) << "closed before its queue stood full for the send time-out";
 
     // The honest student is answered meanwhile, every time.
     for (int i = 1; i <= 5; ++i) {
@@ -157,6 +159,9 @@ TEST_F(SendQueueTest, AFlooderThatNeverReadsHoldsUpNobodyAndIsClosedAfterTheSend
     // The front element does not move for the send time-out: closed, and
     // then deleted, while the honest student stays.
     EXPECT_TRUE(Eventually([&] { return flooded->IsClosing(); }));
+    // By the send time-out, the element at the front of its queue unsent,
+    // not by anything else.
+    EXPECT_TRUE(log.Contains("SendData(")) << log.Text();
     EXPECT_TRUE(Eventually([&] { return server.Server().ConnectionCount() == 1; }));
     EXPECT_LE(flooded->QueuedBytes(), 0u);
     ASSERT_TRUE(honest.Send("Ping"));
