@@ -10,9 +10,10 @@
 #                                        errors; a summary of every stage closes the run
 #   bash scripts/dev.sh bench            build (Release) and run the benchmarks
 #   bash scripts/dev.sh soak [N]         build the ThreadSanitizer and ASan+UBSan trees as test
-#                                        does, run the net and thread tests N times (default 10)
-#                                        in each with twice as many jobs as cores, and say per
-#                                        test how often it failed
+#                                        does, run N times (default 10) the net and thread tests
+#                                        under ThreadSanitizer and every test under ASan+UBSan,
+#                                        with three times as many jobs as cores, and say per test
+#                                        how often it failed
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -224,16 +225,17 @@ run_tests() {
 }
 
 # A test that fails once in twenty runs is a fault: the soak runs the tests
-# whose outcome depends on threads many times, under load (twice as many
-# jobs as cores), so that such a fault shows. Every round of a tree writes
-# its own results; the summary counts, per test, the rounds it failed in.
-soak_tree() { # title, build dir, rounds
+# many times, under load (three times as many jobs as cores), so that such
+# a fault shows. Every round of a tree writes its own results; the summary
+# counts, per test, the rounds it failed in.
+soak_tree() { # title, build dir, rounds, ctest arguments that choose the tests...
   local title=$1 dir=$2 rounds=$3 files=()
+  shift 3
   rm -rf "$dir/soak" && mkdir -p "$dir/soak"
   for ((round = 1; round <= rounds; round++)); do
     local results
     results="$(cd "$dir" && pwd)/soak/round-$round.xml"
-    ctest --test-dir "$dir" -L 'net|threads' -j $((2 * jobs)) --output-on-failure \
+    ctest --test-dir "$dir" "$@" -j $((3 * jobs)) --output-on-failure \
       --output-junit "$results" >"$dir/soak/round-$round.log" 2>&1 || true
     files+=("$results")
     echo "$title, round $round of $rounds: $(python3 scripts/test_summary.py "$results" | head -n 1)"
@@ -257,10 +259,9 @@ run_soak() { # rounds
   run_stage "ThreadSanitizer build" tsan_build || status=1
   run_stage "ASan/UBSan build" asan_build || status=1
   if [ $status -eq 0 ]; then
-    run_stage "ThreadSanitizer: net and threads tests, $rounds rounds" soak_tree ThreadSanitizer build/tsan "$rounds" ||
-      status=1
-    run_stage "ASan/UBSan: net and threads tests, $rounds rounds" soak_tree ASan/UBSan build/asan "$rounds" ||
-      status=1
+    run_stage "ThreadSanitizer: net and threads tests, $rounds rounds" \
+      soak_tree ThreadSanitizer build/tsan "$rounds" -L 'net|threads' || status=1
+    run_stage "ASan/UBSan: every test, $rounds rounds" soak_tree ASan/UBSan build/asan "$rounds" || status=1
   fi
   print_summary
   if [ $status -eq 0 ]; then echo "Every round of every stage passed."; else echo "Some stage FAILED: see its lines above."; fi
@@ -284,5 +285,5 @@ case "${1:-}" in
       "$b" || failed+=("${b##*/}")
     done
     [ ${#failed[@]} -eq 0 ] || { echo "Benchmarks FAILED: ${failed[*]}" >&2; exit 1; } ;;
-  *) sed -n '2,15p' "$0"; exit 2 ;;
+  *) sed -n '2,16p' "$0"; exit 2 ;;
 esac
