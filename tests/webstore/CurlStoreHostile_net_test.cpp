@@ -265,9 +265,12 @@ TEST_F(HostileStoreTest, AListedSizeGivesADownloadTheTimeItsBytesTake) {
                                   "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBytes) + "\r\n\r\n";
                               if (!reply.Send(header)) return false;
                               for (int i = 0; i < kBytes; ++i) {
-                                  if (!reply.Pause(kPauseMs) || !reply.Send("s")) return false;
+                                  if (!reply.Pause(kPauseMs)) return false;
+                                  // Marked before the last byte goes, which the
+                                  // client may have before this thread goes on.
+                                  if (i == kBytes - 1) answer->whole = true;
+                                  if (!reply.Send("s")) return false;
                               }
-                              answer->whole = true;
                               return true;
                           }};
     ASSERT_TRUE(StartServer());

@@ -79,12 +79,16 @@ TEST_F(ConsoleTransferEngineTest, NamesInsideThePackageTravelButASingleFileWithS
     EXPECT_EQ(outcome.path, single);
 }
 
-// The names in the package a student received, once it arrived whole.
+// The names in the package a student received, once it arrived whole. The
+// student makes the file empty before its first block is in, and an empty
+// file opens as an archive without entries; the limit only keeps a fault
+// from hanging the run.
 std::set<std::string> ReceivedPackage(const std::filesystem::path& home) {
     const std::string path = (home / "KEM-Dateiaustausch" / "AusteilenKemPackTmp.zip").string();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         auto archive = MakeRef<CZipArchiv>();
-        if (std::filesystem::exists(path) && archive->Open(path)) {
+        std::error_code error;
+        if (std::filesystem::file_size(path, error) > 0 && !error && archive->Open(path)) {
             std::set<std::string> names;
             for (size_t e = 0; e < archive->GetEntryCount(); ++e) names.insert(archive->GetEntry(e)->name);
             return names;
