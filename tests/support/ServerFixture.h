@@ -39,18 +39,21 @@ public:
     // replaced by LinkStudentHandler.
     void UseStudentHandlers();
 
-    // Pumps the invoker until done() or the time-out.
+    // The default limits of the waits below only keep a fault from hanging
+    // the run: failing one means the event never came, not that a loaded
+    // machine was slow.
+    static constexpr std::chrono::milliseconds kDefaultWait{120000};
+
     // Waits, without running the main thread (as if the teacher had a box
     // open), until done() or the time-out.
-    static bool WaitUnpumped(const std::function<bool()>& done,
-                             std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    static bool WaitUnpumped(const std::function<bool()>& done, std::chrono::milliseconds timeout = kDefaultWait);
     // Questions and error boxes that wait for the teacher, the one open
     // included, as the server thread counts them; asked without running the
     // main thread.
     size_t QuestionsPending();
 
-    bool PumpUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    // Pumps the invoker until done() or the time-out.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kDefaultWait);
 
     uint16_t Port() const { return m_server->GetPort(); }
     TKemTcpServer& Server() { return *m_server; }

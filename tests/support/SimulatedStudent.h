@@ -38,7 +38,9 @@ struct StudentLocks {
 class SimulatedStudent {
 public:
     using Ms = std::chrono::milliseconds;
-    static constexpr Ms kDefaultWait{10000};
+    // A wait's limit only keeps a fault from hanging the run: failing it
+    // means the event never came, not that a loaded machine was slow.
+    static constexpr Ms kDefaultWait{120000};
 
     explicit SimulatedStudent(StudentIdentity identity = {});
     ~SimulatedStudent();
