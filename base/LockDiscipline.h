@@ -48,8 +48,10 @@
 //      (CThread, which creates the thread under it), a screen launcher's
 //      turn, the zip packer's jobs, the advertiser's and its list of other
 //      consoles, the configuration documents' roots, the program's
-//      arguments, the damaged registry files told of, a log ration, the
-//      logger's writer.
+//      arguments, the damaged registry files told of, and the log's: its
+//      configuration (CLogIntf's writer lock, under which only its own
+//      leaves are taken), its texts, the queue of its writer thread, a log
+//      ration, the table of senders' rations and a peer's link to them.
 // The main thread and the server thread both follow it; the other threads
 // (process watches, decoders, zip packers, store requests) take leaves only.
 // The platform layer's few locks (the registry's parsed files, the process

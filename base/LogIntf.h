@@ -139,7 +139,7 @@ private:
     CSockAddrIn m_server;  // guarded by m_lock; address 0 means no server
 
     // Texts that formatting reads while the configuration may change them.
-    mutable std::mutex m_textMutex;
+    mutable CCheckedMutex m_textMutex;
     std::string m_tag = kDefaultTag;
     std::string m_host;
     std::string m_iniPath;
