@@ -239,8 +239,10 @@ TEST_F(ScreenLauncherProcessTest, AProgramThatCannotBeStartedFailsAndLeavesNothi
         EXPECT_FALSE(IsLocalScreenRecvActive()) << c.name;
         EXPECT_TRUE(log.Contains("Process.Init( " + missing + ") failed")) << c.name << "\n" << log.Text();
     }
-    // A running program is ended by a start that then fails.
+    // A running program is ended by a start that then fails. It is seen
+    // running once it has recorded its start, which a kill before would lose.
     ASSERT_TRUE(StartLocalScreenSend(0xFFFFFFFFu, 3865));
+    ASSERT_TRUE(WaitForStarts(1));
     ASSERT_TRUE(WaitForRunning(1));
     EXPECT_FALSE(cases[0].start());
     EXPECT_FALSE(IsLocalScreenSendActive());

@@ -35,14 +35,15 @@ private:
     std::string path_;
 };
 
-// Polls until the file exists; false after the time limit.
-bool WaitForFile(const std::string& path, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Polls until the file exists; false after the time limit (as WaitUntil's).
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 void SleepMs(int ms);
 
-// Polls until pred() holds; false after the time limit.
+// Polls until pred() holds; false after the time limit, whose default only
+// keeps a fault from hanging the run, not a loaded machine from being slow.
 template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(120)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
