@@ -51,6 +51,12 @@ bool FillUntilStalled(int fd) {
     return false;
 }
 
+std::string Names(const std::vector<WireElement>& elements) {
+    std::string names;
+    for (const WireElement& e : elements) names += e.name + " ";
+    return names;
+}
+
 std::vector<std::string> RawTexts(const std::vector<WireElement>& elements) {
     std::vector<std::string> out;
     for (const WireElement& e : elements) out.push_back(e.raw);
@@ -109,7 +115,8 @@ TEST(BulkCommands, StudentThatStopsReadingIsClosedAndEveryOtherGetsItsCommands) 
     for (size_t i = 0; i < kStudents; ++i) {
         if (i == kStalled) continue;
         SCOPED_TRACE(i);
-        ASSERT_TRUE(cls.Student(i).WaitFor("ClearDataPartition"));
+        ASSERT_TRUE(cls.Student(i).WaitFor("ClearDataPartition"))
+            << "closed: " << cls.Student(i).IsClosedByPeer() << ", received: " << Names(cls.Student(i).Received());
         EXPECT_EQ(clear, cls.Student(i).Received().back().raw);
     }
 

@@ -50,9 +50,16 @@ CKemUser* ClassFixture::AddStudent(const std::string& name, const std::string& v
     }
     if (!conn) return nullptr;
     CKemUser* entry = AddEntry(name, vorname, pc);
+    if (entry == nullptr) {
+        conn->Release();
+        return nullptr;
+    }
     entry->ExchangeConn(conn);
     conn->SetUser(entry);
     entry->State = kUserLoggedOn;
+    // As an accepted log-on: the connection keeps no log-on deadline, which
+    // a test longer than the log-on time on a loaded machine would reach.
+    conn->MarkLoggedOn(entry->LogRation());
     conn->Release();
     m_students.push_back(std::move(student));
     return entry;
