@@ -8,6 +8,7 @@
 #include "classroom/KemCmdBuilders.h"
 #include "classroom/KemSrvConn.h"
 #include "classroom/ScreenStream.h"
+#include "classroom/ServerConstants.h"
 #include "classroom/UserCommands.h"
 #include "tests/support/ClassFixture.h"
 #include "tests/support/ReadingWatchdog.h"
@@ -51,6 +52,19 @@ bool FillUntilStalled(int fd) {
     return false;
 }
 
+// Full buffers alone do not stall a connection for good: the kernel may
+// compact the receive queue of a student that does not read and open its
+// window again at the next probe, and a short command then goes out. Filler
+// that no buffer can take whole, queued on the connection itself, stays at
+// the front of its queue: what is sent after it waits behind it until the
+// send time-out closes the connection. It leaves room in the queue's bound
+// for the commands.
+bool QueueFillerThatCannotGoOut(TKemSrvConn& conn) {
+    const std::string filler =
+        WriteWireElement("Filler", {}, std::string(kSendQueueMaxBytes - 64 * 1024, 'x'));
+    return conn.SendText(filler, kSendTimeoutMs) == static_cast<int>(filler.size());
+}
+
 std::string Names(const std::vector<WireElement>& elements) {
     std::string names;
     for (const WireElement& e : elements) names += e.name + " ";
@@ -78,16 +92,17 @@ TEST(BulkCommands, StudentThatStopsReadingIsClosedAndEveryOtherGetsItsCommands) 
     RefPtr<TKemSrvConn> stalledConn = users[kStalled]->GetConn();
     ASSERT_TRUE(stalledConn);
     ASSERT_TRUE(FillUntilStalled(stalledConn->GetHandle()));
+    ASSERT_TRUE(QueueFillerThatCannotGoOut(*stalledConn));
 
     {
         ReadingWatchdog watchdog(stalled);
         cls.List().RebootAll();
         ASSERT_FALSE(watchdog.Finish()) << "RebootAll did not return while one student did not read";
     }
-    // Its first command did not go out within the send time-out: the
+    // What waits for it did not go out within the send time-out: the
     // connection is closed, and what follows for that student is refused.
     // The limit only keeps a fault from hanging the run.
-    const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!stalledConn->IsClosing() && std::chrono::steady_clock::now() < hangGuard)
         std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(stalledConn->IsClosing());
