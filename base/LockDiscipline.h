@@ -105,42 +105,15 @@ uint64_t Breaches();
 using BreachHandler = std::function<void(const std::string&)>;
 BreachHandler SetBreachHandler(BreachHandler handler);
 
-}  // namespace lockcheck
-
-// std::mutex that takes part in the check; use it with std::lock_guard,
-// std::unique_lock and std::condition_variable_any.
-class CCheckedMutex {
+// A mutex that takes part in the check at its place in the order; use it
+// with std::lock_guard, std::unique_lock and std::condition_variable_any.
+// A recursive one taken again by its holder is out of the order's check.
+template <class Mutex>
+class CheckedMutex {
 public:
-    explicit CCheckedMutex(lockcheck::Place place = lockcheck::Place::Leaf) : m_place(place) {}
-    CCheckedMutex(const CCheckedMutex&) = delete;
-    CCheckedMutex& operator=(const CCheckedMutex&) = delete;
-
-    void lock() {
-        m_mutex.lock();
-        lockcheck::NoteTaken(m_place);
-    }
-    bool try_lock() {
-        if (!m_mutex.try_lock()) return false;
-        lockcheck::NoteTaken(m_place);
-        return true;
-    }
-    void unlock() {
-        lockcheck::NoteGiven(m_place);
-        m_mutex.unlock();
-    }
-
-private:
-    std::mutex m_mutex;
-    const lockcheck::Place m_place;
-};
-
-// The same for a lock that its holder may take again (the school
-// documents', whose operations nest).
-class CCheckedRecursiveMutex {
-public:
-    explicit CCheckedRecursiveMutex(lockcheck::Place place = lockcheck::Place::Leaf) : m_place(place) {}
-    CCheckedRecursiveMutex(const CCheckedRecursiveMutex&) = delete;
-    CCheckedRecursiveMutex& operator=(const CCheckedRecursiveMutex&) = delete;
+    explicit CheckedMutex(Place place = Place::Leaf) : m_place(place) {}
+    CheckedMutex(const CheckedMutex&) = delete;
+    CheckedMutex& operator=(const CheckedMutex&) = delete;
 
     void lock() {
         m_mutex.lock();
@@ -152,15 +125,22 @@ public:
         return true;
     }
     void unlock() {
-        lockcheck::NoteGiven(m_place);
+        NoteGiven(m_place);
         --m_depth;
         m_mutex.unlock();
     }
 
 private:
-    void Taken() { lockcheck::NoteTaken(m_place, m_depth++ > 0); }
+    void Taken() { NoteTaken(m_place, m_depth++ > 0); }
 
-    std::recursive_mutex m_mutex;
-    const lockcheck::Place m_place;
+    Mutex m_mutex;
+    const Place m_place;
     unsigned m_depth = 0;  // entries of the holder; under m_mutex
 };
+
+}  // namespace lockcheck
+
+using CCheckedMutex = lockcheck::CheckedMutex<std::mutex>;
+// For a lock that its holder may take again (the school documents', whose
+// operations nest).
+using CCheckedRecursiveMutex = lockcheck::CheckedMutex<std::recursive_mutex>;

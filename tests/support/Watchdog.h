@@ -15,11 +15,13 @@ class Watchdog {
 public:
     Watchdog(std::chrono::milliseconds limit, std::function<void()> fire)
         : m_thread([this, limit, fire = std::move(fire)] {
-              std::unique_lock lock(m_mutex);
-              if (!m_changed.wait_for(lock, limit, [this] { return m_done; })) {
-                  m_fired = true;
-                  fire();
+              {
+                  std::unique_lock lock(m_mutex);
+                  if (m_changed.wait_for(lock, limit, [this] { return m_done; })) return;
               }
+              // With the lock left: the action takes locks of its own.
+              m_fired = true;
+              fire();
           }) {}
     ~Watchdog() { Finish(); }
     Watchdog(const Watchdog&) = delete;
